@@ -1,0 +1,24 @@
+# g_add_test(<name> LABEL <layer> SOURCES <files...> LIBS <targets...>)
+# One executable per suite, registered as one CTest test that runs all its cases:
+# under Wine every process start costs seconds, so cases are never split into processes.
+function(g_add_test name)
+  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  if(NOT WIN32)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/compat/win32/include)
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT 600)
+  if(WIN32)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
+  endif()
+endfunction()
+
+# Under Wine the prefix is made once in the build tree and one wineserver serves the whole run.
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  add_test(NAME wine-start COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-server.sh start)
+  add_test(NAME wine-stop COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-server.sh stop)
+  set_tests_properties(wine-start PROPERTIES FIXTURES_SETUP wine LABELS wine)
+  set_tests_properties(wine-stop PROPERTIES FIXTURES_CLEANUP wine LABELS wine)
+endif()

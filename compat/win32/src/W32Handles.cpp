@@ -1,0 +1,183 @@
+// Handles, the thread's last error and errno translation.
+#include "W32Internal.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+
+namespace w32 {
+namespace {
+
+struct HandleTable
+{
+    std::mutex lock;
+    std::unordered_map<uintptr_t, std::shared_ptr<KernelObject>> objects;
+    uintptr_t next = 0x100;  // multiples of 4, like real handles; never 0 or -1
+};
+
+HandleTable& Table()
+{
+    static HandleTable* table = new HandleTable;  // outlives every static destructor
+    return *table;
+}
+
+thread_local DWORD tLastError = 0;
+
+} // namespace
+
+DWORD KernelObject::Wait(DWORD)
+{
+    SetLastError(ERROR_INVALID_HANDLE);
+    return WAIT_FAILED;
+}
+
+HANDLE AddHandle(std::shared_ptr<KernelObject> object)
+{
+    HandleTable& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    const uintptr_t value = table.next;
+    table.next += 4;
+    table.objects.emplace(value, std::move(object));
+    return reinterpret_cast<HANDLE>(value);
+}
+
+std::shared_ptr<KernelObject> LookUpHandle(HANDLE handle)
+{
+    HandleTable& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    auto it = table.objects.find(reinterpret_cast<uintptr_t>(handle));
+    if (it == table.objects.end()) {
+        tLastError = ERROR_INVALID_HANDLE;
+        return nullptr;
+    }
+    return it->second;
+}
+
+DWORD ErrorFromErrno(int err)
+{
+    switch (err) {
+    case 0: return ERROR_SUCCESS;
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES: case EPERM: case EROFS: return ERROR_ACCESS_DENIED;
+    case EBADF: return ERROR_INVALID_HANDLE;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EEXIST: return ERROR_ALREADY_EXISTS;
+    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    case EISDIR: return ERROR_ACCESS_DENIED;
+    case ENOSPC: case EDQUOT: return ERROR_DISK_FULL;
+    case EMFILE: case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case EINVAL: return ERROR_INVALID_PARAMETER;
+    case EBUSY: return ERROR_SHARING_VIOLATION;
+    case EAGAIN: return ERROR_NOT_ENOUGH_MEMORY;
+    case ETIMEDOUT: return ERROR_TIMEOUT;
+    case EPIPE: return ERROR_BROKEN_PIPE;
+    case ENOSYS: case EOPNOTSUPP: return ERROR_NOT_SUPPORTED;
+    default: return ERROR_INVALID_FUNCTION;
+    }
+}
+
+DWORD SetLastErrorFromErrno()
+{
+    const DWORD code = ErrorFromErrno(errno);
+    tLastError = code;
+    return code;
+}
+
+std::string ToUtf8(const char16_t* text)
+{
+    std::string out;
+    if (!text) return out;
+    for (const char16_t* p = text; *p; ++p) {
+        uint32_t c = *p;
+        if (c >= 0xD800 && c < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
+            ++p;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;  // a lone surrogate has no UTF-8 form
+        }
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u16string ToUtf16(const std::string& text)
+{
+    std::u16string out;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char b = text[i];
+        uint32_t c = 0xFFFD;
+        size_t n = 1;
+        if (b < 0x80) { c = b; }
+        else if ((b & 0xE0) == 0xC0) { n = 2; c = b & 0x1F; }
+        else if ((b & 0xF0) == 0xE0) { n = 3; c = b & 0x0F; }
+        else if ((b & 0xF8) == 0xF0) { n = 4; c = b & 0x07; }
+        if (n > 1) {
+            if (i + n > text.size()) { c = 0xFFFD; n = 1; }
+            else for (size_t k = 1; k < n; ++k) c = (c << 6) | (text[i + k] & 0x3F);
+        }
+        i += n;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += char16_t(0xD800 + (c >> 10));
+            out += char16_t(0xDC00 + (c & 0x3FF));
+        } else {
+            out += char16_t(c);
+        }
+    }
+    return out;
+}
+
+std::string HostPath(const char16_t* windowsPath)
+{
+    std::string path = ToUtf8(windowsPath);
+    for (char& c : path) if (c == '\\') c = '/';
+    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+        const char letter = char(std::toupper(static_cast<unsigned char>(path[0])));
+        const std::string variable = std::string("W32_DRIVE_") + letter;
+        const char* root = std::getenv(variable.c_str());
+        std::string rest = path.substr(2);
+        if (!rest.empty() && rest[0] != '/') rest.insert(rest.begin(), '/');
+        return std::string(root ? root : "/") + rest;
+    }
+    return path;
+}
+
+} // namespace w32
+
+DWORD GetLastError() { return w32::tLastError; }
+void SetLastError(DWORD code) { w32::tLastError = code; }
+
+BOOL CloseHandle(HANDLE handle)
+{
+    auto& table = w32::Table();
+    std::shared_ptr<w32::KernelObject> object;  // destroyed outside the table lock
+    {
+        std::lock_guard<std::mutex> guard(table.lock);
+        auto it = table.objects.find(reinterpret_cast<uintptr_t>(handle));
+        if (it == table.objects.end()) {
+            w32::tLastError = ERROR_INVALID_HANDLE;
+            return FALSE;
+        }
+        object = std::move(it->second);
+        table.objects.erase(it);
+    }
+    return TRUE;
+}

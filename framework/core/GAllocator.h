@@ -1,0 +1,121 @@
+// framework/core/GAllocator.h - the process-wide block allocator and its pools.
+#ifndef FRAMEWORK_CORE_GALLOCATOR_H
+#define FRAMEWORK_CORE_GALLOCATOR_H
+
+#include "GMutex.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+/// One 32 KB chunk of a pool, cut into blocks of one size. Free blocks link through their first
+/// four bytes: a pointer on 32-bit Windows, a 32-bit offset into the chunk on 64-bit builds,
+/// where a 4-byte block cannot hold a pointer.
+class GAllocatorChunk
+{
+public:
+    static constexpr uint32_t cChunkSize = 32768;
+
+    explicit GAllocatorChunk(uint32_t blockSize);
+    ~GAllocatorChunk();
+    GAllocatorChunk(const GAllocatorChunk&) = delete;
+    GAllocatorChunk& operator=(const GAllocatorChunk&) = delete;
+
+    /// Pops the first free block; the caller makes sure one is free.
+    void* AllocBlock();
+    void FreeBlock(void* block);
+    bool Contains(const void* block) const;
+    bool IsFree() const { return mNumFree == mNumBlocks; }
+    int32_t GetNumAvailable() const { return mNumFree; }
+    int32_t GetNumBlocks() const { return mNumBlocks; }
+    GAllocatorChunk* GetNext() const { return mNext; }
+    void SetNext(GAllocatorChunk* next) { mNext = next; }
+
+private:
+    unsigned char* mMemory;
+    unsigned char* mFreeHead;
+    uint32_t mBlockSize;
+    int32_t mNumFree;
+    int32_t mNumBlocks;
+    GAllocatorChunk* mNext = nullptr;
+};
+
+/// A pool of same-size blocks over a list of chunks, with the last allocating and the last
+/// releasing chunk cached.
+class GFixedSizeAllocator
+{
+public:
+    explicit GFixedSizeAllocator(uint32_t blockSize) : mBlockSize(blockSize) {}
+    ~GFixedSizeAllocator();
+    GFixedSizeAllocator(const GFixedSizeAllocator&) = delete;
+    GFixedSizeAllocator& operator=(const GFixedSizeAllocator&) = delete;
+
+    void* AllocBlock();
+    void FreeBlock(void* block);
+    /// Deletes every chunk whose blocks are all free; returns the bytes given back.
+    uint32_t ReleaseFreeChunks();
+
+    uint32_t GetBlockSize() const { return mBlockSize; }
+    const GAllocatorChunk* GetFirstChunk() const { return mChunks; }
+
+private:
+    uint32_t mBlockSize;
+    GAllocatorChunk* mChunks = nullptr;
+    GAllocatorChunk* mAllocChunk = nullptr;
+    GAllocatorChunk* mFreeChunk = nullptr;
+};
+
+/// The process-wide block allocator. Blocks carry no header: Free must be given the size that
+/// was passed to Alloc. Sizes are rounded up to a multiple of 4; up to 128 bytes come from
+/// pools, up to 1024 from one LIFO free list per size, larger ones straight from the heap.
+/// Keeps a 10 MB reserve that its new-handler gives back when the heap runs out.
+class GAllocator
+{
+public:
+    static GAllocator& GetInstance();
+
+    /// A block of at least `size` bytes (size > 0), aligned to 4.
+    void* Alloc(uint32_t size);
+    /// Gives back a block of `size` bytes; a null block is ignored.
+    void Free(void* block, uint32_t size);
+    /// Gives free-list blocks back to the heap, largest size first, at most `count` of them
+    /// (-1, 0 or less: all), then, when the lists ran dry first, the pools' empty chunks.
+    /// Returns the bytes given back.
+    uint32_t ReleaseFreeLists(int32_t count);
+    /// ReleaseFreeLists(1000) under the lock; called on idle time.
+    void DoIdleTime();
+    bool GetMoreMemoryFree() const { return mMoreMemoryFree; }
+    void SetMoreMemoryFree(bool value);
+
+protected:
+    static constexpr uint32_t cMaxPoolSize = 128;
+    static constexpr uint32_t cMaxListSize = 1024;
+    static constexpr uint32_t cReserveSize = 10485760;
+    static constexpr int32_t cAutoReleaseCount = 10000000;
+
+    GAllocator();
+    ~GAllocator();
+    GAllocator(const GAllocator&) = delete;
+    GAllocator& operator=(const GAllocator&) = delete;
+
+    static int32_t GetIndex(uint32_t size) { return static_cast<int32_t>((size + 3) & ~3u); }
+    static void NewHandler();
+    /// A heap block from the raw heap, retried through the installed new-handler like
+    /// ::operator new; throws std::bad_alloc when no handler is installed.
+    static void* HeapAlloc(size_t size);
+    static void HeapFree(void* block);
+
+    GMutex mLock;
+    GFixedSizeAllocator* mPools[cMaxPoolSize + 1] = {};
+    void* mFreeLists[cMaxListSize + 1] = {};
+    bool mMoreMemoryFree = false;
+    int32_t mFreeCounter = 0;
+
+    static GAllocator* sInstance;
+    static std::new_handler sOldNewHandler;
+    static void* sReservedBuffer;
+    /// The raw heap; tests put a failing one in place to drive the new-handler.
+    static void* (*sRawHeapAlloc)(size_t);
+};
+
+#endif // FRAMEWORK_CORE_GALLOCATOR_H

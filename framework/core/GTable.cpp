@@ -1,0 +1,69 @@
+#include "GTable.h"
+
+GTableIterator::GTableIterator(const GTableBase& table, bool reverse)
+    : mTable(const_cast<GTableBase*>(&table))
+    , mReverse(reverse)
+    , mPosition(reverse ? table.mCount : -1)
+    , mNext(table.mIterators)
+{
+    mTable->mIterators = this;
+}
+
+GTableIterator::~GTableIterator()
+{
+    if (mState == cTableGone) return;  // the table is gone; nothing to unlink from
+    GTableIterator** link = &mTable->mIterators;
+    while (*link && *link != this) link = &(*link)->mNext;
+    if (*link) *link = mNext;
+}
+
+bool GTableIterator::Next()
+{
+    if (mState == cTableGone) return false;
+    mState = cNormal;
+    if (mReverse) {
+        if (--mPosition < 0) {
+            mPosition = -1;
+            return false;
+        }
+    } else if (++mPosition >= mTable->mCount) {
+        mPosition = mTable->mCount;
+        return false;
+    }
+    return true;
+}
+
+GTableBase::~GTableBase()
+{
+    for (GTableIterator* it = mIterators; it; it = it->mNext) {
+        it->mPosition = -1;
+        it->mState = GTableIterator::cTableGone;
+    }
+}
+
+void GTableBase::FixIteratorsOnInsert(int32_t n, int32_t position)
+{
+    for (GTableIterator* it = mIterators; it; it = it->mNext) {
+        if (it->mState == GTableIterator::cTableGone) continue;
+        if (it->mState == GTableIterator::cCurrentRemoved &&
+            position == (it->mReverse ? it->mPosition : it->mPosition + 1)) {
+            // Elements inserted exactly into the gap of a removed current element are not visited.
+            if (!it->mReverse) it->mPosition += n;
+        } else if (it->mPosition >= position) {
+            it->mPosition += n;
+        }
+    }
+}
+
+void GTableBase::FixIteratorsOnRemove(int32_t n, int32_t position)
+{
+    for (GTableIterator* it = mIterators; it; it = it->mNext) {
+        if (it->mState == GTableIterator::cTableGone) continue;
+        if (it->mPosition > position + n - 1) {
+            it->mPosition -= n;
+        } else if (it->mPosition >= position) {
+            it->mState = GTableIterator::cCurrentRemoved;
+            it->mPosition = it->mReverse ? position : position - 1;
+        }
+    }
+}

@@ -1,0 +1,353 @@
+#include "GAllocator.h"
+#include "GException.h"
+#include "GFastAllocatable.h"
+#include "GRecursionLock.h"
+#include "GRefCount.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A private allocator whose internals a test can see. The process-wide statics it shares with
+// the real instance (reserve, handler chain, raw heap) are saved and put back around each test.
+class TestAllocator : public GAllocator
+{
+public:
+    using GAllocator::GetIndex;
+    using GAllocator::NewHandler;
+    using GAllocator::sOldNewHandler;
+    using GAllocator::sRawHeapAlloc;
+    using GAllocator::sReservedBuffer;
+
+    TestAllocator() = default;
+    ~TestAllocator() = default;
+
+    const GFixedSizeAllocator* Pool(int32_t size) const { return mPools[size]; }
+    void* ListHead(int32_t size) const { return mFreeLists[size]; }
+    int32_t ListLength(int32_t size) const
+    {
+        int32_t n = 0;
+        for (void* block = mFreeLists[size]; block; std::memcpy(&block, block, sizeof block)) ++n;
+        return n;
+    }
+    int32_t FreeCounter() const { return mFreeCounter; }
+    void SetFreeCounter(int32_t value) { mFreeCounter = value; }
+};
+
+class GAllocatorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GAllocator::GetInstance();  // the real instance exists before ours, as in the process
+        mSavedReserve = TestAllocator::sReservedBuffer;
+        mSavedHandler = std::get_new_handler();
+        mSavedOld = TestAllocator::sOldNewHandler;
+        TestAllocator::sReservedBuffer = nullptr;
+        mAllocator = new TestAllocator;
+    }
+
+    void TearDown() override
+    {
+        TestAllocator::sRawHeapAlloc = std::malloc;
+        delete mAllocator;
+        TestAllocator::sReservedBuffer = mSavedReserve;
+        TestAllocator::sOldNewHandler = mSavedOld;
+        std::set_new_handler(mSavedHandler);
+    }
+
+    // Whether `block` lies in one of the chunks of the pool for `poolSize`.
+    bool FromPool(const void* block, int32_t poolSize) const
+    {
+        for (const GAllocatorChunk* c = mAllocator->Pool(poolSize)->GetFirstChunk(); c; c = c->GetNext())
+            if (c->Contains(block)) return true;
+        return false;
+    }
+
+    TestAllocator* mAllocator = nullptr;
+    void* mSavedReserve = nullptr;
+    std::new_handler mSavedHandler = nullptr;
+    std::new_handler mSavedOld = nullptr;
+};
+
+TEST_F(GAllocatorTest, SizeClassesFollowTheRoundedSize)
+{
+    struct Row { uint32_t request; int32_t pool; int32_t list; };
+    const Row rows[] = {
+        {1, 4, 0}, {4, 4, 0}, {125, 128, 0}, {128, 128, 0},
+        {129, 0, 132}, {132, 0, 132}, {1021, 0, 1024}, {1024, 0, 1024},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.request);
+        void* block = mAllocator->Alloc(r.request);
+        if (r.pool) {
+            EXPECT_TRUE(FromPool(block, r.pool));
+            mAllocator->Free(block, r.request);
+        } else {
+            EXPECT_EQ(TestAllocator::GetIndex(r.request), r.list);
+            mAllocator->Free(block, r.request);
+            EXPECT_EQ(mAllocator->ListHead(r.list), block);  // parked on its size's list
+            EXPECT_EQ(mAllocator->Alloc(r.request), block);  // and reused first
+            mAllocator->Free(block, r.request);
+        }
+    }
+}
+
+TEST_F(GAllocatorTest, LargeBlocksGoStraightToTheHeapUnrounded)
+{
+    size_t requested = 0;
+    static size_t* sSeen;
+    sSeen = &requested;
+    TestAllocator::sRawHeapAlloc = [](size_t n) { *sSeen = n; return std::malloc(n); };
+    void* block = mAllocator->Alloc(1025);
+    EXPECT_EQ(requested, 1025u);
+    mAllocator->Free(block, 1025);
+    for (int32_t size = 0; size <= 1024; ++size) ASSERT_EQ(mAllocator->ListHead(size), nullptr);
+}
+
+TEST_F(GAllocatorTest, FreeOfNullIsIgnoredAndNotCounted)
+{
+    mAllocator->Free(nullptr, 16);
+    EXPECT_EQ(mAllocator->FreeCounter(), 0);
+    mAllocator->Free(mAllocator->Alloc(16), 16);
+    EXPECT_EQ(mAllocator->FreeCounter(), 1);
+}
+
+TEST_F(GAllocatorTest, TenMillionFirstFreeReleasesEverything)
+{
+    void* block = mAllocator->Alloc(200);
+    mAllocator->Free(block, 200);
+    EXPECT_EQ(mAllocator->ListLength(200), 1);
+    mAllocator->SetFreeCounter(10000000 - 1);
+    mAllocator->Free(mAllocator->Alloc(200), 200);  // the 10,000,000th: still parked
+    EXPECT_EQ(mAllocator->ListLength(200), 1);
+    EXPECT_EQ(mAllocator->FreeCounter(), 10000000);
+    mAllocator->Free(mAllocator->Alloc(200), 200);  // the 10,000,001st
+    EXPECT_EQ(mAllocator->ListLength(200), 0);
+    EXPECT_EQ(mAllocator->FreeCounter(), 0);
+}
+
+TEST_F(GAllocatorTest, ReleaseOneTakesTheHeadOfTheLargestListOnly)
+{
+    void* a = mAllocator->Alloc(300);
+    void* b = mAllocator->Alloc(300);
+    void* c = mAllocator->Alloc(800);
+    void* small = mAllocator->Alloc(8);
+    mAllocator->Free(small, 8);  // leaves a wholly free pool chunk
+    mAllocator->Free(a, 300);
+    mAllocator->Free(b, 300);
+    mAllocator->Free(c, 800);
+
+    EXPECT_EQ(mAllocator->ReleaseFreeLists(1), 800u);
+    EXPECT_EQ(mAllocator->ListLength(800), 0);
+    EXPECT_EQ(mAllocator->ListLength(300), 2);
+    EXPECT_NE(mAllocator->Pool(8)->GetFirstChunk(), nullptr);  // pools untouched
+
+    EXPECT_EQ(mAllocator->ReleaseFreeLists(1), 300u);
+    EXPECT_EQ(mAllocator->ListHead(300), a);  // b was the head (LIFO)
+}
+
+TEST_F(GAllocatorTest, ReleaseZeroGivesBackEverythingLikeMinusOne)
+{
+    for (int32_t count : {0, -1}) {
+        SCOPED_TRACE(count);
+        void* a = mAllocator->Alloc(300);
+        void* b = mAllocator->Alloc(132);
+        void* small = mAllocator->Alloc(12);
+        mAllocator->Free(a, 300);
+        mAllocator->Free(b, 132);
+        mAllocator->Free(small, 12);
+        EXPECT_EQ(mAllocator->ReleaseFreeLists(count), 300u + 132u + GAllocatorChunk::cChunkSize);
+        EXPECT_EQ(mAllocator->Pool(12)->GetFirstChunk(), nullptr);
+    }
+}
+
+TEST_F(GAllocatorTest, EmptyChunkStaysUntilTheNextRelease)
+{
+    void* block = mAllocator->Alloc(64);
+    mAllocator->Free(block, 64);
+    ASSERT_NE(mAllocator->Pool(64)->GetFirstChunk(), nullptr);
+    EXPECT_TRUE(mAllocator->Pool(64)->GetFirstChunk()->IsFree());
+    mAllocator->DoIdleTime();  // lists are empty, so the pools are visited
+    EXPECT_EQ(mAllocator->Pool(64)->GetFirstChunk(), nullptr);
+}
+
+TEST(GAllocatorChunkTest, BlockCountIsChunkSizeOverBlockSize)
+{
+    struct Row { uint32_t size; int32_t blocks; };
+    for (const Row& r : {Row{4, 8192}, Row{12, 2730}, Row{128, 256}}) {
+        SCOPED_TRACE(r.size);
+        GAllocatorChunk chunk(r.size);
+        EXPECT_EQ(chunk.GetNumBlocks(), r.blocks);
+        // Every block comes out once, in address order, inside the chunk.
+        std::vector<unsigned char*> blocks;
+        while (chunk.GetNumAvailable() > 0) blocks.push_back(static_cast<unsigned char*>(chunk.AllocBlock()));
+        ASSERT_EQ(static_cast<int32_t>(blocks.size()), r.blocks);
+        for (size_t i = 1; i < blocks.size(); ++i) ASSERT_EQ(blocks[i] - blocks[i - 1], static_cast<ptrdiff_t>(r.size));
+        EXPECT_TRUE(chunk.Contains(blocks.back() + r.size - 1));
+        EXPECT_FALSE(chunk.Contains(blocks.front() + GAllocatorChunk::cChunkSize));
+        for (unsigned char* b : blocks) chunk.FreeBlock(b);
+        EXPECT_TRUE(chunk.IsFree());
+    }
+}
+
+TEST(GFixedSizeAllocatorTest, FullChunkOpensANewOneAtTheHead)
+{
+    GFixedSizeAllocator pool(128);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 257; ++i) blocks.push_back(pool.AllocBlock());
+    const GAllocatorChunk* head = pool.GetFirstChunk();
+    ASSERT_NE(head->GetNext(), nullptr);
+    EXPECT_TRUE(head->Contains(blocks.back()));
+    EXPECT_EQ(head->GetNext()->GetNext(), nullptr);
+    // Freeing the first chunk's blocks frees that chunk only; releasing deletes it alone.
+    for (int i = 0; i < 256; ++i) pool.FreeBlock(blocks[i]);
+    EXPECT_EQ(pool.ReleaseFreeChunks(), GAllocatorChunk::cChunkSize);
+    EXPECT_EQ(pool.GetFirstChunk(), head);
+    EXPECT_EQ(head->GetNext(), nullptr);
+    pool.FreeBlock(blocks.back());
+}
+
+// ---- the new-handler, driven by an injected failing heap
+
+int gOldHandlerCalls;
+void SucceedingOldHandler() { ++gOldHandlerCalls; }
+void FailingOldHandler()
+{
+    ++gOldHandlerCalls;
+    throw std::bad_alloc();
+}
+void* FailingHeap(size_t) { return nullptr; }
+
+TEST_F(GAllocatorTest, NewHandlerGivesBackTheReserveAndMakesItAgain)
+{
+    ASSERT_NE(TestAllocator::sReservedBuffer, nullptr);
+    void* parked = mAllocator->Alloc(500);
+    mAllocator->Free(parked, 500);
+    gOldHandlerCalls = 0;
+    TestAllocator::sOldNewHandler = SucceedingOldHandler;
+
+    // The first heap attempt fails; the handler runs, then the retry succeeds.
+    static int sFailures;
+    sFailures = 1;
+    TestAllocator::sRawHeapAlloc = [](size_t n) -> void* { return sFailures-- > 0 ? nullptr : std::malloc(n); };
+    void* block = mAllocator->Alloc(5000);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(gOldHandlerCalls, 1);
+    EXPECT_NE(TestAllocator::sReservedBuffer, nullptr);  // a new reserve was made
+    EXPECT_EQ(GAllocator::GetInstance().GetMoreMemoryFree(), false);
+    mAllocator->Free(block, 5000);
+}
+
+TEST_F(GAllocatorTest, NewHandlerThrowsWhenNothingHelped)
+{
+    gOldHandlerCalls = 0;
+    TestAllocator::sOldNewHandler = FailingOldHandler;
+    TestAllocator::sRawHeapAlloc = FailingHeap;
+    try {
+        mAllocator->Alloc(4096);
+        FAIL() << "no exception";
+    } catch (const GMemoryException& e) {
+        EXPECT_EQ(e.GetExceptionID(), 2451);
+        EXPECT_STREQ(e.what(), "bad allocation");
+    }
+    EXPECT_EQ(gOldHandlerCalls, 1);
+    EXPECT_EQ(TestAllocator::sReservedBuffer, nullptr);  // the reserve stays given back
+    // The allocator is consistent and its lock free afterwards.
+    TestAllocator::sRawHeapAlloc = std::malloc;
+    void* block = mAllocator->Alloc(64);
+    mAllocator->Free(block, 64);
+}
+
+TEST_F(GAllocatorTest, NewHandlerNoOldHandlerThrowsAsStdBadAlloc)
+{
+    TestAllocator::sOldNewHandler = nullptr;
+    TestAllocator::sRawHeapAlloc = FailingHeap;
+    EXPECT_THROW(mAllocator->Alloc(2000), std::bad_alloc);
+}
+
+TEST_F(GAllocatorTest, NewHandlerReenteredWhileRunningThrowsAtOnce)
+{
+    // The old handler succeeds, so the handler makes its reserve again; that allocation fails
+    // too and enters the handler a second time, which must throw without freeing anything.
+    gOldHandlerCalls = 0;
+    TestAllocator::sOldNewHandler = SucceedingOldHandler;
+    TestAllocator::sRawHeapAlloc = FailingHeap;
+    EXPECT_THROW(TestAllocator::NewHandler(), GMemoryException);
+    EXPECT_EQ(gOldHandlerCalls, 1);  // the nested entry did not reach the old handler
+    // The entry counter came back: a later run goes through its steps again.
+    TestAllocator::sRawHeapAlloc = std::malloc;
+    TestAllocator::NewHandler();
+    EXPECT_EQ(gOldHandlerCalls, 2);
+    EXPECT_NE(TestAllocator::sReservedBuffer, nullptr);
+}
+
+// ---- small bases
+
+struct Counted : GRefCount
+{
+    explicit Counted(int* deaths) : mDeaths(deaths) {}
+    ~Counted() override { ++*mDeaths; }
+    int* mDeaths;
+};
+
+TEST(GRefCountTest, ReleaseFromOneDeletesOnce)
+{
+    int deaths = 0;
+    Counted* object = new Counted(&deaths);
+    EXPECT_EQ(object->GetRefCount(), 0);
+    object->Acquire();
+    object->Acquire();
+    object->Release();
+    EXPECT_EQ(deaths, 0);
+    EXPECT_EQ(object->GetRefCount(), 1);
+    object->Release();
+    EXPECT_EQ(deaths, 1);
+}
+
+struct Fast : GFastAllocatable
+{
+    virtual ~Fast() = default;
+    char payload[40];
+};
+struct FastDerived : Fast
+{
+    char more[200];
+};
+
+TEST(GFastAllocatableTest, SizedDeleteReturnsTheDerivedSize)
+{
+    // Through the base pointer, the sized delete must see the derived object's size, or the
+    // 200-odd-byte block would land on the wrong free list.
+    Fast* object = new FastDerived;
+    delete object;
+    Fast* again = new FastDerived;
+    EXPECT_EQ(static_cast<void*>(again), static_cast<void*>(object));  // LIFO reuse of the same list
+    delete again;
+    alignas(Fast) unsigned char place[sizeof(Fast)];
+    Fast* placed = new (place) Fast;
+    EXPECT_EQ(static_cast<void*>(placed), static_cast<void*>(place));
+    placed->~Fast();
+}
+
+TEST(GRecursionLockTest, NestedLockIsClosedAndCounterComesBack)
+{
+    int32_t counter = 1;
+    {
+        GRecursionLock outer(counter);
+        EXPECT_TRUE(outer.IsOpen());
+        {
+            GRecursionLock inner(counter);
+            EXPECT_TRUE(inner.IsClosed());
+            EXPECT_FALSE(inner.IsOpen());
+        }
+        EXPECT_TRUE(outer.IsOpen());
+    }
+    EXPECT_EQ(counter, 1);
+}
+
+} // namespace

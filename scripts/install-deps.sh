@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what both builds need on a fresh Debian 12 machine (run as root).
+set -euo pipefail
+export DEBIAN_FRONTEND=noninteractive
+dpkg --add-architecture i386
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends \
+  build-essential cmake ninja-build pkg-config git python3 \
+  googletest libgtest-dev libgmock-dev libbenchmark-dev \
+  g++-mingw-w64-i686-posix wine wine32:i386 \
+  locales unicode-data \
+  libboost-dev libboost-regex-dev zlib1g-dev \
+  qtbase5-dev >/dev/null
+# A non-C locale for the tests that prove number text ignores the C locale.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE.utf8$'; then
+  sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
+  locale-gen >/dev/null
+fi
