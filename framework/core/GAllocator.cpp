@@ -150,7 +150,7 @@ uint32_t GFixedSizeAllocator::ReleaseFreeChunks()
 
 // ---- GAllocator
 
-GAllocator& GAllocator::GetInstance()
+GAllocator& GAllocator::CreateInstance()
 {
     // First used while static objects are built, before any other thread of the module exists.
     if (!sInstance) sInstance = new GAllocator;

@@ -72,7 +72,7 @@ private:
 class GAllocator
 {
 public:
-    static GAllocator& GetInstance();
+    static GAllocator& GetInstance() { return sInstance ? *sInstance : CreateInstance(); }
 
     /// A block of at least `size` bytes (size > 0), aligned to 4.
     void* Alloc(uint32_t size);
@@ -98,6 +98,7 @@ protected:
     GAllocator(const GAllocator&) = delete;
     GAllocator& operator=(const GAllocator&) = delete;
 
+    static GAllocator& CreateInstance();
     static int32_t GetIndex(uint32_t size) { return static_cast<int32_t>((size + 3) & ~3u); }
     static void NewHandler();
     /// A heap block from the raw heap, retried through the installed new-handler like

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <pthread.h>
 
 #define WINAPI
 #define CALLBACK
@@ -90,9 +89,11 @@ typedef int32_t HRESULT;
 #define ERROR_NOT_OWNER 288L
 #define ERROR_TIMEOUT 1460L
 
-// Critical sections: a recursive pthread mutex.
+// Critical sections: a recursive futex lock that spins briefly before it sleeps, like Windows'.
 typedef struct _RTL_CRITICAL_SECTION {
-    pthread_mutex_t Mutex;
+    volatile int32_t LockState;      // 0 free, 1 held, 2 held with sleepers
+    volatile uint32_t OwningThread;  // the holder's thread ID, 0 when free
+    int32_t RecursionCount;
 } CRITICAL_SECTION, *LPCRITICAL_SECTION;
 
 typedef union _LARGE_INTEGER {

@@ -9,11 +9,22 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <linux/futex.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
 namespace {
+
+constexpr int cSpinCount = 4000;
+
+// The kernel's thread ID, asked once per thread: the lock path must not make a system call.
+DWORD CurrentThreadId()
+{
+    static thread_local DWORD tId __attribute__((tls_model("initial-exec"))) = 0;
+    if (!tId) tId = static_cast<DWORD>(::syscall(SYS_gettid));
+    return tId;
+}
 
 // A manual- or auto-reset event.
 struct Event : w32::KernelObject
@@ -75,19 +86,61 @@ void* RunThread(void* record)
 
 void InitializeCriticalSection(LPCRITICAL_SECTION section)
 {
-    pthread_mutexattr_t attributes;
-    pthread_mutexattr_init(&attributes);
-    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(&section->Mutex, &attributes);
-    pthread_mutexattr_destroy(&attributes);
+    section->LockState = 0;
+    section->OwningThread = 0;
+    section->RecursionCount = 0;
 }
 
-void DeleteCriticalSection(LPCRITICAL_SECTION section) { pthread_mutex_destroy(&section->Mutex); }
-void EnterCriticalSection(LPCRITICAL_SECTION section) { pthread_mutex_lock(&section->Mutex); }
-void LeaveCriticalSection(LPCRITICAL_SECTION section) { pthread_mutex_unlock(&section->Mutex); }
+void DeleteCriticalSection(LPCRITICAL_SECTION) {}
+
+void EnterCriticalSection(LPCRITICAL_SECTION section)
+{
+    const DWORD self = CurrentThreadId();
+    if (__atomic_load_n(&section->OwningThread, __ATOMIC_RELAXED) == self) {
+        ++section->RecursionCount;
+        return;
+    }
+    int32_t state = 0;
+    for (int spin = 0; spin < cSpinCount; ++spin) {
+        // Read before trying, so that waiters do not pull the holder's cache line away.
+        state = 0;
+        if (__atomic_load_n(&section->LockState, __ATOMIC_RELAXED) == 0 &&
+            __atomic_compare_exchange_n(&section->LockState, &state, 1, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
+            goto owned;
+        __builtin_ia32_pause();
+    }
+    // Contended: mark the lock as having sleepers and wait until a release hands it over.
+    state = __atomic_exchange_n(&section->LockState, 2, __ATOMIC_ACQUIRE);
+    while (state != 0) {
+        ::syscall(SYS_futex, &section->LockState, FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
+        state = __atomic_exchange_n(&section->LockState, 2, __ATOMIC_ACQUIRE);
+    }
+owned:
+    __atomic_store_n(&section->OwningThread, self, __ATOMIC_RELAXED);
+    section->RecursionCount = 1;
+}
+
+void LeaveCriticalSection(LPCRITICAL_SECTION section)
+{
+    if (--section->RecursionCount > 0) return;
+    __atomic_store_n(&section->OwningThread, 0, __ATOMIC_RELAXED);
+    if (__atomic_exchange_n(&section->LockState, 0, __ATOMIC_RELEASE) == 2)
+        ::syscall(SYS_futex, &section->LockState, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
 BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section)
 {
-    return pthread_mutex_trylock(&section->Mutex) == 0 ? TRUE : FALSE;
+    const DWORD self = CurrentThreadId();
+    if (__atomic_load_n(&section->OwningThread, __ATOMIC_RELAXED) == self) {
+        ++section->RecursionCount;
+        return TRUE;
+    }
+    int32_t state = 0;
+    if (!__atomic_compare_exchange_n(&section->LockState, &state, 1, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
+        return FALSE;
+    __atomic_store_n(&section->OwningThread, self, __ATOMIC_RELAXED);
+    section->RecursionCount = 1;
+    return TRUE;
 }
 
 LONG InterlockedIncrement(LONG volatile* value) { return __atomic_add_fetch(value, 1, __ATOMIC_SEQ_CST); }
@@ -134,7 +187,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
     return object->Wait(milliseconds);
 }
 
-DWORD GetCurrentThreadId() { return static_cast<DWORD>(::syscall(SYS_gettid)); }
+DWORD GetCurrentThreadId() { return CurrentThreadId(); }
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
 
 void Sleep(DWORD milliseconds)
