@@ -1,0 +1,411 @@
+// framework/core/GDict.h - the framework's open-addressing hash dictionary.
+#ifndef FRAMEWORK_CORE_GDICT_H
+#define FRAMEWORK_CORE_GDICT_H
+
+#include "GAllocator.h"
+#include "GTable.h"
+
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace GDictUtil {
+/// The slot count for n entries: the first built-in prime not below n (7 for n <= 7), beyond
+/// the last prime that prime doubled as often as needed.
+int32_t GetAllocation(int32_t n);
+}
+
+/// The hash of a key: a key's own GetHash() where it has one (GBuffer, GString), otherwise its
+/// 32-bit value taken as unsigned (so -1 hashes as 4294967295; pointers by their low 32 bits).
+template <class K, class = void>
+struct GDictHash
+{
+    static uint32_t Get(const K& key)
+    {
+        if constexpr (std::is_pointer<K>::value)
+            return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key));
+        else
+            return static_cast<uint32_t>(key);
+    }
+};
+
+template <class K>
+struct GDictHash<K, std::void_t<decltype(std::declval<const K&>().GetHash())>>
+{
+    static uint32_t Get(const K& key) { return static_cast<uint32_t>(key.GetHash()); }
+};
+
+template <class K, class V> class GDictIterator;
+
+/// Open addressing in one slot array sized from a table of primes, regrown at three quarters
+/// full. Each slot counts the entries homed at it, so lookups stop after meeting that many and
+/// removals need no tombstones. Entries move as bytes on growth: K and V must be relocatable.
+/// The slot order (and so the order of walks and of the text forms) follows the hash.
+template <class K, class V>
+class GDict
+{
+    static_assert(GIsRelocatable<K>::value && GIsRelocatable<V>::value,
+                  "GDict moves its entries as bytes; K and V must be relocatable");
+
+public:
+    GDict();
+    GDict(const GDict& other);
+    GDict& operator=(const GDict& other);
+    ~GDict();
+
+    int32_t GetCount() const { return mCount; }
+    int32_t GetSize() const { return mSize; }
+
+    /// Inserts copies of key and value, or replaces the value of an existing key.
+    void Put(const K& key, const V& value);
+    /// The value, or V's zero value when the key is absent.
+    V Get(const K& key) const;
+    V* GetValuePtr(const K& key);
+    const V* GetValuePtr(const K& key) const;
+    /// Whether the key is present; its slot in `slot` when given.
+    bool Find(const K& key, int32_t* slot = nullptr) const;
+    void Remove(const K& key);
+    /// Removes every entry; keeps the slot array.
+    void RemoveAll();
+    /// For dictionaries that own pointer values: deletes the value, then removes the entry.
+    void DeleteValue(const K& key);
+    /// For dictionaries that own pointer values: deletes every value, then empties.
+    void DeleteAll();
+    /// Puts each of the other's entries, in its slot order.
+    void PutAll(const GDict& other);
+
+    /// The slot a Put of key would fill: the key's slot when present, else a free slot.
+    int32_t FindInsertSlot(const K& key) const;
+    /// Marks every slot free without destroying keys and values (for owners that do that).
+    void ClearMarks();
+
+private:
+    friend class GDictIterator<K, V>;
+
+    static constexpr uint32_t cUsed = 0x80000000u;
+    static constexpr uint32_t cHomeCount = 0x7FFFFFFFu;
+
+    struct Slot
+    {
+        alignas(K) unsigned char key[sizeof(K)];
+        alignas(V) unsigned char value[sizeof(V)];
+        uint32_t control;
+    };
+
+    static Slot* AllocateArray(int32_t n)
+    {
+        return static_cast<Slot*>(GAllocator::GetInstance().Alloc(static_cast<uint32_t>(n * sizeof(Slot))));
+    }
+    static void FreeArray(Slot* slots, int32_t n)
+    {
+        GAllocator::GetInstance().Free(slots, static_cast<uint32_t>(n * sizeof(Slot)));
+    }
+    static K& KeyOf(Slot& s) { return *std::launder(reinterpret_cast<K*>(s.key)); }
+    static const K& KeyOf(const Slot& s) { return *std::launder(reinterpret_cast<const K*>(s.key)); }
+    static V& ValueOf(Slot& s) { return *std::launder(reinterpret_cast<V*>(s.value)); }
+    static const V& ValueOf(const Slot& s) { return *std::launder(reinterpret_cast<const V*>(s.value)); }
+    static bool IsUsed(const Slot& s) { return (s.control & cUsed) != 0; }
+
+    int32_t Home(const K& key) const { return static_cast<int32_t>(GDictHash<K>::Get(key) % static_cast<uint32_t>(mSize)); }
+    /// The walk of Find: the key's slot, or -1. `firstFree` gets the first free slot passed.
+    int32_t Walk(const K& key, int32_t* firstFree, int32_t* last) const;
+    void CopyFrom(const GDict& other);
+    void DestroyEntry(Slot& s);
+    void Grow();
+
+    Slot* mSlots = nullptr;
+    int32_t mSize = 0;
+    int32_t mCount = 0;
+    int32_t mWalks = 0;
+};
+
+/// A walk over a dictionary in slot order; the dictionary must not change during the walk.
+template <class K, class V>
+class GDictIterator
+{
+public:
+    explicit GDictIterator(const GDict<K, V>& dict) : mDict(dict) { ++const_cast<GDict<K, V>&>(dict).mWalks; }
+    ~GDictIterator() { --const_cast<GDict<K, V>&>(mDict).mWalks; }
+    GDictIterator(const GDictIterator&) = delete;
+    GDictIterator& operator=(const GDictIterator&) = delete;
+
+    /// Copies out the next entry; false past the last one.
+    bool Next(K& key, V& value)
+    {
+        const K* k;
+        const V* v;
+        if (!Next(k, v)) return false;
+        key = *k;
+        value = *v;
+        return true;
+    }
+    /// Points at the next entry without copying; false past the last one.
+    bool Next(const K*& key, const V*& value)
+    {
+        while (++mPosition < mDict.mSize) {
+            const auto& slot = mDict.mSlots[mPosition];
+            if (GDict<K, V>::IsUsed(slot)) {
+                key = &GDict<K, V>::KeyOf(slot);
+                value = &GDict<K, V>::ValueOf(slot);
+                return true;
+            }
+        }
+        mPosition = mDict.mSize;
+        return false;
+    }
+
+private:
+    const GDict<K, V>& mDict;
+    int32_t mPosition = -1;
+};
+
+// inlines
+
+template <class K, class V>
+GDict<K, V>::GDict()
+{
+    mSize = GDictUtil::GetAllocation(7);
+    mSlots = AllocateArray(mSize);
+    ClearMarks();
+}
+
+template <class K, class V>
+GDict<K, V>::GDict(const GDict& other) : mSlots(AllocateArray(other.mSize)), mSize(other.mSize)
+{
+    CopyFrom(other);
+}
+
+template <class K, class V>
+GDict<K, V>& GDict<K, V>::operator=(const GDict& other)
+{
+    if (this == &other) return *this;
+    Slot* slots = AllocateArray(other.mSize);  // before anything is destroyed: a failure changes nothing
+    RemoveAll();
+    FreeArray(mSlots, mSize);
+    mSlots = slots;
+    mSize = other.mSize;
+    CopyFrom(other);
+    return *this;
+}
+
+template <class K, class V>
+GDict<K, V>::~GDict()
+{
+    RemoveAll();
+    FreeArray(mSlots, mSize);
+}
+
+template <class K, class V>
+void GDict<K, V>::ClearMarks()
+{
+    for (int32_t i = 0; i < mSize; ++i) mSlots[i].control = 0;
+    mCount = 0;
+}
+
+template <class K, class V>
+void GDict<K, V>::CopyFrom(const GDict& other)
+{
+    for (int32_t i = 0; i < mSize; ++i) mSlots[i].control = 0;
+    mCount = 0;
+    for (int32_t i = 0; i < mSize; ++i) {
+        const Slot& from = other.mSlots[i];
+        Slot& to = mSlots[i];
+        to.control = from.control & cHomeCount;
+        if (IsUsed(from)) {
+            new (to.key) K(KeyOf(from));
+            try {
+                new (to.value) V(ValueOf(from));
+            } catch (...) {
+                KeyOf(to).~K();
+                throw;
+            }
+            to.control |= cUsed;
+            ++mCount;
+        }
+    }
+}
+
+template <class K, class V>
+int32_t GDict<K, V>::Walk(const K& key, int32_t* firstFree, int32_t* last) const
+{
+    const int32_t home = Home(key);
+    const uint32_t homeCount = mSlots[home].control & cHomeCount;
+    int32_t position = home;
+    int32_t seen = 0;
+    if (firstFree) *firstFree = -1;
+    const Slot& first = mSlots[home];
+    if (IsUsed(first)) {
+        if (KeyOf(first) == key) return home;
+        if (Home(KeyOf(first)) == home) seen = 1;
+    } else if (firstFree) {
+        *firstFree = home;
+    }
+    while (static_cast<uint32_t>(seen) < homeCount) {
+        position = position + 1 == mSize ? 0 : position + 1;
+        const Slot& slot = mSlots[position];
+        if (!IsUsed(slot)) {
+            if (firstFree && *firstFree < 0) *firstFree = position;
+        } else if (Home(KeyOf(slot)) == home) {
+            if (KeyOf(slot) == key) return position;
+            ++seen;
+        }
+    }
+    if (last) *last = position;
+    return -1;
+}
+
+template <class K, class V>
+bool GDict<K, V>::Find(const K& key, int32_t* slot) const
+{
+    const int32_t found = Walk(key, nullptr, nullptr);
+    if (slot) *slot = found;
+    return found >= 0;
+}
+
+template <class K, class V>
+int32_t GDict<K, V>::FindInsertSlot(const K& key) const
+{
+    int32_t firstFree = -1;
+    int32_t last = 0;
+    const int32_t found = Walk(key, &firstFree, &last);
+    if (found >= 0) return found;
+    if (firstFree >= 0) return firstFree;
+    // No free slot on the way: go on to the next one; the count stays below the size.
+    int32_t position = last;
+    do position = position + 1 == mSize ? 0 : position + 1;
+    while (IsUsed(mSlots[position]));
+    return position;
+}
+
+template <class K, class V>
+void GDict<K, V>::Put(const K& key, const V& value)
+{
+    assert(mWalks == 0 && "a dictionary must not change during a walk");
+    const int32_t slot = FindInsertSlot(key);
+    Slot& s = mSlots[slot];
+    if (IsUsed(s)) {
+        ValueOf(s) = value;
+        return;
+    }
+    new (s.key) K(key);
+    try {
+        new (s.value) V(value);
+    } catch (...) {
+        KeyOf(s).~K();
+        throw;
+    }
+    ++mSlots[Home(key)].control;
+    s.control |= cUsed;
+    ++mCount;
+    if (mCount >= mSize * 3 / 4) Grow();
+}
+
+template <class K, class V>
+void GDict<K, V>::Grow()
+{
+    const int32_t newSize = GDictUtil::GetAllocation(2 * mSize);
+    Slot* oldSlots = mSlots;
+    const int32_t oldSize = mSize;
+    Slot* slots = AllocateArray(newSize);  // a failure leaves the old array, new entry included
+    mSlots = slots;
+    mSize = newSize;
+    ClearMarks();
+    for (int32_t i = 0; i < oldSize; ++i) {
+        Slot& from = oldSlots[i];
+        if (!IsUsed(from)) continue;
+        const K& key = KeyOf(from);
+        Slot& to = mSlots[FindInsertSlot(key)];
+        ++mSlots[Home(key)].control;
+        std::memcpy(to.key, from.key, sizeof(K));
+        std::memcpy(to.value, from.value, sizeof(V));
+        to.control |= cUsed;
+        ++mCount;
+    }
+    FreeArray(oldSlots, oldSize);
+}
+
+template <class K, class V>
+V GDict<K, V>::Get(const K& key) const
+{
+    const int32_t slot = Walk(key, nullptr, nullptr);
+    return slot >= 0 ? ValueOf(mSlots[slot]) : V();
+}
+
+template <class K, class V>
+V* GDict<K, V>::GetValuePtr(const K& key)
+{
+    const int32_t slot = Walk(key, nullptr, nullptr);
+    return slot >= 0 ? &ValueOf(mSlots[slot]) : nullptr;
+}
+
+template <class K, class V>
+const V* GDict<K, V>::GetValuePtr(const K& key) const
+{
+    const int32_t slot = Walk(key, nullptr, nullptr);
+    return slot >= 0 ? &ValueOf(mSlots[slot]) : nullptr;
+}
+
+template <class K, class V>
+void GDict<K, V>::DestroyEntry(Slot& s)
+{
+    KeyOf(s).~K();
+    ValueOf(s).~V();
+    s.control &= ~cUsed;
+    --mCount;
+}
+
+template <class K, class V>
+void GDict<K, V>::Remove(const K& key)
+{
+    assert(mWalks == 0 && "a dictionary must not change during a walk");
+    const int32_t slot = Walk(key, nullptr, nullptr);
+    if (slot < 0) return;
+    const int32_t home = Home(key);
+    DestroyEntry(mSlots[slot]);
+    --mSlots[home].control;  // the slot keeps its own home count for the entries homed at it
+}
+
+template <class K, class V>
+void GDict<K, V>::RemoveAll()
+{
+    for (int32_t i = 0; i < mSize; ++i)
+        if (IsUsed(mSlots[i])) DestroyEntry(mSlots[i]);
+    for (int32_t i = 0; i < mSize; ++i) mSlots[i].control = 0;
+}
+
+template <class K, class V>
+void GDict<K, V>::DeleteValue(const K& key)
+{
+    static_assert(std::is_pointer<V>::value, "DeleteValue is for dictionaries of owned pointers");
+    if (V* value = GetValuePtr(key)) {
+        delete *value;
+        *value = nullptr;
+        Remove(key);
+    }
+}
+
+template <class K, class V>
+void GDict<K, V>::DeleteAll()
+{
+    static_assert(std::is_pointer<V>::value, "DeleteAll is for dictionaries of owned pointers");
+    for (int32_t i = 0; i < mSize; ++i)
+        if (IsUsed(mSlots[i])) {
+            delete ValueOf(mSlots[i]);
+            ValueOf(mSlots[i]) = nullptr;
+        }
+    RemoveAll();
+}
+
+template <class K, class V>
+void GDict<K, V>::PutAll(const GDict& other)
+{
+    GDictIterator<K, V> it(other);
+    const K* key;
+    const V* value;
+    while (it.Next(key, value)) Put(*key, *value);
+}
+
+#endif // FRAMEWORK_CORE_GDICT_H

@@ -1,0 +1,204 @@
+#include "GAutoPtr.h"
+#include "GDict.h"
+#include "GSharedObject.h"
+#include "GSmartPtr.h"
+#include "GThreadSafeRefCount.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+namespace {
+
+TEST(GDictTest, AllocationFollowsThePrimeTable)
+{
+    struct Row { int32_t n, slots; };
+    for (const Row& r : {Row{-5, 7}, Row{0, 7}, Row{7, 7}, Row{8, 13}, Row{14, 23}, Row{5613217, 5613217},
+                         Row{5613218, 11226434}, Row{11226435, 22452868}}) {
+        SCOPED_TRACE(r.n);
+        EXPECT_EQ(GDictUtil::GetAllocation(r.n), r.slots);
+    }
+}
+
+TEST(GDictTest, FifthPutGrowsAndSizesRunAsListed)
+{
+    GDict<int32_t, int32_t> dict;
+    EXPECT_EQ(dict.GetSize(), 7);
+    for (int32_t i = 0; i < 4; ++i) dict.Put(i, i * 10);
+    EXPECT_EQ(dict.GetSize(), 7);
+    dict.Put(4, 40);
+    EXPECT_EQ(dict.GetSize(), 23);
+    std::vector<int32_t> sizes;
+    for (int32_t i = 5; i < 2000; ++i) {
+        dict.Put(i, i * 10);
+        if (sizes.empty() || sizes.back() != dict.GetSize()) sizes.push_back(dict.GetSize());
+    }
+    EXPECT_EQ(sizes, (std::vector<int32_t>{23, 67, 173, 389, 937, 2131, 5471}));
+    for (int32_t i = 0; i < 2000; ++i) ASSERT_EQ(dict.Get(i), i * 10);
+}
+
+TEST(GDictTest, SharedHomeSurvivesRemovalWithoutTombstones)
+{
+    GDict<int32_t, int32_t> dict;
+    dict.Put(3, 30);
+    dict.Put(10, 100);  // home 10 mod 7 = 3, lands in slot 4
+    int32_t slot = -1;
+    ASSERT_TRUE(dict.Find(10, &slot));
+    EXPECT_EQ(slot, 4);
+    dict.Remove(3);
+    EXPECT_FALSE(dict.Find(3));
+    EXPECT_TRUE(dict.Find(10, &slot));  // the walk passes the free home slot
+    EXPECT_EQ(slot, 4);
+    dict.Put(17, 170);  // home 3 again: reuses the free home slot
+    ASSERT_TRUE(dict.Find(17, &slot));
+    EXPECT_EQ(slot, 3);
+    EXPECT_EQ(dict.GetCount(), 2);
+}
+
+TEST(GDictTest, NegativeKeysHashAsUnsigned32Bit)
+{
+    GDict<int32_t, int32_t> dict;
+    dict.Put(-1, 5);
+    int32_t slot = -1;
+    ASSERT_TRUE(dict.Find(-1, &slot));
+    EXPECT_EQ(slot, static_cast<int32_t>(4294967295u % 7u));  // 3
+    dict.Put(-1, 6);  // replaces, keeps the count
+    EXPECT_EQ(dict.GetCount(), 1);
+    EXPECT_EQ(dict.Get(-1), 6);
+    EXPECT_EQ(dict.Get(99), 0);
+    EXPECT_EQ(dict.GetValuePtr(99), nullptr);
+}
+
+TEST(GDictTest, MatchesAMapUnderRandomPutsAndRemoves)
+{
+    GDict<int32_t, int32_t> dict;
+    std::map<int32_t, int32_t> model;
+    std::mt19937 random(4242);
+    for (int i = 0; i < 20000; ++i) {
+        const int32_t key = static_cast<int32_t>(random() % 500) - 250;
+        if (random() % 3 == 0) {
+            dict.Remove(key);
+            model.erase(key);
+        } else {
+            dict.Put(key, i);
+            model[key] = i;
+        }
+    }
+    ASSERT_EQ(dict.GetCount(), static_cast<int32_t>(model.size()));
+    for (const auto& [key, value] : model) ASSERT_EQ(dict.Get(key), value) << key;
+    // A walk after all that growth visits each entry exactly once.
+    std::map<int32_t, int32_t> walked;
+    GDictIterator<int32_t, int32_t> it(dict);
+    int32_t key, value;
+    while (it.Next(key, value)) ASSERT_TRUE(walked.emplace(key, value).second);
+    EXPECT_EQ(walked, model);
+    // Copies are independent and equal.
+    GDict<int32_t, int32_t> copy(dict);
+    GDict<int32_t, int32_t> assigned;
+    assigned = dict;
+    dict.RemoveAll();
+    EXPECT_EQ(dict.GetCount(), 0);
+    for (const auto& [k, v] : model) {
+        ASSERT_EQ(copy.Get(k), v);
+        ASSERT_EQ(assigned.Get(k), v);
+    }
+}
+
+struct Owned
+{
+    static int sLive;
+    Owned() { ++sLive; }
+    ~Owned() { --sLive; }
+};
+int Owned::sLive = 0;
+
+TEST(GDictTest, OwnedValuesAreDeletedOnlyWhenAsked)
+{
+    Owned::sLive = 0;
+    GDict<int32_t, Owned*> dict;
+    for (int32_t i = 0; i < 10; ++i) dict.Put(i, new Owned);
+    dict.DeleteValue(3);
+    EXPECT_EQ(Owned::sLive, 9);
+    EXPECT_FALSE(dict.Find(3));
+    Owned* kept = dict.Get(4);
+    dict.Remove(4);  // a plain removal only clears the slot
+    EXPECT_EQ(Owned::sLive, 9);
+    delete kept;
+    dict.DeleteAll();
+    EXPECT_EQ(Owned::sLive, 0);
+    EXPECT_EQ(dict.GetCount(), 0);
+}
+
+TEST(GAutoPtrTest, AssignmentMovesOwnership)
+{
+    Owned::sLive = 0;
+    {
+        Owned* object = new Owned;
+        GAutoPtr<Owned> source(object);
+        GAutoPtr<Owned> target(object, false);  // same pointer, only the source owns it
+        target = source;
+        EXPECT_TRUE(target.IsOwner());
+        EXPECT_FALSE(source.IsOwner());
+        EXPECT_EQ(source.Get(), object);  // the source keeps its pointer
+        GAutoPtr<Owned> other(new Owned);
+        other = target;  // a different pointer: other's own object is deleted
+        EXPECT_EQ(Owned::sLive, 1);
+        EXPECT_TRUE(other.IsOwner());
+        EXPECT_FALSE(target.IsOwner());
+    }
+    EXPECT_EQ(Owned::sLive, 0);
+    {
+        GAutoArrayPtr<Owned> array(new Owned[3]);
+        EXPECT_EQ(Owned::sLive, 3);
+    }
+    EXPECT_EQ(Owned::sLive, 0);
+}
+
+TEST(GSmartPtrTest, LastHolderDeletes)
+{
+    Owned::sLive = 0;
+    {
+        GSmartPtr<Owned> a(new Owned);
+        GSmartPtr<Owned> b(a);
+        EXPECT_EQ(a.GetCount(), 2);
+        b = b;
+        EXPECT_EQ(b.GetCount(), 2);
+        a = new Owned;  // releases the shared one, holds a new one
+        EXPECT_EQ(Owned::sLive, 2);
+        EXPECT_EQ(b.GetCount(), 1);
+        b = a;
+        EXPECT_EQ(Owned::sLive, 1);
+        GSmartPtr<Owned> none;
+        EXPECT_EQ(none.Get(), nullptr);
+        EXPECT_EQ(none.GetCount(), 0);
+    }
+    EXPECT_EQ(Owned::sLive, 0);
+}
+
+struct Counted : GThreadSafeRefCount
+{
+    static int sLive;
+    Counted() { ++sLive; }
+    ~Counted() override { --sLive; }
+};
+int Counted::sLive = 0;
+
+TEST(GSharedObjectTest, SelfAssignmentAndReplacementAreSafe)
+{
+    Counted::sLive = 0;
+    {
+        GSharedObject<Counted> a(new Counted);
+        a = a;
+        a = a.Get();
+        EXPECT_EQ(a->GetRefCount(), 1);
+        GSharedObject<Counted> b(a);
+        EXPECT_EQ(a->GetRefCount(), 2);
+        b = new Counted;
+        EXPECT_EQ(Counted::sLive, 2);
+        EXPECT_EQ(a->GetRefCount(), 1);
+    }
+    EXPECT_EQ(Counted::sLive, 0);
+}
+
+} // namespace
