@@ -2,6 +2,7 @@
 
 #include "GException.h"
 #include "GRecursionLock.h"
+#include "GSignal.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -256,6 +257,8 @@ void GAllocator::NewHandler()
 
     GAllocator& allocator = GetInstance();
     allocator.SetMoreMemoryFree(false);
+    // Receivers free what they can and say so through SetMoreMemoryFree(true).
+    GSignal<GEmptyMessage>::GetOrCreate(GBasicSignals::cLowMemory)->Send(GEmptyMessage());
     allocator.ReleaseFreeLists(-1);
 
     bool oldHandlerHelped = false;

@@ -351,3 +351,61 @@ TEST(GRecursionLockTest, NestedLockIsClosedAndCounterComesBack)
 }
 
 } // namespace
+
+// ---- the low-memory signal and the idler
+
+#include "GAllocatorIdler.h"
+
+namespace {
+
+class Freer : public GReceiver<GEmptyMessage>
+{
+public:
+    explicit Freer(bool reports) : mReports(reports) { Subscribe(GBasicSignals::cLowMemory); }
+    ~Freer() override { UnSubscribe(GBasicSignals::cLowMemory); }
+    void Receive(int32_t, const GEmptyMessage&) override
+    {
+        ++mCalls;
+        if (mReports) GAllocator::GetInstance().SetMoreMemoryFree(true);
+    }
+    int mCalls = 0;
+    bool mReports;
+};
+
+TEST_F(GAllocatorTest, LowMemoryReceiverThatFreesLetsTheRequestSucceed)
+{
+    TestAllocator::sOldNewHandler = nullptr;
+    Freer freer(true);
+    static int sFailures;
+    sFailures = 1;
+    TestAllocator::sRawHeapAlloc = [](size_t n) -> void* { return sFailures-- > 0 ? nullptr : std::malloc(n); };
+    void* block = mAllocator->Alloc(3000);
+    EXPECT_NE(block, nullptr);
+    EXPECT_EQ(freer.mCalls, 1);
+    mAllocator->Free(block, 3000);
+}
+
+TEST_F(GAllocatorTest, LowMemoryReceiverThatFreesNothingEndsInGMemoryException)
+{
+    TestAllocator::sOldNewHandler = nullptr;
+    Freer freer(false);
+    TestAllocator::sRawHeapAlloc = FailingHeap;
+    EXPECT_THROW(mAllocator->Alloc(3000), GMemoryException);
+    EXPECT_EQ(freer.mCalls, 1);
+}
+
+TEST(GAllocatorIdlerTest, IdleSendTrimsTheFreeLists)
+{
+    GAllocator& allocator = GAllocator::GetInstance();
+    allocator.ReleaseFreeLists(-1);
+    allocator.Free(allocator.Alloc(900), 900);
+    GAllocatorIdler::SetInstance(new GAllocatorIdler);
+    void* again = allocator.Alloc(900);  // reused from the list: nothing was trimmed yet
+    allocator.Free(again, 900);
+    GBasicSignals::DevoteTimeToIdlers();
+    EXPECT_EQ(allocator.ReleaseFreeLists(1), 0u);  // the idler gave the parked block back
+    GAllocatorIdler::SetInstance(nullptr);
+    EXPECT_EQ(GAllocatorIdler::GetInstance(), nullptr);
+}
+
+} // namespace
