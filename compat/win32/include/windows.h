@@ -165,4 +165,28 @@ DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languag
                      LPWSTR buffer, DWORD size, void* arguments);
 HLOCAL LocalFree(HLOCAL memory);
 
+// Code pages, the ANSI code page and Unicode folding. The ANSI code page is W32_ACP (default
+// 1252), read on every call; the stand-in knows code pages 1252, 932, 10000 and UTF-8.
+#define CP_ACP 0
+#define CP_UTF8 65001
+#define MB_PRECOMPOSED 0x00000001
+#define MB_ERR_INVALID_CHARS 0x00000008
+#define WC_ERR_INVALID_CHARS 0x00000080
+#define WC_NO_BEST_FIT_CHARS 0x00000400
+#define MAP_PRECOMPOSED 0x00000020
+#define LOCALE_SYSTEM_DEFAULT 0x0800
+#define LOCALE_IDEFAULTANSICODEPAGE 0x00001004
+#define ERROR_INVALID_FLAGS 1004L
+#define ERROR_NO_UNICODE_TRANSLATION 1113L
+typedef DWORD LCTYPE;
+UINT GetACP();
+LCID GetSystemDefaultLCID();
+int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int size);
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteLength, LPWSTR wide,
+                        int wideSize);
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR multiByte,
+                        int multiByteSize, LPCSTR defaultChar, LPBOOL usedDefaultChar);
+/// Only MAP_PRECOMPOSED, which normalises to Unicode form C.
+int FoldStringW(DWORD mapFlags, LPCWSTR source, int sourceLength, LPWSTR target, int targetSize);
+
 #endif // COMPAT_WIN32_WINDOWS_H
