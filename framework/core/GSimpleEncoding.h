@@ -1,0 +1,52 @@
+// framework/core/GSimpleEncoding.h - a table-driven single-byte encoding.
+#ifndef FRAMEWORK_CORE_GSIMPLEENCODING_H
+#define FRAMEWORK_CORE_GSIMPLEENCODING_H
+
+#include "GBuffer.h"
+#include "GCharCode.h"
+#include "GDict.h"
+#include "GEncoding.h"
+#include "GTable.h"
+
+/// A single-byte encoding (codes 0 to 255) read from tables of glyph names and Unicode values.
+/// Filled by its constructor or by its owner right after construction, read-only afterwards.
+class GSimpleEncoding : public GCustomEncoding
+{
+public:
+    /// "SimpleEncoding", for callers that build their own table.
+    static const GBuffer sSimpleDescription;
+
+    explicit GSimpleEncoding(const GBuffer& description);
+    ~GSimpleEncoding() override = default;
+
+    using GEncoding::ConvertTo;
+    int32_t ConvertTo(const GBuffer& in, const GUnicodeEncoding* to, GBuffer& out) const override;
+    bool GetGlyphName(const GCharCode& code, GBuffer& name) const override;
+    void GetCharCode(const GBuffer& name, GCharCode& code) const override;
+    const GBuffer& GetASCIIDescription() const override { return mDescription; }
+    int32_t ConvertFromUnicode(const GBuffer& unicode, GBuffer& out) const override;
+
+    /// Whether the code has a glyph name or a Unicode value.
+    bool HasMapping(unsigned char code) const { return mNamed[code] || !mUnicodeByCode[code].IsEmpty(); }
+
+    /// Gives `code` the glyph name (when `force` or when the name is not empty) and the 2-byte
+    /// Unicode character (when not empty). The reverse lookups keep the first code entered for a
+    /// name and for a character; a later mapping of the same code does not remove them.
+    void AddMapping(unsigned char code, const GBuffer& name, const GCharCode& unicode, bool force);
+    void AddMapping(unsigned char code, const GBuffer& name, unsigned short unicode);
+    void AddMapping(unsigned char code, const GBuffer& name);
+    void AddMapping(unsigned char code, const GCharCode& unicode);
+    void AddMapping(unsigned char code, unsigned short unicode);
+
+private:
+    GBuffer mDescription;
+    GTable<GBuffer> mGlyphNames;
+    GTable<bool> mNamed;
+    GDict<GBuffer, unsigned char> mCodeByName;
+    /// Each entry empty or one 16-bit unit in machine byte order.
+    GTable<GBuffer> mUnicodeByCode;
+    /// Keyed by 2-byte Unicode codes, high byte first.
+    GDict<GCharCode, unsigned char> mCodeByUnicode;
+};
+
+#endif // FRAMEWORK_CORE_GSIMPLEENCODING_H

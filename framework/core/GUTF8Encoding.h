@@ -1,0 +1,40 @@
+// framework/core/GUTF8Encoding.h - UTF-8 bytes, converted through the Unicode encoding.
+#ifndef FRAMEWORK_CORE_GUTF8ENCODING_H
+#define FRAMEWORK_CORE_GUTF8ENCODING_H
+
+#include "GBuffer.h"
+#include "GEncoding.h"
+#include "GSharedObject.h"
+
+/// UTF-8 of the 16-bit units: one to three bytes per unit. Decoding stops with result 4 at the
+/// first malformed sequence and does not decode four-byte sequences; encoding writes each unit,
+/// surrogates included, on its own and never substitutes.
+class GUTF8Encoding : public GEncoding
+{
+public:
+    GUTF8Encoding() = default;
+    ~GUTF8Encoding() override = default;
+
+    /// The installed singleton, without a reference of the caller's; null before start-up.
+    static GUTF8Encoding* GetInstance() { return sUTF8Encoding.Get(); }
+    /// Takes a reference to p (when not null) and releases the previous instance.
+    static void SetInstance(GUTF8Encoding* p) { sUTF8Encoding = p; }
+
+    /// Converts to Unicode with `from`, then encodes; returns the first step's result and leaves
+    /// `out` empty when that step failed.
+    int32_t ConvertFrom(const GBuffer& in, const GEncoding* from, GBuffer& out) const override;
+    using GEncoding::ConvertTo;
+    /// Decodes; a zero byte decodes to U+0000 with result 2.
+    int32_t ConvertTo(const GBuffer& in, const GUnicodeEncoding* to, GBuffer& out) const override;
+    /// The glyph name of a code that decodes to exactly one unit.
+    bool GetGlyphName(const GCharCode& code, GBuffer& name) const override;
+    /// The UTF-8 bytes of the glyph name's character, or an empty code.
+    void GetCharCode(const GBuffer& name, GCharCode& code) const override;
+    const GBuffer& GetASCIIDescription() const override { return sASCIIDescription; }
+
+private:
+    static GSharedObject<GUTF8Encoding> sUTF8Encoding;
+    static const GBuffer sASCIIDescription;
+};
+
+#endif // FRAMEWORK_CORE_GUTF8ENCODING_H

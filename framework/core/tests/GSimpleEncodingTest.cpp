@@ -1,0 +1,193 @@
+#include "GEncodingTestSupport.h"
+#include "GSimpleEncoding.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GSimpleEncodingTest : public GEncodingTestBase
+{
+protected:
+    void SetUp() override
+    {
+        mEncoding = new GSimpleEncoding(GSimpleEncoding::sSimpleDescription);
+        mHolder = mEncoding;
+    }
+
+    GSimpleEncoding* mEncoding = nullptr;
+    GSharedObject<GSimpleEncoding> mHolder;
+};
+
+TEST_F(GSimpleEncodingTest, DescriptionAndType)
+{
+    EXPECT_EQ(Text(mEncoding->GetASCIIDescription()), "SimpleEncoding");
+    EXPECT_TRUE(mEncoding->IsOfType("SimpleEncoding"));
+    EXPECT_FALSE(mEncoding->IsOfType("SimpleEncodin"));
+    EXPECT_EQ(mEncoding->GetLength(reinterpret_cast<const unsigned char*>("ab\0c")), 2);
+}
+
+TEST_F(GSimpleEncodingTest, SeveralCodesOfOneCharacterDecodeAndTheFirstEncodes)
+{
+    mEncoding->AddMapping(0x41, "A", 0x0041);
+    mEncoding->AddMapping(0x61, static_cast<unsigned short>(0x0041));
+    GBuffer unicode;
+    EXPECT_EQ(mEncoding->ConvertTo(Bytes({0x41, 0x61}), GUnicodeEncoding::GetInstance(), unicode), 1);
+    EXPECT_EQ(ToUnits(unicode), u"AA");
+    GBuffer bytes;
+    EXPECT_EQ(mEncoding->ConvertFromUnicode(Units(u"A"), bytes), 1);
+    EXPECT_EQ(ToBytes(bytes), (std::vector<unsigned char>{0x41}));
+    EXPECT_TRUE(mEncoding->HasMapping(0x61));
+    EXPECT_FALSE(mEncoding->HasMapping(0x62));
+}
+
+TEST_F(GSimpleEncodingTest, UnmappedCharactersBecomeTheDefaultCharacter)
+{
+    mEncoding->AddMapping(0x41, "A", 0x0041);
+    GBuffer unicode;
+    EXPECT_EQ(mEncoding->ConvertTo(Bytes({0x41, 0x90}), GUnicodeEncoding::GetInstance(), unicode), 2);
+    EXPECT_EQ(ToUnits(unicode), u"A@");
+    GBuffer bytes;
+    EXPECT_EQ(mEncoding->ConvertFromUnicode(Units(u"\u00E9A"), bytes), 2);
+    EXPECT_EQ(Text(bytes), "@A");
+
+    GEncoding::SetDefaultCharacter('?');
+    EXPECT_EQ(mEncoding->ConvertTo(Bytes({0x90}), GUnicodeEncoding::GetInstance(), unicode), 2);
+    EXPECT_EQ(ToUnits(unicode), u"?");
+    GEncoding::SetDefaultCharacter(static_cast<char>(0xE9));  // a negative char widens to 0xFFE9
+    EXPECT_EQ(mEncoding->ConvertTo(Bytes({0x90}), GUnicodeEncoding::GetInstance(), unicode), 2);
+    EXPECT_EQ(ToUnits(unicode), u"\uFFE9");
+}
+
+TEST_F(GSimpleEncodingTest, EmptyInputConvertsExactly)
+{
+    GBuffer out("stale");
+    EXPECT_EQ(mEncoding->ConvertTo(GBuffer(), GUnicodeEncoding::GetInstance(), out), 1);
+    EXPECT_TRUE(out.IsEmpty());
+    out = "stale";
+    EXPECT_EQ(mEncoding->ConvertFromUnicode(GBuffer(), out), 1);
+    EXPECT_TRUE(out.IsEmpty());
+    out = "stale";
+    EXPECT_EQ(mEncoding->ConvertFrom(GBuffer(), GWinAnsiEncoding::GetInstance(), out), 1);
+    EXPECT_TRUE(out.IsEmpty());
+}
+
+TEST_F(GSimpleEncodingTest, OddTrailingByteOfUnicodeIsNoUnit)
+{
+    mEncoding->AddMapping(0x41, "A", 0x0041);
+    GBuffer in = Units(u"A");
+    in += static_cast<unsigned char>(0x41);
+    GBuffer bytes;
+    EXPECT_EQ(mEncoding->ConvertFromUnicode(in, bytes), 1);
+    EXPECT_EQ(Text(bytes), "A");
+}
+
+TEST_F(GSimpleEncodingTest, FirstCodeKeepsANameAndACharacter)
+{
+    mEncoding->AddMapping(0x20, "space", 0x0020);
+    mEncoding->AddMapping(0xCA, "space", 0x0020);
+    mEncoding->AddMapping(0x20, "blank", 0x2423);  // replaces the code's own entries only
+    GCharCode code;
+    mEncoding->GetCharCode("space", code);
+    EXPECT_EQ(ToBytes(code), (std::vector<unsigned char>{0x20}));
+    mEncoding->GetCharCode("blank", code);
+    EXPECT_EQ(ToBytes(code), (std::vector<unsigned char>{0x20}));
+    GBuffer name;
+    EXPECT_TRUE(mEncoding->GetGlyphName(GCharCode(0x20u, 1), name));
+    EXPECT_EQ(Text(name), "blank");
+    GBuffer bytes;
+    EXPECT_EQ(mEncoding->ConvertFromUnicode(Units(u"\u0020\u2423"), bytes), 1);
+    EXPECT_EQ(ToBytes(bytes), (std::vector<unsigned char>{0x20, 0x20}));
+    GBuffer unicode;
+    mEncoding->ConvertTo(Bytes({0x20, 0xCA}), GUnicodeEncoding::GetInstance(), unicode);
+    EXPECT_EQ(ToUnits(unicode), u"\u2423\u0020");
+}
+
+TEST_F(GSimpleEncodingTest, GlyphNamesOnlyForNamedOneByteCodes)
+{
+    mEncoding->AddMapping(0x41, "A");
+    mEncoding->AddMapping(0x42, GBuffer(), GCharCode(), true);  // forced: named by an empty name
+    mEncoding->AddMapping(0x43, static_cast<unsigned short>(0x0043));
+    GBuffer name("stale");
+    EXPECT_TRUE(mEncoding->GetGlyphName(GCharCode(0x41u, 1), name));
+    EXPECT_EQ(Text(name), "A");
+    EXPECT_TRUE(mEncoding->GetGlyphName(GCharCode(0x42u, 1), name));
+    EXPECT_TRUE(name.IsEmpty());
+    EXPECT_TRUE(mEncoding->HasMapping(0x42));
+    name = "stale";
+    EXPECT_FALSE(mEncoding->GetGlyphName(GCharCode(0x43u, 1), name));
+    EXPECT_TRUE(name.IsEmpty());
+    EXPECT_FALSE(mEncoding->GetGlyphName(GCharCode(0x0041u, 2), name));
+    GCharCode code(0x41u, 1);
+    mEncoding->GetCharCode("B", code);
+    EXPECT_EQ(code.GetLength(), 0);
+}
+
+TEST_F(GSimpleEncodingTest, GlyphRouteConvertsCharactersWithoutUnicode)
+{
+    // The source names 0x01 "Asmall" but gives it no Unicode value; the target has that name.
+    GSharedObject<GSimpleEncoding> source(new GSimpleEncoding("Source"));
+    source->AddMapping(0x01, "Asmall");
+    source->AddMapping(0x41, "A", 0x0041);
+    mEncoding->AddMapping(0x61, "Asmall");
+    mEncoding->AddMapping(0x41, "A", 0x0041);
+    GBuffer out;
+    EXPECT_EQ(mEncoding->ConvertFrom(Bytes({0x41, 0x01}), source.Get(), out), 1);
+    EXPECT_EQ(ToBytes(out), (std::vector<unsigned char>{0x41, 0x61}));
+}
+
+TEST_F(GSimpleEncodingTest, FailedGlyphRouteKeepsTheSubstitutedText)
+{
+    // 0x02 has neither a Unicode value nor a name: the result is the text with "@" in its place
+    // and 2, not 2 with nothing.
+    GSharedObject<GSimpleEncoding> source(new GSimpleEncoding("Source"));
+    source->AddMapping(0x41, "A", 0x0041);
+    mEncoding->AddMapping(0x41, "A", 0x0041);
+    GBuffer out;
+    EXPECT_EQ(mEncoding->ConvertFrom(Bytes({0x41, 0x02, 0x41}), source.Get(), out), 2);
+    EXPECT_EQ(Text(out), "A@A");
+    // The first step exact, the second substituted: as ConvertFromUnicode reports it.
+    EXPECT_EQ(mEncoding->ConvertFrom(Units(u"A\u00E9"), GUnicodeEncoding::GetInstance(), out), 2);
+    EXPECT_EQ(Text(out), "A@");
+}
+
+TEST_F(GSimpleEncodingTest, FailedSourceStillReportsFailure)
+{
+    mEncoding->AddMapping(0x41, "A", 0x0041);
+    GBuffer out;
+    const int32_t result = mEncoding->ConvertFrom(Bytes({0x41, 0xC3}), GUTF8Encoding::GetInstance(), out);
+    EXPECT_TRUE(result & 4);
+    EXPECT_NE(result, 1);
+    EXPECT_EQ(Text(out), "A");  // what came before the malformed byte
+}
+
+TEST_F(GSimpleEncodingTest, UnicodeSourceWalksUnitsThroughGlyphNames)
+{
+    // U+2212 has the glyph name "minus"; the target has that name but not the character.
+    mEncoding->AddMapping(0x2D, "minus");
+    GBuffer out;
+    EXPECT_EQ(mEncoding->ConvertFrom(Units(u"\u2212\u2212"), GUnicodeEncoding::GetInstance(), out), 1);
+    EXPECT_EQ(Text(out), "--");
+}
+
+TEST_F(GSimpleEncodingTest, TwoStepResultsAreTheOrOfBothSteps)
+{
+    // Source to ASCII goes through Unicode: exact then substituted gives 3.
+    mEncoding->AddMapping(0x01, static_cast<unsigned short>(0x00E9));
+    mEncoding->AddMapping(0x41, static_cast<unsigned short>(0x0041));
+    GBuffer out;
+    EXPECT_EQ(GASCIIEncoding::GetInstance()->ConvertFrom(Bytes({0x41, 0x01}), mEncoding, out), 3);
+    EXPECT_EQ(Text(out), "A@");
+    // Substituted then exact (the "@" itself is ASCII) gives 3 as well; substitutions in both, 2.
+    EXPECT_EQ(GASCIIEncoding::GetInstance()->ConvertFrom(Bytes({0x41, 0x02}), mEncoding, out), 3);
+    EXPECT_EQ(Text(out), "A@");
+    EXPECT_EQ(GASCIIEncoding::GetInstance()->ConvertFrom(Bytes({0x41, 0x02, 0x01}), mEncoding, out), 2);
+    EXPECT_EQ(Text(out), "A@@");
+    EXPECT_EQ(GASCIIEncoding::GetInstance()->ConvertFrom(Bytes({0x41}), mEncoding, out), 1);
+
+    // A failed first step fails the whole conversion and leaves nothing behind.
+    out = "stale";
+    EXPECT_EQ(GASCIIEncoding::GetInstance()->ConvertFrom(Bytes({0x41, 0xFF}), GUTF8Encoding::GetInstance(), out), 4);
+    EXPECT_TRUE(out.IsEmpty());
+}
+
+} // namespace

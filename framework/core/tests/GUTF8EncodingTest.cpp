@@ -1,0 +1,153 @@
+#include "GEncodingTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <codecvt>
+#include <locale>
+
+namespace {
+
+class GUTF8EncodingTest : public GEncodingTestBase
+{
+protected:
+    static const GUTF8Encoding* UTF8() { return GUTF8Encoding::GetInstance(); }
+
+    static int32_t Decode(const GBuffer& bytes, GBuffer& units)
+    {
+        return UTF8()->ConvertTo(bytes, GUnicodeEncoding::GetInstance(), units);
+    }
+
+    static int32_t Encode(const GBuffer& units, GBuffer& bytes)
+    {
+        return UTF8()->ConvertFrom(units, GUnicodeEncoding::GetInstance(), bytes);
+    }
+};
+
+struct DecodeCase
+{
+    const char* name;
+    std::vector<unsigned char> in;
+    std::u16string out;
+    int32_t result;
+};
+
+TEST_F(GUTF8EncodingTest, DecodesValidInvalidAndTruncatedSequences)
+{
+    const DecodeCase cases[] = {
+        {"two bytes", {0xC3, 0xA9}, u"\u00E9", 1},
+        {"three bytes", {0xE2, 0x82, 0xAC}, u"\u20AC", 1},
+        {"ascii", {'a', 'b', 'c'}, u"abc", 1},
+        {"zero byte", {0x41, 0x00, 0x42}, std::u16string(u"A\0B", 3), 2},
+        {"lone lead byte", {0xC3}, u"", 4},
+        {"four-byte sequence", {0x41, 0xF0, 0x9F, 0x98, 0x80}, u"A", 4},
+        {"overlong zero", {0xC0, 0x80}, std::u16string(1, u'\0'), 1},
+        {"overlong slash", {0xE0, 0x80, 0xAF}, u"/", 1},
+        {"encoded surrogate", {0xED, 0xA0, 0x80}, u"\xD800", 1},
+        {"truncated three bytes", {0xE2, 0x82}, u"", 4},
+        {"truncated after text", {'x', 0xE2, 0x82}, u"x", 4},
+        {"continuation first", {0x80, 0x41}, u"", 4},
+        {"bad continuation", {0xC3, 0x41}, u"", 4},
+        {"bad third byte", {0xE2, 0x82, 0x41}, u"", 4},
+        {"byte FF", {0x41, 0xFF}, u"A", 4},
+        {"byte F8", {0xF8, 0x88, 0x80, 0x80, 0x80}, u"", 4},
+        {"last of each length", {0x7F, 0xDF, 0xBF, 0xEF, 0xBF, 0xBF}, u"\u007F\u07FF\uFFFF", 1},
+        {"empty", {}, u"", 1},
+    };
+    for (const DecodeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GBuffer units("stale");
+        EXPECT_EQ(Decode(GBuffer(c.in.data(), static_cast<int32_t>(c.in.size())), units), c.result);
+        EXPECT_EQ(ToUnits(units), c.out);
+    }
+}
+
+TEST_F(GUTF8EncodingTest, EncodesUnitsOneByOne)
+{
+    struct Row { const char* name; std::u16string in; std::vector<unsigned char> out; };
+    const Row rows[] = {
+        {"e acute", u"\u00E9", {0xC3, 0xA9}},
+        {"surrogate pair", u"\xD83D\xDE00", {0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80}},
+        {"zero", std::u16string(1, u'\0'), {0x00}},
+        {"boundaries", u"\u007F\u0080\u07FF\u0800\uFFFF", {0x7F, 0xC2, 0x80, 0xDF, 0xBF, 0xE0, 0xA0, 0x80, 0xEF, 0xBF, 0xBF}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        GBuffer bytes("stale");
+        EXPECT_EQ(Encode(Units(r.in), bytes), 1);
+        EXPECT_EQ(ToBytes(bytes), r.out);
+    }
+}
+
+TEST_F(GUTF8EncodingTest, EveryBMPScalarValueRoundTripsAsTheStandardLibraryEncodesIt)
+{
+    std::u16string all;
+    for (char32_t u = 1; u <= 0xFFFF; ++u)
+        if (u < 0xD800 || u > 0xDFFF) all += static_cast<char16_t>(u);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    std::wstring_convert<std::codecvt_utf8_utf16<char16_t>, char16_t> peer;
+    const std::string expected = peer.to_bytes(all);
+#pragma GCC diagnostic pop
+
+    GBuffer bytes;
+    ASSERT_EQ(Encode(Units(all), bytes), 1);
+    ASSERT_EQ(Text(bytes), expected);
+    GBuffer units;
+    ASSERT_EQ(Decode(bytes, units), 1);
+    EXPECT_TRUE(ToUnits(units) == all);
+
+    // U+0000 is a zero byte, decoded with result 2.
+    ASSERT_EQ(Encode(Units(std::u16string(1, u'\0')), bytes), 1);
+    EXPECT_EQ(Decode(bytes, units), 2);
+    EXPECT_EQ(ToUnits(units), std::u16string(1, u'\0'));
+}
+
+TEST_F(GUTF8EncodingTest, ConvertFromOtherEncodingsKeepsTheFirstStepsResult)
+{
+    GBuffer out;
+    EXPECT_EQ(UTF8()->ConvertFrom(Bytes({0xE9, 0x80}), GWinAnsiEncoding::GetInstance(), out), 1);
+    EXPECT_EQ(ToBytes(out), (std::vector<unsigned char>{0xC3, 0xA9, 0xE2, 0x82, 0xAC}));
+    EXPECT_EQ(UTF8()->ConvertFrom(Bytes({0x41, 0x01}), GWinAnsiEncoding::GetInstance(), out), 2);
+    EXPECT_EQ(Text(out), "A@");
+    out = "stale";
+    EXPECT_EQ(UTF8()->ConvertFrom(Bytes({0x41, 0xC3}), UTF8(), out), 4);
+    EXPECT_TRUE(out.IsEmpty());
+    EXPECT_EQ(UTF8()->ConvertFrom(Bytes({0xC3, 0xA9}), UTF8(), out), 1);
+    EXPECT_EQ(ToBytes(out), (std::vector<unsigned char>{0xC3, 0xA9}));
+}
+
+TEST_F(GUTF8EncodingTest, OtherTargetsGoThroughUnicode)
+{
+    GBuffer out;
+    EXPECT_EQ(GWinAnsiEncoding::GetInstance()->ConvertFrom(Bytes({0xE2, 0x82, 0xAC, 0x41}), UTF8(), out), 1);
+    EXPECT_EQ(ToBytes(out), (std::vector<unsigned char>{0x80, 0x41}));
+    EXPECT_EQ(GASCIIEncoding::GetInstance()->ConvertFrom(Bytes({0xC3, 0xA9, 0x41}), UTF8(), out), 3);
+    EXPECT_EQ(Text(out), "@A");
+}
+
+TEST_F(GUTF8EncodingTest, GlyphNamesOfCodesThatDecodeToOneUnit)
+{
+    GBuffer name;
+    EXPECT_TRUE(UTF8()->GetGlyphName(GCharCode(0xC3A9u, 2), name));
+    EXPECT_EQ(Text(name), "eacute");
+    EXPECT_TRUE(UTF8()->GetGlyphName(GCharCode(0x41u, 1), name));
+    EXPECT_EQ(Text(name), "A");
+    EXPECT_FALSE(UTF8()->GetGlyphName(GCharCode(0xC3u, 1), name));
+    EXPECT_TRUE(name.IsEmpty());
+    EXPECT_FALSE(UTF8()->GetGlyphName(GCharCode(0x4142u, 2), name));  // two units
+
+    GCharCode code;
+    UTF8()->GetCharCode("Euro", code);
+    EXPECT_EQ(ToBytes(code), (std::vector<unsigned char>{0xE2, 0x82, 0xAC}));
+    UTF8()->GetCharCode("A", code);
+    EXPECT_EQ(ToBytes(code), (std::vector<unsigned char>{0x41}));
+    UTF8()->GetCharCode("nosuchglyph", code);
+    EXPECT_EQ(code.GetLength(), 0);
+}
+
+TEST_F(GUTF8EncodingTest, LengthIsBytesBeforeTheZeroByte)
+{
+    EXPECT_EQ(UTF8()->GetLength(reinterpret_cast<const unsigned char*>("\xC3\xA9x\0y")), 3);
+}
+
+} // namespace
