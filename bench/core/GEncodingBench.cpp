@@ -1,0 +1,156 @@
+// UTF-8 and WinAnsi conversions against iconv.
+#include "GBuffer.h"
+#include "GUTF8Encoding.h"
+#include "GUnicodeEncoding.h"
+#include "GWinAnsiEncoding.h"
+
+#include <benchmark/benchmark.h>
+
+#include <iconv.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+/// The encodings the conversions need, started on first use (not during static initialisation,
+/// which would race the encodings' own statics) and stopped at exit.
+struct Encodings
+{
+    Encodings()
+    {
+        GUnicodeEncoding::Initialize();
+        GUnicodeEncoding::SetInstance(new GUnicodeEncoding);
+        GUTF8Encoding::SetInstance(new GUTF8Encoding);
+        GWinAnsiEncoding::SetInstance(new GWinAnsiEncoding);
+    }
+    ~Encodings()
+    {
+        GUnicodeEncoding::Finalize();
+        GWinAnsiEncoding::SetInstance(nullptr);
+        GUTF8Encoding::SetInstance(nullptr);
+        GUnicodeEncoding::SetInstance(nullptr);
+    }
+};
+
+void StartEncodings() { static Encodings encodings; }
+
+constexpr size_t cTextSize = 1 << 20;
+
+/// About 1 MB of UTF-8: English words, accented Latin, Greek, Cyrillic, CJK and symbols.
+const std::string& MixedUTF8()
+{
+    static const std::string text = [] {
+        const std::string pieces[] = {"The quick brown fox jumps over the lazy dog. ", "caf\xC3\xA9 na\xC3\xAFve r\xC3\xA9sum\xC3\xA9 ",
+                                      "\xCE\xB1\xCE\xB2\xCE\xB3 \xD0\xB4\xD0\xB0 ", "\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x89 ",
+                                      "\xE2\x82\xAC 12,50 \xE2\x80\x94 ok\n"};
+        std::string s;
+        for (size_t i = 0; s.size() < cTextSize; ++i) s += pieces[i % 5];
+        return s;
+    }();
+    return text;
+}
+
+const std::string& WinAnsiText()
+{
+    static const std::string text = [] {
+        std::string s;
+        for (size_t i = 0; s.size() < cTextSize; ++i) {
+            const unsigned char c = static_cast<unsigned char>(0x20 + i % 0xE0);
+            if (c != 0x7F && c != 0x81 && c != 0x8D && c != 0x8F && c != 0x90 && c != 0x9D) s += static_cast<char>(c);
+        }
+        return s;
+    }();
+    return text;
+}
+
+GBuffer ToBuffer(const std::string& s)
+{
+    return GBuffer(reinterpret_cast<const unsigned char*>(s.data()), static_cast<int32_t>(s.size()));
+}
+
+/// Converts with iconv into a buffer that is large enough; returns the bytes written.
+size_t Iconv(iconv_t cd, const std::string& in, std::vector<char>& out)
+{
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char* dst = out.data();
+    size_t dstLeft = out.size();
+    if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) return 0;
+    return out.size() - dstLeft;
+}
+
+std::string Utf16Of(const std::string& utf8)
+{
+    GBuffer units;
+    GUTF8Encoding::GetInstance()->ConvertTo(ToBuffer(utf8), GUnicodeEncoding::GetInstance(), units);
+    return std::string(reinterpret_cast<const char*>(units.GetRawData()), static_cast<size_t>(units.GetLength()));
+}
+
+void BM_Utf8ToUtf16_Ours(benchmark::State& state)
+{
+    StartEncodings();
+    const GBuffer in = ToBuffer(MixedUTF8());
+    GBuffer out;
+    for (auto _ : state) benchmark::DoNotOptimize(GUTF8Encoding::GetInstance()->ConvertTo(in, GUnicodeEncoding::GetInstance(), out));
+    state.SetBytesProcessed(state.iterations() * in.GetLength());
+}
+
+void BM_Utf8ToUtf16_Peer(benchmark::State& state)
+{
+    const std::string& in = MixedUTF8();
+    std::vector<char> out(2 * in.size());
+    iconv_t cd = iconv_open("UTF-16LE", "UTF-8");
+    for (auto _ : state) benchmark::DoNotOptimize(Iconv(cd, in, out));
+    iconv_close(cd);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.size()));
+}
+
+void BM_Utf16ToUtf8_Ours(benchmark::State& state)
+{
+    StartEncodings();
+    const GBuffer in = ToBuffer(Utf16Of(MixedUTF8()));
+    GBuffer out;
+    for (auto _ : state) benchmark::DoNotOptimize(GUTF8Encoding::GetInstance()->ConvertFrom(in, GUnicodeEncoding::GetInstance(), out));
+    state.SetBytesProcessed(state.iterations() * in.GetLength());
+}
+
+void BM_Utf16ToUtf8_Peer(benchmark::State& state)
+{
+    StartEncodings();
+    const std::string in = Utf16Of(MixedUTF8());
+    std::vector<char> out(2 * in.size());
+    iconv_t cd = iconv_open("UTF-8", "UTF-16LE");
+    for (auto _ : state) benchmark::DoNotOptimize(Iconv(cd, in, out));
+    iconv_close(cd);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.size()));
+}
+
+void BM_WinAnsiToUnicode_Ours(benchmark::State& state)
+{
+    StartEncodings();
+    const GBuffer in = ToBuffer(WinAnsiText());
+    GBuffer out;
+    for (auto _ : state) benchmark::DoNotOptimize(GWinAnsiEncoding::GetInstance()->ConvertTo(in, GUnicodeEncoding::GetInstance(), out));
+    state.SetBytesProcessed(state.iterations() * in.GetLength());
+}
+
+void BM_WinAnsiToUnicode_Peer(benchmark::State& state)
+{
+    const std::string& in = WinAnsiText();
+    std::vector<char> out(2 * in.size());
+    iconv_t cd = iconv_open("UTF-16LE", "CP1252");
+    for (auto _ : state) benchmark::DoNotOptimize(Iconv(cd, in, out));
+    iconv_close(cd);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.size()));
+}
+
+BENCHMARK(BM_Utf8ToUtf16_Ours);
+BENCHMARK(BM_Utf8ToUtf16_Peer);
+BENCHMARK(BM_Utf16ToUtf8_Ours);
+BENCHMARK(BM_Utf16ToUtf8_Peer);
+BENCHMARK(BM_WinAnsiToUnicode_Ours);
+BENCHMARK(BM_WinAnsiToUnicode_Peer);
+
+} // namespace
