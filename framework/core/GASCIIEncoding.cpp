@@ -21,8 +21,8 @@ int32_t GASCIIEncoding::ConvertTo(const GBuffer& in, const GUnicodeEncoding*, GB
     const int32_t n = in.GetLength();
     if (n == 0) return cConvertedExactly;
     out.SetLength(2 * n);
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(in.GetPtr());
-    unsigned char* units = reinterpret_cast<unsigned char*>(out.GetWritePtr());
+    const unsigned char* bytes = in.GetRawData();
+    unsigned char* units = out.GetWritePtr();
     const uint16_t substitute = static_cast<uint16_t>(static_cast<int16_t>(GetDefaultCharacter()));
     int32_t result = cConvertedExactly;
     for (int32_t i = 0; i < n; ++i) {

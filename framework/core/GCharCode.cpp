@@ -74,7 +74,7 @@ void GCharCode::Set(const unsigned char* bytes, int32_t n)
 
 void GCharCode::Set(const GBuffer& bytes)
 {
-    Set(reinterpret_cast<const unsigned char*>(bytes.GetRawData()), bytes.GetLength());
+    Set(bytes.GetRawData(), bytes.GetLength());
 }
 
 void GCharCode::Set(uint32_t value, int32_t n)
@@ -95,7 +95,7 @@ void GCharCode::SetUnicode(const GBuffer& unicode)
 {
     const int32_t n = unicode.GetLength();
     if (n > 255) return;
-    const unsigned char* units = reinterpret_cast<const unsigned char*>(unicode.GetRawData());
+    const unsigned char* units = unicode.GetRawData();
     unsigned char copy[255];
     for (int32_t i = 0; i + 1 < n; i += 2) {
         uint16_t unit;
@@ -111,7 +111,7 @@ void GCharCode::GetUnicode(GBuffer& unicode) const
 {
     const unsigned char* bytes = Get();
     unicode.SetLength(mLength);
-    unsigned char* out = reinterpret_cast<unsigned char*>(unicode.GetWritePtr());
+    unsigned char* out = unicode.GetWritePtr();
     for (int32_t i = 0; i + 1 < mLength; i += 2) {
         const uint16_t unit = static_cast<uint16_t>((bytes[i] << 8) | bytes[i + 1]);
         std::memcpy(out + i, &unit, 2);
@@ -187,8 +187,8 @@ void GCharCodeRange::Set(const GBuffer& low, const GBuffer& high)
     if (n > 255) return;
     const int32_t highLength = high.GetLength();
     unsigned char last[255] = {};
-    std::memcpy(last, high.GetRawData(), static_cast<size_t>(highLength < n ? highLength : n));
-    Set(reinterpret_cast<const unsigned char*>(low.GetRawData()), last, n);
+    if (highLength > 0) std::memcpy(last, high.GetRawData(), static_cast<size_t>(highLength < n ? highLength : n));
+    Set(low.GetRawData(), last, n);
 }
 
 void GCharCodeRange::Set(const unsigned char* low, const unsigned char* high, int32_t n)
@@ -215,12 +215,12 @@ void GCharCodeRange::Set(uint32_t low, uint32_t high, int32_t n)
 
 void GCharCodeRange::SetLow(const GBuffer& bytes)
 {
-    SetOne(0, reinterpret_cast<const unsigned char*>(bytes.GetRawData()), bytes.GetLength());
+    SetOne(0, bytes.GetRawData(), bytes.GetLength());
 }
 
 void GCharCodeRange::SetHigh(const GBuffer& bytes)
 {
-    SetOne(1, reinterpret_cast<const unsigned char*>(bytes.GetRawData()), bytes.GetLength());
+    SetOne(1, bytes.GetRawData(), bytes.GetLength());
 }
 
 void GCharCodeRange::SetOne(int32_t which, const unsigned char* bytes, int32_t n)

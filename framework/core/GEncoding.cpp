@@ -77,7 +77,7 @@ int32_t GCustomEncoding::ConvertFrom(const GBuffer& in, const GEncoding* from, G
     const bool wide = from == unicodeEncoding;
     const int32_t step = wide ? 2 : 1;
     const int32_t n = wide ? in.GetLength() & ~1 : in.GetLength();
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(in.GetPtr());
+    const unsigned char* bytes = in.GetRawData();
     GBuffer name;
     GCharCode code;
     GCharCode target;

@@ -21,7 +21,8 @@ class GUnicodeEncoding;
 /// Conversions return a set of flags: cConvertedExactly (1), cSubstituted (2: at least one
 /// character was written as the default character) and cConversionFailed (4: the output holds
 /// what was produced before the failure, or nothing). A conversion through Unicode returns the OR
-/// of both steps, so a caller that needs a faithful result tests for exactly 1.
+/// of both steps, so a caller that needs a faithful result tests for exactly 1. The input and
+/// the output of a conversion are always two different buffers.
 class GEncoding : public GThreadSafeRefCount
 {
 public:

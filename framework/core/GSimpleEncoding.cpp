@@ -18,8 +18,8 @@ int32_t GSimpleEncoding::ConvertTo(const GBuffer& in, const GUnicodeEncoding*, G
     const int32_t n = in.GetLength();
     if (n == 0) return cConvertedExactly;
     out.SetLength(2 * n);
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(in.GetPtr());
-    unsigned char* units = reinterpret_cast<unsigned char*>(out.GetWritePtr());
+    const unsigned char* bytes = in.GetRawData();
+    unsigned char* units = out.GetWritePtr();
     const uint16_t substitute = static_cast<uint16_t>(static_cast<int16_t>(GetDefaultCharacter()));
     int32_t result = cConvertedExactly;
     for (int32_t i = 0; i < n; ++i) {
@@ -40,8 +40,8 @@ int32_t GSimpleEncoding::ConvertFromUnicode(const GBuffer& unicode, GBuffer& out
     const int32_t n = unicode.GetLength() / 2;  // an odd trailing byte is no unit
     if (n == 0) return cConvertedExactly;
     out.SetLength(n);
-    const unsigned char* units = reinterpret_cast<const unsigned char*>(unicode.GetPtr());
-    unsigned char* bytes = reinterpret_cast<unsigned char*>(out.GetWritePtr());
+    const unsigned char* units = unicode.GetRawData();
+    unsigned char* bytes = out.GetWritePtr();
     int32_t result = cConvertedExactly;
     for (int32_t i = 0; i < n; ++i) {
         uint16_t unit;

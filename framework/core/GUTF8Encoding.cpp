@@ -17,7 +17,7 @@ bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 void Encode(const GBuffer& unicode, GBuffer& out)
 {
     const int32_t n = unicode.GetLength() / 2;
-    const unsigned char* units = reinterpret_cast<const unsigned char*>(unicode.GetPtr());
+    const unsigned char* units = unicode.GetRawData();
     int32_t size = 0;
     for (int32_t i = 0; i < n; ++i) {
         uint16_t u;
@@ -27,7 +27,7 @@ void Encode(const GBuffer& unicode, GBuffer& out)
     const int32_t start = out.GetLength();
     out.SetLength(start + size);
     if (size == 0) return;
-    unsigned char* p = reinterpret_cast<unsigned char*>(out.GetWritePtr()) + start;
+    unsigned char* p = out.GetWritePtr() + start;
     for (int32_t i = 0; i < n; ++i) {
         uint16_t u;
         std::memcpy(&u, units + 2 * i, 2);
@@ -52,8 +52,8 @@ int32_t GUTF8Encoding::ConvertTo(const GBuffer& in, const GUnicodeEncoding*, GBu
     const int32_t n = in.GetLength();
     if (n == 0) return cConvertedExactly;
     out.SetLength(2 * n);  // never more units than bytes
-    const unsigned char* b = reinterpret_cast<const unsigned char*>(in.GetPtr());
-    unsigned char* units = reinterpret_cast<unsigned char*>(out.GetWritePtr());
+    const unsigned char* b = in.GetRawData();
+    unsigned char* units = out.GetWritePtr();
     int32_t result = cConvertedExactly;
     int32_t count = 0;
     int32_t i = 0;

@@ -52,8 +52,8 @@ int32_t ConvertUnits(const GBuffer& in, GBuffer& out, Lookup lookup)
     const int32_t n = in.GetLength() / 2;  // an odd trailing byte is no unit
     if (n == 0) return GEncoding::cConvertedExactly;
     out.SetLength(n);
-    const unsigned char* units = reinterpret_cast<const unsigned char*>(in.GetPtr());
-    unsigned char* bytes = reinterpret_cast<unsigned char*>(out.GetWritePtr());
+    const unsigned char* units = in.GetRawData();
+    unsigned char* bytes = out.GetWritePtr();
     int32_t result = GEncoding::cConvertedExactly;
     for (int32_t i = 0; i < n; ++i) {
         uint16_t unit;
