@@ -41,11 +41,11 @@ constexpr size_t cTextSize = 1 << 20;
 const std::string& MixedUTF8()
 {
     static const std::string text = [] {
-        const std::string pieces[] = {"The quick brown fox jumps over the lazy dog. ", "caf\xC3\xA9 na\xC3\xAFve r\xC3\xA9sum\xC3\xA9 ",
+        const std::string samples[] = {"The quick brown fox jumps over the lazy dog. ", "caf\xC3\xA9 na\xC3\xAFve r\xC3\xA9sum\xC3\xA9 ",
                                       "\xCE\xB1\xCE\xB2\xCE\xB3 \xD0\xB4\xD0\xB0 ", "\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x89 ",
                                       "\xE2\x82\xAC 12,50 \xE2\x80\x94 ok\n"};
         std::string s;
-        for (size_t i = 0; s.size() < cTextSize; ++i) s += pieces[i % 5];
+        for (size_t i = 0; s.size() < cTextSize; ++i) s += samples[i % 5];
         return s;
     }();
     return text;
