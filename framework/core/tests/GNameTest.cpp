@@ -1,0 +1,73 @@
+#include "GName.h"
+#include "GThread.h"
+#include "win32/PWin32EventImp.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(GNameTest, EqualBytesShareOneEntry)
+{
+    GName literal("abc");
+    GName fromBuffer(GBuffer("abc"));
+    EXPECT_EQ(literal, fromBuffer);
+    EXPECT_EQ(&literal.GetBuffer(), &fromBuffer.GetBuffer());
+    EXPECT_EQ(literal.GetHash(), 0x5743u);
+    EXPECT_STREQ(literal, "abc");
+    EXPECT_NE(literal, GName("abd"));
+
+    GName none;
+    EXPECT_EQ(none.GetHash(), 0u);
+    EXPECT_TRUE(none.IsEmpty());
+
+    GName empty("");
+    EXPECT_FALSE(empty.IsEmpty());
+    EXPECT_EQ(empty.GetHash(), 0u);
+    EXPECT_EQ(empty, GName(GBuffer()));
+
+    const GBuffer* before = &literal.GetBuffer();
+    literal.SetBuffer(GBuffer("abc"));  // already held: the entry stays
+    EXPECT_EQ(&literal.GetBuffer(), before);
+}
+
+TEST(GNameTest, EightThreadsInterningTheSameNewNamesGetOneEntryEach)
+{
+    constexpr int cThreads = 8;
+    constexpr int cNames = 200;
+    struct Ctx
+    {
+        std::vector<const GBuffer*> seen[cThreads];
+        std::atomic<int> started{0}, finished{0};
+        PWin32EventImp go, done;
+    };
+    Ctx ctx;
+    struct Arg { Ctx* ctx; int index; };
+    Arg args[cThreads];
+    for (int t = 0; t < cThreads; ++t) {
+        args[t] = {&ctx, t};
+        PWin32ThreadImp::BeginThread([](void* p) {
+            Arg* a = static_cast<Arg*>(p);
+            ++a->ctx->started;
+            a->ctx->go.Wait(30.0);
+            for (int i = 0; i < cNames; ++i) {
+                const std::string text = "thread-name-" + std::to_string(i);
+                GName name(GBuffer(text.c_str()));
+                a->ctx->seen[a->index].push_back(&name.GetBuffer());
+            }
+            if (++a->ctx->finished == cThreads) a->ctx->done.Set();
+        }, &args[t]);
+    }
+    while (ctx.started < cThreads) {
+        PWin32EventImp pause;
+        pause.Wait(0.001);
+    }
+    ctx.go.Set();
+    ASSERT_TRUE(ctx.done.Wait(60.0));
+    for (int t = 1; t < cThreads; ++t) EXPECT_EQ(ctx.seen[t], ctx.seen[0]);
+}
+
+} // namespace
