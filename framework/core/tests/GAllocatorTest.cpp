@@ -1,4 +1,5 @@
 #include "GAllocator.h"
+#include "GAllocatorIdler.h"
 #include "GException.h"
 #include "GFastAllocatable.h"
 #include "GRecursionLock.h"
@@ -352,11 +353,9 @@ TEST(GRecursionLockTest, NestedLockIsClosedAndCounterComesBack)
 
 } // namespace
 
-// ---- the low-memory signal and the idler
-
-#include "GAllocatorIdler.h"
-
 namespace {
+
+// ---- the low-memory signal and the idler
 
 class Freer : public GReceiver<GEmptyMessage>
 {
