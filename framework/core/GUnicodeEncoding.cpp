@@ -2,6 +2,7 @@
 #include "GUnicodeEncoding.h"
 
 #include "GCharCode.h"
+#include "GPlatformEncoding.h"
 #include "data/GEncodingData.h"
 
 #include <cstring>
@@ -229,6 +230,8 @@ bool GUnicodeEncoding::GetCompatChar(const GCharCode& code, GCharCode& compat) c
 
 GBuffer& GUnicodeEncoding::EnsureComposedUnicode(GBuffer& text) const
 {
+    // The system composes; before the platform layer installs its encodings the text stays as it is.
+    if (const GPlatformEncoding* platform = GPlatformEncoding::GetInstance()) platform->ComposeUnicode(text);
     return text;
 }
 
