@@ -547,6 +547,12 @@ int32_t GBuffer::FindSubBuffer(const GBuffer& what, int32_t start, bool wide) co
 
 // ---- real numbers
 
+// The digits follow from IEEE double arithmetic, rounded at every step. The x87 unit of 32-bit
+// builds would keep extra precision in registers (0.5e-6 * 1e6 + 0.5 would stay below 1), so
+// this part computes with SSE2 in every build.
+#pragma GCC push_options
+#pragma GCC target("sse2", "fpmath=sse")
+
 namespace {
 
 constexpr double cMaxReal = 1.7976931348623157e308;
@@ -911,6 +917,8 @@ double GBuffer::GetReal() const
     }
     return negative ? -value : value;
 }
+
+#pragma GCC pop_options
 
 // ---- comparison
 
