@@ -3,9 +3,10 @@
 #include "GCharCode.h"
 #include "GTable.h"
 
+#include "GLocaleTestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -28,38 +29,6 @@ GBuffer Borrowed(const char* literal)
     GBuffer b;
     b.SetFromStatic(literal);
     return b;
-}
-
-// Number text must not follow the C locale: checks run in "C" and again in a German locale,
-// whose decimal separator is a comma.
-class GScopedLocale
-{
-public:
-    explicit GScopedLocale(const char* const* names) : mPrevious(std::setlocale(LC_ALL, nullptr))
-    {
-        for (; *names && !mName; ++names)
-            if (std::setlocale(LC_ALL, *names)) mName = *names;
-    }
-    ~GScopedLocale() { std::setlocale(LC_ALL, mPrevious.c_str()); }
-    const char* GetName() const { return mName; }
-
-private:
-    std::string mPrevious;
-    const char* mName = nullptr;
-};
-
-template <class Check>
-void InCAndGermanLocales(Check check)
-{
-    {
-        SCOPED_TRACE("C locale");
-        check();
-    }
-    static const char* const cGerman[] = {"de_DE.UTF-8", "German_Germany.1252", nullptr};
-    const GScopedLocale german(cGerman);
-    if (!german.GetName()) GTEST_SKIP() << "no German locale can be set";
-    SCOPED_TRACE(german.GetName());
-    check();
 }
 
 } // namespace
