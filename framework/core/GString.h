@@ -49,7 +49,8 @@ public:
     explicit GString(uint32_t value);
     explicit GString(__int64 value);
     explicit GString(unsigned __int64 value);
-    /// GBuffer::Set(double): at most 6 fraction digits, trailing zeros dropped; ASCII.
+    /// The text of printf's "%f" (GBuffer::Set(double, format)), trailing fraction zeros
+    /// dropped: -0.0000001 gives "-0"; ASCII.
     explicit GString(double x);
     /// GBuffer::Set(double, format); ASCII.
     GString(double x, const GBuffer& format);
