@@ -17,22 +17,6 @@ GTableIterator::~GTableIterator()
     if (*link) *link = mNext;
 }
 
-bool GTableIterator::Next()
-{
-    if (mState == cTableGone) return false;
-    mState = cNormal;
-    if (mReverse) {
-        if (--mPosition < 0) {
-            mPosition = -1;
-            return false;
-        }
-    } else if (++mPosition >= mTable->mCount) {
-        mPosition = mTable->mCount;
-        return false;
-    }
-    return true;
-}
-
 GTableBase::~GTableBase()
 {
     for (GTableIterator* it = mIterators; it; it = it->mNext) {

@@ -147,6 +147,22 @@ private:
 
 // inlines
 
+inline bool GTableIterator::Next()
+{
+    if (mState == cTableGone) return false;
+    mState = cNormal;
+    if (mReverse) {
+        if (--mPosition < 0) {
+            mPosition = -1;
+            return false;
+        }
+    } else if (++mPosition >= mTable->mCount) {
+        mPosition = mTable->mCount;
+        return false;
+    }
+    return true;
+}
+
 template <class T>
 GTable<T>::~GTable()
 {
@@ -178,6 +194,13 @@ void GTable<T>::Grow()
 template <class T>
 T* GTable<T>::Insert(int32_t position, const T& value)
 {
+    if (position == mCount && mCount < mCapacity) {
+        // Appending without growth moves nothing, so the value may be copied in place.
+        new (static_cast<void*>(mData + mCount)) T(value);
+        ++mCount;
+        if (HasIterators()) FixIteratorsOnInsert(1, position);
+        return mData + position;
+    }
     // Copy first: the value may be one of this table's elements, which growing would move.
     alignas(T) unsigned char copy[sizeof(T)];
     T* pending = new (copy) T(value);
@@ -226,7 +249,7 @@ void GTable<T>::Remove(int32_t position)
     mData[position].~T();
     --mCount;
     MoveElements(position, position + 1, mCount - position);
-    FixIteratorsOnRemove(1, position);
+    if (HasIterators()) FixIteratorsOnRemove(1, position);
 }
 
 template <class T>
