@@ -600,8 +600,6 @@ public:
         for (int32_t k = 0; k < count; ++k) Put(c);
     }
     int32_t GetLength() const { return mLength; }
-    const char* GetData() const { return mData; }
-    char* GetData() { return mData; }
 
 private:
     char* mData;
@@ -670,9 +668,10 @@ void PutGeneratedReal(GWorkText& out, double x, int32_t precision, bool allowExp
     if (fractionLength == 0) {
         out.Put('0');
     } else {
-        const int32_t n10 = static_cast<int32_t>(std::to_chars(digits, digits + sizeof digits, fractionDigits).ptr - digits);
-        out.Put('0', fractionLength - n10);
-        out.Put(digits, n10);
+        const char* end = std::to_chars(digits, digits + sizeof digits, fractionDigits).ptr;
+        const int32_t count = static_cast<int32_t>(end - digits);
+        out.Put('0', fractionLength - count);   // the leading zeros of the fraction
+        out.Put(digits, count);
     }
     if (scientific) {
         out.Put('e');
