@@ -13,6 +13,5 @@ apt-get install -y -qq --no-install-recommends \
   qtbase5-dev >/dev/null
 # A non-C locale for the tests that prove number text ignores the C locale.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE.utf8$'; then
-  sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
-  locale-gen >/dev/null
+  localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
