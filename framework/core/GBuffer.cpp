@@ -547,11 +547,8 @@ int32_t GBuffer::FindSubBuffer(const GBuffer& what, int32_t start, bool wide) co
 
 // ---- real numbers
 
-// The digits follow from IEEE double arithmetic, rounded at every step. The x87 unit of 32-bit
-// builds would keep extra precision in registers (0.5e-6 * 1e6 + 0.5 would stay below 1), so
-// this part computes with SSE2 in every build.
-#pragma GCC push_options
-#pragma GCC target("sse2", "fpmath=sse")
+// The digits follow from IEEE double arithmetic, rounded at every step; the Windows toolchain
+// compiles with SSE2 so that no x87 register keeps extra precision.
 
 namespace {
 
@@ -917,7 +914,6 @@ double GBuffer::GetReal() const
     return negative ? -value : value;
 }
 
-#pragma GCC pop_options
 
 // ---- comparison
 

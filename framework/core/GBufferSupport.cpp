@@ -198,10 +198,6 @@ void AppendElementEscaped(GBuffer& out, const GBuffer& element, unsigned char es
 
 // ---- numbers
 
-// Rounding follows IEEE double arithmetic at every step: SSE2 also in 32-bit builds, whose x87
-// unit would keep extra precision in registers.
-#pragma GCC push_options
-#pragma GCC target("sse2", "fpmath=sse")
 
 void GBufferSupport::RealToBuffer(double x, GBuffer& out, bool trailingSpace)
 {
@@ -255,7 +251,6 @@ void GBufferSupport::RealToBuffer(double x, GBuffer& out, bool trailingSpace)
     out.Set(reinterpret_cast<const unsigned char*>(work), n);
 }
 
-#pragma GCC pop_options
 
 void GBufferSupport::GenerateFormatStringForReals(int32_t n, GBuffer& out)
 {
