@@ -116,8 +116,9 @@ TEST_F(GRangeTest, MatchesASetModelOnRandomSequences)
             ASSERT_EQ(model.count(first + length), 0u);
         }
         // The text form reads back to the same range, and intersections agree with the model.
-        GRange other = Of(Text(range).empty() ? "0" : Text(range).c_str());
-        if (!model.empty()) ASSERT_EQ(other, range);
+        if (!model.empty()) {
+            ASSERT_EQ(Of(Text(range).c_str()), range);
+        }
         GRange half = Of("10-30");
         GRange both = range.GetIntersection(half);
         for (int32_t v = -2; v < 70; ++v) ASSERT_EQ(both.IsInRange(v), model.count(v) == 1 && v >= 10 && v <= 30);
