@@ -2,8 +2,13 @@
 #ifndef FRAMEWORK_CORE_GDICT_H
 #define FRAMEWORK_CORE_GDICT_H
 
+#include "GASCIIEncoding.h"
 #include "GAllocator.h"
+#include "GBuffer.h"
+#include "GString.h"
+#include "GStringSupport.h"
 #include "GTable.h"
+#include "GUTF8Encoding.h"
 
 #include <cassert>
 #include <cstdint>
@@ -16,6 +21,11 @@ namespace GDictUtil {
 /// The slot count for n entries: the first built-in prime not below n (7 for n <= 7), beyond
 /// the last prime that prime doubled as often as needed.
 int32_t GetAllocation(int32_t n);
+/// The platform line ending as ASCII text: CR LF.
+inline GString GetEOLString()
+{
+    return GString("\r\n");
+}
 }
 
 /// The hash of a key: a key's own GetHash() where it has one (GBuffer, GString), otherwise its
@@ -77,6 +87,27 @@ public:
     /// Puts each of the other's entries, in its slot order.
     void PutAll(const GDict& other);
 
+    // The dictionary text form, for GBuffer or GString keys and GString values: "#BEGINDICT",
+    // then one line per entry in slot order with the quoted key, a space and the quoted value
+    // (tab, line breaks, '"' and backslash escaped), then "#ENDDICT"; lines end in CR LF. A key
+    // whose text would not come back the same (a GBuffer key with a byte that is not ASCII, or
+    // NUL, CR or LF; a GString key with CR or LF) is written as a line break followed by the
+    // lower-case hex digits of its bytes (UTF-8 for a GString key); no such key can be written
+    // otherwise, so every key reads back as it was.
+
+    /// Writes the text form to a text writer (GText2BinStream), in its encoding.
+    template <class TextOut>
+    void WriteText(TextOut& out) const;
+    /// Replaces out with the same text.
+    void WriteText(GString& out) const;
+    /// Empties the dictionary, then reads the text form from a text reader (GBin2TextStream).
+    /// True when the text ends at "#ENDDICT" or at any other word starting with '#'; false for
+    /// a text that does not start with "#BEGINDICT", a key without a quoted value on its line,
+    /// or anything else where an entry should be. Entries read before a failure stay; a key
+    /// given twice keeps its last value; text after a value on its line is ignored.
+    template <class TextIn>
+    bool ReadText(TextIn& in);
+
     /// The slot a Put of key would fill: the key's slot when present, else a free slot.
     int32_t FindInsertSlot(const K& key) const;
     /// Marks every slot free without destroying keys and values (for owners that do that).
@@ -115,6 +146,15 @@ private:
     void CopyFrom(const GDict& other);
     void DestroyEntry(Slot& s);
     void Grow();
+
+    /// The text a key is written as, before escaping.
+    static GString KeyText(const GBuffer& key);
+    static GString KeyText(const GString& key);
+    /// The key a text read back stands for.
+    static void KeyFromText(const GString& text, GBuffer& key);
+    static void KeyFromText(const GString& text, GString& key);
+    /// Bytes that follow the line-break mark of KeyText, if text is in that form.
+    static bool DecodeMarkedKey(const GString& text, GBuffer& bytes);
 
     Slot* mSlots = nullptr;
     int32_t mSize = 0;
@@ -406,6 +446,143 @@ void GDict<K, V>::PutAll(const GDict& other)
     const K* key;
     const V* value;
     while (it.Next(key, value)) Put(*key, *value);
+}
+
+template <class K, class V>
+GString GDict<K, V>::KeyText(const GBuffer& key)
+{
+    bool plain = true;
+    for (int32_t i = 0; i < key.GetLength() && plain; ++i) plain = key[i] != 0 && key[i] != '\r' && key[i] != '\n' && key[i] < 0x80;
+    if (plain) return GString(key, GASCIIEncoding::GetInstance(), true);
+    static const char cDigits[] = "0123456789abcdef";
+    GBuffer marked("\r\n");
+    for (int32_t i = 0; i < key.GetLength(); ++i) {
+        marked += static_cast<unsigned char>(cDigits[key[i] >> 4]);
+        marked += static_cast<unsigned char>(cDigits[key[i] & 0x0F]);
+    }
+    return GString(marked, GASCIIEncoding::GetInstance(), true);
+}
+
+template <class K, class V>
+GString GDict<K, V>::KeyText(const GString& key)
+{
+    if (key.FindFirst(u'\r') < 0 && key.FindFirst(u'\n') < 0) return key;
+    return KeyText(key.GetBuffer(GUTF8Encoding::GetInstance()));
+}
+
+template <class K, class V>
+bool GDict<K, V>::DecodeMarkedKey(const GString& text, GBuffer& bytes)
+{
+    const int32_t length = text.GetLength();
+    int32_t i = 0;
+    while (i < length && (text[i] == u'\r' || text[i] == u'\n')) ++i;
+    if (i == 0 || (length - i) % 2 != 0) return false;
+    bytes.Clear();
+    auto value = [](GUniChar c) {
+        if (c >= u'0' && c <= u'9') return c - u'0';
+        if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+        return -1;
+    };
+    for (; i < length; i += 2) {
+        const int high = value(text[i]);
+        const int low = value(text[i + 1]);
+        if (high < 0 || low < 0) return false;
+        bytes += static_cast<unsigned char>(high << 4 | low);
+    }
+    return true;
+}
+
+template <class K, class V>
+void GDict<K, V>::KeyFromText(const GString& text, GBuffer& key)
+{
+    if (!DecodeMarkedKey(text, key)) key = text.GetBuffer(GASCIIEncoding::GetInstance());
+}
+
+template <class K, class V>
+void GDict<K, V>::KeyFromText(const GString& text, GString& key)
+{
+    GBuffer bytes;
+    if (DecodeMarkedKey(text, bytes))
+        key.Set(bytes, GUTF8Encoding::GetInstance(), true);
+    else
+        key = text;
+}
+
+template <class K, class V>
+template <class TextOut>
+void GDict<K, V>::WriteText(TextOut& out) const
+{
+    static_assert(std::is_same<V, GString>::value, "the text form holds GString values");
+    const GString eol = GDictUtil::GetEOLString();
+    out.Write("#BEGINDICT");
+    out.Write(eol);
+    GDictIterator<K, V> it(*this);
+    const K* key;
+    const V* value;
+    while (it.Next(key, value)) {
+        GString keyText = KeyText(*key);
+        GStringSupport::ReplaceSpecialChars(keyText);
+        GString valueText(*value);
+        GStringSupport::ReplaceSpecialChars(valueText);
+        out.Write("\"");
+        out.Write(keyText);
+        out.Write("\" \"");
+        out.Write(valueText);
+        out.Write("\"");
+        out.Write(eol);
+    }
+    out.Write("#ENDDICT");
+    out.Write(eol);
+}
+
+template <class K, class V>
+void GDict<K, V>::WriteText(GString& out) const
+{
+    static_assert(std::is_same<V, GString>::value, "the text form holds GString values");
+    const GString eol = GDictUtil::GetEOLString();
+    const GString space(" ");
+    out = GString("#BEGINDICT");
+    out += eol;
+    GDictIterator<K, V> it(*this);
+    const K* key;
+    const V* value;
+    while (it.Next(key, value)) {
+        GString keyText = KeyText(*key);
+        GStringSupport::QuoteString(keyText);
+        GString valueText(*value);
+        GStringSupport::QuoteString(valueText);
+        out += keyText;
+        out += space;
+        out += valueText;
+        out += eol;
+    }
+    out += GString("#ENDDICT");
+    out += eol;
+}
+
+template <class K, class V>
+template <class TextIn>
+bool GDict<K, V>::ReadText(TextIn& in)
+{
+    static_assert(std::is_same<V, GString>::value, "the text form holds GString values");
+    RemoveAll();
+    GString word;
+    if (!in.ReadString(word) || word != GString("#BEGINDICT")) return false;
+    in.SkipWhitespace(true);
+    GString keyText, value, rest;
+    K key;
+    for (;;) {
+        in.SkipWhitespace(false);
+        if (!in.ReadQuotedString(keyText)) break;
+        in.SkipWhitespace(false);
+        if (!in.ReadQuotedString(value)) return false;
+        in.ReadLine(rest);
+        KeyFromText(keyText, key);
+        Put(key, value);
+    }
+    if (!in.ReadString(word) || word.GetLength() == 0 || word[0] != u'#') return false;
+    in.ReadLine(rest);
+    return true;
 }
 
 #endif // FRAMEWORK_CORE_GDICT_H

@@ -1,0 +1,93 @@
+// framework/streams/GBin2TextStream.h - text read out of a byte stream in one encoding.
+#ifndef FRAMEWORK_STREAMS_GBIN2TEXTSTREAM_H
+#define FRAMEWORK_STREAMS_GBIN2TEXTSTREAM_H
+
+#include "GBuffer.h"
+#include "GEncoding.h"
+#include "GInStream.h"
+#include "GSharedObject.h"
+
+#include <cstdint>
+
+class GString;
+
+/// Reads words, lines and double-quoted strings from a stream that can step back: every read
+/// takes a chunk from the source and steps back over what it did not use, so the text stream has
+/// no position of its own. Text is 8-bit or 16-bit units in one encoding; a 16-bit text in the
+/// other byte order than the machine's is swapped as it is read. Bytes that are not valid text
+/// in the encoding read as an empty string.
+class GBin2TextStream : public GInStream
+{
+public:
+    /// Borrows the source. With a null encoding the encoding comes from a byte-order mark at the
+    /// start (FF FE or FE FF: 16-bit Unicode; EF BB BF: UTF-8), otherwise it is the platform
+    /// encoding; a given encoding consumes its own mark when one stands there.
+    GBin2TextStream(GBufferedInStream& source, const GEncoding* encoding);
+    /// Adopts the source and deletes it with the text stream.
+    GBin2TextStream(GBufferedInStream* source, const GEncoding* encoding);
+    ~GBin2TextStream() override;
+    GBin2TextStream(const GBin2TextStream&) = delete;
+    GBin2TextStream& operator=(const GBin2TextStream&) = delete;
+
+    /// Null: a text stream cannot be cloned.
+    GInStream* CreateClone() const override;
+    /// Bytes straight from the source, not decoded.
+    int32_t Read(GBuffer& buffer, int32_t count) override;
+    /// Does nothing.
+    void Reset() override;
+    /// Forwarded to the source; counts are bytes.
+    virtual int32_t Unread(int32_t count);
+    virtual void SetRollBackPoint();
+    virtual int32_t RollBack();
+
+    /// Skips spaces, tabs, CR and LF, then reads up to the next of them, which stays unread.
+    /// False, with text empty, at the end of the input.
+    bool ReadString(GString& text);
+    /// Reads up to the next CR or LF and consumes that line end (CR LF as one). A last line
+    /// without a line end reads with true; false at the end of the input.
+    bool ReadLine(GString& text);
+    /// When the next character is a double quote, reads up to the next one that is not escaped:
+    /// backslash with '"', '\'' or '\\' gives that character, with 'n' the platform line end
+    /// (CR LF), with 't' a tab; with any other character both stay. False, and nothing
+    /// consumed, when no quote comes first; false, with what was read in text, when the input
+    /// ends before the closing quote.
+    bool ReadQuotedString(GString& text);
+    /// Skips spaces and tabs, with alsoLineEnds CR and LF too; returns the units skipped.
+    int32_t SkipWhitespace(bool alsoLineEnds);
+
+protected:
+    /// Takes the given encoding, or finds one; consumes a byte-order mark of it.
+    void InitializeEncoding(const GEncoding* encoding);
+    /// Reads up to the first unit that is one of the terminators (in the stream's encoding),
+    /// which stays unread. False only when the source was already at its end.
+    bool ReadTillTerminator(const GBuffer& terminators, GString& text);
+    /// Skip loops over units that are in the set; return the units skipped.
+    int32_t SkipBytes(const unsigned char* set, int32_t n);
+    int32_t SkipWords(const unsigned short* set, int32_t n);
+
+private:
+    /// The ASCII characters of `ascii`, one code unit each in the stream's encoding.
+    GBuffer Convert(const char* ascii) const;
+    void BuildCharacterSets();
+    /// Reads up to count bytes (a whole number of units for 16-bit text) into mChunk, swapped
+    /// when needed; returns the bytes the source gave, or 0 at its end.
+    int32_t ReadChunk(int32_t units);
+    int32_t SkipSet(const GBuffer& set);
+
+    GBuffer mWhiteSpace;
+    GBuffer mBlanks;
+    GBuffer mLineEnds;
+    GBuffer mQuote;
+    GBuffer mCR;
+    GBuffer mLF;
+    GBuffer mChunk;
+    GBuffer mAccumulator;
+    GBufferedInStream* mSource;
+    bool mOwner;
+    GSharedObject<const GEncoding> mEncoding;
+    bool mSwap = false;
+    bool mWide = false;
+    int32_t mWidth = 1;
+};
+
+#endif // FRAMEWORK_STREAMS_GBIN2TEXTSTREAM_H

@@ -1,0 +1,21 @@
+#include "GEncryptOutStream.h"
+
+#include "GBuffer.h"
+#include "GByteScrambler.h"
+
+GEncryptOutStream::GEncryptOutStream(GOutStream& target) : mTarget(&target), mOwner(false) {}
+
+GEncryptOutStream::GEncryptOutStream(GOutStream* target) : mTarget(target), mOwner(true) {}
+
+GEncryptOutStream::~GEncryptOutStream()
+{
+    if (mOwner) delete mTarget;
+}
+
+int32_t GEncryptOutStream::Write(const GBuffer& buffer)
+{
+    GBuffer copy(buffer);
+    unsigned char* p = copy.GetWritePtr();
+    for (int32_t i = 0; i < copy.GetLength(); ++i) p[i] = GByteScrambler::Scramble(p[i]);
+    return mTarget->Write(copy);
+}
