@@ -1,0 +1,83 @@
+#include "GHexEncode.h"
+
+#include "GEncodingTestSupport.h"
+#include "GHexDecode.h"
+#include "GHexSupport.h"
+#include "GException.h"
+#include "GMemoryInStream.h"
+
+#include <gtest/gtest.h>
+
+TEST(GHexEncodeTest, OddCountsHoldTheLowDigitAndTheMarkEnds)
+{
+    const GBuffer data = Bytes({0x0F, 0xA5, 0x3C});
+    GMemoryInStream source(data);
+    GHexEncode hex(source, true);
+    GBuffer out;
+    EXPECT_EQ(hex.Read(out, 3), 3);
+    EXPECT_EQ(Text(out), "0fa");
+    EXPECT_EQ(hex.Read(out, 0), 0);
+    EXPECT_EQ(hex.Read(out, 100), 4);
+    EXPECT_EQ(Text(out), "53c>");
+    EXPECT_EQ(hex.Read(out, 100), -1);
+    hex.Reset();
+    EXPECT_EQ(hex.Read(out, 7), 7);  // twice the bytes plus one: digits and the mark in one read
+    EXPECT_EQ(Text(out), "0fa53c>");
+}
+
+TEST(GHexEncodeTest, SupportWritesDigitsWithoutMark)
+{
+    GBuffer out("x");
+    GHexSupport::SetToHexBuffer(Bytes({0x00, 0xFF, 0x10}), out);
+    EXPECT_EQ(Text(out), "x00ff10");
+}
+
+TEST(GHexDecodeTest, DigitsInEitherCaseWhiteSpaceAndTheMark)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::vector<unsigned char> bytes;
+    };
+    const Case cases[] = {
+        {"pairs", "0fA5", {0x0F, 0xA5}},
+        {"white space between digits", " 0\tf\r\n\b\vA5 ", {0x0F, 0xA5}},
+        {"mark after a single digit", "A>", {0xA0}},
+        {"text after the mark is ignored", "01>zz", {0x01}},
+        {"single digit at the end is dropped", "0fA", {0x0F}},
+        {"empty", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GBuffer text(reinterpret_cast<const unsigned char*>(c.text.data()), static_cast<int32_t>(c.text.size()));
+        GMemoryInStream source(text);
+        GHexDecode hex(source);
+        GBuffer out, all;
+        while (hex.Read(out, 1) > 0) all += out;
+        EXPECT_EQ(ToBytes(all), c.bytes);
+        EXPECT_EQ(hex.Read(out, 1), -1);
+    }
+}
+
+TEST(GHexDecodeTest, OtherBytesThrowInvalidData)
+{
+    for (const char* text : {"0g", "\f", "0x12", "\xFF"}) {
+        SCOPED_TRACE(text);
+        const GBuffer bytes(text);
+        GMemoryInStream source(bytes);
+        GHexDecode hex(source);
+        GBuffer out;
+        try {
+            hex.Read(out, 10);
+            ADD_FAILURE() << "no exception";
+        } catch (const GException& e) {
+            EXPECT_EQ(e.GetExceptionID(), 2452);
+        }
+    }
+    const GBuffer bytes("00");
+    GMemoryInStream source(bytes);
+    GHexDecode hex(source);
+    GBuffer out;
+    EXPECT_EQ(hex.Read(out, 0x7FFFFFFF), 1);  // a huge count asks the source for what it has
+}

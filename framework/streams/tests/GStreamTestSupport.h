@@ -1,0 +1,47 @@
+// framework/streams/tests/GStreamTestSupport.h - text written to and read from memory.
+#ifndef FRAMEWORK_STREAMS_TESTS_GSTREAMTESTSUPPORT_H
+#define FRAMEWORK_STREAMS_TESTS_GSTREAMTESTSUPPORT_H
+
+#include "GBin2TextStream.h"
+#include "GBuffer.h"
+#include "GEncodingTestSupport.h"
+#include "GMemoryInStream.h"
+#include "GMemoryOutStream.h"
+#include "GString.h"
+#include "GText2BinStream.h"
+
+#include <string>
+
+inline GBuffer BytesOf(const std::string& s)
+{
+    return GBuffer(reinterpret_cast<const unsigned char*>(s.data()), static_cast<int32_t>(s.size()));
+}
+
+/// A text reader over a copy of some bytes.
+class GTextReader
+{
+public:
+    explicit GTextReader(const GBuffer& bytes, const GEncoding* encoding = nullptr)
+        : mBytes(bytes), mSource(mBytes), mText(mSource, encoding)
+    {
+    }
+    explicit GTextReader(const std::string& bytes, const GEncoding* encoding = nullptr)
+        : GTextReader(BytesOf(bytes), encoding)
+    {
+    }
+    GBin2TextStream& operator*() { return mText; }
+    GBin2TextStream* operator->() { return &mText; }
+
+private:
+    GBuffer mBytes;
+    GMemoryInStream mSource;
+    GBin2TextStream mText;
+};
+
+/// The units of a string's Unicode form as UTF-8, for readable expectations.
+inline std::string UTF8Of(const GString& s)
+{
+    return Text(s.GetBuffer(GUTF8Encoding::GetInstance()));
+}
+
+#endif // FRAMEWORK_STREAMS_TESTS_GSTREAMTESTSUPPORT_H
