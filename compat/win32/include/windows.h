@@ -189,4 +189,17 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength
 /// Only MAP_PRECOMPOSED, which normalises to Unicode form C.
 int FoldStringW(DWORD mapFlags, LPCWSTR source, int sourceLength, LPWSTR target, int targetSize);
 
+// The parts of the SDK that windows.h brings in (those left out by WIN32_LEAN_AND_MEAN, such as
+// shellapi.h, shlobj.h, winnetwk.h and objbase.h, are included by their users).
+#include <winerror.h>
+#include <winnt.h>
+#include <minwinbase.h>
+#include <fileapi.h>
+#include <processenv.h>
+#include <processthreadsapi.h>
+#include <sysinfoapi.h>
+#include <libloaderapi.h>
+#include <winbase.h>
+#include <winnls.h>
+
 #endif // COMPAT_WIN32_WINDOWS_H

@@ -1,9 +1,7 @@
 // Handles, the thread's last error and errno translation.
 #include "W32Internal.h"
 
-#include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 
@@ -143,21 +141,6 @@ std::u16string ToUtf16(const std::string& text)
         }
     }
     return out;
-}
-
-std::string HostPath(const char16_t* windowsPath)
-{
-    std::string path = ToUtf8(windowsPath);
-    for (char& c : path) if (c == '\\') c = '/';
-    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
-        const char letter = char(std::toupper(static_cast<unsigned char>(path[0])));
-        const std::string variable = std::string("W32_DRIVE_") + letter;
-        const char* root = std::getenv(variable.c_str());
-        std::string rest = path.substr(2);
-        if (!rest.empty() && rest[0] != '/') rest.insert(rest.begin(), '/');
-        return std::string(root ? root : "/") + rest;
-    }
-    return path;
 }
 
 } // namespace w32

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 namespace w32 {
 
@@ -37,8 +38,78 @@ DWORD SetLastErrorFromErrno();
 std::string ToUtf8(const char16_t* text);
 std::u16string ToUtf16(const std::string& text);
 
-/// The host path for a Windows path: a drive letter maps to the folder of W32_DRIVE_<L>.
+/// The host path for a Windows path (see ResolvePath); a bare file name comes back unchanged, for
+/// callers with a search rule of their own (LoadLibraryW).
 std::string HostPath(const char16_t* windowsPath);
+
+// Paths (W32Paths.cpp). Drive letters map to host folders, shares to folders under a root.
+
+/// A Windows path taken apart and found on the host.
+struct ResolvedPath
+{
+    std::u16string windows;     ///< full Windows form: "C:\dir\leaf", "\\server\share\leaf"
+    size_t rootLength = 0;      ///< characters of the root in `windows`, its separator included
+    std::string host;           ///< host path; existing components carry their on-disk case
+    std::string hostRoot;       ///< host folder of the drive or share
+    bool isRoot = false;        ///< the path is the root itself
+    bool parentExists = false;  ///< every component but the last exists as a folder
+    bool exists = false;        ///< the path exists; `info` describes it
+    bool remote = false;        ///< on a share, directly or through a network drive
+    struct stat info {};
+};
+
+/// How the last component is checked: a plain name, or a find-file pattern with * and ?.
+enum class PathUse { Name, Pattern };
+
+/// Normalises a Windows path without touching the disk: prefixes, separators, "." and ".." (never
+/// above the root), relative forms against the current folder. False with the last error set.
+bool FullWindowsPath(const char16_t* path, PathUse use, std::u16string& full, size_t& rootLength);
+/// Normalises and finds a path, each component exactly or else ignoring case. False with the
+/// last error set when the path is malformed or its root is unknown; a missing file is no error.
+bool ResolvePath(const char16_t* path, ResolvedPath& out, PathUse use = PathUse::Name);
+/// The Windows form of a host path, on the drive whose folder holds it most closely.
+std::u16string WindowsPathForHost(const std::string& hostPath);
+/// The share a network drive stands for: its W32_DRIVE_<letter> setting when that names a share
+/// (a UNC path); false for a local drive or no drive.
+bool NetworkDriveShare(char16_t letter, std::u16string& share);
+/// The error for a path that does not exist: 2 when its folder exists, else 3.
+DWORD MissingPathError(const ResolvedPath& path);
+
+/// Windows' upper-case mapping of one UTF-16 unit (ASCII, Latin-1, Latin Extended-A, Greek and
+/// Cyrillic), independent of the C locale.
+char16_t UpperCase(char16_t c);
+/// Compares two names ignoring case; <0, 0 or >0.
+int CompareNoCase(const std::u16string& a, const std::u16string& b);
+bool EqualNoCase(const std::u16string& a, const std::u16string& b);
+
+// Settings (W32Paths.cpp): the environment, read on each use so that tests can change them.
+
+/// An environment setting, or the fallback when it is unset.
+std::string Setting(const char* name, const char* fallback = "");
+/// The stand-in's own folder for drive C and shares: W32_ROOT, default $HOME/.w32.
+std::string StandInRoot();
+/// The computer's NetBIOS name (upper case, at most 15 characters) and its DNS host name.
+std::u16string ComputerName();
+std::u16string DnsHostName();
+/// The account name of the user the process runs as.
+std::u16string UserName();
+/// Makes a host folder and its missing parents; true when it exists afterwards.
+bool MakeHostFolders(const std::string& hostPath);
+
+// File attributes and times (W32Files.cpp).
+
+/// The Windows attributes of a host file: read-only is a file's owner write bit, the rest (and a
+/// folder's read-only bit) live in the user.w32.attrib extended attribute. A regular file without
+/// it is FILE_ATTRIBUTE_ARCHIVE, as a new file is.
+DWORD AttributesOf(const std::string& host, const struct stat& info);
+FILETIME ToFileTime(const struct timespec& time);
+/// The creation time: one set by SetFileTime (user.w32.created), else the birth time, else the
+/// modification time.
+FILETIME CreationTimeOf(const std::string& host, const struct stat& info);
+
+/// Copies text with its NUL into a caller's buffer of `size` units. Returns the length without
+/// the NUL, or, when it does not fit, the size needed with the NUL (nothing copied).
+DWORD CopyOut(const std::u16string& text, LPWSTR buffer, DWORD size);
 
 } // namespace w32
 

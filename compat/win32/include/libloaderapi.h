@@ -1,0 +1,11 @@
+// compat/win32/include/libloaderapi.h - module file names.
+#ifndef COMPAT_WIN32_LIBLOADERAPI_H
+#define COMPAT_WIN32_LIBLOADERAPI_H
+
+#include <windows.h>
+
+/// A null module is the executable (W32_MODULE_PATH when set); any other is a LoadLibraryW handle.
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
+DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
+
+#endif // COMPAT_WIN32_LIBLOADERAPI_H

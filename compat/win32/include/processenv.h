@@ -1,0 +1,13 @@
+// compat/win32/include/processenv.h - the current folder and the environment.
+#ifndef COMPAT_WIN32_PROCESSENV_H
+#define COMPAT_WIN32_PROCESSENV_H
+
+#include <windows.h>
+
+/// The host's current folder in Windows form, on the drive whose folder holds it.
+DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer);
+/// The process's environment as one block of NAME=value texts, each ended by a NUL, and a final NUL.
+LPWSTR GetEnvironmentStringsW();
+BOOL FreeEnvironmentStringsW(LPWSTR block);
+
+#endif // COMPAT_WIN32_PROCESSENV_H

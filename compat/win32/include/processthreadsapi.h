@@ -1,0 +1,55 @@
+// compat/win32/include/processthreadsapi.h - starting processes and reading their exit codes.
+#ifndef COMPAT_WIN32_PROCESSTHREADSAPI_H
+#define COMPAT_WIN32_PROCESSTHREADSAPI_H
+
+#include <windows.h>
+
+#define STILL_ACTIVE 259
+#define CREATE_NEW_CONSOLE 0x00000010u
+#define CREATE_UNICODE_ENVIRONMENT 0x00000400u
+#define CREATE_NO_WINDOW 0x08000000u
+#define STARTF_USESHOWWINDOW 0x00000001u
+
+typedef BYTE* LPBYTE;
+
+typedef struct _STARTUPINFOW {
+    DWORD cb;
+    LPWSTR lpReserved;
+    LPWSTR lpDesktop;
+    LPWSTR lpTitle;
+    DWORD dwX;
+    DWORD dwY;
+    DWORD dwXSize;
+    DWORD dwYSize;
+    DWORD dwXCountChars;
+    DWORD dwYCountChars;
+    DWORD dwFillAttribute;
+    DWORD dwFlags;
+    WORD wShowWindow;
+    WORD cbReserved2;
+    LPBYTE lpReserved2;
+    HANDLE hStdInput;
+    HANDLE hStdOutput;
+    HANDLE hStdError;
+} STARTUPINFOW, *LPSTARTUPINFOW;
+
+typedef struct _PROCESS_INFORMATION {
+    HANDLE hProcess;
+    HANDLE hThread;
+    DWORD dwProcessId;
+    DWORD dwThreadId;
+} PROCESS_INFORMATION, *LPPROCESS_INFORMATION;
+
+/// The command line is split by the Windows run-time rules into the child's argv. Without an
+/// application name the program is its first word, tried as given and with ".exe". The child
+/// gets the caller's or the given environment (UTF-16 with CREATE_UNICODE_ENVIRONMENT) and starts
+/// in the given folder; window and console flags have no meaning here.
+BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
+                    LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
+                    LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
+                    LPPROCESS_INFORMATION processInformation);
+/// STILL_ACTIVE while the process runs; a process ended by signal n reports 128 + n.
+BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
+BOOL TerminateProcess(HANDLE process, UINT exitCode);
+
+#endif // COMPAT_WIN32_PROCESSTHREADSAPI_H

@@ -1,0 +1,52 @@
+// compat/win32/include/sysinfoapi.h - version, processor and computer-name queries.
+// The version is a setting (W32_WINVER "major.minor.build", W32_SERVICEPACK, W32_PRODUCTTYPE);
+// by default a 32-bit Windows 7 SP1 workstation.
+#ifndef COMPAT_WIN32_SYSINFOAPI_H
+#define COMPAT_WIN32_SYSINFOAPI_H
+
+#include <windows.h>
+#include <winnt.h>
+
+typedef struct _SYSTEM_INFO {
+    union {
+        DWORD dwOemId;
+        struct {
+            WORD wProcessorArchitecture;
+            WORD wReserved;
+        };
+    };
+    DWORD dwPageSize;
+    LPVOID lpMinimumApplicationAddress;
+    LPVOID lpMaximumApplicationAddress;
+    DWORD_PTR dwActiveProcessorMask;
+    DWORD dwNumberOfProcessors;
+    DWORD dwProcessorType;
+    DWORD dwAllocationGranularity;
+    WORD wProcessorLevel;
+    WORD wProcessorRevision;
+} SYSTEM_INFO, *LPSYSTEM_INFO;
+
+#define PROCESSOR_ARCHITECTURE_INTEL 0
+#define PROCESSOR_INTEL_PENTIUM 586
+
+typedef enum _COMPUTER_NAME_FORMAT {
+    ComputerNameNetBIOS,
+    ComputerNameDnsHostname,
+    ComputerNameDnsDomain,
+    ComputerNameDnsFullyQualified,
+    ComputerNamePhysicalNetBIOS,
+    ComputerNamePhysicalDnsHostname,
+    ComputerNamePhysicalDnsDomain,
+    ComputerNamePhysicalDnsFullyQualified,
+    ComputerNameMax
+} COMPUTER_NAME_FORMAT;
+
+/// Like Windows for a program without a compatibility manifest, a version above 6.2 is reported
+/// as 6.2 (build 9200); VerifyVersionInfoW tests the true one.
+BOOL GetVersionExA(LPOSVERSIONINFOA versionInformation);
+DWORD GetVersion();
+/// A 32-bit system: x86, at most 32 processors.
+void GetSystemInfo(LPSYSTEM_INFO systemInfo);
+BOOL GetComputerNameExW(COMPUTER_NAME_FORMAT nameType, LPWSTR buffer, LPDWORD size);
+
+#endif // COMPAT_WIN32_SYSINFOAPI_H

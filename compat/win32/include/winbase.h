@@ -1,0 +1,35 @@
+// compat/win32/include/winbase.h - moving and copying files, computer, user and version tests.
+#ifndef COMPAT_WIN32_WINBASE_H
+#define COMPAT_WIN32_WINBASE_H
+
+#include <windows.h>
+#include <winnt.h>
+
+#define FILE_FLAG_WRITE_THROUGH 0x80000000u
+#define FILE_FLAG_OVERLAPPED 0x40000000u
+#define FILE_FLAG_NO_BUFFERING 0x20000000u
+#define FILE_FLAG_RANDOM_ACCESS 0x10000000u
+#define FILE_FLAG_SEQUENTIAL_SCAN 0x08000000u
+#define FILE_FLAG_DELETE_ON_CLOSE 0x04000000u
+#define FILE_FLAG_BACKUP_SEMANTICS 0x02000000u
+
+#define MOVEFILE_REPLACE_EXISTING 0x00000001u
+#define MOVEFILE_COPY_ALLOWED 0x00000002u
+#define MOVEFILE_DELAY_UNTIL_REBOOT 0x00000004u
+#define MOVEFILE_WRITE_THROUGH 0x00000008u
+
+#define MAX_COMPUTERNAME_LENGTH 15
+
+BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName);
+/// A file moves to another volume only with MOVEFILE_COPY_ALLOWED; a folder never does.
+BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags);
+/// Copies content, attributes and the modification time.
+BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists);
+
+/// The NetBIOS name: W32_COMPUTERNAME or the host's name, upper case, at most 15 characters.
+BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size);
+/// W32_USERNAME or the host account's name; the size counts the terminating NUL.
+BOOL GetUserNameW(LPWSTR buffer, LPDWORD size);
+BOOL VerifyVersionInfoW(LPOSVERSIONINFOEXW versionInformation, DWORD typeMask, ULONGLONG conditionMask);
+
+#endif // COMPAT_WIN32_WINBASE_H

@@ -1,0 +1,541 @@
+// The Windows file API as the platform layer calls it: creation dispositions, sharing, read-only
+// refusals, byte-range locks seen by another process, attributes, times, moves and copies.
+#include "PWin32TestSupport.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace {
+
+// The error of a call that Windows refuses with `code`, or 0 when it went through. Wine, which these
+// tests also run on, enforces neither read-only files against root nor locked ranges against
+// reads and writes, so there such a call may go through; what it must not do is fail otherwise.
+void ExpectRefusalOrNone(DWORD result, DWORD code)
+{
+    EXPECT_TRUE(result == 0 || result == code) << result;
+}
+
+DWORD OpenResult(HANDLE file)
+{
+    if (file == INVALID_HANDLE_VALUE) return GetLastError();
+    CloseHandle(file);
+    return 0;
+}
+
+DWORD CallResult(BOOL ok) { return ok ? 0 : GetLastError(); }
+
+// Attributes without the archive bit, which Wine sets on every file; NORMAL stands for none.
+DWORD Plain(DWORD attributes)
+{
+    attributes &= ~DWORD(FILE_ATTRIBUTE_ARCHIVE);
+    return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+class PWin32FileApiTest : public PWin32FolderTest
+{
+protected:
+    HANDLE Open(const std::u16string& leaf, DWORD access, DWORD share, DWORD disposition = OPEN_EXISTING,
+                DWORD flags = FILE_ATTRIBUTE_NORMAL)
+    {
+        return CreateFileW(W(Path(leaf)), access, share, nullptr, disposition, flags, nullptr);
+    }
+};
+
+TEST_F(PWin32FileApiTest, CreationDispositions)
+{
+    struct Row { const char* name; bool exists; DWORD disposition; DWORD error; const char* content; };
+    const Row rows[] = {
+        {"new file, CREATE_NEW", false, CREATE_NEW, 0, ""},
+        {"existing, CREATE_NEW", true, CREATE_NEW, ERROR_FILE_EXISTS, "old"},
+        {"new file, CREATE_ALWAYS", false, CREATE_ALWAYS, 0, ""},
+        {"existing, CREATE_ALWAYS truncates", true, CREATE_ALWAYS, ERROR_ALREADY_EXISTS, ""},
+        {"missing, OPEN_EXISTING", false, OPEN_EXISTING, ERROR_FILE_NOT_FOUND, nullptr},
+        {"existing, OPEN_EXISTING", true, OPEN_EXISTING, 0, "old"},
+        {"new file, OPEN_ALWAYS", false, OPEN_ALWAYS, 0, ""},
+        {"existing, OPEN_ALWAYS keeps it", true, OPEN_ALWAYS, ERROR_ALREADY_EXISTS, "old"},
+        {"missing, TRUNCATE_EXISTING", false, TRUNCATE_EXISTING, ERROR_FILE_NOT_FOUND, nullptr},
+        {"existing, TRUNCATE_EXISTING", true, TRUNCATE_EXISTING, 0, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::u16string leaf = u"file.bin";
+        RemoveTree(Path(leaf));
+        if (row.exists) {
+            ASSERT_TRUE(WriteWhole(Path(leaf), "old"));
+        }
+        SetLastError(12345);
+        HANDLE file = Open(leaf, GENERIC_READ | GENERIC_WRITE, 0, row.disposition);
+        const DWORD error = GetLastError();
+        const bool opened = file != INVALID_HANDLE_VALUE;
+        if (opened) CloseHandle(file);
+        const bool shouldOpen = row.error == 0 || row.error == ERROR_ALREADY_EXISTS;
+        EXPECT_EQ(shouldOpen, opened);
+        EXPECT_EQ(row.error, error);
+        if (row.content) {
+            EXPECT_EQ(row.content, ReadWhole(Path(leaf)));
+        } else {
+            EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(W(Path(leaf))));
+        }
+    }
+    SetLastError(0);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, Open(u"missing\\file.bin", GENERIC_READ, 0, CREATE_NEW));
+    EXPECT_EQ(DWORD(ERROR_PATH_NOT_FOUND), GetLastError());
+    EXPECT_EQ(INVALID_HANDLE_VALUE, Open(u"file.bin", GENERIC_READ, 0, 0));
+    EXPECT_EQ(DWORD(ERROR_INVALID_PARAMETER), GetLastError());
+}
+
+TEST_F(PWin32FileApiTest, ReadWriteAndPosition)
+{
+    HANDLE file = Open(u"data.bin", GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    DWORD done = 0;
+    ASSERT_TRUE(WriteFile(file, "hello world", 11, &done, nullptr));
+    EXPECT_EQ(11u, done);
+    LARGE_INTEGER size, at, position;
+    ASSERT_TRUE(GetFileSizeEx(file, &size));
+    EXPECT_EQ(11, size.QuadPart);
+
+    at.QuadPart = 6;
+    ASSERT_TRUE(SetFilePointerEx(file, at, &position, FILE_BEGIN));
+    EXPECT_EQ(6, position.QuadPart);
+    char buffer[32] = {};
+    ASSERT_TRUE(ReadFile(file, buffer, sizeof buffer, &done, nullptr));
+    EXPECT_EQ(std::string("world"), std::string(buffer, done));
+    ASSERT_TRUE(ReadFile(file, buffer, sizeof buffer, &done, nullptr));
+    EXPECT_EQ(0u, done);  // the end of the file is no error
+
+    at.QuadPart = -3;
+    ASSERT_TRUE(SetFilePointerEx(file, at, &position, FILE_END));
+    EXPECT_EQ(8, position.QuadPart);
+    at.QuadPart = -9;
+    EXPECT_FALSE(SetFilePointerEx(file, at, &position, FILE_CURRENT));
+    EXPECT_EQ(DWORD(ERROR_NEGATIVE_SEEK), GetLastError());
+
+    // Writing past the end fills the gap with zeros.
+    at.QuadPart = 14;
+    ASSERT_TRUE(SetFilePointerEx(file, at, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(WriteFile(file, "!", 1, &done, nullptr));
+    at.QuadPart = 0;
+    ASSERT_TRUE(SetFilePointerEx(file, at, &position, FILE_CURRENT));
+    EXPECT_EQ(15, position.QuadPart);
+    CloseHandle(file);
+    EXPECT_EQ(std::string("hello world\0\0\0!", 15), ReadWhole(Path(u"data.bin")));
+
+    // A handle may only do what it was opened for.
+    file = Open(u"data.bin", GENERIC_READ, FILE_SHARE_READ);
+    EXPECT_FALSE(WriteFile(file, "x", 1, &done, nullptr));
+    EXPECT_EQ(DWORD(ERROR_ACCESS_DENIED), GetLastError());
+    CloseHandle(file);
+    file = Open(u"data.bin", GENERIC_WRITE, 0, OPEN_EXISTING, FILE_FLAG_WRITE_THROUGH);
+    EXPECT_FALSE(ReadFile(file, buffer, 1, &done, nullptr));
+    EXPECT_EQ(DWORD(ERROR_ACCESS_DENIED), GetLastError());
+    EXPECT_TRUE(WriteFile(file, "J", 1, &done, nullptr));
+    CloseHandle(file);
+    EXPECT_EQ('J', ReadWhole(Path(u"data.bin"))[0]);
+}
+
+struct ShareCase { const char* name; DWORD firstAccess, firstShare, secondAccess, secondShare; bool opens; };
+
+class PWin32FileApiShareTest : public PWin32FileApiTest, public ::testing::WithParamInterface<ShareCase> {};
+
+TEST_P(PWin32FileApiShareTest, SecondOpenHonoursBothSharingModes)
+{
+    const ShareCase& row = GetParam();
+    ASSERT_TRUE(WriteWhole(Path(u"shared.txt"), "x"));
+    HANDLE first = Open(u"shared.txt", row.firstAccess, row.firstShare);
+    ASSERT_NE(INVALID_HANDLE_VALUE, first);
+    HANDLE second = Open(u"shared.txt", row.secondAccess, row.secondShare);
+    EXPECT_EQ(row.opens, second != INVALID_HANDLE_VALUE);
+    if (second != INVALID_HANDLE_VALUE) {
+        CloseHandle(second);
+    } else {
+        EXPECT_EQ(DWORD(ERROR_SHARING_VIOLATION), GetLastError());
+    }
+    CloseHandle(first);
+    // Closing ends the refusal.
+    second = Open(u"shared.txt", row.secondAccess, row.secondShare);
+    EXPECT_NE(INVALID_HANDLE_VALUE, second);
+    CloseHandle(second);
+}
+
+constexpr DWORD cRead = GENERIC_READ, cWrite = GENERIC_WRITE, cShareRead = FILE_SHARE_READ,
+                cShareWrite = FILE_SHARE_WRITE, cShareBoth = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+INSTANTIATE_TEST_SUITE_P(Rows, PWin32FileApiShareTest, ::testing::Values(
+    ShareCase{"readers_sharing_reading", cRead, cShareRead, cRead, cShareRead, true},
+    ShareCase{"writer_after_reader_not_sharing_writing", cRead, cShareRead, cWrite, cShareBoth, false},
+    ShareCase{"reader_not_sharing_an_open_writer", cWrite, cShareBoth, cRead, cShareRead, false},
+    ShareCase{"reader_and_writer_sharing_both", cRead, cShareBoth, cWrite, cShareBoth, true},
+    ShareCase{"exclusive_first", cRead, 0, cRead, cShareBoth, false},
+    ShareCase{"writer_sharing_writing_only", cWrite, cShareWrite, cWrite, cShareWrite, true},
+    ShareCase{"attribute_handles_share_nothing_and_block_nothing", 0, 0, cRead | cWrite, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PWin32FileApiTest, DeletingAndRenamingNeedSharedDeletion)
+{
+    ASSERT_TRUE(WriteWhole(Path(u"a.txt"), "a"));
+    HANDLE file = Open(u"a.txt", GENERIC_READ, FILE_SHARE_READ);
+    EXPECT_FALSE(DeleteFileW(W(Path(u"a.txt"))));
+    EXPECT_EQ(DWORD(ERROR_SHARING_VIOLATION), GetLastError());
+    EXPECT_FALSE(MoveFileExW(W(Path(u"a.txt")), W(Path(u"b.txt")), 0));
+    EXPECT_EQ(DWORD(ERROR_SHARING_VIOLATION), GetLastError());
+    CloseHandle(file);
+
+    file = Open(u"a.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE);
+    EXPECT_TRUE(MoveFileExW(W(Path(u"a.txt")), W(Path(u"b.txt")), 0)) << GetLastError();
+    CloseHandle(file);
+    EXPECT_TRUE(DeleteFileW(W(Path(u"b.txt"))));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(W(Path(u"b.txt"))));
+    EXPECT_EQ(DWORD(ERROR_FILE_NOT_FOUND), GetLastError());
+}
+
+TEST_F(PWin32FileApiTest, ReadOnlyFilesRefuseWritingAndDeletion)
+{
+    ASSERT_TRUE(WriteWhole(Path(u"ro.txt"), "keep"));
+    ASSERT_TRUE(WriteWhole(Path(u"other.txt"), "other"));
+    ASSERT_TRUE(SetFileAttributesW(W(Path(u"ro.txt")), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(DWORD(FILE_ATTRIBUTE_READONLY), Plain(GetFileAttributesW(W(Path(u"ro.txt")))));
+
+    ExpectRefusalOrNone(OpenResult(Open(u"ro.txt", GENERIC_WRITE, 0)), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(DeleteFileW(W(Path(u"ro.txt"))));
+    EXPECT_EQ(DWORD(ERROR_ACCESS_DENIED), GetLastError());
+    HANDLE file = Open(u"ro.txt", GENERIC_READ, FILE_SHARE_READ);
+    EXPECT_NE(INVALID_HANDLE_VALUE, file);
+    CloseHandle(file);
+    EXPECT_EQ("keep", ReadWhole(Path(u"ro.txt")));
+    ExpectRefusalOrNone(OpenResult(Open(u"ro.txt", GENERIC_READ, 0, CREATE_ALWAYS)), ERROR_ACCESS_DENIED);
+
+    // A file created read-only can still be written through the handle that made it.
+    file = Open(u"new-ro.txt", GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_READONLY);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    DWORD done = 0;
+    EXPECT_TRUE(WriteFile(file, "made", 4, &done, nullptr));
+    CloseHandle(file);
+    EXPECT_EQ("made", ReadWhole(Path(u"new-ro.txt")));
+    EXPECT_TRUE(GetFileAttributesW(W(Path(u"new-ro.txt"))) & FILE_ATTRIBUTE_READONLY);
+
+    ExpectRefusalOrNone(CallResult(MoveFileExW(W(Path(u"other.txt")), W(Path(u"ro.txt")), MOVEFILE_REPLACE_EXISTING)),
+                        ERROR_ACCESS_DENIED);
+    ASSERT_TRUE(SetFileAttributesW(W(Path(u"ro.txt")), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_TRUE(DeleteFileW(W(Path(u"ro.txt"))));
+}
+
+TEST_F(PWin32FileApiTest, AttributesRoundTrip)
+{
+    ASSERT_TRUE(WriteWhole(Path(u"f.txt"), ""));
+    EXPECT_EQ(DWORD(FILE_ATTRIBUTE_ARCHIVE), GetFileAttributesW(W(Path(u"f.txt"))));  // as every new file has
+    const DWORD rows[] = {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE,
+                          FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_NORMAL};
+    for (DWORD attributes : rows) {
+        SCOPED_TRACE(attributes);
+        ASSERT_TRUE(SetFileAttributesW(W(Path(u"f.txt")), attributes));
+        EXPECT_EQ(Plain(attributes), Plain(GetFileAttributesW(W(Path(u"f.txt")))));
+    }
+    ASSERT_TRUE(CreateDirectoryW(W(Path(u"dir")), nullptr));
+    EXPECT_EQ(DWORD(FILE_ATTRIBUTE_DIRECTORY), GetFileAttributesW(W(Path(u"dir"))));
+    ASSERT_TRUE(SetFileAttributesW(W(Path(u"dir")), FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(DWORD(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN), GetFileAttributesW(W(Path(u"dir"))));
+    EXPECT_FALSE(SetFileAttributesW(W(Path(u"none")), FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(DWORD(ERROR_FILE_NOT_FOUND), GetLastError());
+
+    // Overwriting a hidden file is refused unless the caller asks for a hidden file again (Wine
+    // does not refuse).
+    ASSERT_TRUE(SetFileAttributesW(W(Path(u"f.txt")), FILE_ATTRIBUTE_HIDDEN));
+    HANDLE file = Open(u"f.txt", GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_NE(INVALID_HANDLE_VALUE, file);
+    CloseHandle(file);
+    EXPECT_EQ(DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE), GetFileAttributesW(W(Path(u"f.txt"))));
+    ExpectRefusalOrNone(OpenResult(Open(u"f.txt", GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL)),
+                        ERROR_ACCESS_DENIED);
+}
+
+TEST_F(PWin32FileApiTest, ByteRangeLocksBindOtherHandles)
+{
+    ASSERT_TRUE(WriteWhole(Path(u"lock.bin"), std::string(64, 'a')));
+    HANDLE owner = Open(u"lock.bin", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    HANDLE other = Open(u"lock.bin", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_NE(INVALID_HANDLE_VALUE, owner);
+    ASSERT_NE(INVALID_HANDLE_VALUE, other);
+    ASSERT_TRUE(LockFile(owner, 10, 0, 10, 0));
+    EXPECT_FALSE(LockFile(owner, 15, 0, 10, 0));  // overlapping, even on the same handle
+    EXPECT_EQ(DWORD(ERROR_LOCK_VIOLATION), GetLastError());
+    EXPECT_FALSE(LockFile(other, 0, 0, 11, 0));
+    EXPECT_EQ(DWORD(ERROR_LOCK_VIOLATION), GetLastError());
+    EXPECT_TRUE(LockFile(other, 20, 0, 5, 0));  // adjacent regions do not overlap
+
+    char buffer[8];
+    DWORD done = 0;
+    LARGE_INTEGER at;
+    at.QuadPart = 8;
+    ASSERT_TRUE(SetFilePointerEx(other, at, nullptr, FILE_BEGIN));
+    ExpectRefusalOrNone(CallResult(ReadFile(other, buffer, 4, &done, nullptr)), ERROR_LOCK_VIOLATION);
+    at.QuadPart = 18;
+    ASSERT_TRUE(SetFilePointerEx(other, at, nullptr, FILE_BEGIN));
+    ExpectRefusalOrNone(CallResult(WriteFile(other, "zz", 2, &done, nullptr)), ERROR_LOCK_VIOLATION);
+    at.QuadPart = 0;
+    ASSERT_TRUE(SetFilePointerEx(other, at, nullptr, FILE_BEGIN));
+    EXPECT_TRUE(ReadFile(other, buffer, 8, &done, nullptr));  // outside the region
+    at.QuadPart = 12;
+    ASSERT_TRUE(SetFilePointerEx(owner, at, nullptr, FILE_BEGIN));
+    EXPECT_TRUE(ReadFile(owner, buffer, 4, &done, nullptr));  // the owner itself may
+
+    EXPECT_FALSE(UnlockFile(owner, 10, 0, 5, 0));  // only the region as locked
+    EXPECT_TRUE(UnlockFile(owner, 10, 0, 10, 0));
+    at.QuadPart = 8;
+    ASSERT_TRUE(SetFilePointerEx(other, at, nullptr, FILE_BEGIN));
+    EXPECT_TRUE(ReadFile(other, buffer, 4, &done, nullptr));
+    CloseHandle(owner);
+    CloseHandle(other);
+}
+
+TEST_F(PWin32FileApiTest, AnotherProcessSeesSharingAndLocks)
+{
+    ASSERT_TRUE(WriteWhole(Path(u"cross.bin"), std::string(100, 'c')));
+    const std::u16string path = Path(u"cross.bin");
+    HANDLE file = Open(u"cross.bin", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    ASSERT_TRUE(LockFile(file, 40, 0, 20, 0));
+    EXPECT_EQ(DWORD(ERROR_LOCK_VIOLATION), RunHelper({u"lock", path, u"50", u"5"}));
+    ExpectRefusalOrNone(RunHelper({u"read", path, u"30", u"20"}), ERROR_LOCK_VIOLATION);
+    ExpectRefusalOrNone(RunHelper({u"write", path, u"59", u"1"}), ERROR_LOCK_VIOLATION);
+    EXPECT_EQ(0u, RunHelper({u"read", path, u"0", u"40"}));
+    EXPECT_EQ(0u, RunHelper({u"lock", path, u"60", u"10"}));  // the helper's lock ends with it
+    CloseHandle(file);
+    EXPECT_EQ(0u, RunHelper({u"lock", path, u"50", u"5"}));
+
+    file = Open(u"cross.bin", GENERIC_READ, FILE_SHARE_READ);
+    EXPECT_EQ(DWORD(ERROR_SHARING_VIOLATION), RunHelper({u"open", path, u"40000000", u"3", u"3"}));
+    EXPECT_EQ(0u, RunHelper({u"open", path, u"80000000", u"3", u"3"}));
+    CloseHandle(file);
+    EXPECT_EQ(0u, RunHelper({u"open", path, u"40000000", u"0", u"3"}));
+}
+
+TEST_F(PWin32FileApiTest, DeleteOnCloseRemovesTheName)
+{
+    HANDLE file = Open(u"scratch.tmp", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS,
+                       FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_NORMAL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    DWORD done = 0;
+    EXPECT_TRUE(WriteFile(file, "spill", 5, &done, nullptr));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(W(Path(u"scratch.tmp"))));
+    CloseHandle(file);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(W(Path(u"scratch.tmp"))));
+
+    // It needs the right to delete: a read-only file cannot be opened so.
+    ASSERT_TRUE(WriteWhole(Path(u"ro.tmp"), "x"));
+    ASSERT_TRUE(SetFileAttributesW(W(Path(u"ro.tmp")), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(INVALID_HANDLE_VALUE,
+              Open(u"ro.tmp", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING,
+                   FILE_FLAG_DELETE_ON_CLOSE));
+    EXPECT_EQ(DWORD(ERROR_ACCESS_DENIED), GetLastError());
+}
+
+TEST_F(PWin32FileApiTest, FolderCreationAndRemoval)
+{
+    EXPECT_TRUE(CreateDirectoryW(W(Path(u"d")), nullptr));
+    EXPECT_FALSE(CreateDirectoryW(W(Path(u"d")), nullptr));
+    EXPECT_EQ(DWORD(ERROR_ALREADY_EXISTS), GetLastError());
+    EXPECT_FALSE(CreateDirectoryW(W(Path(u"x\\y")), nullptr));
+    EXPECT_EQ(DWORD(ERROR_PATH_NOT_FOUND), GetLastError());
+    ASSERT_TRUE(WriteWhole(Path(u"d\\f.txt"), "f"));
+
+    EXPECT_FALSE(RemoveDirectoryW(W(Path(u"d"))));
+    EXPECT_EQ(DWORD(ERROR_DIR_NOT_EMPTY), GetLastError());
+    EXPECT_FALSE(RemoveDirectoryW(W(Path(u"d\\f.txt"))));
+    EXPECT_EQ(DWORD(ERROR_DIRECTORY), GetLastError());
+    EXPECT_FALSE(DeleteFileW(W(Path(u"d"))));
+    EXPECT_EQ(DWORD(ERROR_ACCESS_DENIED), GetLastError());
+    EXPECT_EQ(INVALID_HANDLE_VALUE, Open(u"d", GENERIC_READ, FILE_SHARE_READ));
+    EXPECT_EQ(DWORD(ERROR_ACCESS_DENIED), GetLastError());
+    EXPECT_FALSE(DeleteFileW(W(Path(u"d\\none.txt"))));
+    EXPECT_EQ(DWORD(ERROR_FILE_NOT_FOUND), GetLastError());
+    EXPECT_FALSE(RemoveDirectoryW(W(Path(u"none\\d"))));
+    EXPECT_EQ(DWORD(ERROR_PATH_NOT_FOUND), GetLastError());
+
+    EXPECT_TRUE(DeleteFileW(W(Path(u"d\\f.txt"))));
+    EXPECT_TRUE(RemoveDirectoryW(W(Path(u"d"))));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(W(Path(u"d"))));
+}
+
+TEST_F(PWin32FileApiTest, FileTimesRoundTripOnFilesAndFolders)
+{
+    ASSERT_TRUE(WriteWhole(Path(u"t.txt"), "t"));
+    ASSERT_TRUE(CreateDirectoryW(W(Path(u"td")), nullptr));
+    // 2012-03-04 05:06:07.777 UTC in 100 ns units since 1601.
+    const ULONGLONG cWhen = 129752595677770000ull;
+    FILETIME when;
+    when.dwLowDateTime = DWORD(cWhen);
+    when.dwHighDateTime = DWORD(cWhen >> 32);
+    FILETIME earlier = when;
+    earlier.dwHighDateTime -= 1;
+    const struct { const char16_t* leaf; DWORD flags; } rows[] = {
+        {u"t.txt", FILE_ATTRIBUTE_NORMAL}, {u"td", FILE_FLAG_BACKUP_SEMANTICS}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(Narrow(row.leaf));
+        HANDLE file = Open(row.leaf, GENERIC_WRITE, 0, OPEN_EXISTING, row.flags);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file) << GetLastError();
+        FILETIME before, created, written;
+        EXPECT_TRUE(GetFileTime(file, &before, nullptr, nullptr));
+        EXPECT_TRUE(SetFileTime(file, &earlier, nullptr, &when));
+        EXPECT_TRUE(GetFileTime(file, &created, nullptr, &written));
+        CloseHandle(file);
+        EXPECT_EQ(when.dwLowDateTime, written.dwLowDateTime);
+        EXPECT_EQ(when.dwHighDateTime, written.dwHighDateTime);
+        // Wine keeps no creation time of its own (it reports one of the others); Windows keeps the
+        // one set.
+        auto same = [](const FILETIME& a, const FILETIME& b) {
+            return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+        };
+        EXPECT_TRUE(same(created, earlier) || same(created, before) || same(created, when));
+
+        WIN32_FIND_DATAW data;
+        HANDLE find = FindFirstFileW(W(Path(row.leaf)), &data);
+        ASSERT_NE(INVALID_HANDLE_VALUE, find);
+        FindClose(find);
+        EXPECT_EQ(when.dwLowDateTime, data.ftLastWriteTime.dwLowDateTime);
+        EXPECT_EQ(created.dwLowDateTime, data.ftCreationTime.dwLowDateTime);
+    }
+    HANDLE reader = Open(u"t.txt", GENERIC_READ, FILE_SHARE_READ);
+    ExpectRefusalOrNone(CallResult(SetFileTime(reader, nullptr, nullptr, &when)), ERROR_ACCESS_DENIED);
+    CloseHandle(reader);
+}
+
+TEST_F(PWin32FileApiTest, MovingAndCopying)
+{
+    ASSERT_TRUE(WriteWhole(Path(u"src.txt"), "source"));
+    ASSERT_TRUE(WriteWhole(Path(u"dst.txt"), "destination"));
+    EXPECT_FALSE(MoveFileExW(W(Path(u"src.txt")), W(Path(u"dst.txt")), MOVEFILE_COPY_ALLOWED));
+    EXPECT_EQ(DWORD(ERROR_ALREADY_EXISTS), GetLastError());
+    EXPECT_FALSE(CopyFileW(W(Path(u"src.txt")), W(Path(u"dst.txt")), TRUE));
+    EXPECT_EQ(DWORD(ERROR_FILE_EXISTS), GetLastError());
+    EXPECT_EQ("destination", ReadWhole(Path(u"dst.txt")));
+
+    ASSERT_TRUE(SetFileAttributesW(W(Path(u"src.txt")), FILE_ATTRIBUTE_READONLY));
+    EXPECT_TRUE(CopyFileW(W(Path(u"src.txt")), W(Path(u"copy.txt")), TRUE));
+    EXPECT_EQ("source", ReadWhole(Path(u"copy.txt")));
+    EXPECT_TRUE(GetFileAttributesW(W(Path(u"copy.txt"))) & FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(SetFileAttributesW(W(Path(u"src.txt")), FILE_ATTRIBUTE_NORMAL));
+
+    EXPECT_TRUE(MoveFileExW(W(Path(u"src.txt")), W(Path(u"dst.txt")), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ("source", ReadWhole(Path(u"dst.txt")));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(W(Path(u"src.txt"))));
+    EXPECT_FALSE(MoveFileW(W(Path(u"src.txt")), W(Path(u"x.txt"))));
+    EXPECT_EQ(DWORD(ERROR_FILE_NOT_FOUND), GetLastError());
+
+    // A folder moves with its content; renaming a file to itself in another case is no clash.
+    ASSERT_TRUE(CreateDirectoryW(W(Path(u"folder")), nullptr));
+    ASSERT_TRUE(WriteWhole(Path(u"folder\\in.txt"), "in"));
+    EXPECT_TRUE(MoveFileW(W(Path(u"folder")), W(Path(u"moved"))));
+    EXPECT_EQ("in", ReadWhole(Path(u"moved\\in.txt")));
+    EXPECT_TRUE(MoveFileW(W(Path(u"moved\\in.txt")), W(Path(u"moved\\IN.txt"))));
+    EXPECT_EQ("in", ReadWhole(Path(u"moved\\in.txt")));
+}
+
+TEST_F(PWin32FileApiTest, TemporaryFileNames)
+{
+    WCHAR name[MAX_PATH];
+    const UINT number = GetTempFileNameW(W(mFolder), W(u"libjpeg_"), 0, name);
+    ASSERT_NE(0u, number);
+    const std::u16string made = U(name);
+    EXPECT_EQ(Path(u"lib"), made.substr(0, mFolder.size() + 4));
+    std::u16string extension = made.substr(made.size() - 4);
+    for (char16_t& c : extension) c = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    EXPECT_EQ(u".tmp", extension);
+    EXPECT_EQ(DWORD(FILE_ATTRIBUTE_ARCHIVE), GetFileAttributesW(name));
+    EXPECT_EQ("", ReadWhole(made));
+
+    // A given number only makes the name.
+    EXPECT_EQ(0x1234u, GetTempFileNameW(W(mFolder), W(u"abc"), 0x1234, name));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(name));
+    EXPECT_EQ(0u, GetTempFileNameW(W(Path(u"none")), W(u"abc"), 0, name));
+    EXPECT_EQ(DWORD(ERROR_DIRECTORY), GetLastError());
+}
+
+std::vector<std::u16string> FindAll(const std::u16string& pattern, DWORD* error)
+{
+    std::vector<std::u16string> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileExW(W(pattern), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                   FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE) {
+        *error = GetLastError();
+        return names;
+    }
+    do names.push_back(U(data.cFileName));
+    while (FindNextFileW(find, &data));
+    *error = GetLastError();
+    FindClose(find);
+    return names;
+}
+
+TEST_F(PWin32FileApiTest, FindFileListsDotsFirstInAFixedOrder)
+{
+    static_assert(sizeof(WIN32_FIND_DATAW) == 592, "the SDK's layout");
+    static_assert(offsetof(WIN32_FIND_DATAW, nFileSizeHigh) == 28, "the SDK's layout");
+    static_assert(offsetof(WIN32_FIND_DATAW, cFileName) == 44, "the SDK's layout");
+    static_assert(offsetof(WIN32_FIND_DATAW, cAlternateFileName) == 564, "the SDK's layout");
+    for (const char16_t* leaf : {u"b", u"A", u"c.TXT", u"a1"}) ASSERT_TRUE(WriteWhole(Path(leaf), "12345"));
+    ASSERT_TRUE(CreateDirectoryW(W(Path(u"Sub")), nullptr));
+    ASSERT_TRUE(SetFileAttributesW(W(Path(u"b")), FILE_ATTRIBUTE_HIDDEN));
+
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(W(Path(u"*")), &data);
+    ASSERT_NE(INVALID_HANDLE_VALUE, find);
+    std::vector<std::u16string> names;
+    do {
+        const std::u16string name = U(data.cFileName);
+        names.push_back(name);
+        SCOPED_TRACE(Narrow(name));
+        if (name == u"." || name == u"..") {
+            EXPECT_TRUE(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+        }
+        if (name == u"b") {
+            EXPECT_EQ(DWORD(FILE_ATTRIBUTE_HIDDEN), Plain(data.dwFileAttributes));
+        }
+        if (name == u"Sub") {
+            EXPECT_EQ(DWORD(FILE_ATTRIBUTE_DIRECTORY), data.dwFileAttributes);
+        }
+        if (name == u"a1") {
+            EXPECT_EQ(5u, data.nFileSizeLow);
+            EXPECT_EQ(0u, data.nFileSizeHigh);
+        }
+    } while (FindNextFileW(find, &data));
+    EXPECT_EQ(DWORD(ERROR_NO_MORE_FILES), GetLastError());
+    EXPECT_TRUE(FindClose(find));
+    ASSERT_EQ(7u, names.size());
+    EXPECT_EQ(u".", names[0]);
+    EXPECT_EQ(u"..", names[1]);
+    std::vector<std::u16string> sorted(names.begin() + 2, names.end());
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ((std::vector<std::u16string>{u"A", u"Sub", u"a1", u"b", u"c.TXT"}), sorted);
+
+    DWORD error = 0;
+    EXPECT_EQ(names, FindAll(Path(u"*.*"), &error));  // the same order every time
+    EXPECT_EQ(std::vector<std::u16string>{u"c.TXT"}, FindAll(Path(u"*.txt"), &error));
+    EXPECT_EQ(std::vector<std::u16string>{u"a1"}, FindAll(Path(u"A?"), &error));
+    EXPECT_TRUE(FindAll(Path(u"*.none"), &error).empty());
+    EXPECT_EQ(DWORD(ERROR_FILE_NOT_FOUND), error);
+    EXPECT_TRUE(FindAll(Path(u"missing\\*"), &error).empty());
+    EXPECT_EQ(DWORD(ERROR_PATH_NOT_FOUND), error);
+    EXPECT_TRUE(FindAll(Path(u"Sub\\"), &error).empty());
+    EXPECT_EQ(DWORD(ERROR_FILE_NOT_FOUND), error);
+    EXPECT_EQ((std::vector<std::u16string>{u".", u".."}), FindAll(Path(u"Sub\\*"), &error));
+    EXPECT_EQ(std::vector<std::u16string>{u"Sub"}, FindAll(Path(u"sub"), &error));  // one object, by name
+}
+
+TEST_F(PWin32FileApiTest, SystemMessagesForTheCodesSet)
+{
+    const DWORD codes[] = {2, 3, 5, 18, 32, 33, 53, 67, 80, 87, 112, 122, 123, 131, 145, 158, 161, 183, 234, 267};
+    for (DWORD code : codes) {
+        SCOPED_TRACE(code);
+        WCHAR text[512];
+        const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                                            MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, 512, nullptr);
+        EXPECT_GT(length, 2u);
+    }
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+// Windows path syntax as the file API takes it: separators, case, "..", forbidden characters,
+// long-path and UNC prefixes, drive types, the computer's own administrative shares and network
+// drives. Where the answer depends on the machine (its drives, its shares), the test reads the
+// machine's settings back through the API and checks that the answers agree.
+#include "PWin32TestSupport.h"
+
+#include <windows.h>
+#include <winnetwk.h>
+
+namespace {
+
+class PWin32PathMappingTest : public PWin32FolderTest {};
+
+std::u16string FullPath(const std::u16string& path)
+{
+    WCHAR buffer[1024];
+    WCHAR* leaf = nullptr;
+    const DWORD length = GetFullPathNameW(W(path), 1024, buffer, &leaf);
+    return length && length < 1024 ? U(buffer) : u"<" + Widen(std::to_string(GetLastError())) + u">";
+}
+
+std::u16string ComputerName()
+{
+    WCHAR name[64];
+    DWORD size = 64;
+    return GetComputerNameW(name, &size) ? U(name) : std::u16string();
+}
+
+TEST_F(PWin32PathMappingTest, NamesAreFoundIgnoringCaseAndKeptInTheCallersCase)
+{
+    ASSERT_TRUE(CreateDirectoryW(W(Path(u"Sub")), nullptr));
+    ASSERT_TRUE(WriteWhole(Path(u"Sub\\MixedCase.Txt"), "mixed"));
+    EXPECT_EQ("mixed", ReadWhole(Path(u"SUB\\mixedcase.txt")));
+    EXPECT_EQ("mixed", ReadWhole(mFolder + u"/sub/./Other/../MIXEDCASE.TXT"));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(W(Path(u"sub\\\\mixedcase.TXT"))));
+
+    // A new name is made in the case given; a lookup by another case finds the same file.
+    ASSERT_TRUE(WriteWhole(Path(u"sub\\NewName.Dat"), "new"));
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(W(Path(u"SUB\\newname.dat")), &data);
+    ASSERT_NE(INVALID_HANDLE_VALUE, find);
+    FindClose(find);
+    EXPECT_EQ(u"NewName.Dat", U(data.cFileName));
+    HANDLE again = CreateFileW(W(Path(u"sub\\NEWNAME.DAT")), GENERIC_READ, 0, nullptr, CREATE_NEW, 0, nullptr);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, again);
+    EXPECT_EQ(DWORD(ERROR_FILE_EXISTS), GetLastError());
+}
+
+TEST_F(PWin32PathMappingTest, DotDotNeverClimbsAboveARoot)
+{
+    EXPECT_EQ(u"C:\\x", FullPath(u"C:\\..\\..\\x"));
+    EXPECT_EQ(u"C:\\a\\c", FullPath(u"C:/a/b/../../a/./c"));
+    EXPECT_EQ(u"\\\\server\\share\\a", FullPath(u"\\\\server\\share\\..\\..\\a"));
+    EXPECT_EQ(u"C:\\dir\\", FullPath(u"C:\\dir\\"));
+
+    // Through the file system: from the temporary folder's root, any number of ".." stays there.
+    const std::u16string root = mFolder.substr(0, 3);
+    ASSERT_TRUE(WriteWhole(Path(u"up.txt"), "up"));
+    EXPECT_EQ("up", ReadWhole(root + u"..\\..\\..\\" + mFolder.substr(3) + u"\\up.txt"));
+}
+
+TEST_F(PWin32PathMappingTest, RelativeFormsUseTheCurrentFolder)
+{
+    WCHAR current[1024];
+    const DWORD length = GetCurrentDirectoryW(1024, current);
+    ASSERT_GT(length, 0u);
+    ASSERT_LT(length, 1024u);
+    const std::u16string folder = U(current);
+    EXPECT_EQ(length + 1, GetCurrentDirectoryW(2, current));  // too small: the size needed
+    const std::u16string base = folder.back() == u'\\' ? folder : folder + u"\\";
+    EXPECT_EQ(base + u"a\\b.txt", FullPath(u"a\\b.txt"));
+    EXPECT_EQ(folder.substr(0, 3) + u"top", FullPath(u"\\top"));
+
+    WCHAR buffer[1024];
+    WCHAR* leaf = nullptr;
+    ASSERT_GT(GetFullPathNameW(W(u"C:\\dir\\leaf.txt"), 1024, buffer, &leaf), 0u);
+    EXPECT_EQ(u"leaf.txt", U(leaf));
+    EXPECT_EQ(16u, GetFullPathNameW(W(u"C:\\dir\\leaf.txt"), 4, buffer, &leaf));  // with the NUL
+}
+
+TEST_F(PWin32PathMappingTest, ForbiddenCharactersAreInvalidNames)
+{
+    const char16_t* rows[] = {u"a<b", u"a>b", u"a|b", u"a\"b", u"a?b", u"a*b", u"a\x01" u"b", u"d<\\x.txt"};
+    for (const char16_t* leaf : rows) {
+        SCOPED_TRACE(Narrow(leaf));
+        EXPECT_EQ(INVALID_HANDLE_VALUE,
+                  CreateFileW(W(Path(leaf)), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        EXPECT_EQ(DWORD(ERROR_INVALID_NAME), GetLastError());
+    }
+}
+
+TEST_F(PWin32PathMappingTest, LongPathsOpenThroughThePrefix)
+{
+    std::u16string path = u"\\\\?\\" + mFolder;
+    while (path.size() < 300) {
+        path += u"\\folder-of-twenty-u";
+        ASSERT_TRUE(CreateDirectoryW(W(path), nullptr)) << GetLastError();
+    }
+    path += u"\\leaf.txt";
+    ASSERT_GT(path.size(), 300u);
+    ASSERT_TRUE(WriteWhole(path, "long"));
+    EXPECT_EQ("long", ReadWhole(path));
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(W(path), &data);
+    ASSERT_NE(INVALID_HANDLE_VALUE, find);
+    FindClose(find);
+    EXPECT_EQ(u"leaf.txt", U(data.cFileName));
+    EXPECT_EQ(4u, data.nFileSizeLow);
+    EXPECT_EQ("long", ReadWhole(u"\\\\?\\" + mFolder + u"\\FOLDER-of-twenty-u" + path.substr(4 + mFolder.size() + 19)));
+}
+
+TEST_F(PWin32PathMappingTest, DriveTypesAndMissingDrives)
+{
+    const std::u16string root = mFolder.substr(0, 3);
+    EXPECT_EQ(UINT(DRIVE_FIXED), GetDriveTypeW(W(root)));
+    EXPECT_EQ(UINT(DRIVE_FIXED), GetDriveTypeW(W(root.substr(0, 2))));
+    WCHAR volume[MAX_PATH];
+    ASSERT_TRUE(GetVolumePathNameW(W(Path(u"x.txt")), volume, MAX_PATH));
+    std::u16string mount = U(volume);
+    for (char16_t& c : mount) c = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    EXPECT_EQ(root, mount);
+
+    // The first letter from Y down that names no drive behaves as a missing path.
+    for (char16_t letter = u'Y'; letter > u'D'; --letter) {
+        const std::u16string drive = std::u16string(1, letter) + u":\\";
+        if (GetDriveTypeW(W(drive)) != DRIVE_NO_ROOT_DIR) continue;
+        SCOPED_TRACE(Narrow(drive));
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(W(drive + u"x.txt")));
+        const DWORD error = GetLastError();  // Wine says 2, Windows 3
+        EXPECT_TRUE(error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND) << error;
+        break;
+    }
+}
+
+TEST_F(PWin32PathMappingTest, AdministrativeShareNamesTheDrive)
+{
+    const std::u16string computer = ComputerName();
+    ASSERT_FALSE(computer.empty());
+    ASSERT_TRUE(WriteWhole(Path(u"shared.txt"), "via share"));
+    const std::u16string share = u"\\\\" + computer + u"\\" + mFolder.substr(0, 1) + u"$\\";
+    const std::u16string unc = share + mFolder.substr(3) + u"\\shared.txt";
+    // A machine without the administrative share (as under Wine) answers nothing for it.
+    if (GetFileAttributesW(W(share)) == INVALID_FILE_ATTRIBUTES) return;
+    EXPECT_EQ(UINT(DRIVE_REMOTE), GetDriveTypeW(W(share)));
+    EXPECT_EQ("via share", ReadWhole(unc));
+    EXPECT_EQ("via share", ReadWhole(u"\\\\?\\UNC\\" + unc.substr(2)));
+    EXPECT_EQ("via share", ReadWhole(u"//" + unc.substr(2)));
+}
+
+TEST_F(PWin32PathMappingTest, UniversalNamesOfNetworkDrives)
+{
+    // A local drive is not connected to the network.
+    DWORD size = 1;
+    char probe[1];
+    const DWORD local = WNetGetUniversalNameW(W(Path(u"a.txt")), UNIVERSAL_NAME_INFO_LEVEL, probe, &size);
+    EXPECT_NE(DWORD(NO_ERROR), local);
+    EXPECT_NE(DWORD(ERROR_MORE_DATA), local);
+    WCHAR remote[MAX_PATH];
+    DWORD length = MAX_PATH;
+    EXPECT_NE(DWORD(NO_ERROR), WNetGetConnectionW(W(mFolder.substr(0, 2)), remote, &length));
+
+    // A helper whose environment makes a free letter a network drive on this machine's own share
+    // of the temporary folder's drive reports that drive's universal name; where the setting has
+    // no meaning, the letter stays free (100).
+    char16_t letter = 0;
+    for (char16_t candidate = u'N'; candidate <= u'Y' && !letter; ++candidate)
+        if (GetDriveTypeW(W(std::u16string(1, candidate) + u":\\")) == DRIVE_NO_ROOT_DIR) letter = candidate;
+    ASSERT_NE(0, letter);
+    const std::u16string share = u"\\\\" + ComputerName() + u"\\" + mFolder.substr(0, 1) + u"$";
+    const std::u16string local2 = std::u16string(1, letter) + u":" + mFolder.substr(2) + u"\\a.txt";
+    const DWORD code = RunHelper({u"wnet", local2, share + mFolder.substr(2) + u"\\a.txt"},
+                                 {u"W32_DRIVE_" + std::u16string(1, letter) + u"=" + share});
+    EXPECT_TRUE(code == 0 || code == 100) << code;
+}
+
+} // namespace
