@@ -1,0 +1,40 @@
+// compat/win32/include/shellapi.h - shell file operations.
+#ifndef COMPAT_WIN32_SHELLAPI_H
+#define COMPAT_WIN32_SHELLAPI_H
+
+#include <windows.h>
+#include <windef.h>
+
+#define FO_MOVE 0x1
+#define FO_COPY 0x2
+#define FO_DELETE 0x3
+#define FO_RENAME 0x4
+
+#define FOF_MULTIDESTFILES 0x1
+#define FOF_SILENT 0x4
+#define FOF_RENAMEONCOLLISION 0x8
+#define FOF_NOCONFIRMATION 0x10
+#define FOF_ALLOWUNDO 0x40
+#define FOF_FILESONLY 0x80
+#define FOF_NOCONFIRMMKDIR 0x200
+#define FOF_NOERRORUI 0x400
+
+typedef WORD FILEOP_FLAGS;
+
+typedef struct _SHFILEOPSTRUCTW {
+    HWND hwnd;
+    UINT wFunc;
+    LPCWSTR pFrom;
+    LPCWSTR pTo;
+    FILEOP_FLAGS fFlags;
+    BOOL fAnyOperationsAborted;
+    LPVOID hNameMappings;
+    LPCWSTR lpszProgressTitle;
+} SHFILEOPSTRUCTW, *LPSHFILEOPSTRUCTW;
+
+/// Only FO_DELETE. With FOF_ALLOWUNDO each file or folder of the list moves into the recycle
+/// folder of its drive ("<root>\$Recycle.Bin", W32_RECYCLE_<letter> to choose another); on a
+/// share, or without the flag, it is deleted with its content. No dialogs are ever shown.
+int SHFileOperationW(LPSHFILEOPSTRUCTW fileOp);
+
+#endif // COMPAT_WIN32_SHELLAPI_H

@@ -1,0 +1,172 @@
+// The shell and COM pieces the platform layer calls: special folders, the administrator test,
+// the recycle bin, and COM start-up per thread.
+#include "W32Internal.h"
+
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct SpecialFolder
+{
+    int id;
+    const char* name;      // W32_CSIDL_<name> overrides the folder
+    const char16_t* path;  // default; "~" stands for the user's profile and "*" for the user's name
+};
+
+// The layout of a 32-bit Windows 7 installation on drive C.
+const SpecialFolder cSpecialFolders[] = {
+    {CSIDL_PROFILE, "PROFILE", u"C:\\Users\\*"},
+    {CSIDL_PERSONAL, "PERSONAL", u"~\\Documents"},
+    {CSIDL_DESKTOPDIRECTORY, "DESKTOPDIRECTORY", u"~\\Desktop"},
+    {CSIDL_APPDATA, "APPDATA", u"~\\AppData\\Roaming"},
+    {CSIDL_LOCAL_APPDATA, "LOCAL_APPDATA", u"~\\AppData\\Local"},
+    {CSIDL_COMMON_APPDATA, "COMMON_APPDATA", u"C:\\ProgramData"},
+    {CSIDL_PROGRAM_FILES, "PROGRAM_FILES", u"C:\\Program Files"},
+    {CSIDL_PROGRAM_FILESX86, "PROGRAM_FILESX86", u"C:\\Program Files"},
+    {CSIDL_WINDOWS, "WINDOWS", u"C:\\Windows"},
+    {CSIDL_SYSTEM, "SYSTEM", u"C:\\Windows\\system32"},
+};
+
+std::u16string FolderPath(const SpecialFolder& folder);
+
+std::u16string FolderPath(int id)
+{
+    for (const SpecialFolder& folder : cSpecialFolders)
+        if (folder.id == id) return FolderPath(folder);
+    return std::u16string();
+}
+
+std::u16string FolderPath(const SpecialFolder& folder)
+{
+    const std::string configured = w32::Setting((std::string("W32_CSIDL_") + folder.name).c_str());
+    if (!configured.empty()) return w32::ToUtf16(configured);
+    std::u16string path = folder.path;
+    if (path[0] == u'~') return FolderPath(CSIDL_PROFILE) + path.substr(1);
+    if (path.back() == u'*') path = path.substr(0, path.size() - 1) + w32::UserName();
+    return path;
+}
+
+bool MakeFolders(const std::u16string& path)
+{
+    w32::ResolvedPath resolved;
+    if (!w32::ResolvePath(path.c_str(), resolved)) return false;
+    if (resolved.exists) return S_ISDIR(resolved.info.st_mode);
+    const size_t parent = resolved.windows.rfind(u'\\');
+    if (parent >= resolved.rootLength && !MakeFolders(resolved.windows.substr(0, parent))) return false;
+    return CreateDirectoryW(resolved.windows.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+// Removes a file or a folder with its content, read-only entries included.
+bool RemoveTree(const std::u16string& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return DeleteFileW(path.c_str());
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((path + u"\\*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        std::vector<std::u16string> names;
+        do {
+            const std::u16string name(data.cFileName);
+            if (name != u"." && name != u"..") names.push_back(name);
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+        for (const std::u16string& name : names)
+            if (!RemoveTree(path + u"\\" + name)) return false;
+    }
+    return RemoveDirectoryW(path.c_str());
+}
+
+// Moves an entry into its drive's recycle folder under a new unique name that keeps its extension.
+bool Recycle(const w32::ResolvedPath& path)
+{
+    const char16_t letter = path.windows[0];
+    std::u16string bin = w32::ToUtf16(w32::Setting((std::string("W32_RECYCLE_") + char(letter)).c_str()));
+    if (bin.empty()) bin = path.windows.substr(0, path.rootLength) + u"$Recycle.Bin";
+    if (!MakeFolders(bin)) return false;
+    const size_t leaf = path.windows.rfind(u'\\') + 1;
+    const size_t dot = path.windows.rfind(u'.');
+    const std::u16string extension = dot != std::u16string::npos && dot > leaf ? path.windows.substr(dot) : u"";
+    static const char16_t cDigits[] = u"0123456789ABCDEF";
+    uint32_t seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        seed = seed * 1103515245u + 12345u;
+        std::u16string name = bin + u"\\$R";
+        for (int shift = 20; shift >= 0; shift -= 4) name += cDigits[(seed >> shift) & 0xF];
+        name += extension;
+        if (MoveFileExW(path.windows.c_str(), name.c_str(), 0)) return true;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    }
+    return false;
+}
+
+thread_local int tComCount = 0;
+thread_local DWORD tComModel = 0;
+
+} // namespace
+
+HRESULT SHGetFolderPathW(HWND, int folder, HANDLE, DWORD, LPWSTR path)
+{
+    if (!path) return E_INVALIDARG;
+    path[0] = 0;
+    const std::u16string found = FolderPath(folder & ~CSIDL_FLAG_MASK);
+    if (found.empty()) return E_INVALIDARG;
+    if (found.size() >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+    if (!(folder & CSIDL_FLAG_DONT_VERIFY)) {
+        w32::ResolvedPath resolved;
+        if (!w32::ResolvePath(found.c_str(), resolved)) return HRESULT_FROM_WIN32(GetLastError());
+        if (!resolved.exists) {
+            if (!(folder & CSIDL_FLAG_CREATE)) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+            if (!MakeFolders(found)) return HRESULT_FROM_WIN32(GetLastError());
+        }
+    }
+    std::memcpy(path, found.c_str(), (found.size() + 1) * sizeof(WCHAR));
+    return S_OK;
+}
+
+BOOL IsUserAnAdmin()
+{
+    const std::string setting = w32::Setting("W32_ADMIN");
+    if (!setting.empty()) return setting != "0";
+    return ::geteuid() == 0;
+}
+
+int SHFileOperationW(LPSHFILEOPSTRUCTW operation)
+{
+    if (!operation || !operation->pFrom) return ERROR_INVALID_PARAMETER;
+    operation->fAnyOperationsAborted = FALSE;
+    if (operation->wFunc != FO_DELETE) return ERROR_NOT_SUPPORTED;
+    // The sources form a list of NUL-ended paths closed by an empty one.
+    for (const WCHAR* source = operation->pFrom; *source; source += std::char_traits<char16_t>::length(source) + 1) {
+        w32::ResolvedPath path;
+        if (!w32::ResolvePath(source, path)) return int(GetLastError());
+        if (!path.exists) return ERROR_FILE_NOT_FOUND;
+        if (path.isRoot) return ERROR_ACCESS_DENIED;
+        // Shares keep no recycle bin: there the entry is deleted, as without FOF_ALLOWUNDO.
+        const bool done = (operation->fFlags & FOF_ALLOWUNDO) && !path.remote ? Recycle(path)
+                                                                            : RemoveTree(path.windows);
+        if (!done) return int(GetLastError() ? GetLastError() : DWORD(ERROR_ACCESS_DENIED));
+    }
+    return 0;
+}
+
+HRESULT CoInitializeEx(LPVOID reserved, DWORD coInit)
+{
+    if (reserved) return E_INVALIDARG;
+    const DWORD model = coInit & COINIT_APARTMENTTHREADED;
+    if (tComCount > 0 && model != tComModel) return RPC_E_CHANGED_MODE;
+    tComModel = model;
+    return tComCount++ == 0 ? S_OK : S_FALSE;
+}
+
+void CoUninitialize()
+{
+    if (tComCount > 0) --tComCount;
+}
