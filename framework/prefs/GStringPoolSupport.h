@@ -1,0 +1,36 @@
+// framework/prefs/GStringPoolSupport.h - feeding the string pool from built-in tables.
+#ifndef FRAMEWORK_PREFS_GSTRINGPOOLSUPPORT_H
+#define FRAMEWORK_PREFS_GSTRINGPOOLSUPPORT_H
+
+#include "GBuffer.h"
+#include "GEncoding.h"
+
+#include <cstdint>
+
+/// One row of a built-in string table. An ID of -1 stands for the previous row's ID plus one
+/// (0 in the first row).
+struct GStringPoolDataStruct
+{
+    int32_t mID;
+    /// Zero-terminated bytes in the table's encoding.
+    const char* mText;
+};
+
+/// Static functions that fill the string pool.
+class GStringPoolSupport
+{
+public:
+    /// Registers `count` rows as default texts of the language's table (made when missing):
+    /// each text is decoded with the named encoding after its line breaks became the platform's
+    /// (or, with `hex`, after its hex digits became bytes, backslash-n the platform line ending
+    /// and backslash-t a tab), and stored with SetDefaultString, so a text the table already has
+    /// (from a string file) stays. Texts of an encoding name that GetEncoding does not know are
+    /// stored empty, with a null encoding.
+    static void AddStringPoolData(const GBuffer& language, const char* encodingName, const GStringPoolDataStruct* rows,
+                                  int32_t count, bool hex);
+    /// The encoding singleton of an exact name ("WinAnsiEncoding", "MacRomanEncoding",
+    /// "UnicodeEncoding", "ShiftJISEncoding", "UTF8Encoding"), or null.
+    static GEncoding* GetEncoding(const GBuffer& name);
+};
+
+#endif // FRAMEWORK_PREFS_GSTRINGPOOLSUPPORT_H
