@@ -53,6 +53,10 @@ void SetNextListBlock(void* block, void* next) { std::memcpy(block, &next, sizeo
 
 int32_t sHandlerEntries = 1;
 
+// Per thread, so that one thread's capture of an exception context never changes how another
+// thread's allocations fail.
+thread_local bool tFailFast = false;
+
 } // namespace
 
 // ---- GAllocatorChunk
@@ -247,8 +251,16 @@ void GAllocator::SetMoreMemoryFree(bool value)
     mMoreMemoryFree = value;
 }
 
+bool GAllocator::SetFailFast(bool failFast)
+{
+    const bool previous = tFailFast;
+    tFailFast = failFast;
+    return previous;
+}
+
 void GAllocator::NewHandler()
 {
+    if (tFailFast) throw GMemoryException();
     GRecursionLock entry(sHandlerEntries);
     if (entry.IsClosed()) throw GMemoryException();  // entered while it runs already
 

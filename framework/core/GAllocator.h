@@ -86,6 +86,11 @@ public:
     void DoIdleTime();
     bool GetMoreMemoryFree() const { return mMoreMemoryFree; }
     void SetMoreMemoryFree(bool value);
+    /// While set, the new-handler fails the calling thread's allocations at once with
+    /// GMemoryException, spending no reserve and sending no low-memory signal; other threads are
+    /// not affected. Returns the previous setting. Exceptions set it while they capture their
+    /// context.
+    static bool SetFailFast(bool failFast);
 
 protected:
     static constexpr uint32_t cMaxPoolSize = 128;

@@ -49,5 +49,3 @@ void PWin32ThreadImp::BeginThread(void (*function)(void*), void* argument)
         throw GSimpleException(ThreadErrorMessage(err));
     }
 }
-
-int32_t PWin32ThreadImp::GetCurrentThreadId() { return static_cast<int32_t>(::GetCurrentThreadId()); }

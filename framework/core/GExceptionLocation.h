@@ -1,0 +1,47 @@
+// framework/core/GExceptionLocation.h - what the current thread is doing, for the exceptions it makes.
+#ifndef FRAMEWORK_CORE_GEXCEPTIONLOCATION_H
+#define FRAMEWORK_CORE_GEXCEPTIONLOCATION_H
+
+#include "GFastAllocatable.h"
+#include "GLngString.h"
+#include "GNonCopyable.h"
+#include "GString.h"
+#include "GThreadLocalTable.h"
+
+#include <cstdint>
+
+/// One entry of a thread's context stack. Entries hold pointers to their maker's arguments, never
+/// copies, and describe themselves only when an exception is made.
+class GExceptionContext : public GFastAllocatable, private GNonCopyable
+{
+public:
+    virtual ~GExceptionContext() = default;
+    virtual GLngString GetLngDescription() const = 0;
+
+protected:
+    GExceptionContext() = default;
+};
+
+/// Pushes one context entry on the current thread's stack for its scope; an exception made
+/// inside takes the innermost entry as its context. The arguments must outlive the object.
+class GExceptionLocation : private GNonCopyable
+{
+public:
+    /// The message of the ID.
+    explicit GExceptionLocation(int32_t id);
+    /// The text itself.
+    explicit GExceptionLocation(const GString& text);
+    /// Pops the innermost entry of the current thread; an empty stack stays as it is.
+    ~GExceptionLocation();
+
+    /// The innermost entry's description, or an empty message when the thread has none.
+    static GLngString GetLngDescription();
+
+private:
+    /// Takes over the entry: appends it, or deletes it when that fails.
+    static void Push(GExceptionContext* context);
+
+    static GThreadLocalTable<GExceptionContext*> sContextStack;
+};
+
+#endif // FRAMEWORK_CORE_GEXCEPTIONLOCATION_H
