@@ -12,4 +12,11 @@ for preset in native-sanitize native-tsan windows; do
   cmake --build --preset "$preset"
   ctest --preset "$preset" || status=1
 done
+# The dictionary and table text readers under libFuzzer, for one bounded minute.
+echo "=== fuzz"
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DG_SANITIZE=ON -DG_FUZZ=ON >/dev/null
+cmake --build build/fuzz --target text-form-fuzz
+rm -rf build/fuzz/corpus && mkdir -p build/fuzz/corpus && cp framework/streams/fuzz/corpus/* build/fuzz/corpus/
+(cd build/fuzz && ./framework/streams/fuzz/text-form-fuzz -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 corpus) || status=1
 exit $status
