@@ -1,4 +1,4 @@
-// compat/win32/include/shellapi.h - shell file operations.
+// compat/win32/include/shellapi.h - shell file operations and file information.
 #ifndef COMPAT_WIN32_SHELLAPI_H
 #define COMPAT_WIN32_SHELLAPI_H
 
@@ -36,5 +36,19 @@ typedef struct _SHFILEOPSTRUCTW {
 /// folder of its drive ("<root>\$Recycle.Bin", W32_RECYCLE_<letter> to choose another); on a
 /// share, or without the flag, it is deleted with its content. No dialogs are ever shown.
 int SHFileOperationW(LPSHFILEOPSTRUCTW fileOp);
+
+#define SHGFI_ATTRIBUTES 0x000000800
+
+typedef struct _SHFILEINFOW {
+    HICON hIcon;
+    int iIcon;
+    DWORD dwAttributes;
+    WCHAR szDisplayName[MAX_PATH];
+    WCHAR szTypeName[80];
+} SHFILEINFOW;
+
+/// Only SHGFI_ATTRIBUTES: SFGAO_FILESYSTEM, SFGAO_FOLDER for a folder, SFGAO_LINK for a file
+/// named *.lnk. 0 when the path does not exist.
+DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD fileAttributes, SHFILEINFOW* info, UINT infoSize, UINT flags);
 
 #endif // COMPAT_WIN32_SHELLAPI_H

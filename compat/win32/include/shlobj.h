@@ -1,10 +1,12 @@
-// compat/win32/include/shlobj.h - special folders and the administrator test.
+// compat/win32/include/shlobj.h - special folders, the administrator test and shell links.
 #ifndef COMPAT_WIN32_SHLOBJ_H
 #define COMPAT_WIN32_SHLOBJ_H
 
 #include <windows.h>
 #include <windef.h>
 #include <winerror.h>
+#include <objbase.h>
+#include <shobjidl.h>
 
 #define CSIDL_PERSONAL 0x0005
 #define CSIDL_DESKTOPDIRECTORY 0x0010

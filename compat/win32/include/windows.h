@@ -201,5 +201,6 @@ int FoldStringW(DWORD mapFlags, LPCWSTR source, int sourceLength, LPWSTR target,
 #include <libloaderapi.h>
 #include <winbase.h>
 #include <winnls.h>
+#include <winuser.h>
 
 #endif // COMPAT_WIN32_WINDOWS_H

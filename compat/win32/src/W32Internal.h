@@ -4,6 +4,7 @@
 #define COMPAT_WIN32_SRC_W32INTERNAL_H
 
 #include <windows.h>
+#include <guiddef.h>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -106,6 +107,9 @@ FILETIME ToFileTime(const struct timespec& time);
 /// The creation time: one set by SetFileTime (user.w32.created), else the birth time, else the
 /// modification time.
 FILETIME CreationTimeOf(const std::string& host, const struct stat& info);
+
+/// A new shell link object asked for `riid` (W32ShellLink.cpp).
+HRESULT CreateShellLink(REFIID riid, void** object);
 
 /// Copies text with its NUL into a caller's buffer of `size` units. Returns the length without
 /// the NUL, or, when it does not fit, the size needed with the NUL (nothing copied).

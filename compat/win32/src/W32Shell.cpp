@@ -1,11 +1,13 @@
 // The shell and COM pieces the platform layer calls: special folders, the administrator test,
-// the recycle bin, and COM start-up per thread.
+// the recycle bin, COM start-up per thread and object creation.
 #include "W32Internal.h"
 
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <winuser.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 #include <vector>
@@ -169,4 +171,24 @@ HRESULT CoInitializeEx(LPVOID reserved, DWORD coInit)
 void CoUninitialize()
 {
     if (tComCount > 0) --tComCount;
+}
+
+HRESULT CoCreateInstance(REFCLSID classId, IUnknown* outer, DWORD context, REFIID riid, LPVOID* object)
+{
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (tComCount == 0) return CO_E_NOTINITIALIZED;
+    if (classId != CLSID_ShellLink || !(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    return w32::CreateShellLink(riid, object);
+}
+
+LPVOID CoTaskMemAlloc(size_t size) { return std::malloc(size ? size : 1); }
+
+void CoTaskMemFree(LPVOID memory) { std::free(memory); }
+
+HWND GetDesktopWindow()
+{
+    static char sDesktop;  // any stable address serves as the handle
+    return reinterpret_cast<HWND>(&sDesktop);
 }

@@ -3,6 +3,9 @@
 #include "PWin32TestSupport.h"
 
 #include <windows.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -524,6 +527,90 @@ TEST_F(PWin32FileApiTest, FindFileListsDotsFirstInAFixedOrder)
     EXPECT_EQ(DWORD(ERROR_FILE_NOT_FOUND), error);
     EXPECT_EQ((std::vector<std::u16string>{u".", u".."}), FindAll(Path(u"Sub\\*"), &error));
     EXPECT_EQ(std::vector<std::u16string>{u"Sub"}, FindAll(Path(u"sub"), &error));  // one object, by name
+}
+
+// COM started on the test's thread for the shell's link object, and stopped again.
+struct ComScope
+{
+    ComScope() : result(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~ComScope()
+    {
+        if (SUCCEEDED(result)) CoUninitialize();
+    }
+    HRESULT result;
+};
+
+// Makes a link file to `target` with a description; the result of the first failing step.
+HRESULT MakeLink(const std::u16string& link, const std::u16string& target, const std::u16string& description)
+{
+    IShellLinkW* shellLink = nullptr;
+    HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                      reinterpret_cast<void**>(&shellLink));
+    if (FAILED(result)) return result;
+    shellLink->SetPath(W(target));
+    shellLink->SetDescription(W(description));
+    IPersistFile* file = nullptr;
+    result = shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+    if (SUCCEEDED(result)) {
+        result = file->Save(W(link), TRUE);
+        file->Release();
+    }
+    shellLink->Release();
+    return result;
+}
+
+TEST_F(PWin32FileApiTest, ShellLinksKeepTheirTargetAndDescription)
+{
+    ComScope com;
+    ASSERT_TRUE(SUCCEEDED(com.result));
+    ASSERT_TRUE(WriteWhole(Path(u"target.pdf"), "pdf"));
+    ASSERT_TRUE(CreateDirectoryW(W(Path(u"folder")), nullptr));
+    const struct { const char16_t* link; const char16_t* target; } rows[] = {
+        {u"report.pdf.lnk", u"target.pdf"}, {u"folder.lnk", u"folder"}, {u"missing.lnk", u"gone.txt"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(Narrow(row.link));
+        ASSERT_EQ(S_OK, MakeLink(Path(row.link), Path(row.target), u"about it"));
+
+        IShellLinkW* shellLink = nullptr;
+        ASSERT_EQ(S_OK, CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                         reinterpret_cast<void**>(&shellLink)));
+        IPersistFile* file = nullptr;
+        ASSERT_EQ(S_OK, shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)));
+        EXPECT_EQ(S_OK, file->Load(W(Path(row.link)), STGM_READ));
+        if (GetFileAttributesW(W(Path(row.target))) != INVALID_FILE_ATTRIBUTES) {
+            EXPECT_EQ(S_OK, shellLink->Resolve(GetDesktopWindow(), SLR_NO_UI | SLR_ANY_MATCH));
+        }
+        std::vector<WCHAR> path(32766);
+        EXPECT_EQ(S_OK, shellLink->GetPath(path.data(), int(path.size()), nullptr, 0));
+        EXPECT_EQ(Path(row.target), U(path.data()));
+        WCHAR description[64];
+        EXPECT_EQ(S_OK, shellLink->GetDescription(description, 64));
+        EXPECT_EQ(u"about it", U(description));
+        file->Release();
+        shellLink->Release();
+
+        SHFILEINFOW info;
+        ASSERT_NE(0u, SHGetFileInfoW(W(Path(row.link)), 0, &info, sizeof info, SHGFI_ATTRIBUTES));
+        EXPECT_TRUE(info.dwAttributes & SFGAO_LINK);
+    }
+    SHFILEINFOW info;
+    ASSERT_NE(0u, SHGetFileInfoW(W(Path(u"target.pdf")), 0, &info, sizeof info, SHGFI_ATTRIBUTES));
+    EXPECT_FALSE(info.dwAttributes & SFGAO_LINK);
+    ASSERT_NE(0u, SHGetFileInfoW(W(Path(u"folder")), 0, &info, sizeof info, SHGFI_ATTRIBUTES));
+    EXPECT_FALSE(info.dwAttributes & SFGAO_LINK);
+
+    // Loading a file that is no link fails; saving replaces an existing file.
+    IShellLinkW* shellLink = nullptr;
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                     reinterpret_cast<void**>(&shellLink)));
+    IPersistFile* file = nullptr;
+    ASSERT_EQ(S_OK, shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)));
+    EXPECT_TRUE(FAILED(file->Load(W(Path(u"target.pdf")), STGM_READ)));
+    EXPECT_TRUE(FAILED(file->Load(W(Path(u"none.lnk")), STGM_READ)));
+    file->Release();
+    shellLink->Release();
+    EXPECT_EQ(S_OK, MakeLink(Path(u"target.pdf"), Path(u"folder"), u""));
+    EXPECT_NE("pdf", ReadWhole(Path(u"target.pdf")));
 }
 
 TEST_F(PWin32FileApiTest, SystemMessagesForTheCodesSet)

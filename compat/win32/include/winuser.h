@@ -1,0 +1,10 @@
+// compat/win32/include/winuser.h - the desktop window, as a handle to pass to the shell.
+#ifndef COMPAT_WIN32_WINUSER_H
+#define COMPAT_WIN32_WINUSER_H
+
+#include <windows.h>
+#include <windef.h>
+
+HWND GetDesktopWindow();
+
+#endif // COMPAT_WIN32_WINUSER_H
