@@ -324,6 +324,28 @@ bool GStringSupport::AssignEncoding(const GBuffer& bytes, GString& out, const GT
     return false;
 }
 
+GRange GStringSupport::GetUnicodeRange(RangeSpecifier which)
+{
+    GRange range;
+    switch (which) {
+    case cUpperCaseLatinRange:
+        range.AddRange('A', 'Z');
+        break;
+    case cCJKRange:
+        range.AddRange(0x2E80, 0x2EFF);
+        range.AddRange(0x3000, 0x30FF);
+        range.AddRange(0x31C0, 0x4DBF);
+        range.AddRange(0x4E00, 0x9FFF);
+        range.AddRange(0xF900, 0xFAFF);
+        range.AddRange(0xFE30, 0xFE4F);
+        break;
+    case cFullRange:
+        range.AddRange(0, 0xFFFF);
+        break;
+    }
+    return range;
+}
+
 GString GStringSupport::Scramble(const GString& s)
 {
     static const char cDigits[] = "0123456789abcdef";

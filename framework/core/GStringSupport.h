@@ -5,6 +5,7 @@
 
 #include "GBuffer.h"
 #include "GPair.h"
+#include "GRange.h"
 #include "GString.h"
 #include "GTable.h"
 
@@ -15,6 +16,9 @@ class GEncoding;
 /// Unless a line says otherwise, a function that changes a string leaves it in the Unicode
 /// encoding. White space is the characters 8, 9, 10, 11, 13 and 32; form feed (12) is not.
 namespace GStringSupport {
+
+/// The argument of GetUnicodeRange.
+enum RangeSpecifier : int32_t { cUpperCaseLatinRange = 0, cCJKRange = 1, cFullRange = 2 };
 
 bool IsWhiteSpace(unsigned short c);
 bool IsWhiteSpace(unsigned char c);
@@ -69,6 +73,9 @@ bool GetBuffer(const GString& s, GBuffer& out, const GTable<GEncoding*>& candida
 /// out cleared, when none does.
 bool AssignEncoding(const GBuffer& bytes, GString& out);
 bool AssignEncoding(const GBuffer& bytes, GString& out, const GTable<GEncoding*>& candidates);
+
+/// 16-bit code values: A-Z, the CJK blocks, or 0 to 0xFFFF; any other value gives an empty range.
+GRange GetUnicodeRange(RangeSpecifier which);
 
 /// The scrambled text form: the UTF-8 bytes scrambled (GByteScrambler) as lower-case hex digits
 /// followed by ">", in the ASCII encoding. "" gives ">".

@@ -212,6 +212,27 @@ TEST_F(GStringSupportTest, AssignEncodingGuessesFromMarksZerosAndCandidates)
     EXPECT_EQ(UnitsOf(out), u"AB");
 }
 
+TEST_F(GStringSupportTest, UnicodeRanges)
+{
+    auto sequences = [](const GRange& r) {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (int32_t i = 0; i < r.GetNumOfSequences(); ++i) {
+            int32_t first = 0, length = 0;
+            r.GetSequence(i, first, length);
+            out.emplace_back(first, first + length - 1);
+        }
+        return out;
+    };
+    using Seq = std::vector<std::pair<int32_t, int32_t>>;
+    EXPECT_EQ(sequences(GStringSupport::GetUnicodeRange(GStringSupport::cUpperCaseLatinRange)), (Seq{{65, 90}}));
+    EXPECT_EQ(sequences(GStringSupport::GetUnicodeRange(GStringSupport::cFullRange)), (Seq{{0, 0xFFFF}}));
+    // 0x31C0..0x4DBF and 0x4E00..0x9FFF do not touch (0x4DC0..0x4DFF lies between).
+    EXPECT_EQ(sequences(GStringSupport::GetUnicodeRange(GStringSupport::cCJKRange)),
+              (Seq{{0x2E80, 0x2EFF}, {0x3000, 0x30FF}, {0x31C0, 0x4DBF}, {0x4E00, 0x9FFF}, {0xF900, 0xFAFF},
+                   {0xFE30, 0xFE4F}}));
+    EXPECT_EQ(GStringSupport::GetUnicodeRange(static_cast<GStringSupport::RangeSpecifier>(7)).GetNumOfSequences(), 0);
+}
+
 // The scrambled form is stored data: the one-byte vector pins the two constants.
 TEST_F(GStringSupportTest, ScrambledFormKnownAnswersAndBadInput)
 {
