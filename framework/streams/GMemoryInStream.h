@@ -13,6 +13,8 @@ class GMemoryInStream : public GBufferedInStream
 public:
     /// Borrows the buffer, which must outlive the stream.
     explicit GMemoryInStream(const GBuffer& buffer);
+    /// A temporary would not outlive the stream.
+    explicit GMemoryInStream(GBuffer&& buffer) = delete;
     /// Adopts the buffer and deletes it with the stream.
     explicit GMemoryInStream(GBuffer* buffer);
     ~GMemoryInStream() override;
