@@ -1,4 +1,6 @@
 #include "GException.h"
+#include "GPathName.h"
+#include "GPlatformTestSupport.h"
 #include "GThread.h"
 #include "GThreadSafeRefCount.h"
 #include "win32/PWin32DynamicLibLoaderImp.h"
@@ -93,11 +95,15 @@ struct Loader : PWin32DynamicLibLoaderImp
     using PWin32DynamicLibLoaderImp::LoadLibrary;
 };
 
-TEST(PWin32DynamicLibLoaderImpTest, LoadsALibraryAndFindsItsFunction)
+class PWin32DynamicLibLoaderImpTest : public GPlatformTestBase
 {
-    const std::string path = G_TEST_LIBRARY_PATH;
-    const std::u16string wide(path.begin(), path.end());
-    void* library = Loader::LoadLibrary(wide.c_str());
+};
+
+TEST_F(PWin32DynamicLibLoaderImpTest, LoadsALibraryAndFindsItsFunction)
+{
+    GPathName path;
+    path.SetNativePathString(GString(G_TEST_LIBRARY_PATH));
+    void* library = Loader::LoadLibrary(path);
     ASSERT_NE(library, nullptr);
     auto answer = reinterpret_cast<int (*)()>(Loader::GetLibraryFunction(library, "GTestLibraryAnswer"));
     ASSERT_NE(answer, nullptr);
@@ -105,8 +111,9 @@ TEST(PWin32DynamicLibLoaderImpTest, LoadsALibraryAndFindsItsFunction)
     EXPECT_EQ(Loader::GetLibraryFunction(library, "NoSuchFunction"), nullptr);
     Loader::FreeLibrary(library);
 
-    const std::u16string missing = wide + u".missing";
-    EXPECT_EQ(Loader::LoadLibrary(missing.c_str()), nullptr);
+    GPathName missing(path);
+    missing.ReplaceExtension(GString("missing"));
+    EXPECT_EQ(Loader::LoadLibrary(missing), nullptr);
 }
 
 } // namespace

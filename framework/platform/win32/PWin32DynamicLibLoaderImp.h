@@ -2,14 +2,15 @@
 #ifndef FRAMEWORK_PLATFORM_WIN32_PWIN32DYNAMICLIBLOADERIMP_H
 #define FRAMEWORK_PLATFORM_WIN32_PWIN32DYNAMICLIBLOADERIMP_H
 
-#include "GBasicTypes.h"
+class GPathName;
 
 /// Failures give null results; nothing here throws.
 class PWin32DynamicLibLoaderImp
 {
 protected:
-    /// Loads the library at a Windows API path (UTF-16, zero-terminated); null when it fails.
-    static void* LoadLibrary(const GUniChar* windowsPath);
+    /// Loads the library at the path (in its Windows API form, long paths included); null when
+    /// it fails.
+    static void* LoadLibrary(const GPathName& path);
     /// The function's address, or null when the library has none of that name.
     static void* GetLibraryFunction(void* const& library, const char* name);
     static void FreeLibrary(void* const library);

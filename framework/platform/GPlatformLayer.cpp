@@ -1,0 +1,31 @@
+#include "GPlatformLayer.h"
+
+#include "GBufferSupport.h"
+#include "GPlatformEncodingFactory.h"
+#include "win32/PWinPlatformEncodingFactory.h"
+
+#include <windows.h>
+#include <objbase.h>
+
+int32_t GPlatformLayer::sUseCount = 0;
+
+bool GPlatformLayer::Initialize()
+{
+    if (sUseCount++ > 0) return true;
+    GPlatformEncodingFactory::SetInstance(new PWinPlatformEncodingFactory);
+    GBufferSupport::SetLineEnding(true, true);
+    // S_FALSE or a different apartment already on this thread are no obstacle.
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    return true;
+}
+
+void GPlatformLayer::Finalize()
+{
+    if (sUseCount <= 0) {
+        sUseCount = 0;
+        return;
+    }
+    if (--sUseCount > 0) return;
+    ::CoUninitialize();
+    GPlatformEncodingFactory::SetInstance(nullptr);
+}
