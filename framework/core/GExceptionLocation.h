@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+class GPathName;
+
 /// One entry of a thread's context stack. Entries hold pointers to their maker's arguments, never
 /// copies, and describe themselves only when an exception is made.
 class GExceptionContext : public GFastAllocatable, private GNonCopyable
@@ -31,6 +33,11 @@ public:
     explicit GExceptionLocation(int32_t id);
     /// The text itself.
     explicit GExceptionLocation(const GString& text);
+    /// The path's native form. Built with the platform layer, which knows path names.
+    explicit GExceptionLocation(const GPathName& path);
+    /// The message of the ID with the native forms of two paths as "%1" and "%2"
+    /// (40075 "Moving %1 to %2" and its kin). Built with the platform layer.
+    GExceptionLocation(int32_t id, const GPathName& first, const GPathName& second);
     /// Pops the innermost entry of the current thread; an empty stack stays as it is.
     ~GExceptionLocation();
 
