@@ -90,10 +90,10 @@ public:
     // The dictionary text form, for GBuffer or GString keys and GString values: "#BEGINDICT",
     // then one line per entry in slot order with the quoted key, a space and the quoted value
     // (tab, line breaks, '"' and backslash escaped), then "#ENDDICT"; lines end in CR LF. A key
-    // whose text would not come back the same (a GBuffer key with a byte that is not ASCII, or
-    // NUL, CR or LF; a GString key with CR or LF) is written as a line break followed by the
-    // lower-case hex digits of its bytes (UTF-8 for a GString key); no such key can be written
-    // otherwise, so every key reads back as it was.
+    // whose text would not come back the same (a GBuffer key with a byte outside the ASCII
+    // encoding's 0x07 to 0x7F, or with CR or LF; a GString key with CR or LF) is written as a
+    // line break followed by the lower-case hex digits of its bytes (UTF-8 for a GString key).
+    // No other key can be written so, and every key reads back as it was.
 
     /// Writes the text form to a text writer (GText2BinStream), in its encoding.
     template <class TextOut>
@@ -452,7 +452,10 @@ template <class K, class V>
 GString GDict<K, V>::KeyText(const GBuffer& key)
 {
     bool plain = true;
-    for (int32_t i = 0; i < key.GetLength() && plain; ++i) plain = key[i] != 0 && key[i] != '\r' && key[i] != '\n' && key[i] < 0x80;
+    for (int32_t i = 0; i < key.GetLength() && plain; ++i) {
+        const unsigned char b = key[i];
+        plain = b >= 0x07 && b < 0x80 && b != '\r' && b != '\n';  // what the ASCII encoding keeps
+    }
     if (plain) return GString(key, GASCIIEncoding::GetInstance(), true);
     static const char cDigits[] = "0123456789abcdef";
     GBuffer marked("\r\n");

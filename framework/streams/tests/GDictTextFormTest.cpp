@@ -129,7 +129,7 @@ TEST_F(GDictTextFormTest, EveryKeySurvivesARoundTrip)
 {
     const std::string keys[] = {
         std::string("R\xC3\xA9glages"), std::string("\x80\xFF", 2), std::string("a\rb"), std::string("a\nb"),
-        std::string("nul\0inside", 10), std::string("\r\n41"), std::string("tab\tand \"quote\" \\n"),
+        std::string("nul\0inside", 10), std::string("\x01\x06\x07\x7F"), std::string("\r\n41"), std::string("tab\tand \"quote\" \\n"),
         std::string(""),
     };
     GStringDict dict;
