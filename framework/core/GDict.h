@@ -9,6 +9,7 @@
 #include "GStringSupport.h"
 #include "GTable.h"
 #include "GUTF8Encoding.h"
+#include "PSystem.h"
 
 #include <cassert>
 #include <cstdint>
@@ -24,7 +25,8 @@ int32_t GetAllocation(int32_t n);
 /// The platform line ending as ASCII text: CR LF.
 inline GString GetEOLString()
 {
-    return GString("\r\n");
+    return GString(PSystem::GetLineEndingNeedsCR() ? (PSystem::GetLineEndingNeedsLF() ? "\r\n" : "\r")
+                                                   : (PSystem::GetLineEndingNeedsLF() ? "\n" : ""));
 }
 }
 

@@ -246,8 +246,8 @@ bool GBin2TextStream::ReadQuotedString(GString& text)
                     AppendUnit(mAccumulator, c, mWide);
                     break;
                 case 'n':
-                    AppendUnit(mAccumulator, '\r', mWide);
-                    AppendUnit(mAccumulator, '\n', mWide);
+                    if (PSystem::GetLineEndingNeedsCR()) AppendUnit(mAccumulator, '\r', mWide);
+                    if (PSystem::GetLineEndingNeedsLF()) AppendUnit(mAccumulator, '\n', mWide);
                     break;
                 case 't':
                     AppendUnit(mAccumulator, '\t', mWide);

@@ -5,20 +5,14 @@
 #include "GUnicodeEncoding.h"
 #include "PSystem.h"
 
-namespace {
-// The Windows line end, on both builds.
-const bool cLineEndNeedsCR = true;
-const bool cLineEndNeedsLF = true;
-} // namespace
-
 GText2BinStream::GText2BinStream(GOutStream& target, const GEncoding* encoding)
-    : mTarget(&target), mOwner(false), mNeedsCR(cLineEndNeedsCR), mNeedsLF(cLineEndNeedsLF)
+    : mTarget(&target), mOwner(false), mNeedsCR(PSystem::GetLineEndingNeedsCR()), mNeedsLF(PSystem::GetLineEndingNeedsLF())
 {
     SetEncoding(encoding, true);
 }
 
 GText2BinStream::GText2BinStream(GOutStream* target, const GEncoding* encoding)
-    : mTarget(target), mOwner(true), mNeedsCR(cLineEndNeedsCR), mNeedsLF(cLineEndNeedsLF)
+    : mTarget(target), mOwner(true), mNeedsCR(PSystem::GetLineEndingNeedsCR()), mNeedsLF(PSystem::GetLineEndingNeedsLF())
 {
     SetEncoding(encoding, true);
 }
