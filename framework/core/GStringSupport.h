@@ -28,6 +28,9 @@ bool IsWhiteSpace(unsigned char c);
 GString& StripLeadingWhiteSpace(GString& s);
 GString& StripTrailingWhiteSpace(GString& s);
 
+/// Locale-aware comparison of the Unicode forms through the system: -1, 0 or 1, or -2 when the
+/// system cannot compare. Built with the platform layer, which owns the Windows call.
+int32_t Compare(const GString& a, const GString& b, bool caseSensitive);
 /// Equality of lower-cased (A-Z only) copies.
 bool IsEqualIgnoreCase(const GString& a, const GString& b);
 /// Natural order: where both texts have their first digit at the same index after an equal
