@@ -5,18 +5,40 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 [ "${SKIP_INSTALL:-0}" = 1 ] || bash scripts/install-deps.sh
 status=0
+passed=0
+failed=0
+# Adds a CTest run's counts ("... tests failed out of N") to the totals.
+count() {
+  local line
+  line=$(grep -E 'tests failed out of [0-9]+' "$1" | tail -n 1)
+  if [ -z "$line" ]; then failed=$((failed + 1)); return; fi
+  local bad total
+  bad=$(echo "$line" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/')
+  total=$(echo "$line" | sed -E 's/.* tests failed out of ([0-9]+).*/\1/')
+  passed=$((passed + total - bad))
+  failed=$((failed + bad))
+}
+log=$(mktemp)
 # native-tsan builds and runs the core tests only: they hold the threaded cases.
 for preset in native-sanitize native-tsan windows; do
   echo "=== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
-  ctest --preset "$preset" || status=1
+  ctest --preset "$preset" 2>&1 | tee "$log" || true
+  count "$log"
 done
 # The dictionary and table text readers under libFuzzer, for one bounded minute.
 echo "=== fuzz"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DG_SANITIZE=ON -DG_FUZZ=ON >/dev/null
 cmake --build build/fuzz --target text-form-fuzz
 rm -rf build/fuzz/corpus && mkdir -p build/fuzz/corpus && cp framework/streams/fuzz/corpus/* build/fuzz/corpus/
-(cd build/fuzz && ./framework/streams/fuzz/text-form-fuzz -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 corpus) || status=1
+if (cd build/fuzz && ./framework/streams/fuzz/text-form-fuzz -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 corpus); then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+fi
+rm -f "$log"
+echo "tests: $passed passed, $failed failed"
+[ "$failed" -eq 0 ] || status=1
 exit $status
