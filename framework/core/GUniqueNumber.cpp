@@ -1,0 +1,3 @@
+#include "GUniqueNumber.h"
+
+uint32_t GUniqueNumber::sInstanceCount = 0;
