@@ -205,27 +205,31 @@ void GDateTime::Set(const GDateTime& other)
 
 void GDateTime::SetDate(int32_t day, int32_t month, int32_t year, bool isUTC)
 {
-    Fields f = GetFields(*this);
-    const int32_t back = WrapAdd(0, -static_cast<int64_t>(mRelationToUTC));
-    if (!isUTC) TranslateUTCToLocal(f.day, f.month, f.year, f.hour, f.minute, f.second, mRelationToUTC, mOffsetHours,
-                                    mOffsetMinutes);
-    f.day = day;
-    f.month = month;
-    f.year = year;
-    if (!isUTC) TranslateUTCToLocal(f.day, f.month, f.year, f.hour, f.minute, f.second, back, mOffsetHours,
-                                    mOffsetMinutes);
-    Set(f.day, f.month, f.year, f.hour, f.minute, f.second, true);
+    ChangeFields(isUTC, [&](int32_t& d, int32_t& mo, int32_t& y, int32_t&, int32_t&, int32_t&) {
+        d = day;
+        mo = month;
+        y = year;
+    });
 }
 
 void GDateTime::SetTime(int32_t hour, int32_t minute, int32_t second, bool isUTC)
 {
+    ChangeFields(isUTC, [&](int32_t&, int32_t&, int32_t&, int32_t& h, int32_t& mi, int32_t& sec) {
+        h = hour;
+        mi = minute;
+        sec = second;
+    });
+}
+
+template <class Change>
+void GDateTime::ChangeFields(bool isUTC, Change change)
+{
+    // Local changes are made on the local view of the moment, then taken back to UTC.
     Fields f = GetFields(*this);
     const int32_t back = WrapAdd(0, -static_cast<int64_t>(mRelationToUTC));
     if (!isUTC) TranslateUTCToLocal(f.day, f.month, f.year, f.hour, f.minute, f.second, mRelationToUTC, mOffsetHours,
                                     mOffsetMinutes);
-    f.hour = hour;
-    f.minute = minute;
-    f.second = second;
+    change(f.day, f.month, f.year, f.hour, f.minute, f.second);
     if (!isUTC) TranslateUTCToLocal(f.day, f.month, f.year, f.hour, f.minute, f.second, back, mOffsetHours,
                                     mOffsetMinutes);
     Set(f.day, f.month, f.year, f.hour, f.minute, f.second, true);

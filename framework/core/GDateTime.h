@@ -121,6 +121,8 @@ private:
     /// Carries overflowing or negative fields into the next unit; outside the range the fields
     /// stay.
     void Normalize();
+    /// Lets `change` edit the fields, in the local view when isUTC is false.
+    template <class Change> void ChangeFields(bool isUTC, Change change);
     /// Replaces local fields of this machine by UTC fields; outside the range they stay.
     static void LocalToUTC(int32_t& day, int32_t& month, int32_t& year, int32_t& hour, int32_t& minute,
                            int32_t& second);
