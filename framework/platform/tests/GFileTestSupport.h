@@ -1,0 +1,87 @@
+// framework/platform/tests/GFileTestSupport.h - the file, file-system and folder-walk tests: a unique
+// folder as a path name, COM started as the platform set-up starts it, and the exceptions thrown.
+#ifndef FRAMEWORK_PLATFORM_TESTS_GFILETESTSUPPORT_H
+#define FRAMEWORK_PLATFORM_TESTS_GFILETESTSUPPORT_H
+
+#include "GException.h"
+#include "GFileSystem.h"
+#include "GPathName.h"
+#include "GPlatformLayer.h"
+#include "GPlatformTestSupport.h"
+#include "win32/PWin32SystemException.h"
+#include "PWin32TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// The Windows headers map CreateFile to CreateFileW, which would rename the facade's member.
+#undef CreateFile
+
+/// The Windows code of the PWin32SystemException that `action` throws; 0 when it throws
+/// nothing, -1 for any other exception.
+template <class Action>
+int32_t SystemErrorOf(Action action)
+{
+    try {
+        action();
+    } catch (const PWin32SystemException& e) {
+        return e.GetSystemErrorCode();
+    } catch (...) {
+        return -1;
+    }
+    return 0;
+}
+
+/// The message ID of the GException that `action` throws, or 0.
+template <class Action>
+int32_t ExceptionIDOf(Action action)
+{
+    try {
+        action();
+    } catch (const GException& e) {
+        return e.GetExceptionID();
+    }
+    return 0;
+}
+
+/// A suite with a new folder under the temporary folder for each test, removed afterwards, and
+/// the platform layer (COM included) started.
+class GFileTestBase : public GPlatformTestBase
+{
+protected:
+    void SetUp() override
+    {
+        GPlatformLayer::Initialize();
+        WCHAR temp[MAX_PATH];
+        const DWORD length = GetTempPathW(MAX_PATH, temp);
+        ASSERT_GT(length, 0u);
+        ASSERT_LT(length, DWORD(MAX_PATH));
+        static int sCount = 0;
+        std::string suite = ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
+        for (char& c : suite) c = c == '/' ? '-' : c;
+        mFolder = U(temp) + Widen(suite + "-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++sCount));
+        RemoveTree(mFolder);
+        ASSERT_TRUE(CreateDirectoryW(W(mFolder), nullptr)) << GetLastError();
+        mRoot.SetNativePathString(FromUnits(mFolder));
+    }
+
+    void TearDown() override
+    {
+        RemoveTree(mFolder);
+        GPlatformLayer::Finalize();
+        GPlatformTestBase::TearDown();
+    }
+
+    /// The test folder joined with a portable relative path ("a/b.txt").
+    GPathName Path(const std::string& relative) const { return mRoot / GPathName(relative.c_str()); }
+    /// The Windows form of a path, for direct Windows calls and the helper program.
+    static std::u16string Native(const GPathName& path) { return UnitsOf(path.GetNativePathString()); }
+    /// The path as the test folder's relative portable text ("sub/a.txt").
+    std::string Relative(const GPathName& path) const { return Text(path.GetRelativePathFrom(mRoot)); }
+
+    std::u16string mFolder;
+    GPathName mRoot;
+};
+
+#endif // FRAMEWORK_PLATFORM_TESTS_GFILETESTSUPPORT_H

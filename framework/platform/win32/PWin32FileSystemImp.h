@@ -1,0 +1,138 @@
+// framework/platform/win32/PWin32FileSystemImp.h - the Windows operations beneath the file-system facade.
+#ifndef FRAMEWORK_PLATFORM_WIN32_PWIN32FILESYSTEMIMP_H
+#define FRAMEWORK_PLATFORM_WIN32_PWIN32FILESYSTEMIMP_H
+
+#include <cstdint>
+
+class GPathName;
+class GString;
+
+/// Well-known folders, existence, creation, removal, attributes and shell links (aliases) on
+/// Windows. No state: every operation is static, and the facade GFileSystemBase derives from
+/// this class to reach the protected ones.
+///
+/// Paths reach the file API in their Windows API form and the shell in their native form.
+/// Failed Windows calls throw PWin32SystemException with the last error, failed shell calls
+/// GSimpleException 40072; "not found" (2, 3) and "exists" (80, 183) are answers, not errors,
+/// where the operation says so. The operations marked (context) run with their path as the
+/// exception context.
+///
+/// A shell link is a file whose extension is exactly "lnk" (an upper-case LNK is none) and that
+/// the shell marks as a link. The resolved path of a path is its link's target, or the path.
+class PWin32FileSystemImp
+{
+public:
+    /// An object is locked when its read-only attribute is set.
+    enum LockedStatus
+    {
+        cNotLocked = 1,
+        cLocked = 2
+    };
+
+    PWin32FileSystemImp() = delete;
+
+    /// The link test for a caller that already has the entry's file attributes. A plain folder
+    /// (attributes exactly 0x10) is never asked of the shell.
+    static bool IsAliasWithAttributes(const GPathName& path, uint32_t attributes);
+
+protected:
+    // Well-known folders. Shell folders are created when missing.
+
+    static void GetUserHomeFolder(GPathName& folder);
+    static void GetUserDocumentsFolder(GPathName& folder);
+    static void GetApplicationsFolder(GPathName& folder);
+    static void GetApplicationsFolder32(GPathName& folder);
+    static void GetGlobalPreferenceFolder(GPathName& folder);
+    static void GetCommonAppDataFolder(GPathName& folder);
+    static void GetUserPreferenceFolder(GPathName& folder);
+    static void GetUserApplicationDataFolder(GPathName& folder);
+    static void GetDesktopFolder(GPathName& folder);
+    static void GetGlobalSystemFolder(GPathName& folder);
+    static void GetSystemFolder(GPathName& folder);
+    /// Empty when Windows names no temporary folder.
+    static void GetGlobalTempFolder(GPathName& folder);
+    static void GetCurrentFolder(GPathName& folder);
+    static void GetApplicationPath(GPathName& path);
+    static void GetDllPath(GPathName& path);
+    /// The folder of this module's file + "Resources".
+    static void GetResourceFolder(GPathName& folder);
+    /// "HarbrixDebug" in the temporary folder, or in place of its leaf when the temporary path
+    /// names a file. Not created.
+    static void GetDebugFolder(GPathName& folder);
+
+    // Existence (context). Both follow a link: a link to a folder is a folder, any other link
+    // (one whose target is missing too) a file.
+
+    /// True for the empty path.
+    static bool FolderExists(const GPathName& path);
+    static bool FileExists(const GPathName& path);
+
+    // Creation (context). Missing ancestors are created first; a missing root throws 40068.
+
+    /// True when this call made the folder, false when one existed; a file in the way throws 183.
+    static bool CreateFolder(const GPathName& path);
+    /// True when this call made the (empty) file, false when one existed.
+    static bool CreateFile(const GPathName& path);
+
+    // Removal (context). A read-only attribute is cleared for the removal and put back when the
+    // removal fails.
+
+    /// True when a file was deleted; false when there was none.
+    static bool RemoveFile(const GPathName& path);
+    /// True when an empty folder or a folder link went; never removes content. A folder with
+    /// content throws 145, unless it was read-only: then false.
+    static bool RemoveFolderOnly(const GPathName& path);
+    /// Into the recycle bin without any dialog (deleted where the volume has none).
+    static void MoveFileToTrash(const GPathName& path);
+    static void MoveFolderToTrash(const GPathName& path);
+
+    // Attributes
+
+    /// The hidden attribute of the path itself.
+    static bool IsHidden(const GPathName& path);
+    /// Writes the attributes only when they change.
+    static void SetHidden(const GPathName& path, bool hidden);
+    /// The read-only state of the resolved path.
+    static LockedStatus GetObjectLocked(const GPathName& path);
+    static void SetObjectLocked(const GPathName& path, bool locked);
+    /// The read-only state of the path itself, a link included.
+    static LockedStatus GetAliasObjectLocked(const GPathName& path);
+    static void SetAliasObjectLocked(const GPathName& path, bool locked);
+    /// Windows has no name lock: false, and setting it does nothing.
+    static bool IsNameLocked(const GPathName& path) { return false; }
+    static void SetNameLocked(const GPathName& path, bool locked) {}
+
+    /// Whether the resolved path cannot be opened exclusively: in use, missing and inaccessible
+    /// alike.
+    static bool FileInUse(const GPathName& path);
+
+    // Shell links
+
+    /// (context) False for a missing path, and for one whose attributes cannot be read when its
+    /// extension is "sys" (the paging file).
+    static bool IsAlias(const GPathName& path);
+    /// (context) The link's target, searched for by the shell without any dialog when it moved.
+    static void GetAliasTarget(const GPathName& link, GPathName& target);
+    /// Whether a non-empty target could be read; never throws a GException.
+    static bool AliasHasTarget(const GPathName& link, GPathName& target);
+    /// Saves a link to the target, replacing a file of that name; `link` gains ".lnk" when it
+    /// lacks that extension.
+    static void CreateAlias(GPathName& link, const GPathName& target, const GString& description);
+    /// Windows has no application bundles: the path itself.
+    static void FindRealExecutable(const GPathName& path, GPathName& result);
+
+private:
+    /// SHGetFolderPathW of the shell-folder number, creating a missing folder.
+    static void GetSHFolder(int32_t csidl, GPathName& folder);
+    static void MoveToTrash(const GPathName& path);
+    /// Whether any bit of the mask is set in the attributes of the path, or of its resolved path.
+    static bool GetFileAttribute(const GPathName& path, uint32_t mask, bool followAlias);
+    static void SetFileAttribute(const GPathName& path, uint32_t mask, bool set, bool followAlias);
+    /// The target of a link (one level: a link to a link gives the second link), else the path.
+    static GPathName ResolveAlias(const GPathName& path);
+    /// FolderExists that follows at most linksLeft links in a row, so that a link which leads
+    /// back to itself ends as "no folder".
+    static bool FolderExists(const GPathName& path, int32_t linksLeft);
+};
+
+#endif // FRAMEWORK_PLATFORM_WIN32_PWIN32FILESYSTEMIMP_H
