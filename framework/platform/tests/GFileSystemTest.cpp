@@ -122,6 +122,25 @@ TEST_F(GFileSystemTest, RemoveFolderOnlyRemovesEmptyFoldersOnly)
     MakeFile(Path("full/f.txt"));
     EXPECT_EQ(SystemErrorOf([&] { GFileSystem::RemoveFolderOnly(Path("full")); }), 145);
     EXPECT_TRUE(GFileSystem::FileExists(Path("full/f.txt")));
+    // A read-only object that cannot go gets its attribute back, and the answer is false. Wine
+    // keeps no read-only attribute on folders, so a link file stands in: a link whose target is
+    // gone is removed as a folder link, and the open handle makes that fail.
+    MakeFolder(Path("gone"));
+    const GPathName link = GFileSystem::CreateAlias(Path("link"), Path("gone"), GString(""));
+    ASSERT_TRUE(RemoveDirectoryW(W(Native(Path("gone")))));
+    SetReadOnly(link, true);
+    // Readers may still look at the link; nobody may delete it.
+    HANDLE holder = CreateFileW(W(Native(link)), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(GFileSystem::RemoveFolderOnly(link));
+    CloseHandle(holder);
+    EXPECT_TRUE(IsReadOnly(link));
+    EXPECT_TRUE(GFileSystem::RemoveFolderOnly(link));
+    EXPECT_FALSE(GFileSystem::IsAlias(link));
+    MakeFolder(Path("read-only"));
+    SetReadOnly(Path("read-only"), true);
+    EXPECT_TRUE(GFileSystem::RemoveFolderOnly(Path("read-only")));
+    EXPECT_FALSE(GFileSystem::FolderExists(Path("read-only")));
 
     MakeFile(Path("f.txt"));
     EXPECT_FALSE(GFileSystem::RemoveFolderOnly(Path("f.txt")));

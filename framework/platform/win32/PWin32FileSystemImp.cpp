@@ -141,9 +141,9 @@ void PWin32FileSystemImp::GetDebugFolder(GPathName& folder)
 
 // ---- existence
 
-bool PWin32FileSystemImp::FolderExists(const GPathName& path) { return FolderExists(path, cMaxLinkDepth); }
+bool PWin32FileSystemImp::FolderExists(const GPathName& path) { return FolderExistsFollowing(path, cMaxLinkDepth); }
 
-bool PWin32FileSystemImp::FolderExists(const GPathName& path, int32_t linksLeft)
+bool PWin32FileSystemImp::FolderExistsFollowing(const GPathName& path, int32_t linksLeft)
 {
     if (path.IsEmpty()) return true;
     const GExceptionLocation location(path);
@@ -160,7 +160,7 @@ bool PWin32FileSystemImp::FolderExists(const GPathName& path, int32_t linksLeft)
     if (linksLeft <= 0) return false;
     GPathName target;
     GetAliasTarget(path, target);
-    return FolderExists(target, linksLeft - 1);
+    return FolderExistsFollowing(target, linksLeft - 1);
 }
 
 bool PWin32FileSystemImp::FileExists(const GPathName& path)

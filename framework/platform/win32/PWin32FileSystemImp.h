@@ -132,7 +132,7 @@ private:
     static GPathName ResolveAlias(const GPathName& path);
     /// FolderExists that follows at most linksLeft links in a row, so that a link which leads
     /// back to itself ends as "no folder".
-    static bool FolderExists(const GPathName& path, int32_t linksLeft);
+    static bool FolderExistsFollowing(const GPathName& path, int32_t linksLeft);
 };
 
 #endif // FRAMEWORK_PLATFORM_WIN32_PWIN32FILESYSTEMIMP_H
