@@ -1,0 +1,21 @@
+// framework/core/GProgress.h - the scope of one weighted sub-task of a long operation.
+#ifndef FRAMEWORK_CORE_GPROGRESS_H
+#define FRAMEWORK_CORE_GPROGRESS_H
+
+#include "GNonCopyable.h"
+#include "GProgressCenter.h"
+
+/// Starts a sub-task on the installed centre (which must exist) and stops it at the end of the
+/// scope. The constructor throws GAbortException when the user has cancelled; nothing is then
+/// left open.
+///
+///     GProgress whole(1.0);
+///     { GProgress half(0.5); ReadInput(); }
+class GProgress : private GNonCopyable
+{
+public:
+    explicit GProgress(double weight) { GProgressCenter::GetInstance()->Start(weight); }
+    ~GProgress() { GProgressCenter::GetInstance()->Stop(); }
+};
+
+#endif // FRAMEWORK_CORE_GPROGRESS_H
