@@ -136,6 +136,18 @@ TEST_F(GFileTest, FailedOpensThrowTheWindowsCodeWithThePathAndStayClosed)
     }
 }
 
+TEST_F(GFileTest, AWriteThatWindowsRefusesThrowsAndMovesNothing)
+{
+    const GPathName path = TenBytes("read-only-handle.bin");
+    GFile file(path, false);
+    file.Open(cRead);
+    EXPECT_EQ(SystemErrorOf([&] { file.Write(GBuffer("ab")); }), 5);
+    EXPECT_EQ(file.GetPos(), 0);
+    EXPECT_EQ(file.GetLength(), 10);
+    file.Close();
+    EXPECT_EQ(ReadWhole(Native(path)), "0123456789");
+}
+
 TEST_F(GFileTest, PlainWriteModeHoldsAReadOnlyHandleUntilTheFirstWrite)
 {
     const GPathName path = TenBytes("lazy.bin");
