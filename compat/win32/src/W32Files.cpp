@@ -1027,3 +1027,27 @@ UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefixString, UINT unique, LPWST
     SetLastError(ERROR_FILE_EXISTS);
     return 0;
 }
+
+// ---- the C runtime's descriptors over handles (io.h)
+
+#include <io.h>
+
+int _open_osfhandle(intptr_t handle, int)
+{
+    auto file = w32::LookUp<w32::FileObject>(reinterpret_cast<HANDLE>(handle));
+    if (!file || file->fd < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    // The descriptor keeps the open file; closing the handle now unlinks a delete-on-close file,
+    // whose data then lives exactly as long as the descriptor.
+    const int descriptor = ::dup(file->fd);
+    if (descriptor < 0) return -1;
+    file.reset();
+    CloseHandle(reinterpret_cast<HANDLE>(handle));
+    return descriptor;
+}
+
+int _close(int descriptor) { return ::close(descriptor); }
+
+FILE* _fdopen(int descriptor, const char* mode) { return ::fdopen(descriptor, mode); }
