@@ -202,5 +202,8 @@ int FoldStringW(DWORD mapFlags, LPCWSTR source, int sourceLength, LPWSTR target,
 #include <winbase.h>
 #include <winnls.h>
 #include <winuser.h>
+#include <memoryapi.h>
+#include <securitybaseapi.h>
+#include <synchapi.h>
 
 #endif // COMPAT_WIN32_WINDOWS_H

@@ -55,10 +55,13 @@ const SystemMessage kMessages[] = {
     {267, "The directory name is invalid."},
     {288, "Attempt to release mutex not owned by caller."},
     {317, "The system cannot find message text for message number 0x%1 in the message file for %2."},
+    {487, "Attempt to access invalid address."},
     {1004, "Invalid flags."},
     {1113, "No mapping for the Unicode character exists in the target multi-byte code page."},
+    {1132, "The base address or the file offset specified does not have the proper alignment."},
     {1150, "The specified program requires a newer version of Windows."},
     {1200, "The specified device name is invalid."},
+    {1305, "The revision level is unknown."},
     {1460, "This operation returned because the timeout period expired."},
     {2250, "This network connection does not exist."},
 };

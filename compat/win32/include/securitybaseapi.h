@@ -1,0 +1,41 @@
+// compat/win32/include/securitybaseapi.h - security descriptors, as far as creating named
+// objects with a null DACL needs them. The stand-in keeps no access control on kernel objects,
+// so a descriptor is only checked for its form.
+#ifndef COMPAT_WIN32_SECURITYBASEAPI_H
+#define COMPAT_WIN32_SECURITYBASEAPI_H
+
+#include <windows.h>
+
+typedef void* PSECURITY_DESCRIPTOR;
+typedef void* PSID;
+typedef struct _ACL {
+    BYTE AclRevision;
+    BYTE Sbz1;
+    WORD AclSize;
+    WORD AceCount;
+    WORD Sbz2;
+} ACL, *PACL;
+typedef WORD SECURITY_DESCRIPTOR_CONTROL;
+
+typedef struct _SECURITY_DESCRIPTOR {
+    BYTE Revision;
+    BYTE Sbz1;
+    SECURITY_DESCRIPTOR_CONTROL Control;
+    PSID Owner;
+    PSID Group;
+    PACL Sacl;
+    PACL Dacl;
+} SECURITY_DESCRIPTOR;
+
+#define SECURITY_DESCRIPTOR_REVISION 1
+#define SECURITY_DESCRIPTOR_MIN_LENGTH (sizeof(SECURITY_DESCRIPTOR))
+#define SE_DACL_PRESENT 0x0004
+#define SE_DACL_DEFAULTED 0x0008
+#define ERROR_UNKNOWN_REVISION 1305L
+
+/// An empty absolute descriptor; any revision other than 1 gives ERROR_UNKNOWN_REVISION.
+BOOL InitializeSecurityDescriptor(PSECURITY_DESCRIPTOR descriptor, DWORD revision);
+/// A present DACL that is null grants everyone all access.
+BOOL SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR descriptor, BOOL daclPresent, PACL dacl, BOOL daclDefaulted);
+
+#endif // COMPAT_WIN32_SECURITYBASEAPI_H

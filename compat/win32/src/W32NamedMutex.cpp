@@ -1,0 +1,232 @@
+// Mutexes: a robust, recursive, process-shared pthread mutex in a segment of its own, the file of
+// a named mutex or anonymous memory for an unnamed one. The kernel marks a robust mutex whose
+// owner thread ended, which is what Windows reports as an abandoned mutex.
+#include "W32NamedObjects.h"
+
+#include "W32Internal.h"
+
+#include <synchapi.h>
+
+#include <cerrno>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <pthread.h>
+#include <fcntl.h>
+#include <linux/futex.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+/// One mapping of a mutex per process, shared by all its handles to it.
+struct Segment
+{
+    pthread_mutex_t* mutex = nullptr;
+    std::pair<dev_t, ino_t> file{};  // zero for an unnamed mutex
+    int references = 0;
+};
+
+struct SegmentTable
+{
+    std::mutex lock;
+    std::map<std::pair<dev_t, ino_t>, Segment*> byFile;
+};
+
+SegmentTable& Segments()
+{
+    static SegmentTable* table = new SegmentTable;  // handles may outlive static destructors
+    return *table;
+}
+
+bool InitialiseMutex(pthread_mutex_t* mutex)
+{
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+    pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);
+    pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST);
+    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+    const int result = pthread_mutex_init(mutex, &attributes);
+    pthread_mutexattr_destroy(&attributes);
+    if (result == 0) return true;
+    SetLastError(w32::ErrorFromErrno(result));
+    return false;
+}
+
+/// Sizes and initialises the file of a new named mutex.
+bool InitialiseFile(int fd)
+{
+    if (::ftruncate(fd, sizeof(pthread_mutex_t)) != 0) {
+        w32::SetLastErrorFromErrno();
+        return false;
+    }
+    void* memory = ::mmap(nullptr, sizeof(pthread_mutex_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (memory == MAP_FAILED) {
+        w32::SetLastErrorFromErrno();
+        return false;
+    }
+    const bool ok = InitialiseMutex(static_cast<pthread_mutex_t*>(memory));
+    ::munmap(memory, sizeof(pthread_mutex_t));
+    return ok;
+}
+
+/// Whether a thread of this process holds the mutex: the owner's thread ID is in the lock word.
+bool OwnedHere(pthread_mutex_t* mutex)
+{
+    const int word = __atomic_load_n(&mutex->__data.__lock, __ATOMIC_RELAXED);
+    const int owner = word & FUTEX_TID_MASK;
+    return owner != 0 && ::access(("/proc/self/task/" + std::to_string(owner)).c_str(), F_OK) == 0;
+}
+
+Segment* AcquireSegment(int fd)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        w32::SetLastErrorFromErrno();
+        return nullptr;
+    }
+    const std::pair<dev_t, ino_t> file(info.st_dev, info.st_ino);
+    SegmentTable& table = Segments();
+    std::lock_guard<std::mutex> guard(table.lock);
+    auto it = table.byFile.find(file);
+    if (it != table.byFile.end()) {
+        ++it->second->references;
+        return it->second;
+    }
+    void* memory = ::mmap(nullptr, sizeof(pthread_mutex_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (memory == MAP_FAILED) {
+        w32::SetLastErrorFromErrno();
+        return nullptr;
+    }
+    auto* segment = new Segment;
+    segment->mutex = static_cast<pthread_mutex_t*>(memory);
+    segment->file = file;
+    segment->references = 1;
+    table.byFile.emplace(file, segment);
+    return segment;
+}
+
+void ReleaseSegment(Segment* segment)
+{
+    SegmentTable& table = Segments();
+    std::lock_guard<std::mutex> guard(table.lock);
+    if (--segment->references > 0) return;
+    if (segment->file != std::pair<dev_t, ino_t>()) table.byFile.erase(segment->file);
+    // A held robust mutex is linked into its owner thread's robust list, which the C library
+    // and the kernel walk through the mutex's memory: that memory stays mapped for the process.
+    if (!OwnedHere(segment->mutex)) ::munmap(segment->mutex, sizeof(pthread_mutex_t));
+    delete segment;
+}
+
+struct Mutex : w32::KernelObject
+{
+    int fd = -1;       // the named mutex's file, -1 for an unnamed one
+    std::string path;
+    Segment* segment = nullptr;
+
+    ~Mutex() override
+    {
+        if (segment) ReleaseSegment(segment);
+        if (fd >= 0) w32::CloseNamedObject(path, fd);
+    }
+
+    DWORD Wait(DWORD milliseconds) override
+    {
+        pthread_mutex_t* mutex = segment->mutex;
+        int result;
+        if (milliseconds == 0) {
+            result = pthread_mutex_trylock(mutex);
+        } else if (milliseconds == INFINITE) {
+            result = pthread_mutex_lock(mutex);
+        } else {
+            timespec deadline;
+            clock_gettime(CLOCK_MONOTONIC, &deadline);
+            deadline.tv_sec += milliseconds / 1000;
+            deadline.tv_nsec += long(milliseconds % 1000) * 1000000L;
+            if (deadline.tv_nsec >= 1000000000L) {
+                deadline.tv_nsec -= 1000000000L;
+                ++deadline.tv_sec;
+            }
+            result = pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &deadline);
+        }
+        switch (result) {
+        case 0:
+            return WAIT_OBJECT_0;
+        case EOWNERDEAD:
+            pthread_mutex_consistent(mutex);  // this thread owns it now
+            return WAIT_ABANDONED;
+        case EBUSY:
+        case ETIMEDOUT:
+            return WAIT_TIMEOUT;
+        default:
+            SetLastError(w32::ErrorFromErrno(result));
+            return WAIT_FAILED;
+        }
+    }
+};
+
+HANDLE AddMutex(std::shared_ptr<Mutex> mutex, bool takeOwnership)
+{
+    if (takeOwnership) mutex->Wait(0);  // new, so free
+    return w32::AddHandle(std::move(mutex));
+}
+
+/// A handle to the named mutex, made when `create` is set and it does not exist.
+HANDLE OpenNamed(LPCWSTR name, bool create, bool initialOwner)
+{
+    std::string path;
+    if (!w32::NamedObjectPath(name, ".mutex", path)) return nullptr;
+    bool created = false;
+    const int fd = w32::OpenNamedObject(path, create, InitialiseFile, created);
+    if (fd < 0) return nullptr;
+    auto mutex = std::make_shared<Mutex>();
+    mutex->fd = fd;
+    mutex->path = path;
+    mutex->segment = AcquireSegment(fd);
+    if (!mutex->segment) return nullptr;  // the destructor closes the file
+    SetLastError(created ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
+    return AddMutex(std::move(mutex), created && initialOwner);
+}
+
+} // namespace
+
+HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name)
+{
+    if (name && *name) return OpenNamed(name, true, initialOwner != FALSE);
+    void* memory =
+        ::mmap(nullptr, sizeof(pthread_mutex_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+        w32::SetLastErrorFromErrno();
+        return nullptr;
+    }
+    if (!InitialiseMutex(static_cast<pthread_mutex_t*>(memory))) {
+        ::munmap(memory, sizeof(pthread_mutex_t));
+        return nullptr;
+    }
+    auto mutex = std::make_shared<Mutex>();
+    mutex->segment = new Segment;
+    mutex->segment->mutex = static_cast<pthread_mutex_t*>(memory);
+    mutex->segment->references = 1;
+    SetLastError(ERROR_SUCCESS);
+    return AddMutex(std::move(mutex), initialOwner != FALSE);
+}
+
+HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR name)
+{
+    if (!name || !*name) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return OpenNamed(name, false, false);
+}
+
+BOOL ReleaseMutex(HANDLE handle)
+{
+    auto mutex = w32::LookUp<Mutex>(handle);
+    if (!mutex) return FALSE;
+    const int result = pthread_mutex_unlock(mutex->segment->mutex);
+    if (result == 0) return TRUE;
+    SetLastError(result == EPERM ? ERROR_NOT_OWNER : w32::ErrorFromErrno(result));
+    return FALSE;
+}

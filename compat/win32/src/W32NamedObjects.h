@@ -1,0 +1,42 @@
+// compat/win32/src/W32NamedObjects.h - names and lifetime of the named kernel objects (file
+// mappings and mutexes), and the session settings their namespaces come from.
+#ifndef COMPAT_WIN32_SRC_W32NAMEDOBJECTS_H
+#define COMPAT_WIN32_SRC_W32NAMEDOBJECTS_H
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace w32 {
+
+// Sessions (W32Sessions.cpp).
+
+/// The current process's session: W32_SESSION, default 1.
+DWORD CurrentSession();
+/// The machine's sessions: W32_SESSIONS in its order (default 0 and 1), the current one added
+/// at the end when the setting lacks it.
+std::vector<DWORD> SessionList();
+
+// Named objects (W32NamedObjects.cpp).
+
+/// The host file of a named object of one kind (`suffix`: ".map", ".mutex"). False with the last
+/// error set for a name in no namespace (ERROR_PATH_NOT_FOUND) or an empty leaf name
+/// (ERROR_INVALID_NAME).
+bool NamedObjectPath(const char16_t* name, const char* suffix, std::string& path);
+
+/// Opens the object's file, or creates it when `create` is set and no live object has that
+/// name; `initialise` prepares a new file (size, contents) and returns false with the last
+/// error set when it cannot. Runs under the object root's lock, so a new object is complete
+/// before anyone else sees it. The returned descriptor holds a shared lock that marks this
+/// handle as a holder; -1 with the last error set on failure (ERROR_FILE_NOT_FOUND when the
+/// object does not exist and may not be created).
+int OpenNamedObject(const std::string& path, bool create, const std::function<bool(int)>& initialise, bool& created);
+/// Closes a descriptor of OpenNamedObject; when no other handle in any process holds the object,
+/// its file goes, and the name is free for a new object.
+void CloseNamedObject(const std::string& path, int fd);
+
+} // namespace w32
+
+#endif // COMPAT_WIN32_SRC_W32NAMEDOBJECTS_H

@@ -1,0 +1,44 @@
+#include "PWin32KernelObjectSupport.h"
+
+#include "GException.h"
+#include "GUnicodeEncoding.h"
+
+#include <windows.h>
+
+GBuffer PWin32KernelObjectSupport::GetWideName(const GBuffer& name)
+{
+    GBuffer wide;
+    const int32_t length = name.GetLength();
+    if (length > 0) {
+        const LPCSTR bytes = reinterpret_cast<LPCSTR>(name.GetPtr());
+        const int units = ::MultiByteToWideChar(CP_ACP, 0, bytes, length, nullptr, 0);
+        if (units > 0) {
+            wide.SetLength(2 * units);
+            ::MultiByteToWideChar(CP_ACP, 0, bytes, length, reinterpret_cast<LPWSTR>(wide.GetWritePtr()), units);
+        }
+    }
+    wide += static_cast<unsigned short>(0);
+    return wide;
+}
+
+GString PWin32KernelObjectSupport::GetLastErrorText()
+{
+    const DWORD code = ::GetLastError();
+    const DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    WCHAR* text = nullptr;
+    const DWORD length = ::FormatMessageW(flags, nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+                                          reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    if (length == 0 || !text) {
+        if (text) ::LocalFree(text);
+        return GString(static_cast<uint32_t>(code));
+    }
+    const GString message(reinterpret_cast<const unsigned char*>(text), static_cast<int32_t>(length * sizeof(WCHAR)),
+                          GUnicodeEncoding::GetInstance(), true);
+    ::LocalFree(text);
+    return message;
+}
+
+void PWin32KernelObjectSupport::ThrowLastError()
+{
+    throw GCustomException(2450, GetLastErrorText());
+}

@@ -1,0 +1,119 @@
+#include "PWin32SharedMemory.h"
+
+#include "GBuffer.h"
+#include "GException.h"
+#include "PWin32KernelObjectSupport.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+namespace {
+
+/// All mapping access rights.
+constexpr DWORD cAllAccess = 0xF001F;
+
+GBuffer WideName(const GBuffer& prefix, const GBuffer& name)
+{
+    GBuffer full(prefix);
+    full += name;
+    return PWin32KernelObjectSupport::GetWideName(full);
+}
+
+HANDLE OpenMapping(const GBuffer& wideName)
+{
+    return ::OpenFileMappingW(cAllAccess, FALSE, reinterpret_cast<LPCWSTR>(wideName.GetPtr()));
+}
+
+} // namespace
+
+PWin32SharedMemory::PWin32SharedMemory(const GBuffer& prefix, const GBuffer& name) : mHandle(nullptr), mView(nullptr)
+{
+    mHandle = OpenMapping(WideName(prefix, name));
+    if (!mHandle) PWin32KernelObjectSupport::ThrowLastError();
+    MapView();
+}
+
+PWin32SharedMemory::PWin32SharedMemory(const GBuffer& prefix, const GBuffer& name, int32_t length, bool& created)
+    : mHandle(nullptr), mView(nullptr)
+{
+    const GBuffer wideName = WideName(prefix, name);
+    // Sizes beyond 32 bits or below 0 reach the system as 0, which it refuses.
+    const uint32_t size = length >= 0 && length <= INT32_MAX - cOverhead ? uint32_t(length + cOverhead) : 0;
+    created = false;
+    mHandle = OpenMapping(wideName);
+    if (!mHandle) {
+        SECURITY_DESCRIPTOR descriptor;
+        ::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+        ::SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE);
+        SECURITY_ATTRIBUTES attributes;
+        attributes.nLength = sizeof attributes;
+        attributes.lpSecurityDescriptor = &descriptor;
+        attributes.bInheritHandle = FALSE;
+        mHandle = ::CreateFileMappingW(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE, 0, size,
+                                       reinterpret_cast<LPCWSTR>(wideName.GetPtr()));
+        if (!mHandle) PWin32KernelObjectSupport::ThrowLastError();
+        // Another process may have made it since the open failed; then it is not ours to size.
+        created = ::GetLastError() != ERROR_ALREADY_EXISTS;
+    }
+    MapView();
+    if (created) {
+        const int32_t word = static_cast<int32_t>(size);
+        std::memcpy(mView, &word, sizeof word);
+        return;
+    }
+    int32_t word = 0;
+    std::memcpy(&word, mView, sizeof word);
+    if (static_cast<uint32_t>(word) != size) {
+        Close();
+        throw GSimpleException(40168);
+    }
+}
+
+PWin32SharedMemory::~PWin32SharedMemory()
+{
+    Close();
+}
+
+void PWin32SharedMemory::MapView()
+{
+    mView = static_cast<unsigned char*>(::MapViewOfFile(mHandle, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    if (mView) return;
+    const DWORD error = ::GetLastError();
+    Close();
+    ::SetLastError(error);
+    PWin32KernelObjectSupport::ThrowLastError();
+}
+
+void PWin32SharedMemory::Close()
+{
+    if (mView) ::UnmapViewOfFile(mView);
+    if (mHandle) ::CloseHandle(mHandle);
+    mView = nullptr;
+    mHandle = nullptr;
+}
+
+int32_t PWin32SharedMemory::GetLength() const
+{
+    int32_t word = 0;
+    std::memcpy(&word, mView, sizeof word);
+    return word >= 0 ? word - cOverhead : -cOverhead;  // a negative word is no size at all
+}
+
+void PWin32SharedMemory::Read(int32_t offset, unsigned char* to, int32_t n) const
+{
+    std::memcpy(to, mView + cOverhead + offset, static_cast<size_t>(n));
+}
+
+void PWin32SharedMemory::Write(int32_t offset, const unsigned char* from, int32_t n)
+{
+    std::memcpy(mView + cOverhead + offset, from, static_cast<size_t>(n));
+}
+
+bool PWin32SharedMemory::Exists(const GBuffer& prefix, const GBuffer& name)
+{
+    const HANDLE handle = OpenMapping(WideName(prefix, name));
+    if (!handle) return false;
+    ::CloseHandle(handle);
+    return true;
+}
