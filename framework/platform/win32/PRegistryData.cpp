@@ -1,8 +1,0 @@
-#include "PRegistryData.h"
-
-PRegistryData::~PRegistryData() = default;
-
-uint32_t PRegistryData::GetType() const
-{
-    return mType;
-}
