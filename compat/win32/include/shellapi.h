@@ -32,9 +32,10 @@ typedef struct _SHFILEOPSTRUCTW {
     LPCWSTR lpszProgressTitle;
 } SHFILEOPSTRUCTW, *LPSHFILEOPSTRUCTW;
 
-/// Only FO_DELETE. With FOF_ALLOWUNDO each file or folder of the list moves into the recycle
-/// folder of its drive ("<root>\$Recycle.Bin", W32_RECYCLE_<letter> to choose another); on a
-/// share, or without the flag, it is deleted with its content. No dialogs are ever shown.
+/// Only FO_DELETE, of named entries (no wildcards). With FOF_ALLOWUNDO each file or folder of the
+/// list moves into the recycle folder (W32_RECYCLE, by default C:\$Recycle.Bin); on a share, on
+/// another host file system than that folder, or without the flag, it is deleted with its content.
+/// No dialogs are ever shown.
 int SHFileOperationW(LPSHFILEOPSTRUCTW fileOp);
 
 #define SHGFI_ATTRIBUTES 0x000000800

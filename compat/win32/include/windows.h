@@ -205,5 +205,6 @@ int FoldStringW(DWORD mapFlags, LPCWSTR source, int sourceLength, LPWSTR target,
 #include <memoryapi.h>
 #include <securitybaseapi.h>
 #include <synchapi.h>
+#include <winreg.h>
 
 #endif // COMPAT_WIN32_WINDOWS_H

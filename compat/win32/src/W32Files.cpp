@@ -10,7 +10,7 @@
 // 0 makes this test and the taking of the markers one step among all openers, and the kernel drops
 // the locks of a process that dies, so a crash leaves no stale sharing behind. LockFile ranges are
 // exclusive OFD locks on the same record, cRangeBase bytes on, where ReadFile and WriteFile of other
-// handles test them.
+// handles test them. The last handle to close removes the record.
 #include "W32Internal.h"
 
 #include <winerror.h>
@@ -33,6 +33,7 @@ namespace {
 constexpr off_t cGuardByte = 0;
 constexpr off_t cInUseBase = 1;      // + class index: a handle has this access
 constexpr off_t cNotSharedBase = 4;  // + class index: a handle does not share this access
+constexpr off_t cHolderByte = 7;     // every handle: the record stays while any handle is open
 constexpr off_t cRangeBase = 16;     // LockFile offset 0
 constexpr DWORD cClasses[] = {FILE_SHARE_READ, FILE_SHARE_WRITE, FILE_SHARE_DELETE};
 constexpr char cAttributeName[] = "user.w32.attrib";
@@ -97,6 +98,7 @@ int OpenGuarded(const struct stat& info, bool create)
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
         if (fd < 0) return -1;
+        if (create) ::fchmod(fd, 0666);  // whatever the umask: other users' handles need it too
         if (!SetLock(fd, F_WRLCK, cGuardByte, 1, true)) {
             ::close(fd);
             return -1;
@@ -123,6 +125,7 @@ int AcquireSharing(const struct stat& info, DWORD classes, DWORD shareMode)
         SetLastErrorFromErrno();
         return -1;
     }
+    SetLock(fd, F_RDLCK, cHolderByte, 1, false);
     // A handle without data access (attributes only) neither takes part in sharing nor is refused.
     if (!classes) {
         SetLock(fd, F_UNLCK, cGuardByte, 1, false);

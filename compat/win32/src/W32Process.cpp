@@ -167,8 +167,8 @@ std::vector<std::string> EnvironmentBlock(const void* block, bool unicode)
 {
     std::vector<std::string> variables;
     if (unicode) {
-        for (const char16_t* p = static_cast<const char16_t*>(block); *p; p += std::char_traits<char16_t>::length(p) + 1)
-            variables.push_back(w32::ToUtf8(p));
+        const char16_t* p = static_cast<const char16_t*>(block);
+        for (; *p; p += std::char_traits<char16_t>::length(p) + 1) variables.push_back(w32::ToUtf8(p));
     } else {
         for (const char* p = static_cast<const char*>(block); *p; p += std::char_traits<char>::length(p) + 1)
             variables.push_back(p);
@@ -186,8 +186,9 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const std::vector<std::u16string> words =
-        SplitCommandLine(commandLine ? std::u16string(commandLine) : std::u16string(applicationName));
+    // Without a command line the program's name alone is the child's only argument, spaces and all.
+    const std::vector<std::u16string> words = commandLine ? SplitCommandLine(commandLine)
+                                                          : std::vector<std::u16string>{applicationName};
     std::string program;
     if (!(applicationName ? FindProgram(applicationName, false, program) : FindProgram(words[0], true, program))) {
         SetLastError(ERROR_FILE_NOT_FOUND);

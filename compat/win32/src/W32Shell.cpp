@@ -86,12 +86,13 @@ bool RemoveTree(const std::u16string& path)
     return RemoveDirectoryW(path.c_str());
 }
 
-// Moves an entry into its drive's recycle folder under a new unique name that keeps its extension.
+// Moves an entry into the recycle folder under a new unique name that keeps its extension. An
+// entry on another host file system than the folder cannot be moved there and is deleted, as
+// Windows deletes what lies on a volume without a recycle bin.
 bool Recycle(const w32::ResolvedPath& path)
 {
-    const char16_t letter = path.windows[0];
-    std::u16string bin = w32::ToUtf16(w32::Setting((std::string("W32_RECYCLE_") + char(letter)).c_str()));
-    if (bin.empty()) bin = path.windows.substr(0, path.rootLength) + u"$Recycle.Bin";
+    std::u16string bin = w32::ToUtf16(w32::Setting("W32_RECYCLE"));
+    if (bin.empty()) bin = u"C:\\$Recycle.Bin";
     if (!MakeFolders(bin)) return false;
     const size_t leaf = path.windows.rfind(u'\\') + 1;
     const size_t dot = path.windows.rfind(u'.');
@@ -104,6 +105,7 @@ bool Recycle(const w32::ResolvedPath& path)
         for (int shift = 20; shift >= 0; shift -= 4) name += cDigits[(seed >> shift) & 0xF];
         name += extension;
         if (MoveFileExW(path.windows.c_str(), name.c_str(), 0)) return true;
+        if (GetLastError() == ERROR_NOT_SAME_DEVICE) return RemoveTree(path.windows);
         if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
     }
     return false;

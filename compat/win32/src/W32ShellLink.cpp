@@ -159,7 +159,10 @@ public:
         return Get(mWorkingDirectory, folder, size);
     }
     HRESULT STDMETHODCALLTYPE SetWorkingDirectory(LPCWSTR folder) override { return Set(mWorkingDirectory, folder); }
-    HRESULT STDMETHODCALLTYPE GetArguments(LPWSTR arguments, int size) override { return Get(mArguments, arguments, size); }
+    HRESULT STDMETHODCALLTYPE GetArguments(LPWSTR arguments, int size) override
+    {
+        return Get(mArguments, arguments, size);
+    }
     HRESULT STDMETHODCALLTYPE SetArguments(LPCWSTR arguments) override { return Set(mArguments, arguments); }
     HRESULT STDMETHODCALLTYPE GetHotkey(WORD* hotkey) override
     {
@@ -351,7 +354,9 @@ std::vector<uint8_t> ShellLink::Encode() const
         }
         Set32(out, start, uint32_t(out.size() - start));
     }
-    for (const std::u16string* text : {&mDescription, &mRelativePath, &mWorkingDirectory, &mArguments, &mIconLocation}) {
+    // The text fields, each a count and UTF-16 units, in the format's order.
+    for (const std::u16string* text :
+         {&mDescription, &mRelativePath, &mWorkingDirectory, &mArguments, &mIconLocation}) {
         if (text->empty()) continue;
         Put16(out, uint16_t(text->size()));
         for (char16_t c : *text) Put16(out, c);

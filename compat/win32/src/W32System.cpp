@@ -351,7 +351,8 @@ DWORD GetAdaptersInfo(PIP_ADAPTER_INFO adapterInfo, PULONG sizePointer)
         std::memset(&adapter, 0, sizeof adapter);
         std::strncpy(adapter.AdapterName, entry->ifa_name, MAX_ADAPTER_NAME_LENGTH);
         std::strncpy(adapter.Description, entry->ifa_name, MAX_ADAPTER_DESCRIPTION_LENGTH);
-        adapter.AddressLength = link->sll_halen < MAX_ADAPTER_ADDRESS_LENGTH ? link->sll_halen : MAX_ADAPTER_ADDRESS_LENGTH;
+        adapter.AddressLength = link->sll_halen < MAX_ADAPTER_ADDRESS_LENGTH ? link->sll_halen
+                                                                              : MAX_ADAPTER_ADDRESS_LENGTH;
         std::memcpy(adapter.Address, link->sll_addr, adapter.AddressLength);
         adapter.Index = adapter.ComboIndex = ::if_nametoindex(entry->ifa_name);
         if (link->sll_hatype == ARPHRD_ETHER) {

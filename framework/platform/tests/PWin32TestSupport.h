@@ -97,7 +97,8 @@ inline std::string ReadWhole(const std::u16string& path)
 
 /// Runs the helper program with the arguments (each quoted) and returns its exit code; the extra
 /// environment entries (NAME=value) are added to this process's own.
-inline DWORD RunHelper(const std::vector<std::u16string>& arguments, const std::vector<std::u16string>& environment = {})
+inline DWORD RunHelper(const std::vector<std::u16string>& arguments,
+                       const std::vector<std::u16string>& environment = {})
 {
     const std::u16string program = Widen(G_FILE_HELPER_PATH);
     std::u16string line = u"\"" + program + u"\"";
