@@ -312,36 +312,6 @@ bool DecodeUtf8(bool strict, const uint8_t* in, size_t length, std::u16string& o
     return true;
 }
 
-/// Encodes UTF-16 as UTF-8; a lone surrogate becomes U+FFFD, or fails in strict mode.
-bool EncodeUtf8(bool strict, const WCHAR* in, size_t length, std::string& out)
-{
-    for (size_t i = 0; i < length; ++i) {
-        uint32_t c = in[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < length && in[i + 1] >= 0xDC00 && in[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (in[++i] - 0xDC00);
-        } else if (c >= 0xD800 && c < 0xE000) {
-            if (strict) return false;
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return true;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Composition: Normalization Form C, which is what Windows' MAP_PRECOMPOSED gives
 
@@ -465,6 +435,36 @@ int Fail(DWORD code)
 
 } // namespace
 
+bool w32::EncodeUtf8(bool strict, const WCHAR* in, size_t length, std::string& out)
+{
+    for (size_t i = 0; i < length; ++i) {
+        uint32_t c = in[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < length && in[i + 1] >= 0xDC00 && in[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (in[++i] - 0xDC00);
+        } else if (c >= 0xD800 && c < 0xE000) {
+            if (strict) return false;
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return true;
+}
+
+
 UINT GetACP()
 {
     // Read on every call, so that a test can change it with setenv.
@@ -538,7 +538,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLe
         if (defaultChar || usedDefaultChar) return Fail(ERROR_INVALID_PARAMETER);
         if (flags & ~DWORD(WC_ERR_INVALID_CHARS)) return Fail(ERROR_INVALID_FLAGS);
         std::string out;
-        if (!EncodeUtf8((flags & WC_ERR_INVALID_CHARS) != 0, source, length, out))
+        if (!w32::EncodeUtf8((flags & WC_ERR_INVALID_CHARS) != 0, source, length, out))
             return Fail(ERROR_NO_UNICODE_TRANSLATION);
         if (targetSize == 0) return int(out.size());
         // A character is written whole or not at all.

@@ -37,6 +37,8 @@ DWORD ErrorFromErrno(int err);
 DWORD SetLastErrorFromErrno();
 
 std::string ToUtf8(const char16_t* text);
+/// Appends UTF-16 as UTF-8; a lone surrogate becomes U+FFFD, or fails in strict mode.
+bool EncodeUtf8(bool strict, const char16_t* in, size_t length, std::string& out);
 std::u16string ToUtf16(const std::string& text);
 
 /// The host path for a Windows path (see ResolvePath); a bare file name comes back unchanged, for
