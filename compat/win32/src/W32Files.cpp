@@ -403,6 +403,23 @@ FILETIME ToFileTime(const struct timespec& time)
 
 FILETIME CreationTimeOf(const std::string& host, const struct stat& info) { return ReadCreationTime(host, -1, info); }
 
+/// The file behind a handle for reading or writing its data; null with the Windows error for a
+/// folder handle or a handle without that access.
+std::shared_ptr<FileObject> DataFileFor(HANDLE handle, bool write)
+{
+    auto file = LookUp<FileObject>(handle);
+    if (!file) return nullptr;
+    if (file->directory) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return nullptr;
+    }
+    if (!(write ? file->canWrite : file->canRead)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return file;
+}
+
 } // namespace w32
 
 using w32::FileObject;
@@ -524,16 +541,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
 BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped)
 {
     if (bytesRead) *bytesRead = 0;
-    auto file = w32::LookUp<FileObject>(handle);
+    auto file = w32::DataFileFor(handle, false);
     if (!file) return FALSE;
-    if (file->directory) {
-        SetLastError(ERROR_INVALID_FUNCTION);
-        return FALSE;
-    }
-    if (!file->canRead) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
     std::lock_guard<std::mutex> guard(file->lock);
     const uint64_t at = overlapped ? (uint64_t(overlapped->OffsetHigh) << 32 | overlapped->Offset) : file->position;
     if (bytesToRead) {
@@ -562,16 +571,8 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead
 BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped)
 {
     if (bytesWritten) *bytesWritten = 0;
-    auto file = w32::LookUp<FileObject>(handle);
+    auto file = w32::DataFileFor(handle, true);
     if (!file) return FALSE;
-    if (file->directory) {
-        SetLastError(ERROR_INVALID_FUNCTION);
-        return FALSE;
-    }
-    if (!file->canWrite) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
     std::lock_guard<std::mutex> guard(file->lock);
     uint64_t at = overlapped ? (uint64_t(overlapped->OffsetHigh) << 32 | overlapped->Offset) : file->position;
     if (file->appendOnly) {
