@@ -2,14 +2,25 @@
 #ifndef FRAMEWORK_PLATFORM_GFILESYSTEMBASE_H
 #define FRAMEWORK_PLATFORM_GFILESYSTEMBASE_H
 
+#include "GDict.h"
+#include "GException.h"
+#include "GFileSystemIterator.h"
 #include "GFileSystemSupport.h"
 #include "GPathName.h"
+#include "GRandom.h"
 #include "GString.h"
+#include "GTable.h"
+
+#include <cstdint>
+#include <ctime>
 
 /// Static operations on files, folders and aliases over a platform implementation. Every path
 /// argument is checked first, in argument order: a relative path throws GSimpleException 40068
 /// before anything is touched. Then the implementation's operation of the same name runs;
 /// results and exceptions pass through unchanged. The folder getters check nothing.
+///
+/// The facade also keeps the numbered special folders and makes unique names, both in
+/// process-wide state without a lock: one thread at a time.
 template <class Imp>
 class GFileSystemBase : public Imp
 {
@@ -163,8 +174,316 @@ public:
         return made;
     }
 
+    // Forms that answer false in place of a GException (a relative path included)
+
+    static bool TryFolderExists(const GPathName& path)
+    {
+        try {
+            return FolderExists(path);
+        } catch (const GException&) {
+            return false;
+        }
+    }
+    static bool TryFileExists(const GPathName& path)
+    {
+        try {
+            return FileExists(path);
+        } catch (const GException&) {
+            return false;
+        }
+    }
+    /// True also when there was no file.
+    static bool TryToRemoveFile(const GPathName& path)
+    {
+        try {
+            RemoveFile(path);
+        } catch (const GException&) {
+            return false;
+        }
+        return true;
+    }
+    static bool TryMoveFileToTrash(const GPathName& path)
+    {
+        try {
+            MoveFileToTrash(path);
+        } catch (const GException&) {
+            return false;
+        }
+        return true;
+    }
+
+    // Recursive removal. Mask bits: 1 plain files, 2 folders, 4 aliases, 8 hidden entries (-1
+    // all). removeMask says what may go, descendMask where the removal goes down (2 plain
+    // folders, 4 alias folders, whose targets then go too, 8 hidden folders). A ".DS_Store" file
+    // always goes.
+
+    /// Removes what the masks allow inside the folder, then the folder when nothing is left (for
+    /// an alias that descendMask does not enter, the link alone). True when there was a folder,
+    /// whether or not it is gone.
+    static bool RemoveFolder(const GPathName& folder, int32_t removeMask, int32_t descendMask)
+    {
+        ThrowIfRelative(folder);
+        if (!Imp::FolderExists(folder)) return false;
+        const bool alias = Imp::IsAlias(folder);
+        if (alias && !(descendMask & cAliasBit)) {
+            Imp::RemoveFolderOnly(folder);
+            return true;
+        }
+        if (!RecursiveRemoveFolder(folder, removeMask, descendMask)) return true;
+        RemoveFolderOrAliasWithTarget(folder, alias);
+        return true;
+    }
+    /// True when RemoveFolder returned, whatever it returned.
+    static bool TryToRemoveFolder(const GPathName& folder, int32_t removeMask, int32_t descendMask)
+    {
+        try {
+            RemoveFolder(folder, removeMask, descendMask);
+        } catch (const GException&) {
+            return false;
+        }
+        return true;
+    }
+    /// Removes what the masks allow inside the folder and keeps the folder.
+    static void RemoveFolderContent(const GPathName& folder, int32_t removeMask, int32_t descendMask)
+    {
+        ThrowIfRelative(folder);
+        RecursiveRemoveFolder(folder, removeMask, descendMask);
+    }
+    static bool TryToRemoveFolderContent(const GPathName& folder, int32_t removeMask, int32_t descendMask)
+    {
+        try {
+            RemoveFolderContent(folder, removeMask, descendMask);
+        } catch (const GException&) {
+            return false;
+        }
+        return true;
+    }
+
+    // Unique names. The leaf of the pattern holds a run of "X" (the one after the first "_X",
+    // else the first "X"; without any, "XXXXX" is put at the end of the name, before a file's
+    // extension) that becomes a zero-padded decimal number. Numbers count upwards from a random
+    // start per process, one counter for files and one for folders, skipping names that exist.
+    // Missing parent folders are made. No free name among the 10^n of an n-"X" run throws
+    // GSimpleException 40063 and clears `result`. Only the first nine "X" of a longer run count.
+
+    /// Makes a new empty file; `result` receives its path.
+    static void CreateUniqueFile(const GPathName& pattern, GPathName& result)
+    {
+        CreateUniqueObject(pattern, true, result);
+    }
+    /// Makes a new folder; `result` receives its path.
+    static void CreateUniqueFolder(const GPathName& pattern, GPathName& result)
+    {
+        CreateUniqueObject(pattern, false, result);
+    }
+
+    /// Windows copies in one call: never.
+    static bool IsBeingCopied(const GPathName& path)
+    {
+        ThrowIfRelative(path);
+        return false;
+    }
+
+    // Special folders by number. -1 Windows folder, -2 temporary folder (empty when the system
+    // names none), -3 all-users application data, -4 and -8 the user's roaming application data,
+    // -5 the application's executable, -6 this module's file, -7 the Windows system folder; 11
+    // the resource folder beside the module, and 7, 21, 22, 23, 52, 54 its sub-folders "CMap",
+    // "FontMetrics", "lng", "ICC", "xml", "Artwork" (read through number 11, so a registration
+    // of 11 made before they are first read moves them); 33 and 35 "Harbrix Prefs Folder" in the
+    // all-users and in the user's application data (from the shell, whatever -3 and -4 hold); 53
+    // "Harbrix" in folder -8. A default is computed when a number is first read unregistered and
+    // then stays registered. Paths only: nothing is created on disk.
+
+    /// Registers a copy of the folder under the number, replacing an earlier one; no checks.
+    static void AddSpecialPath(int32_t number, const GPathName& folder) { sSpecialPaths.Put(number, folder); }
+    /// The registered folder, registering the default first when the number is absent. A number
+    /// without registration or default throws GSimpleException 40010 and registers nothing.
+    static GPathName GetSpecialPath(int32_t number)
+    {
+        if (const GPathName* found = sSpecialPaths.GetValuePtr(number)) return *found;
+        SetSpecialPathToDefault(number);
+        if (const GPathName* found = sSpecialPaths.GetValuePtr(number)) return *found;
+        throw GSimpleException(cNotFound);
+    }
+    /// Registers the number's default, replacing an earlier registration; a number without a
+    /// default leaves the table unchanged.
+    static void SetSpecialPathToDefault(int32_t number)
+    {
+        GPathName folder;
+        if (ComputeDefault(number, folder)) sSpecialPaths.Put(number, folder);
+    }
+    static void RemoveSpecialPath(int32_t number) { sSpecialPaths.Remove(number); }
+    static void RemoveAllSpecialPaths() { sSpecialPaths.RemoveAll(); }
+
 private:
+    static constexpr int32_t cNotFound = 40010;
+    static constexpr int32_t cNoUniqueName = 40063;
+    static constexpr int32_t cFileBit = 1, cFolderBit = 2, cAliasBit = 4, cHiddenBit = 8;
+    static constexpr int32_t cMaxCounterDigits = 9;
+
     static void ThrowIfRelative(const GPathName& path) { GFileSystemSupport::ThrowIfRelative(path); }
+
+    /// The default of a special-folder number; false for a number without one.
+    static bool ComputeDefault(int32_t number, GPathName& folder)
+    {
+        const char* resourceSub = nullptr;
+        switch (number) {
+        case -1: Imp::GetGlobalSystemFolder(folder); return true;
+        case -2: Imp::GetGlobalTempFolder(folder); return true;
+        case -3: Imp::GetGlobalPreferenceFolder(folder); return true;
+        case -4: Imp::GetUserPreferenceFolder(folder); return true;
+        case -5: Imp::GetApplicationPath(folder); return true;
+        case -6: Imp::GetDllPath(folder); return true;
+        case -7: Imp::GetSystemFolder(folder); return true;
+        case -8: Imp::GetUserApplicationDataFolder(folder); return true;
+        case 11: Imp::GetResourceFolder(folder); return true;
+        case 33:
+            Imp::GetGlobalPreferenceFolder(folder);
+            folder /= GPathName("Harbrix Prefs Folder");
+            return true;
+        case 35:
+            Imp::GetUserPreferenceFolder(folder);
+            folder /= GPathName("Harbrix Prefs Folder");
+            return true;
+        case 53:
+            folder = GetSpecialPath(-8);
+            folder /= GPathName("Harbrix");
+            return true;
+        case 7: resourceSub = "CMap"; break;
+        case 21: resourceSub = "FontMetrics"; break;
+        case 22: resourceSub = "lng"; break;
+        case 23: resourceSub = "ICC"; break;
+        case 52: resourceSub = "xml"; break;
+        case 54: resourceSub = "Artwork"; break;
+        default: return false;
+        }
+        folder = GetSpecialPath(11);
+        folder /= GPathName(resourceSub);
+        return true;
+    }
+
+    static void CreateUniqueObject(const GPathName& pattern, bool isFile, GPathName& result)
+    {
+        ThrowIfRelative(pattern);
+        const GPathName parent = pattern.GetBranch();
+        if (!Imp::FolderExists(parent)) Imp::CreateFolder(parent);
+        GString leaf = pattern.GetLeaf();
+
+        int32_t start = leaf.Find(GString("_X"));
+        if (start >= 0)
+            ++start;
+        else
+            start = leaf.FindFirst(GUniChar('X'));
+        if (start < 0) {
+            start = isFile ? pattern.GetLeafWithoutExtension().GetLength() : leaf.GetLength();
+            leaf.Insert(start, GString("XXXXX"));
+        }
+        int32_t digits = 0;
+        while (start + digits < leaf.GetLength() && leaf[start + digits] == GUniChar('X') &&
+               digits < cMaxCounterDigits)
+            ++digits;
+        int32_t range = 1;
+        for (int32_t i = 0; i < digits; ++i) range *= 10;
+
+        int32_t& last = isFile ? sLastUniqueFileNumber : sLastUniqueFolderNumber;
+        if (last == -1) {
+            uint32_t state = static_cast<uint32_t>(std::clock());
+            last = static_cast<int32_t>(GRandom::rand_r(&state) % static_cast<uint32_t>(range));
+        }
+        int32_t number = last < range ? last : 0;
+
+        for (int32_t attempt = 0; attempt < range; ++attempt) {
+            int32_t rest = number;
+            for (int32_t i = digits - 1; i >= 0; --i) {
+                leaf.SetChar(start + i, static_cast<GUniChar>('0' + rest % 10));
+                rest /= 10;
+            }
+            result = parent;
+            result /= GPathName(leaf);
+            bool made = false;
+            try {
+                made = isFile ? Imp::CreateFile(result) : Imp::CreateFolder(result);
+            } catch (const GException&) {
+                // Taken or refused: the next number may do.
+            }
+            number = number + 1 < range ? number + 1 : 0;
+            if (made) {
+                last = number;
+                return;
+            }
+        }
+        result.Clear();
+        throw GSimpleException(cNoUniqueName);
+    }
+
+    /// Removes the folder, or for an alias the link and then its target folder.
+    static void RemoveFolderOrAliasWithTarget(const GPathName& folder, bool alias)
+    {
+        if (alias) {
+            GPathName target;
+            Imp::GetAliasTarget(folder, target);
+            Imp::RemoveFolderOnly(folder);
+            Imp::RemoveFolderOnly(target);
+        } else {
+            Imp::RemoveFolderOnly(folder);
+        }
+    }
+
+    static bool IsEmptyFolder(const GPathName& folder)
+    {
+        return GFileSystemIterator(folder, -1, 0) == GFileSystemIterator::cEnd;
+    }
+
+    /// True when everything looked at inside the folder was removed.
+    static bool RecursiveRemoveFolder(const GPathName& folder, int32_t removeMask, int32_t descendMask)
+    {
+        // Collected first, so that removals cannot disturb the walk.
+        GTable<GPathName> entries;
+        for (GFileSystemIterator it(folder, -1, 0); it != GFileSystemIterator::cEnd; ++it) entries.Append(*it);
+
+        bool result = true;
+        for (int32_t i = 0; i < entries.GetCount(); ++i) {
+            const GPathName& entry = entries[i];
+            const bool alias = Imp::IsAlias(entry);
+            const bool hidden = Imp::IsHidden(entry);
+            const bool allowed = !hidden || (removeMask & cHiddenBit);
+            if (Imp::FileExists(entry)) {
+                // Finder litter from shared volumes never keeps a folder alive.
+                if (entry.GetLeaf() == GString(".DS_Store"))
+                    Imp::RemoveFile(entry);
+                else if ((removeMask & (alias ? cAliasBit : cFileBit)) && allowed)
+                    Imp::RemoveFile(entry);
+                else
+                    result = false;
+            } else if (Imp::FolderExists(entry)) {
+                const int32_t kind = alias ? cAliasBit : cFolderBit;
+                if (descendMask & kind) {
+                    if (hidden && !(descendMask & cHiddenBit))
+                        result = false;
+                    else if (!RecursiveRemoveFolder(entry, removeMask, descendMask) || !(removeMask & kind) ||
+                             !allowed)
+                        result = false;
+                    else
+                        RemoveFolderOrAliasWithTarget(entry, alias && (descendMask & cAliasBit));
+                } else if (!(removeMask & kind)) {
+                    result = false;
+                } else if (alias && allowed) {
+                    Imp::RemoveFolderOnly(entry);
+                } else if (allowed && IsEmptyFolder(entry)) {
+                    Imp::RemoveFolderOnly(entry);
+                } else {
+                    result = false;
+                }
+            } else if (alias && (removeMask & cAliasBit)) {
+                Imp::RemoveFile(entry);
+            }
+        }
+        return result;
+    }
+
+    static inline GDict<int32_t, GPathName> sSpecialPaths;
+    static inline int32_t sLastUniqueFolderNumber = -1;
+    static inline int32_t sLastUniqueFileNumber = -1;
 };
 
 #endif // FRAMEWORK_PLATFORM_GFILESYSTEMBASE_H
