@@ -52,4 +52,21 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
 
+
+#define PROCESS_TERMINATE 0x0001u
+#define PROCESS_VM_READ 0x0010u
+#define PROCESS_QUERY_INFORMATION 0x0400u
+#define PROCESS_QUERY_LIMITED_INFORMATION 0x1000u
+#define PROCESS_NAME_NATIVE 0x00000001u
+
+typedef DWORD* PDWORD;
+
+/// A handle on any process of the machine that /proc shows (ERROR_INVALID_PARAMETER for one that
+/// does not exist, ERROR_ACCESS_DENIED for another user's process), for the image-name queries;
+/// wait and exit-code calls take only the handles of CreateProcessW.
+HANDLE OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processID);
+/// The Windows path of the process's executable; `size` counts characters in and out (without
+/// the NUL); ERROR_INSUFFICIENT_BUFFER when it does not fit.
+BOOL QueryFullProcessImageNameW(HANDLE process, DWORD flags, LPWSTR exeName, PDWORD size);
+
 #endif // COMPAT_WIN32_PROCESSTHREADSAPI_H
