@@ -49,4 +49,22 @@ DWORD GetVersion();
 void GetSystemInfo(LPSYSTEM_INFO systemInfo);
 BOOL GetComputerNameExW(COMPUTER_NAME_FORMAT nameType, LPWSTR buffer, LPDWORD size);
 
+typedef ULONGLONG DWORDLONG;
+
+typedef struct _MEMORYSTATUSEX {
+    DWORD dwLength;
+    DWORD dwMemoryLoad;
+    DWORDLONG ullTotalPhys;
+    DWORDLONG ullAvailPhys;
+    DWORDLONG ullTotalPageFile;
+    DWORDLONG ullAvailPageFile;
+    DWORDLONG ullTotalVirtual;
+    DWORDLONG ullAvailVirtual;
+    DWORDLONG ullAvailExtendedVirtual;
+} MEMORYSTATUSEX, *LPMEMORYSTATUSEX;
+
+/// The machine's memory from sysinfo; the virtual figures are those of a 32-bit process (2 GB).
+/// dwLength must be the structure's size (ERROR_INVALID_PARAMETER).
+BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX buffer);
+
 #endif // COMPAT_WIN32_SYSINFOAPI_H
