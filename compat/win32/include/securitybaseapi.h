@@ -38,4 +38,28 @@ BOOL InitializeSecurityDescriptor(PSECURITY_DESCRIPTOR descriptor, DWORD revisio
 /// A present DACL that is null grants everyone all access.
 BOOL SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR descriptor, BOOL daclPresent, PACL dacl, BOOL daclDefaulted);
 
+typedef enum _SID_NAME_USE {
+    SidTypeUser = 1,
+    SidTypeGroup,
+    SidTypeDomain,
+    SidTypeAlias,
+    SidTypeWellKnownGroup,
+    SidTypeDeletedAccount,
+    SidTypeInvalid,
+    SidTypeUnknown,
+    SidTypeComputer,
+    SidTypeLabel
+} SID_NAME_USE, *PSID_NAME_USE;
+
+#define ERROR_NONE_MAPPED 1332L
+
+/// A user's identifier is S-1-5-<uid> (12 bytes). The same bytes are equal identifiers.
+BOOL EqualSid(PSID sid1, PSID sid2);
+/// Only the local computer (null system name) is known. An account name with or without
+/// "<domain>\" names a host user (the current user by its own name); unknown names give
+/// ERROR_NONE_MAPPED. Sizes count bytes for the identifier and characters for the domain (the
+/// computer name); too small buffers give ERROR_INSUFFICIENT_BUFFER and the sizes needed.
+BOOL LookupAccountNameW(LPCWSTR systemName, LPCWSTR accountName, PSID sid, LPDWORD sidSize,
+                        LPWSTR referencedDomainName, LPDWORD domainSize, PSID_NAME_USE use);
+
 #endif // COMPAT_WIN32_SECURITYBASEAPI_H
