@@ -52,6 +52,18 @@ BOOL WTSQuerySessionInformationW(HANDLE server, DWORD sessionId, WTS_INFO_CLASS 
 /// and `version` 1 (ERROR_INVALID_PARAMETER). One block, released with WTSFreeMemory.
 BOOL WTSEnumerateSessionsA(HANDLE server, DWORD reserved, DWORD version, PWTS_SESSION_INFOA* sessionInfo,
                            DWORD* count);
+typedef struct _WTS_PROCESS_INFOW {
+    DWORD SessionId;
+    DWORD ProcessId;
+    LPWSTR pProcessName;
+    PSID pUserSid;
+} WTS_PROCESS_INFOW, *PWTS_PROCESS_INFOW;
+
+/// Every process that /proc shows, all in the current session, named by the leaf of its
+/// executable, with its owner's identifier (see LookupAccountNameW). `reserved` must be 0 and
+/// `version` 1 (ERROR_INVALID_PARAMETER). One block, released with WTSFreeMemory.
+BOOL WTSEnumerateProcessesW(HANDLE server, DWORD reserved, DWORD version, PWTS_PROCESS_INFOW* processInfo,
+                            DWORD* count);
 void WTSFreeMemory(void* memory);
 
 #endif // COMPAT_WIN32_WTSAPI32_H
