@@ -10,4 +10,9 @@ DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer);
 LPWSTR GetEnvironmentStringsW();
 BOOL FreeEnvironmentStringsW(LPWSTR block);
 
+/// The process's arguments (from /proc/self/cmdline) joined into one line that CommandLineToArgvW
+/// splits back into them: an argument with blanks, tabs or quotes, or an empty one, is quoted,
+/// with backslashes doubled before a quote. The program name is quoted but never escaped.
+LPWSTR GetCommandLineW();
+
 #endif // COMPAT_WIN32_PROCESSENV_H
