@@ -52,4 +52,11 @@ typedef struct _SHFILEINFOW {
 /// named *.lnk. 0 when the path does not exist.
 DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD fileAttributes, SHFILEINFOW* info, UINT infoSize, UINT flags);
 
+/// Splits a command line the way the shell does: the program name ends at its closing quote or
+/// at white space, without escapes; then 2n backslashes and a quote give n backslashes and toggle
+/// quoting, 2n+1 give n and a literal quote, other backslashes stay, and "" inside quotes is a
+/// literal quote. An empty line gives the path of the executable. One block, released with
+/// LocalFree; null with ERROR_INVALID_PARAMETER when `count` is null.
+LPWSTR* CommandLineToArgvW(LPCWSTR commandLine, int* count);
+
 #endif // COMPAT_WIN32_SHELLAPI_H
