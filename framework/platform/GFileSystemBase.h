@@ -437,6 +437,30 @@ private:
     /// True when everything looked at inside the folder was removed.
     static bool RecursiveRemoveFolder(const GPathName& folder, int32_t removeMask, int32_t descendMask)
     {
+        GTable<GPathName> inProgress;
+        return RecursiveRemoveFolder(folder, removeMask, descendMask, inProgress);
+    }
+
+    /// Whether the alias leads to a folder whose removal is in progress, or to a folder above
+    /// one: entering it would walk the same folders again without end.
+    static bool LeadsIntoRemoval(const GPathName& alias, const GTable<GPathName>& inProgress)
+    {
+        GPathName target;
+        Imp::GetAliasTarget(alias, target);
+        for (int32_t i = 0; i < inProgress.GetCount(); ++i)
+            if (inProgress[i].StartsWith(target)) return true;
+        return false;
+    }
+
+    /// `inProgress` holds the real folders (link targets in place of links) whose content is
+    /// being removed, outermost first.
+    static bool RecursiveRemoveFolder(const GPathName& folder, int32_t removeMask, int32_t descendMask,
+                                      GTable<GPathName>& inProgress)
+    {
+        GPathName real = folder;
+        if (Imp::IsAlias(folder)) Imp::GetAliasTarget(folder, real);
+        inProgress.Append(real);
+
         // Collected first, so that removals cannot disturb the walk.
         GTable<GPathName> entries;
         for (GFileSystemIterator it(folder, -1, 0); it != GFileSystemIterator::cEnd; ++it) entries.Append(*it);
@@ -457,11 +481,12 @@ private:
                     result = false;
             } else if (Imp::FolderExists(entry)) {
                 const int32_t kind = alias ? cAliasBit : cFolderBit;
-                if (descendMask & kind) {
+                // A link back into the removal is taken as a link that is not entered.
+                if ((descendMask & kind) && !(alias && LeadsIntoRemoval(entry, inProgress))) {
                     if (hidden && !(descendMask & cHiddenBit))
                         result = false;
-                    else if (!RecursiveRemoveFolder(entry, removeMask, descendMask) || !(removeMask & kind) ||
-                             !allowed)
+                    else if (!RecursiveRemoveFolder(entry, removeMask, descendMask, inProgress) ||
+                             !(removeMask & kind) || !allowed)
                         result = false;
                     else
                         RemoveFolderOrAliasWithTarget(entry, alias && (descendMask & cAliasBit));
@@ -478,6 +503,7 @@ private:
                 Imp::RemoveFile(entry);
             }
         }
+        inProgress.Remove(inProgress.GetCount() - 1);
         return result;
     }
 

@@ -355,4 +355,15 @@ TEST_F(GFileSystemFacadeTest, LinkedFoldersGoAsLinksUnlessEntered)
     EXPECT_FALSE(Exists(Path("target")));
 }
 
+TEST_F(GFileSystemFacadeTest, ALinkBackIntoTheRemovalGoesAsALink)
+{
+    MakeFolder(Path("tree"));
+    MakeFolder(Path("tree/sub"));
+    MakeFile(Path("tree/sub/a.txt"));
+    GFileSystem::CreateAlias(Path("tree/sub/up.lnk"), Path("tree"), GString(""));
+    GFileSystem::CreateAlias(Path("tree/self.lnk"), Path("tree"), GString(""));
+    EXPECT_TRUE(GFileSystem::RemoveFolder(Path("tree"), -1, -1));
+    EXPECT_FALSE(Exists(Path("tree")));
+}
+
 } // namespace
