@@ -253,6 +253,8 @@ TEST_F(GFileSystemFacadeTest, TheCounterGoesWhereThePatternSays)
         {"v.1", false, "v.1", 5, ""},
         {"pXXXq.XX", true, "p", 3, "q.XX"},
         {"xxx", false, "xxx", 5, ""},
+        // Only nine "X" of a longer run count: ten would pass the 32-bit range.
+        {"XXXXXXXXXXy", false, "", 9, "Xy"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pattern);
