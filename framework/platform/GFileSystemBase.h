@@ -218,8 +218,8 @@ public:
     // always goes.
 
     /// Removes what the masks allow inside the folder, then the folder when nothing is left (for
-    /// an alias that descendMask does not enter, the link alone). True when there was a folder,
-    /// whether or not it is gone.
+    /// an alias that descendMask does not enter, the link alone). True only when the folder is
+    /// gone: a folder kept because some content could not go gives false.
     static bool RemoveFolder(const GPathName& folder, int32_t removeMask, int32_t descendMask)
     {
         ThrowIfRelative(folder);
@@ -227,21 +227,20 @@ public:
         const bool alias = Imp::IsAlias(folder);
         if (alias && !(descendMask & cAliasBit)) {
             Imp::RemoveFolderOnly(folder);
-            return true;
+        } else {
+            if (!RecursiveRemoveFolder(folder, removeMask, descendMask)) return false;
+            RemoveFolderOrAliasWithTarget(folder, alias);
         }
-        if (!RecursiveRemoveFolder(folder, removeMask, descendMask)) return true;
-        RemoveFolderOrAliasWithTarget(folder, alias);
-        return true;
+        return !Imp::FolderExists(folder);
     }
-    /// True when RemoveFolder returned, whatever it returned.
+    /// RemoveFolder's answer; false also where RemoveFolder throws.
     static bool TryToRemoveFolder(const GPathName& folder, int32_t removeMask, int32_t descendMask)
     {
         try {
-            RemoveFolder(folder, removeMask, descendMask);
+            return RemoveFolder(folder, removeMask, descendMask);
         } catch (const GException&) {
             return false;
         }
-        return true;
     }
     /// Removes what the masks allow inside the folder and keeps the folder.
     static void RemoveFolderContent(const GPathName& folder, int32_t removeMask, int32_t descendMask)

@@ -194,9 +194,10 @@ TEST_F(GFileSystemFacadeTest, TryFormsAnswerFalseInPlaceOfExceptions)
     GPathName result;
     EXPECT_EQ(ExceptionIDOf([&] { GFileSystem::CreateUniqueFolder(GPathName("XXXXX"), result); }), 40068);
 
-    // Nothing to remove is no failure; an invalid name is.
+    // A missing file is no failure; a missing folder is not removed (false, as RemoveFolder
+    // answers); an invalid name fails.
     EXPECT_TRUE(GFileSystem::TryToRemoveFile(Path("missing.txt")));
-    EXPECT_TRUE(GFileSystem::TryToRemoveFolder(Path("missing"), -1, -1));
+    EXPECT_FALSE(GFileSystem::TryToRemoveFolder(Path("missing"), -1, -1));
     EXPECT_FALSE(GFileSystem::TryFileExists(Path("a|b")));
     MakeFile(Path("f.txt"));
     EXPECT_TRUE(GFileSystem::TryFileExists(Path("f.txt")));
@@ -301,15 +302,16 @@ TEST_F(GFileSystemFacadeTest, RemoveFolderFollowsItsMasks)
     MakeFile(Path("tree/sub/b.txt"));
     MakeFile(Path("tree/sub/deeper/c.txt"));
 
-    // Files only, no descent: the file goes, both folders stay.
-    EXPECT_TRUE(GFileSystem::RemoveFolder(tree, 1, 0));
+    // Files only, no descent: the file goes, both folders stay, so the answer is false.
+    EXPECT_FALSE(GFileSystem::RemoveFolder(tree, 1, 0));
+    EXPECT_FALSE(GFileSystem::TryToRemoveFolder(tree, 1, 0));
     EXPECT_FALSE(Exists(Path("tree/a.txt")));
     EXPECT_TRUE(Exists(Path("tree/sub/b.txt")));
     EXPECT_TRUE(Exists(tree));
 
     // A hidden file stays unless bit 8 allows it, and keeps its folders.
     MakeHidden(Path("tree/sub/deeper/c.txt"));
-    EXPECT_TRUE(GFileSystem::RemoveFolder(tree, 1 | 2, 2));
+    EXPECT_FALSE(GFileSystem::RemoveFolder(tree, 1 | 2, 2));
     EXPECT_TRUE(Exists(Path("tree/sub/deeper/c.txt")));
     EXPECT_FALSE(Exists(Path("tree/sub/b.txt")));
 
@@ -344,8 +346,10 @@ TEST_F(GFileSystemFacadeTest, LinkedFoldersGoAsLinksUnlessEntered)
     GFileSystem::CreateAlias(Path("tree/link.lnk"), Path("target"), GString(""));
     ASSERT_TRUE(GFileSystem::FolderExists(Path("tree/link.lnk")));
 
-    // Without descent into links the link goes, its target stays.
-    EXPECT_TRUE(GFileSystem::RemoveFolder(Path("tree"), -1, 2));
+    // Without descent into links the link goes, its target stays: the masks of callers whose
+    // folders hold content from outside (everything may go, descent into plain and hidden
+    // folders only).
+    EXPECT_TRUE(GFileSystem::RemoveFolder(Path("tree"), -1, 2 | 8));
     EXPECT_FALSE(Exists(Path("tree")));
     EXPECT_TRUE(Exists(Path("target/kept.txt")));
 
