@@ -11,6 +11,7 @@ namespace {
 constexpr int32_t cLockFileInUse = 40093;
 /// How long a waiting GLockByFile sleeps between two tries.
 constexpr int32_t cRetryMilliseconds = 150;
+constexpr int32_t cCouldNotLock = 40092;
 
 } // namespace
 
@@ -23,6 +24,8 @@ GLockFile::~GLockFile() { delete mImp; }
 bool GLockFile::Lock(LockType type) { return mImp->Lock(type); }
 
 void GLockFile::UnLock() { mImp->UnLock(); }
+
+bool GLockFile::WasRefusedByHolder() const { return mImp->WasRefusedByHolder(); }
 
 bool GLockFile::IsLocked(LockType type) const
 {
@@ -49,6 +52,9 @@ GLockByFile::GLockByFile(const GPathName& lockFile, GLockFile::LockType type, bo
     // Waiting for a type that is no lock would never end.
     if (!wait || (type != GLockFile::cSharedLock && type != GLockFile::cExclusiveLock)) return;
     while (!mHasLock) {
+        // Denied access stays denied: waiting for it would never end.
+        if (!mLockFile.WasRefusedByHolder())
+            throw GCustomException(cCouldNotLock, mLockFile.GetLockFileSpec().GetNativePathString());
         PSystem::MilliSleep(cRetryMilliseconds);
         mHasLock = mLockFile.Lock(type);
     }

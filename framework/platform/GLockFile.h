@@ -37,6 +37,9 @@ public:
     /// Whether this object holds a lock of the type; a held exclusive lock also counts as
     /// shared. Says nothing of other holders.
     bool IsLocked(LockType type) const;
+    /// Whether the last refused Lock met another holder (worth waiting for) rather than a
+    /// denied access (which waiting does not change).
+    bool WasRefusedByHolder() const;
     const GPathName& GetLockFileSpec() const;
     /// Removes the lock file; throws GSimpleException 40093 while this object holds a lock.
     /// A missing file, or one that another holder keeps open, raises nothing.
@@ -55,6 +58,9 @@ public:
     virtual void UnLock() = 0;
     /// Whether the lock state is exactly that type of lock.
     virtual bool IsLocked(GLockFile::LockType type) const = 0;
+    /// Whether the last refused Lock was refused because another holder has the file, rather
+    /// than because access to it is denied.
+    virtual bool WasRefusedByHolder() const = 0;
     virtual const GPathName& GetLockFileSpec() const = 0;
 };
 
@@ -62,9 +68,11 @@ public:
 class GLockByFile
 {
 public:
-    /// Takes the lock; with `wait` a refused lock is asked for again every 150 ms until it is
-    /// granted, without a time limit. A type that is no lock is never waited for. Exceptions
-    /// of GLockFile::Lock pass, and then no lock is held.
+    /// Takes the lock; with `wait` a lock refused by another holder is asked for again every
+    /// 150 ms until it is granted, without a time limit. A lock refused because access is denied
+    /// throws GCustomException 40092 with the native path instead of waiting for ever, and a
+    /// type that is no lock is never waited for. Exceptions of GLockFile::Lock pass, and then
+    /// no lock is held.
     GLockByFile(const GPathName& lockFile, GLockFile::LockType type, bool wait);
     /// Its own unlocked GLockFile on the same path and only the other's has-lock flag: the copy
     /// never releases the other's lock.

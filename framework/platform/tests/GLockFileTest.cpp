@@ -233,6 +233,12 @@ TEST_F(GLockFileTest, FolderInPlaceOfTheFileOnlyRefuses)
     GLockFile lock(mLockFile);
     EXPECT_FALSE(lock.Lock(cShared));
     EXPECT_FALSE(lock.Lock(cExclusive));
+    EXPECT_FALSE(lock.WasRefusedByHolder());
+    // Waiting would never end: the refusal is denied access, not another holder.
+    for (const GLockFile::LockType type : {cShared, cExclusive}) {
+        SCOPED_TRACE(int(type));
+        EXPECT_EQ(ExceptionIDOf([&] { GLockByFile scope(mLockFile, type, true); }), 40092);
+    }
 }
 
 TEST_F(GLockFileTest, DeleteFileRefusesWhileHeldAndForgivesTheRest)

@@ -54,7 +54,10 @@ bool PWinLockFileImp::Lock(GLockFile::LockType type)
     HANDLE handle = ::CreateFileW(reinterpret_cast<LPCWSTR>(wide.Get()), access, share, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        ThrowUnlessRefused(::GetLastError(), mPath);
+        const uint32_t code = ::GetLastError();
+        ThrowUnlessRefused(code, mPath);
+        // A sharing conflict is another holder; access denied and the bad-unit answer are not.
+        mRefusedByHolder = code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
         return false;
     }
     mHandle = handle;

@@ -24,6 +24,7 @@ public:
     bool Lock(GLockFile::LockType type) override;
     void UnLock() override;
     bool IsLocked(GLockFile::LockType type) const override;
+    bool WasRefusedByHolder() const override { return mRefusedByHolder; }
     const GPathName& GetLockFileSpec() const override { return mPath; }
 
 private:
@@ -32,6 +33,7 @@ private:
     GPathName mPath;
     /// 0 without a lock, else the type of the lock held.
     int32_t mState;
+    bool mRefusedByHolder = false;
     /// A HANDLE; NoHandle() exactly while the state is 0.
     void* mHandle;
 };
