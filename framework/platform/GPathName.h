@@ -48,7 +48,7 @@ public:
     /// Classic Mac form with ":" between components: "a/b" gives ":a:b", ".." gives "::".
     GString GetCFMPathString() const;
     void SetCFMPathString(const GString& cfm);
-    /// The PDF file-specification form: "C:/dir" gives "/C/dir".
+    /// The DI form of PDF file paths: "C:/dir" gives "/C/dir".
     GString GetDIPathString() const;
     /// Throws GSimpleException 40090 for a text that begins with "http://" or "ftp://".
     void SetDIPathString(const GString& di);

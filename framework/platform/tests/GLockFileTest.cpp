@@ -2,6 +2,9 @@
 #include "GFileTestSupport.h"
 #include "PSystem.h"
 
+// After the facade: the Windows headers would rename its CreateFile member.
+#include "GChildProcessTestSupport.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -18,49 +21,10 @@ constexpr GLockFile::LockType cShared = GLockFile::cSharedLock;
 constexpr GLockFile::LockType cExclusive = GLockFile::cExclusiveLock;
 
 /// GLockFileHelperProcess with ASCII arguments, running until Finish gives its exit code.
-class GLockHelper
+class GLockHelper : public GChildProcess
 {
 public:
-    explicit GLockHelper(const std::vector<std::string>& arguments)
-    {
-        const std::u16string program = Widen(G_LOCK_HELPER_PATH);
-        std::u16string line = u"\"" + program + u"\"";
-        for (const std::string& argument : arguments) line += u" \"" + Widen(argument) + u"\"";
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process = {};
-        if (!CreateProcessW(W(program), reinterpret_cast<WCHAR*>(&line[0]), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                            &startup, &process)) {
-            ADD_FAILURE() << "CreateProcessW failed with " << GetLastError();
-            return;
-        }
-        CloseHandle(process.hThread);
-        mProcess = process.hProcess;
-    }
-    ~GLockHelper() { Finish(); }
-    GLockHelper(const GLockHelper&) = delete;
-    GLockHelper& operator=(const GLockHelper&) = delete;
-
-    bool IsRunning() const
-    {
-        DWORD code = 0;
-        return mProcess && GetExitCodeProcess(mProcess, &code) && code == STILL_ACTIVE;
-    }
-
-    /// The exit code, or 0xFFFFFFFF when the program did not start or end.
-    DWORD Finish()
-    {
-        if (!mProcess) return mCode;
-        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(mProcess, 60000));
-        GetExitCodeProcess(mProcess, &mCode);
-        CloseHandle(mProcess);
-        mProcess = nullptr;
-        return mCode;
-    }
-
-private:
-    HANDLE mProcess = nullptr;
-    DWORD mCode = 0xFFFFFFFFu;
+    explicit GLockHelper(const std::vector<std::string>& arguments) : GChildProcess(G_LOCK_HELPER_PATH, arguments) {}
 };
 
 class GLockFileTest : public GFileTestBase

@@ -3,6 +3,7 @@
 #ifndef FRAMEWORK_PLATFORM_TESTS_GSHAREDMEMORYTESTSUPPORT_H
 #define FRAMEWORK_PLATFORM_TESTS_GSHAREDMEMORYTESTSUPPORT_H
 
+#include "GChildProcessTestSupport.h"
 #include "GPlatformTestSupport.h"
 
 #include <windows.h>
@@ -51,51 +52,10 @@ inline bool ReadMappingWord(const std::string& fullName, int32_t& word)
 
 /// The helper program GSharedMemoryHelperProcess, run with arguments (a prefix written with '/'
 /// for '\'); Finish waits for it and gives its exit code.
-class GShmHelper
+class GShmHelper : public GChildProcess
 {
 public:
-    explicit GShmHelper(const std::vector<std::string>& arguments)
-    {
-        const std::string program = G_SHM_HELPER_PATH;
-        std::string line = "\"" + program + "\"";
-        for (const std::string& argument : arguments) line += " \"" + argument + "\"";
-        std::u16string wideLine = WideName(line);
-        const std::u16string wideProgram = WideName(program);
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process = {};
-        if (!CreateProcessW(reinterpret_cast<LPCWSTR>(wideProgram.c_str()), reinterpret_cast<LPWSTR>(&wideLine[0]),
-                            nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-            ADD_FAILURE() << "CreateProcessW failed with " << GetLastError();
-            return;
-        }
-        CloseHandle(process.hThread);
-        mProcess = process.hProcess;
-    }
-    ~GShmHelper() { Finish(); }
-    GShmHelper(const GShmHelper&) = delete;
-    GShmHelper& operator=(const GShmHelper&) = delete;
-
-    bool IsRunning() const
-    {
-        DWORD code = 0;
-        return mProcess && GetExitCodeProcess(mProcess, &code) && code == STILL_ACTIVE;
-    }
-
-    /// The exit code, or 0xFFFFFFFF when the program did not start or end.
-    DWORD Finish()
-    {
-        if (!mProcess) return mCode;
-        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(mProcess, 60000));
-        GetExitCodeProcess(mProcess, &mCode);
-        CloseHandle(mProcess);
-        mProcess = nullptr;
-        return mCode;
-    }
-
-private:
-    HANDLE mProcess = nullptr;
-    DWORD mCode = 0xFFFFFFFFu;
+    explicit GShmHelper(const std::vector<std::string>& arguments) : GChildProcess(G_SHM_HELPER_PATH, arguments) {}
 };
 
 inline DWORD RunShmHelper(const std::vector<std::string>& arguments)

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 /// The Windows half of GPathName: where the root name, the root directory and the leaf of a
-/// portable "/"-separated path lie, comparison ignoring case, and the Windows API, DI (PDF file
-/// specification) and UNC forms. It holds no data and reads the path through GetPortablePath.
+/// portable "/"-separated path lie, comparison ignoring case, and the Windows API, DI (the PDF
+/// form of file paths) and UNC forms. It holds no data and reads the path through GetPortablePath.
 /// Lengths and positions count UTF-16 units of the portable string.
 ///
 /// Root names: "C:" (a drive), "//server" (UNC), or a whole text that ends with ":" (a volume
