@@ -445,12 +445,14 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     bool created = false;
     for (int attempt = 0; fd < 0; ++attempt) {
         if (path.exists && S_ISDIR(path.info.st_mode)) {
-            if (!(flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) || truncating) {
-                SetLastError(ERROR_ACCESS_DENIED);
-                return INVALID_HANDLE_VALUE;
-            }
+            // As on Windows, an existing folder answers CREATE_NEW with "exists" before any
+            // access check.
             if (disposition == CREATE_NEW) {
                 SetLastError(ERROR_FILE_EXISTS);
+                return INVALID_HANDLE_VALUE;
+            }
+            if (!(flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) || truncating) {
+                SetLastError(ERROR_ACCESS_DENIED);
                 return INVALID_HANDLE_VALUE;
             }
             fd = ::open(path.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -88,6 +88,10 @@ TEST_F(PWin32FileApiTest, CreationDispositions)
     EXPECT_EQ(DWORD(ERROR_PATH_NOT_FOUND), GetLastError());
     EXPECT_EQ(INVALID_HANDLE_VALUE, Open(u"file.bin", GENERIC_READ, 0, 0));
     EXPECT_EQ(DWORD(ERROR_INVALID_PARAMETER), GetLastError());
+    // An existing folder answers CREATE_NEW with "exists", not with a refused access.
+    ASSERT_TRUE(CreateDirectoryW(W(Path(u"folder")), nullptr));
+    EXPECT_EQ(INVALID_HANDLE_VALUE, Open(u"folder", GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW));
+    EXPECT_EQ(DWORD(ERROR_FILE_EXISTS), GetLastError());
 }
 
 TEST_F(PWin32FileApiTest, ReadWriteAndPosition)
