@@ -2,7 +2,9 @@
 
 #include "GBufferSupport.h"
 #include "GPlatformEncodingFactory.h"
+#include "GProcessInfo.h"
 #include "win32/PWinPlatformEncodingFactory.h"
+#include "win32/PWinProcessInfo.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -13,6 +15,7 @@ bool GPlatformLayer::Initialize()
 {
     if (sUseCount++ > 0) return true;
     GPlatformEncodingFactory::SetInstance(new PWinPlatformEncodingFactory);
+    GProcessInfo::SetInstance(new PWinProcessInfo);
     GBufferSupport::SetLineEnding(true, true);
     // S_FALSE or a different apartment already on this thread are no obstacle.
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -27,5 +30,6 @@ void GPlatformLayer::Finalize()
     }
     if (--sUseCount > 0) return;
     ::CoUninitialize();
+    GProcessInfo::SetInstance(nullptr);
     GPlatformEncodingFactory::SetInstance(nullptr);
 }

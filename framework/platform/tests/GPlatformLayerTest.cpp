@@ -3,6 +3,7 @@
 #include "GPlatformEncoding.h"
 #include "GPlatformEncodingFactory.h"
 #include "GPlatformLayer.h"
+#include "GProcessInfo.h"
 #include "GPlatformTestSupport.h"
 
 #include <windows.h>
@@ -28,10 +29,13 @@ TEST_F(GPlatformLayerTest, NestedSetUpInstallsOnceAndTheLastTearDownRemoves)
 {
     ASSERT_EQ(GPlatformEncodingFactory::GetInstance(), nullptr);
     ASSERT_FALSE(COMIsRunning());
+    GProcessInfo::SetInstance(nullptr);
 
     ASSERT_TRUE(GPlatformLayer::Initialize());
     GPlatformEncodingFactory* const factory = GPlatformEncodingFactory::GetInstance();
     ASSERT_NE(factory, nullptr);
+    ASSERT_NE(GProcessInfo::GetInstance(), nullptr);
+    EXPECT_EQ(GProcessInfo::GetInstance()->GetCurrentProcessID(), static_cast<int32_t>(GetCurrentProcessId()));
     EXPECT_NE(GPlatformEncoding::GetInstance(), nullptr);
     EXPECT_TRUE(COMIsRunning());
     GBuffer text("a\nb\rc");
@@ -46,6 +50,7 @@ TEST_F(GPlatformLayerTest, NestedSetUpInstallsOnceAndTheLastTearDownRemoves)
 
     GPlatformLayer::Finalize();
     EXPECT_EQ(GPlatformEncodingFactory::GetInstance(), nullptr);
+    EXPECT_EQ(GProcessInfo::GetInstance(), nullptr);
     EXPECT_FALSE(COMIsRunning());
 
     // An extra tear-down leaves the count at 0: the next set-up installs again.
