@@ -22,3 +22,16 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
   set_tests_properties(wine-start PROPERTIES FIXTURES_SETUP wine LABELS wine)
   set_tests_properties(wine-stop PROPERTIES FIXTURES_CLEANUP wine LABELS wine)
 endif()
+
+# g_pass_program_path(<test> <program> <macro>)
+# Builds <program> before <test> and passes its path to the test's code as <macro>, in the form
+# the test process sees (Wine shows the host's root as drive Z:).
+function(g_pass_program_path test program macro)
+  add_dependencies(${test} ${program})
+  if(WIN32)
+    set(path "Z:$<TARGET_FILE:${program}>")
+  else()
+    set(path "$<TARGET_FILE:${program}>")
+  endif()
+  target_compile_definitions(${test} PRIVATE ${macro}="${path}")
+endfunction()
