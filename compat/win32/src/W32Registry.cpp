@@ -465,16 +465,27 @@ LONG OpenKeyW(HKEY key, const std::u16string& subKey, REGSAM desired, PHKEY resu
     return error;
 }
 
-LONG SetValueW(HKEY key, const std::u16string& name, DWORD type, std::string data)
+/// Runs `use` on the key behind an open handle, under the process's registry lock, after the
+/// checks every key operation shares: a valid handle, the `needed` access, a key not deleted.
+/// `write` stores the root again when `use` reports a change.
+template <class Use>
+LONG WithKey(HKEY key, REGSAM needed, bool write, Use use)
 {
     std::lock_guard<std::mutex> guard(RegistryMutex());
     OpenKey open;
-    LONG error = Resolve(key, open);
+    const LONG error = Resolve(key, open);
     if (error != ERROR_SUCCESS) return error;
-    if (!(open.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    return WithStore(open.root, true, [&](Store& store, bool& changed) -> LONG {
+    if (!(open.access & needed)) return ERROR_ACCESS_DENIED;
+    return WithStore(open.root, write, [&](Store& store, bool& changed) -> LONG {
         Key* at = FindById(store.root, open.id, nullptr);
         if (!at) return ERROR_KEY_DELETED;
+        return use(at, changed);
+    });
+}
+
+LONG SetValueW(HKEY key, const std::u16string& name, DWORD type, std::string data)
+{
+    return WithKey(key, KEY_SET_VALUE, true, [&](Key* at, bool& changed) -> LONG {
         Value* value = FindValue(*at, name);
         if (!value) {
             at->values.push_back(Value{name, type, std::string()});
@@ -491,14 +502,7 @@ LONG SetValueW(HKEY key, const std::u16string& name, DWORD type, std::string dat
 /// A value's type and stored bytes.
 LONG GetValue(HKEY key, const std::u16string& name, DWORD& type, std::string& data)
 {
-    std::lock_guard<std::mutex> guard(RegistryMutex());
-    OpenKey open;
-    LONG error = Resolve(key, open);
-    if (error != ERROR_SUCCESS) return error;
-    if (!(open.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-    return WithStore(open.root, false, [&](Store& store, bool&) -> LONG {
-        Key* at = FindById(store.root, open.id, nullptr);
-        if (!at) return ERROR_KEY_DELETED;
+    return WithKey(key, KEY_QUERY_VALUE, false, [&](Key* at, bool& changed) -> LONG {
         const Value* value = FindValue(*at, name);
         if (!value) return ERROR_FILE_NOT_FOUND;
         type = value->type;
@@ -632,15 +636,8 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey)
 
 LONG RegDeleteValueW(HKEY key, LPCWSTR valueName)
 {
-    std::lock_guard<std::mutex> guard(RegistryMutex());
-    OpenKey open;
-    const LONG error = Resolve(key, open);
-    if (error != ERROR_SUCCESS) return error;
-    if (!(open.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
     const std::u16string name = Units(valueName);
-    return WithStore(open.root, true, [&](Store& store, bool& changed) -> LONG {
-        Key* at = FindById(store.root, open.id, nullptr);
-        if (!at) return ERROR_KEY_DELETED;
+    return WithKey(key, KEY_SET_VALUE, true, [&](Key* at, bool& changed) -> LONG {
         const Value* value = FindValue(*at, name);
         if (!value) return ERROR_FILE_NOT_FOUND;
         at->values.erase(at->values.begin() + (value - at->values.data()));
@@ -685,14 +682,7 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWO
                    LPDWORD classLength, PFILETIME lastWriteTime)
 {
     if (!name || !nameLength || reserved) return ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::mutex> guard(RegistryMutex());
-    OpenKey open;
-    const LONG error = Resolve(key, open);
-    if (error != ERROR_SUCCESS) return error;
-    if (!(open.access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
-    return WithStore(open.root, false, [&](Store& store, bool&) -> LONG {
-        Key* at = FindById(store.root, open.id, nullptr);
-        if (!at) return ERROR_KEY_DELETED;
+    return WithKey(key, KEY_ENUMERATE_SUB_KEYS, false, [&](Key* at, bool& changed) -> LONG {
         if (index >= at->subKeys.size()) return ERROR_NO_MORE_ITEMS;
         const Key& child = at->subKeys[index];
         if (child.name.size() >= *nameLength) return ERROR_MORE_DATA;
@@ -713,14 +703,7 @@ LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameLen
                    LPBYTE data, LPDWORD dataSize)
 {
     if (!valueName || !valueNameLength || reserved || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::mutex> guard(RegistryMutex());
-    OpenKey open;
-    const LONG error = Resolve(key, open);
-    if (error != ERROR_SUCCESS) return error;
-    if (!(open.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-    return WithStore(open.root, false, [&](Store& store, bool&) -> LONG {
-        Key* at = FindById(store.root, open.id, nullptr);
-        if (!at) return ERROR_KEY_DELETED;
+    return WithKey(key, KEY_QUERY_VALUE, false, [&](Key* at, bool& changed) -> LONG {
         if (index >= at->values.size()) return ERROR_NO_MORE_ITEMS;
         const Value& value = at->values[index];
         if (type) *type = value.type;
@@ -738,14 +721,7 @@ LONG RegQueryInfoKeyW(HKEY key, LPWSTR className, LPDWORD classLength, LPDWORD r
                       LPDWORD maxValueLength, LPDWORD securityDescriptorSize, PFILETIME lastWriteTime)
 {
     if (reserved || (className && !classLength)) return ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::mutex> guard(RegistryMutex());
-    OpenKey open;
-    const LONG error = Resolve(key, open);
-    if (error != ERROR_SUCCESS) return error;
-    if (!(open.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-    return WithStore(open.root, false, [&](Store& store, bool&) -> LONG {
-        Key* at = FindById(store.root, open.id, nullptr);
-        if (!at) return ERROR_KEY_DELETED;
+    return WithKey(key, KEY_QUERY_VALUE, false, [&](Key* at, bool& changed) -> LONG {
         DWORD maxName = 0, maxClass = 0, maxValueName = 0, maxData = 0;
         for (const Key& child : at->subKeys) {
             maxName = std::max(maxName, DWORD(child.name.size()));
