@@ -27,17 +27,23 @@ for preset in native-sanitize native-tsan windows; do
   ctest --preset "$preset" 2>&1 | tee "$log" || true
   count "$log"
 done
-# The dictionary and table text readers under libFuzzer, for one bounded minute.
+# The readers of outside data under libFuzzer, each for one bounded minute.
 echo "=== fuzz"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DG_SANITIZE=ON -DG_FUZZ=ON >/dev/null
-cmake --build build/fuzz --target text-form-fuzz
-rm -rf build/fuzz/corpus && mkdir -p build/fuzz/corpus && cp framework/streams/fuzz/corpus/* build/fuzz/corpus/
-if (cd build/fuzz && ./framework/streams/fuzz/text-form-fuzz -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 corpus); then
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1))
-fi
+# fuzz <target> <source folder>: runs the target on a fresh copy of the folder's seed corpus.
+fuzz() {
+  local target=$1 folder=$2 corpus=build/fuzz/corpus-$1
+  cmake --build build/fuzz --target "$target"
+  rm -rf "$corpus" && mkdir -p "$corpus"
+  if [ -d "$folder/corpus" ]; then cp "$folder"/corpus/* "$corpus"/; fi
+  if (cd build/fuzz && "./$folder/$target" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 "corpus-$target"); then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+  fi
+}
+fuzz text-form-fuzz framework/streams/fuzz
 rm -f "$log"
 echo "tests: $passed passed, $failed failed"
 [ "$failed" -eq 0 ] || status=1
