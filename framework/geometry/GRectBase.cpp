@@ -1,0 +1,3 @@
+#include "GRectBase.h"
+
+template class GRectBase<double>;

@@ -1,0 +1,3 @@
+#include "GSizeBase.h"
+
+template class GSizeBase<double>;
