@@ -1,0 +1,56 @@
+#include "GPrinterJob.h"
+
+#include "GBin2TextStream.h"
+#include "GDict.h"
+#include "GMemoryInStream.h"
+#include "GUTF8Encoding.h"
+
+namespace {
+
+const GBuffer cUserNameKey("UserName");
+const GBuffer cJobPathKey("JobPath");
+const GBuffer cPrinterNameKey("PrinterName");
+const GBuffer cPortNameKey("PortName");
+const GBuffer cCopyCountKey("CopyCount");
+
+using GJobDict = GDict<GBuffer, GString>;
+
+} // namespace
+
+GPrinterJob::GPrinterJob(const GString& userName, const GPathName& jobPath, const GString& printerName,
+                         const GString& portName, int32_t copyCount)
+    : mUserName(userName), mJobPath(jobPath), mPrinterName(printerName), mPortName(portName), mCopyCount(copyCount)
+{
+}
+
+GPrinterJob::GPrinterJob(const GString& text)
+{
+    // The reader takes bytes; UTF-8 carries every character of the text.
+    const GBuffer bytes = text.GetBuffer(GUTF8Encoding::GetInstance());
+    GMemoryInStream source(bytes);
+    GBin2TextStream in(source, GUTF8Encoding::GetInstance());
+    GJobDict dict;
+    dict.ReadText(in);  // entries read before a fault still count
+    if (const GString* value = dict.GetValuePtr(cUserNameKey)) mUserName = *value;
+    if (const GString* value = dict.GetValuePtr(cJobPathKey)) mJobPath.SetNativePathString(*value);
+    if (const GString* value = dict.GetValuePtr(cPrinterNameKey)) mPrinterName = *value;
+    if (const GString* value = dict.GetValuePtr(cPortNameKey)) mPortName = *value;
+    if (const GString* value = dict.GetValuePtr(cCopyCountKey)) mCopyCount = value->GetInt32();
+}
+
+bool GPrinterJob::IsValid() const
+{
+    return !mUserName.IsEmpty() && !mJobPath.GetCrossPlatformString().IsEmpty() && !mPrinterName.IsEmpty() &&
+           !mPortName.IsEmpty() && mCopyCount > 0;
+}
+
+void GPrinterJob::ToText(GString& text) const
+{
+    GJobDict dict;
+    dict.Put(cUserNameKey, mUserName);
+    dict.Put(cJobPathKey, mJobPath.GetNativePathString());
+    dict.Put(cPrinterNameKey, mPrinterName);
+    dict.Put(cPortNameKey, mPortName);
+    dict.Put(cCopyCountKey, GString(mCopyCount));
+    dict.WriteText(text);
+}

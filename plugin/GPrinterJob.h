@@ -1,0 +1,44 @@
+// plugin/GPrinterJob.h - the print job that the plug-in hands to the printer processors.
+#ifndef PLUGIN_GPRINTERJOB_H
+#define PLUGIN_GPRINTERJOB_H
+
+#include "GPathName.h"
+#include "GString.h"
+
+#include <cstdint>
+
+/// A PDF to deliver, for whom, through which Parcelon and port, and how many copies. It travels
+/// as the dictionary text form with the keys "UserName", "JobPath" (native path), "PrinterName",
+/// "PortName" and "CopyCount" (decimal).
+class GPrinterJob
+{
+public:
+    GPrinterJob(const GString& userName, const GPathName& jobPath, const GString& printerName,
+                const GString& portName, int32_t copyCount);
+    /// Reads the text form: each key present sets its field; missing keys leave empty texts and
+    /// a count of 0, and so does a text that is not a dictionary.
+    explicit GPrinterJob(const GString& text);
+    GPrinterJob(const GPrinterJob& other) = default;
+    GPrinterJob& operator=(const GPrinterJob& other) = default;
+    ~GPrinterJob() = default;
+
+    const GString& GetUserName() const { return mUserName; }
+    const GPathName& GetJobPath() const { return mJobPath; }
+    const GString& GetPrinterName() const { return mPrinterName; }
+    const GString& GetPortName() const { return mPortName; }
+    int32_t GetCopyCount() const { return mCopyCount; }
+
+    /// Every text is non-empty and the count is above 0.
+    bool IsValid() const;
+    /// Replaces `text` with the dictionary text form (lines end in CR LF).
+    void ToText(GString& text) const;
+
+private:
+    GString mUserName;
+    GPathName mJobPath;
+    GString mPrinterName;
+    GString mPortName;
+    int32_t mCopyCount = 0;
+};
+
+#endif // PLUGIN_GPRINTERJOB_H

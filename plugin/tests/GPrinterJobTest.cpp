@@ -1,0 +1,134 @@
+#include "GPrinterJob.h"
+
+#include "GPlatformTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class GPrinterJobTest : public GPlatformTestBase
+{
+};
+
+GString U8(const std::string& s)
+{
+    return GString(reinterpret_cast<const unsigned char*>(s.data()), static_cast<int32_t>(s.size()),
+                   GUTF8Encoding::GetInstance(), true);
+}
+
+std::string UTF8Of(const GString& s)
+{
+    const GBuffer bytes = s.GetBuffer(GUTF8Encoding::GetInstance());
+    return std::string(reinterpret_cast<const char*>(bytes.GetPtr()), static_cast<size_t>(bytes.GetLength()));
+}
+
+GPathName Native(const char* path)
+{
+    GPathName name;
+    name.SetNativePathString(U8(path));
+    return name;
+}
+
+GPrinterJob SampleJob()
+{
+    return GPrinterJob("jdoe", Native("C:\\Jobs\\a.pdf"), "Parcelon 1", "10987", 1);
+}
+
+void ExpectSameJob(const GPrinterJob& expected, const GPrinterJob& actual)
+{
+    EXPECT_EQ(UTF8Of(expected.GetUserName()), UTF8Of(actual.GetUserName()));
+    EXPECT_EQ(UTF8Of(expected.GetJobPath().GetNativePathString()), UTF8Of(actual.GetJobPath().GetNativePathString()));
+    EXPECT_EQ(UTF8Of(expected.GetPrinterName()), UTF8Of(actual.GetPrinterName()));
+    EXPECT_EQ(UTF8Of(expected.GetPortName()), UTF8Of(actual.GetPortName()));
+    EXPECT_EQ(expected.GetCopyCount(), actual.GetCopyCount());
+}
+
+} // namespace
+
+// The keys come in the dictionary's slot order (the hash of each key decides it), the path in
+// its native form with its backslashes escaped, the count in decimal.
+TEST_F(GPrinterJobTest, TextFormIsTheDictionaryWithTheFiveKeys)
+{
+    GString text;
+    SampleJob().ToText(text);
+    EXPECT_EQ("#BEGINDICT\r\n"
+              "\"PortName\" \"10987\"\r\n"
+              "\"JobPath\" \"C:\\\\Jobs\\\\a.pdf\"\r\n"
+              "\"PrinterName\" \"Parcelon 1\"\r\n"
+              "\"CopyCount\" \"1\"\r\n"
+              "\"UserName\" \"jdoe\"\r\n"
+              "#ENDDICT\r\n",
+              UTF8Of(text));
+}
+
+TEST_F(GPrinterJobTest, TextFormReadsBackToTheSameJob)
+{
+    const GPrinterJob jobs[] = {
+        SampleJob(),
+        GPrinterJob(U8("Zo\xC3\xAB \"Q\" M\xC3\xBCller"), Native("\\\\server\\share\\\xE6\x97\xA5 b\\job\t1.pdf"),
+                    U8("Parcelon \\ \xE2\x82\xAC"), "10987", 2147483647),
+        GPrinterJob("", GPathName(), "", "", 0),
+    };
+    for (const GPrinterJob& job : jobs) {
+        GString text;
+        job.ToText(text);
+        SCOPED_TRACE(UTF8Of(text));
+        const GPrinterJob back(text);
+        ExpectSameJob(job, back);
+        EXPECT_EQ(job.IsValid(), back.IsValid());
+    }
+}
+
+TEST_F(GPrinterJobTest, MissingKeysLeaveEmptyFieldsAndAnInvalidJob)
+{
+    const GPrinterJob noCount(GString("#BEGINDICT\r\n\"UserName\" \"jdoe\"\r\n\"JobPath\" \"C:\\\\a.pdf\"\r\n"
+                                      "\"PrinterName\" \"P\"\r\n\"PortName\" \"10987\"\r\n#ENDDICT\r\n"));
+    EXPECT_EQ("jdoe", UTF8Of(noCount.GetUserName()));
+    EXPECT_EQ("C:\\a.pdf", UTF8Of(noCount.GetJobPath().GetNativePathString()));
+    EXPECT_EQ(0, noCount.GetCopyCount());
+    EXPECT_FALSE(noCount.IsValid());
+
+    for (const char* text : {"", "not a dictionary", "#BEGINDICT\r\n#ENDDICT\r\n"}) {
+        SCOPED_TRACE(text);
+        const GPrinterJob job{GString(text)};
+        ExpectSameJob(GPrinterJob("", GPathName(), "", "", 0), job);
+        EXPECT_FALSE(job.IsValid());
+    }
+}
+
+TEST_F(GPrinterJobTest, ValidOnlyWithEveryTextAndAPositiveCount)
+{
+    struct Row
+    {
+        const char* name;
+        GPrinterJob job;
+        bool valid;
+    };
+    const GPathName path = Native("C:\\Jobs\\a.pdf");
+    const Row rows[] = {
+        {"complete", SampleJob(), true},
+        {"no user", GPrinterJob("", path, "P", "10987", 1), false},
+        {"no path", GPrinterJob("u", GPathName(), "P", "10987", 1), false},
+        {"no printer", GPrinterJob("u", path, "", "10987", 1), false},
+        {"no port", GPrinterJob("u", path, "P", "", 1), false},
+        {"no copies", GPrinterJob("u", path, "P", "10987", 0), false},
+        {"negative copies", GPrinterJob("u", path, "P", "10987", -1), false},
+        {"many copies", GPrinterJob("u", path, "P", "10987", 99), true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(r.valid, r.job.IsValid());
+    }
+}
+
+TEST_F(GPrinterJobTest, CopiesAndAssignmentTakeAllFiveFields)
+{
+    const GPrinterJob original = SampleJob();
+    const GPrinterJob copy(original);
+    ExpectSameJob(original, copy);
+    GPrinterJob assigned("", GPathName(), "", "", 0);
+    assigned = original;
+    ExpectSameJob(original, assigned);
+}
