@@ -1,0 +1,232 @@
+#include "GIPCMessageQueue.h"
+
+#include "GException.h"
+#include "GProcessInfo.h"
+#include "GSessionInfo.h"
+#include "PSystem.h"
+#include "win32/PWinProcessInfo.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int32_t cIntSize = 4;
+/// The record fields in front of the length word's count: kind and length.
+constexpr int32_t cRecordPrefixSize = 8;
+/// Sender, message ID and data length: the least a length word may count.
+constexpr int32_t cMinRecordRest = 12;
+
+/// How long an opener waits for the header of a block that its creator has not written yet.
+constexpr int32_t cHeaderWaitRounds = 50;
+constexpr int32_t cHeaderWaitMilliseconds = 20;
+
+int32_t CurrentProcessID()
+{
+    if (const GProcessInfo* info = GProcessInfo::GetInstance()) return info->GetCurrentProcessID();
+    return PWinProcessInfo().GetCurrentProcessID();
+}
+
+int32_t WordAt(const unsigned char* bytes, int32_t offset)
+{
+    int32_t value = 0;
+    std::memcpy(&value, bytes + offset, cIntSize);
+    return value;
+}
+
+int32_t ReadWordAt(GSharedMemory& block, int32_t offset)
+{
+    block.SetPosition(offset);
+    int32_t value = 0;
+    block.Read(value);
+    return value;
+}
+
+void WriteWordAt(GSharedMemory& block, int32_t offset, int32_t value)
+{
+    block.SetPosition(offset);
+    block.Write(value);
+}
+
+/// The end offset, or cFirstRecordOffset when it lies outside the block (nothing behind it can
+/// be trusted). The caller holds the lock.
+int32_t ReadEndOffset(GSharedMemory& block, bool& damaged)
+{
+    const int32_t end = ReadWordAt(block, GIPCMessageQueue::cEndOffsetOffset);
+    damaged = end < GIPCMessageQueue::cFirstRecordOffset || end > block.GetLength();
+    return damaged ? GIPCMessageQueue::cFirstRecordOffset : end;
+}
+
+/// The packed records from the first record to the end offset. The caller holds the lock.
+GBuffer ReadUsedPart(GSharedMemory& block)
+{
+    bool damaged = false;
+    const int32_t end = ReadEndOffset(block, damaged);
+    GBuffer records;
+    block.SetPosition(GIPCMessageQueue::cFirstRecordOffset);
+    const int32_t n = end - GIPCMessageQueue::cFirstRecordOffset;
+    if (block.ReadBufferRaw(records, n) != n) throw GSimpleException(40163);
+    return records;
+}
+
+/// Calls visit(sender, messageID, data, n) for each message record in order until it returns
+/// false. Every record is bounded by the bytes and each step moves forward by at least one
+/// whole record, so the walk ends; a bad record ends it and gives false.
+template <class Visit>
+bool WalkRecords(const GBuffer& records, Visit visit)
+{
+    const unsigned char* bytes = records.GetPtr();
+    const int32_t size = records.GetLength();
+    int32_t at = 0;
+    while (at < size) {
+        if (size - at < cRecordPrefixSize) return false;
+        const int32_t kind = WordAt(bytes, at);
+        const int32_t rest = WordAt(bytes, at + 4);
+        if (rest < cMinRecordRest || rest > size - at - cRecordPrefixSize) return false;
+        if (kind == GIPCMessageQueue::cMessageKind) {
+            const int32_t n = WordAt(bytes, at + 16);
+            if (n < 0 || n > rest - cMinRecordRest) return false;
+            if (!visit(WordAt(bytes, at + 8), WordAt(bytes, at + 12), bytes + at + 20, n)) return true;
+        }
+        at += cRecordPrefixSize + rest;
+    }
+    return true;
+}
+
+} // namespace
+
+GIPCMessageQueue::GIPCMessageQueue(int32_t session, int32_t processID, int32_t registrationID)
+    : GSharedMemory(GetMemoryPath(session), ConvertToMemoryID(processID, registrationID))
+{
+    CheckVersion(*this);
+}
+
+GIPCMessageQueue::GIPCMessageQueue(int32_t session, int32_t processID, int32_t registrationID, bool& created)
+    : GSharedMemory(GetMemoryPath(session), ConvertToMemoryID(processID, registrationID), cQueueSize, created)
+{
+    if (created)
+        InitializeQueue(*this);
+    else
+        CheckVersion(*this);
+}
+
+bool GIPCMessageQueue::TryToAddRawMessage(int32_t sender, int32_t messageID, const GBuffer& data)
+{
+    try {
+        return AppendRecord(*this, sender, messageID, data);
+    } catch (const GException&) {
+        return false;
+    }
+}
+
+bool GIPCMessageQueue::TryToAddRawMessage(int32_t messageID, const GBuffer& data)
+{
+    return TryToAddRawMessage(CurrentProcessID(), messageID, data);
+}
+
+bool GIPCMessageQueue::TryToAddRawMessageOnce(int32_t sender, int32_t messageID, const GBuffer& data)
+{
+    GSharedMemoryLocker lock(*this);
+    if (ContainsRawMessage(messageID, data)) return true;
+    return TryToAddRawMessage(sender, messageID, data);
+}
+
+bool GIPCMessageQueue::TryToAddRawMessageOnce(int32_t messageID, const GBuffer& data)
+{
+    return TryToAddRawMessageOnce(CurrentProcessID(), messageID, data);
+}
+
+bool GIPCMessageQueue::RawDataFitsEmptyQueue(const GBuffer& data)
+{
+    return data.GetLength() <= cMaxDataLength;
+}
+
+void GIPCMessageQueue::ReadPendingMessages(GTable<GSmartPtr<GIPCMessage>>& out)
+{
+    TakeRecords(*this, out);
+}
+
+bool GIPCMessageQueue::ContainsRawMessage(int32_t messageID, const GBuffer& data)
+{
+    return ContainsRecord(*this, messageID, data);
+}
+
+GShMemID GIPCMessageQueue::ConvertToMemoryID(int32_t processID, int32_t registrationID)
+{
+    GShMemID id(GShMemID::GetSpecialID(1));
+    id += GShMemID(GBuffer(processID));
+    id += GShMemID::GetSpecialID(101);
+    id += GShMemID(GBuffer(registrationID));
+    return id;
+}
+
+GBuffer GIPCMessageQueue::GetMemoryPath(int32_t session)
+{
+    return GSessionInfo::GetInstance()->GetObjectNamePrefix(session);
+}
+
+void GIPCMessageQueue::InitializeQueue(GSharedMemory& block)
+{
+    GSharedMemoryLocker lock(block);
+    WriteWordAt(block, cVersionOffset, cVersion);
+    WriteWordAt(block, cEndOffsetOffset, cFirstRecordOffset);
+}
+
+void GIPCMessageQueue::CheckVersion(GSharedMemory& block)
+{
+    for (int32_t round = 0;; ++round) {
+        int32_t version = 0;
+        {
+            GSharedMemoryLocker lock(block);
+            version = ReadWordAt(block, cVersionOffset);
+        }
+        if (version == cVersion) return;
+        if (version != 0 || round >= cHeaderWaitRounds) throw GSimpleException(40154);
+        PSystem::MilliSleep(cHeaderWaitMilliseconds);
+    }
+}
+
+bool GIPCMessageQueue::AppendRecord(GSharedMemory& block, int32_t sender, int32_t messageID, const GBuffer& data)
+{
+    GSharedMemoryLocker lock(block);
+    bool damaged = false;
+    const int32_t end = ReadEndOffset(block, damaged);
+    const int32_t n = data.GetLength();
+    if (int64_t(block.GetLength()) - end < int64_t(n) + cRecordHeaderSize) return false;
+    block.SetPosition(end);
+    block.Write(int32_t(cMessageKind));
+    block.Write(int32_t(n + cMinRecordRest));
+    block.Write(sender);
+    block.Write(messageID);
+    block.Write(data);
+    WriteWordAt(block, cEndOffsetOffset, end + n + cRecordHeaderSize);
+    return true;
+}
+
+bool GIPCMessageQueue::ContainsRecord(GSharedMemory& block, int32_t messageID, const GBuffer& data)
+{
+    GSharedMemoryLocker lock(block);
+    const GBuffer records = ReadUsedPart(block);
+    bool found = false;
+    WalkRecords(records, [&](int32_t, int32_t id, const unsigned char* bytes, int32_t n) {
+        found = id == messageID && n == data.GetLength() &&
+                (n == 0 || std::memcmp(bytes, data.GetPtr(), static_cast<size_t>(n)) == 0);
+        return !found;
+    });
+    return found;
+}
+
+void GIPCMessageQueue::TakeRecords(GSharedMemory& block, GTable<GSmartPtr<GIPCMessage>>& out)
+{
+    out.RemoveAll();
+    GSharedMemoryLocker lock(block);
+    ParseRecords(ReadUsedPart(block), out);
+    WriteWordAt(block, cEndOffsetOffset, cFirstRecordOffset);
+}
+
+bool GIPCMessageQueue::ParseRecords(const GBuffer& records, GTable<GSmartPtr<GIPCMessage>>& out)
+{
+    return WalkRecords(records, [&](int32_t sender, int32_t id, const unsigned char* bytes, int32_t n) {
+        out.Append(GSmartPtr<GIPCMessage>(new GIPCMessage(sender, id, GBuffer(bytes, n))));
+        return true;
+    });
+}
