@@ -26,6 +26,19 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags);
 /// Copies content, attributes and the modification time.
 BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists);
 
+/// Hard links: both names on one volume; a folder cannot be linked.
+BOOL CreateHardLinkW(LPCWSTR fileName, LPCWSTR existingFileName, LPSECURITY_ATTRIBUTES security);
+
+/// Kinds of executable from the file's header (a .com or .pif file by its extension).
+#define SCS_32BIT_BINARY 0
+#define SCS_DOS_BINARY 1
+#define SCS_WOW_BINARY 2
+#define SCS_PIF_BINARY 3
+#define SCS_POSIX_BINARY 4
+#define SCS_OS216_BINARY 5
+#define SCS_64BIT_BINARY 6
+BOOL GetBinaryTypeW(LPCWSTR applicationName, LPDWORD binaryType);
+
 /// The NetBIOS name: W32_COMPUTERNAME or the host's name, upper case, at most 15 characters.
 BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size);
 /// W32_USERNAME or the host account's name; the size counts the terminating NUL.
