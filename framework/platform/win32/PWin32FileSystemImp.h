@@ -29,6 +29,18 @@ public:
         cLocked = 2
     };
 
+    /// The kind of volume a path lives on, from the system's drive type.
+    enum VolumeType
+    {
+        cVolumeUnknown = 0,
+        cVolumeFixed = 1,
+        cVolumeNetwork = 2,
+        cVolumeCDROM = 3,
+        cVolumeNoRoot = 4,
+        cVolumeRemovable = 5,
+        cVolumeRAMDisk = 6
+    };
+
     PWin32FileSystemImp() = delete;
 
     /// The link test for a caller that already has the entry's file attributes. A plain folder
@@ -121,6 +133,24 @@ protected:
     /// Windows has no application bundles: the path itself.
     static void FindRealExecutable(const GPathName& path, GPathName& result);
 
+    // Volumes, UNC names, identity and applications (PWin32FileSystemVolumes.cpp). Failures
+    // give the neutral answer unless said otherwise.
+
+    /// (context) Not determined (0) when no root is found: "//server" alone has none.
+    static VolumeType GetVolumeType(const GPathName& path, bool followAlias);
+    /// Whether the resolved paths have the same mount point; one that cannot be found throws.
+    static bool IsOnSameVolume(const GPathName& a, const GPathName& b);
+    /// Windows volumes have no names to test.
+    static bool VolumeNameExists(const GString& name) { return false; }
+    /// The path with a network drive replaced by its share; false, with `unc` the path itself,
+    /// for a local drive. A UNC path is its own answer.
+    static bool GetUNCPath(const GPathName& path, GPathName& unc);
+    /// Whether both name one object: equal paths, or the same volume, file index, size and
+    /// modification time. `ignored` has no effect on Windows.
+    static bool IsSameFileOrFolder(const GPathName& a, const GPathName& b, bool ignored);
+    /// (context) A Windows, DOS or PIF program; POSIX and OS/2 programs are none.
+    static bool IsApplication(const GPathName& path);
+
 private:
     /// SHGetFolderPathW of the shell-folder number, creating a missing folder.
     static void GetSHFolder(int32_t csidl, GPathName& folder);
@@ -133,6 +163,8 @@ private:
     /// FolderExists that follows at most linksLeft links in a row, so that a link which leads
     /// back to itself ends as "no folder".
     static bool FolderExistsFollowing(const GPathName& path, int32_t linksLeft);
+    /// The drive ("C:") or the share ("//server/share") of a path; false for "//server" alone.
+    static bool GetVolumeRoot(const GPathName& path, GPathName& root);
 };
 
 #endif // FRAMEWORK_PLATFORM_WIN32_PWIN32FILESYSTEMIMP_H
