@@ -134,6 +134,37 @@ public:
         return Imp::FileInUse(path);
     }
 
+    // Volumes and identity
+
+    using VolumeType = typename Imp::VolumeType;
+
+    static VolumeType GetVolumeType(const GPathName& path, bool followAlias)
+    {
+        ThrowIfRelative(path);
+        return Imp::GetVolumeType(path, followAlias);
+    }
+    static bool IsOnSameVolume(const GPathName& a, const GPathName& b)
+    {
+        ThrowIfRelative(a);
+        ThrowIfRelative(b);
+        return Imp::IsOnSameVolume(a, b);
+    }
+    static bool VolumeNameExists(const GString& name) { return Imp::VolumeNameExists(name); }
+    static bool GetUNCPath(const GPathName& path, GPathName& unc)
+    {
+        ThrowIfRelative(path);
+        return Imp::GetUNCPath(path, unc);
+    }
+    static bool IsSameFileOrFolder(const GPathName& a, const GPathName& b, bool ignored)
+    {
+        return Imp::IsSameFileOrFolder(a, b, ignored);
+    }
+    static bool IsApplication(const GPathName& path)
+    {
+        ThrowIfRelative(path);
+        return Imp::IsApplication(path);
+    }
+
     // Aliases
 
     static bool IsAlias(const GPathName& path)
