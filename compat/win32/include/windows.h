@@ -206,5 +206,6 @@ int FoldStringW(DWORD mapFlags, LPCWSTR source, int sourceLength, LPWSTR target,
 #include <securitybaseapi.h>
 #include <synchapi.h>
 #include <winreg.h>
+#include <timezoneapi.h>
 
 #endif // COMPAT_WIN32_WINDOWS_H
