@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class GDateTime;
+class GFileType;
 class GPathName;
 class GString;
 
@@ -133,6 +135,45 @@ protected:
     /// Windows has no application bundles: the path itself.
     static void FindRealExecutable(const GPathName& path, GPathName& result);
 
+    // Renaming, moving and copying, with the two paths as the exception context ("Moving %1 to
+    // %2", "Copying %1 to %2"). A shell link renamed keeps its ".lnk"; a missing source throws 2
+    // (a missing folder to rename 3).
+
+    /// Renames within the folder; on success `path` is the new path. With replaceExtension the
+    /// new name takes the type's extension. A file of the new name refuses the rename (183).
+    static void RenameFile(GPathName& path, const GString& newName, const GFileType* type, bool replaceExtension);
+    static void RenameFolder(GPathName& path, const GString& newName);
+    /// Moves the file into the folder (created when missing) under its own name; `result` is the
+    /// new path. The file keeps its creation time and read-only state; a read-only file in the
+    /// way is replaced with overwrite, and keeps its state when the move fails. Without
+    /// overwrite an existing file refuses (183).
+    static void MoveFileTo(const GPathName& source, const GPathName& destinationFolder, GPathName& result,
+                           bool overwrite);
+    static void MoveFileTo(const GPathName& source, const GPathName& destinationFolder, bool overwrite);
+    /// Moves the folder with its content into the destination folder, within one volume. With
+    /// overwrite a folder in the way is replaced, and stays as it was when the move fails;
+    /// without, it throws 40015. After a failure `result` names the source.
+    static void MoveFolderTo(const GPathName& source, const GPathName& destinationFolder, GPathName& result,
+                             bool overwrite);
+    /// Copies the file into the folder; a link's target is copied under the link's name without
+    /// ".lnk". Without overwrite an existing file refuses (80).
+    static void CopyFileTo(const GPathName& source, const GPathName& destinationFolder, GPathName& result,
+                           bool overwrite);
+    /// Copies to the destination path, whose folder is made when missing. With followAlias a
+    /// link's target is copied, onto the target of a link in the way; otherwise a link is copied
+    /// as a link (".lnk" added to the destination when it lacks it; 40015 for a file in the way
+    /// without overwrite).
+    static void CopyAndRenameFile(const GPathName& source, const GPathName& destination, bool overwrite,
+                                  bool followAlias);
+
+    // File times of the resolved path (context), in UTC. Reading drops the milliseconds; a time
+    // written carries 777 of them. Writing needs the file unshared (32 while another holds it).
+
+    static void GetCreationDateTime(const GPathName& path, GDateTime& time);
+    static void GetModificationDateTime(const GPathName& path, GDateTime& time);
+    static void SetCreationDateTime(const GPathName& path, const GDateTime& time);
+    static void SetModificationDateTime(const GPathName& path, const GDateTime& time);
+
     // Volumes, UNC names, identity and applications (PWin32FileSystemVolumes.cpp). Failures
     // give the neutral answer unless said otherwise.
 
@@ -165,6 +206,10 @@ private:
     static bool FolderExistsFollowing(const GPathName& path, int32_t linksLeft);
     /// The drive ("C:") or the share ("//server/share") of a path; false for "//server" alone.
     static bool GetVolumeRoot(const GPathName& path, GPathName& root);
+    /// Copies a link file as a link: the copy points where the original does, unresolved.
+    static void CopyShellLink(const GPathName& source, const GPathName& destination);
+    static void ReadFileTime(const GPathName& path, bool creation, GDateTime& time);
+    static void WriteFileTime(const GPathName& path, bool creation, const GDateTime& time);
 };
 
 #endif // FRAMEWORK_PLATFORM_WIN32_PWIN32FILESYSTEMIMP_H
