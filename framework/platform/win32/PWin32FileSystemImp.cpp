@@ -438,6 +438,21 @@ void PWin32FileSystemImp::CreateAlias(GPathName& link, const GPathName& target, 
 
 void PWin32FileSystemImp::FindRealExecutable(const GPathName& path, GPathName& result) { result = path; }
 
+void PWin32FileSystemImp::CopyShellLink(const GPathName& source, const GPathName& destination)
+{
+    const GExceptionLocation location(source);
+    const PWin32WideString sourceNative(source.GetNativePathString());
+    const PWin32WideString destinationNative(destination.GetNativePathString());
+    ComPtr<IShellLinkW> shellLink;
+    ComPtr<IPersistFile> file;
+    // Unlike the other link steps, even a success code other than S_OK stops the copy.
+    PWin32CheckHResult(
+        ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, shellLink.Out()));
+    PWin32CheckHResult(shellLink->QueryInterface(IID_IPersistFile, file.Out()));
+    PWin32CheckHResult(file->Load(W(sourceNative), 0));
+    PWin32CheckHResult(file->Save(W(destinationNative), TRUE));
+}
+
 GPathName PWin32FileSystemImp::ResolveAlias(const GPathName& path)
 {
     if (!GFileSystem::IsAlias(path)) return path;
