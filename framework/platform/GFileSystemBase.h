@@ -2,6 +2,7 @@
 #ifndef FRAMEWORK_PLATFORM_GFILESYSTEMBASE_H
 #define FRAMEWORK_PLATFORM_GFILESYSTEMBASE_H
 
+#include "GDateTime.h"
 #include "GDict.h"
 #include "GException.h"
 #include "GFileSystemIterator.h"
@@ -13,6 +14,8 @@
 
 #include <cstdint>
 #include <ctime>
+
+class GFileType;
 
 /// Static operations on files, folders and aliases over a platform implementation. Every path
 /// argument is checked first, in argument order: a relative path throws GSimpleException 40068
@@ -163,6 +166,76 @@ public:
     {
         ThrowIfRelative(path);
         return Imp::IsApplication(path);
+    }
+
+    // Renaming, moving and copying
+
+    static void RenameFile(GPathName& path, const GString& newName, const GFileType* type, bool replaceExtension)
+    {
+        ThrowIfRelative(path);
+        Imp::RenameFile(path, newName, type, replaceExtension);
+    }
+    static void RenameFolder(GPathName& path, const GString& newName)
+    {
+        ThrowIfRelative(path);
+        Imp::RenameFolder(path, newName);
+    }
+    static void MoveFileTo(const GPathName& source, const GPathName& destinationFolder, GPathName& result,
+                           bool overwrite)
+    {
+        ThrowIfRelative(source);
+        ThrowIfRelative(destinationFolder);
+        Imp::MoveFileTo(source, destinationFolder, result, overwrite);
+    }
+    static void MoveFileTo(const GPathName& source, const GPathName& destinationFolder, bool overwrite)
+    {
+        ThrowIfRelative(source);
+        ThrowIfRelative(destinationFolder);
+        Imp::MoveFileTo(source, destinationFolder, overwrite);
+    }
+    static void MoveFolderTo(const GPathName& source, const GPathName& destinationFolder, GPathName& result,
+                             bool overwrite)
+    {
+        ThrowIfRelative(source);
+        ThrowIfRelative(destinationFolder);
+        Imp::MoveFolderTo(source, destinationFolder, result, overwrite);
+    }
+    static void CopyFileTo(const GPathName& source, const GPathName& destinationFolder, GPathName& result,
+                           bool overwrite)
+    {
+        ThrowIfRelative(source);
+        ThrowIfRelative(destinationFolder);
+        Imp::CopyFileTo(source, destinationFolder, result, overwrite);
+    }
+    static void CopyAndRenameFile(const GPathName& source, const GPathName& destination, bool overwrite,
+                                  bool followAlias)
+    {
+        ThrowIfRelative(source);
+        ThrowIfRelative(destination);
+        Imp::CopyAndRenameFile(source, destination, overwrite, followAlias);
+    }
+
+    // Dates
+
+    static void GetCreationDateTime(const GPathName& path, GDateTime& time)
+    {
+        ThrowIfRelative(path);
+        Imp::GetCreationDateTime(path, time);
+    }
+    static void SetCreationDateTime(const GPathName& path, const GDateTime& time)
+    {
+        ThrowIfRelative(path);
+        Imp::SetCreationDateTime(path, time);
+    }
+    static void GetModificationDateTime(const GPathName& path, GDateTime& time)
+    {
+        ThrowIfRelative(path);
+        Imp::GetModificationDateTime(path, time);
+    }
+    static void SetModificationDateTime(const GPathName& path, const GDateTime& time)
+    {
+        ThrowIfRelative(path);
+        Imp::SetModificationDateTime(path, time);
     }
 
     // Aliases
