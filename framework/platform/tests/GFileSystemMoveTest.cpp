@@ -1,0 +1,262 @@
+#include "GDateTime.h"
+#include "GFileSystem.h"
+#include "GFileTestSupport.h"
+#include "GWineTestSupport.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#undef CreateFile
+
+namespace {
+
+/// Moving, copying and the file times through the facade.
+class GFileSystemMoveTest : public GFileTestBase
+{
+protected:
+    void TearDown() override
+    {
+        if (!mOtherVolume.empty()) RemoveTree(mOtherVolume);
+        GFileTestBase::TearDown();
+    }
+
+    DWORD Attributes(const GPathName& path) { return GetFileAttributesW(W(Native(path))); }
+    bool Exists(const GPathName& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
+    bool IsReadOnly(const GPathName& path) { return (Attributes(path) & FILE_ATTRIBUTE_READONLY) != 0; }
+    void MakeFile(const GPathName& path, const std::string& content)
+    {
+        GFileSystem::CreateFolder(path.GetBranch());
+        ASSERT_TRUE(WriteWhole(Native(path), content));
+    }
+    void SetAttribute(const GPathName& path, DWORD attribute)
+    {
+        ASSERT_TRUE(SetFileAttributesW(W(Native(path)), Attributes(path) | attribute));
+    }
+    std::string Content(const GPathName& path) { return ReadWhole(Native(path)); }
+    GDateTime Created(const GPathName& path)
+    {
+        GDateTime time(false);
+        GFileSystem::GetCreationDateTime(path, time);
+        return time;
+    }
+    /// A folder on another host file system (tmpfs), reached through drive Z as under Wine.
+    GPathName OtherVolume()
+    {
+        mOtherVolume = u"Z:\\dev\\shm\\" + mFolder.substr(mFolder.find_last_of(u'\\') + 1);
+        RemoveTree(mOtherVolume);
+        EXPECT_TRUE(CreateDirectoryW(W(mOtherVolume), nullptr)) << GetLastError();
+        GPathName path;
+        path.SetNativePathString(FromUnits(mOtherVolume));
+        return path;
+    }
+
+    std::u16string mOtherVolume;
+};
+
+/// The system's refusal to move a folder to another volume: 17, or 5 from Wine.
+bool IsNotSameDevice(int32_t code) { return code == 17 || (RunsUnderWine() && code == 5); }
+
+/// The same second; the offsets take no part.
+void ExpectSameMoment(const GDateTime& a, const GDateTime& b) { EXPECT_EQ(a.CompareWith(b), 0); }
+
+TEST_F(GFileSystemMoveTest, MoveFileReplacesReadOnlyWithReadOnly)
+{
+    MakeFile(Path("a/f.txt"), "moved");
+    SetAttribute(Path("a/f.txt"), FILE_ATTRIBUTE_READONLY);
+    MakeFile(Path("b/f.txt"), "old");
+    SetAttribute(Path("b/f.txt"), FILE_ATTRIBUTE_READONLY);
+
+    // Without overwrite the system refuses, and the file in the way keeps its state.
+    EXPECT_EQ(SystemErrorOf([&] { GFileSystem::MoveFileTo(Path("a/f.txt"), Path("b"), false); }), 183);
+    EXPECT_TRUE(IsReadOnly(Path("b/f.txt")));
+    EXPECT_EQ(Content(Path("b/f.txt")), "old");
+
+    GPathName result;
+    GFileSystem::MoveFileTo(Path("a/f.txt"), Path("b"), result, true);
+    EXPECT_EQ(result, Path("b/f.txt"));
+    EXPECT_FALSE(Exists(Path("a/f.txt")));
+    EXPECT_EQ(Content(result), "moved");
+    EXPECT_TRUE(IsReadOnly(result));
+}
+
+TEST_F(GFileSystemMoveTest, MovedFilesKeepTheirCreationTime)
+{
+    if (RunsUnderWine()) GTEST_SKIP() << "Wine keeps no creation time of its own on Unix file systems";
+    const GDateTime past(3, 4, 2005, 6, 7, 8, true);
+    const GPathName other = OtherVolume();
+    MakeFile(Path("a/f.txt"), "x");
+    GFileSystem::SetCreationDateTime(Path("a/f.txt"), past);
+    SetAttribute(Path("a/f.txt"), FILE_ATTRIBUTE_READONLY);
+    MakeFile(Path("b/f.txt"), "old");
+    GPathName result;
+    GFileSystem::MoveFileTo(Path("a/f.txt"), Path("b"), result, true);
+    ExpectSameMoment(Created(result), past);
+    GFileSystem::MoveFileTo(result, other, result, false);
+    ExpectSameMoment(Created(result), past);
+    EXPECT_TRUE(IsReadOnly(result));
+}
+
+TEST_F(GFileSystemMoveTest, MoveFileMakesTheFolderAndFailsForAMissingSource)
+{
+    MakeFile(Path("f.txt"), "x");
+    GPathName result;
+    GFileSystem::MoveFileTo(Path("f.txt"), Path("new/deep"), result, false);
+    EXPECT_EQ(result, Path("new/deep/f.txt"));
+    EXPECT_EQ(Content(result), "x");
+    EXPECT_EQ(SystemErrorOf([&] { GFileSystem::MoveFileTo(Path("f.txt"), Path("new"), false); }), 2);
+    EXPECT_EQ(ExceptionIDOf([&] { GFileSystem::MoveFileTo(GPathName("f.txt"), Path("new"), false); }), 40068);
+}
+
+TEST_F(GFileSystemMoveTest, MoveAcrossVolumesCopiesFilesButNotFolders)
+{
+    const GPathName other = OtherVolume();
+    MakeFile(Path("f.txt"), "across");
+    GPathName result;
+    GFileSystem::MoveFileTo(Path("f.txt"), other, result, false);
+    EXPECT_EQ(Content(result), "across");
+    EXPECT_FALSE(Exists(Path("f.txt")));
+
+    MakeFile(Path("d/inner.txt"), "stays");
+    EXPECT_TRUE(IsNotSameDevice(SystemErrorOf([&] { GFileSystem::MoveFolderTo(Path("d"), other, result, false); })));
+    EXPECT_EQ(result, Path("d"));
+    EXPECT_EQ(Content(Path("d/inner.txt")), "stays");
+}
+
+TEST_F(GFileSystemMoveTest, MoveFolderOntoAnExistingFolder)
+{
+    MakeFile(Path("src/d/new.txt"), "new");
+    MakeFile(Path("dst/d/old.txt"), "old");
+    MakeFile(Path("dst/d/hidden.txt"), "h");
+    SetAttribute(Path("dst/d/hidden.txt"), FILE_ATTRIBUTE_HIDDEN);
+
+    GPathName result;
+    EXPECT_EQ(ExceptionIDOf([&] { GFileSystem::MoveFolderTo(Path("src/d"), Path("dst"), result, false); }), 40015);
+    EXPECT_EQ(Content(Path("dst/d/old.txt")), "old");
+    EXPECT_EQ(Content(Path("src/d/new.txt")), "new");
+
+    GFileSystem::MoveFolderTo(Path("src/d"), Path("dst"), result, true);
+    EXPECT_EQ(result, Path("dst/d"));
+    EXPECT_EQ(Content(Path("dst/d/new.txt")), "new");
+    EXPECT_FALSE(Exists(Path("dst/d/old.txt")));
+    EXPECT_FALSE(Exists(Path("dst/d/hidden.txt")));
+    EXPECT_FALSE(Exists(Path("src/d")));
+    // Nothing is left beside the moved folder.
+    EXPECT_EQ(GFileSystemIterator(Path("dst"), -1, 0) == GFileSystemIterator::cEnd, false);
+    int32_t entries = 0;
+    for (GFileSystemIterator it(Path("dst"), -1, 0); it != GFileSystemIterator::cEnd; ++it) ++entries;
+    EXPECT_EQ(entries, 1);
+
+    EXPECT_EQ(SystemErrorOf([&] { GFileSystem::MoveFolderTo(Path("missing"), Path("dst"), result, true); }), 2);
+}
+
+TEST_F(GFileSystemMoveTest, AFailedOverwritingFolderMoveKeepsTheDestination)
+{
+    const GPathName other = OtherVolume();
+    MakeFile(Path("d/new.txt"), "new");
+    MakeFile(other / GPathName("d/old.txt"), "old");
+    GPathName result;
+    EXPECT_TRUE(IsNotSameDevice(SystemErrorOf([&] { GFileSystem::MoveFolderTo(Path("d"), other, result, true); })));
+    EXPECT_EQ(result, Path("d"));
+    EXPECT_EQ(Content(other / GPathName("d/old.txt")), "old");
+    EXPECT_EQ(Content(Path("d/new.txt")), "new");
+    int32_t entries = 0;
+    for (GFileSystemIterator it(other, -1, 0); it != GFileSystemIterator::cEnd; ++it) ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(GFileSystemMoveTest, CopyFileFollowsLinksAndKeepsExistingFilesWithoutOverwrite)
+{
+    MakeFile(Path("target.pdf"), "content");
+    GFileSystem::CreateAlias(Path("plan.pdf.lnk"), Path("target.pdf"), GString(""));
+    GPathName result;
+    GFileSystem::CopyFileTo(Path("plan.pdf.lnk"), Path("out"), result, false);
+    EXPECT_EQ(result, Path("out/plan.pdf"));
+    EXPECT_EQ(Content(result), "content");
+    EXPECT_FALSE(GFileSystem::IsAlias(result));
+
+    MakeFile(Path("target.pdf"), "changed");
+    EXPECT_EQ(SystemErrorOf([&] { GFileSystem::CopyFileTo(Path("target.pdf"), Path("out"), result, false); }), 0);
+    EXPECT_EQ(SystemErrorOf([&] { GFileSystem::CopyFileTo(Path("target.pdf"), Path("out"), result, false); }), 80);
+    GFileSystem::CopyFileTo(Path("plan.pdf.lnk"), Path("out"), result, true);
+    EXPECT_EQ(Content(Path("out/plan.pdf")), "changed");
+    EXPECT_EQ(SystemErrorOf([&] { GFileSystem::CopyFileTo(Path("missing"), Path("out"), result, true); }), 2);
+}
+
+TEST_F(GFileSystemMoveTest, CopyingALinkWithoutFollowingMakesANewLink)
+{
+    MakeFile(Path("target.txt"), "t");
+    GFileSystem::CreateAlias(Path("l.lnk"), Path("target.txt"), GString(""));
+    GFileSystem::CopyAndRenameFile(Path("l.lnk"), Path("copies/dest"), false, false);
+    ASSERT_TRUE(GFileSystem::IsAlias(Path("copies/dest.lnk")));
+    EXPECT_EQ(GFileSystem::GetAliasTarget(Path("copies/dest.lnk")), Path("target.txt"));
+    EXPECT_EQ(ExceptionIDOf([&] { GFileSystem::CopyAndRenameFile(Path("l.lnk"), Path("copies/dest"), false, false); }),
+              40015);
+    GFileSystem::CopyAndRenameFile(Path("l.lnk"), Path("copies/dest.lnk"), true, false);
+    EXPECT_TRUE(GFileSystem::IsAlias(Path("copies/dest.lnk")));
+}
+
+TEST_F(GFileSystemMoveTest, FileTimesRoundTripAndCarry777Milliseconds)
+{
+    MakeFile(Path("f.txt"), "x");
+    ASSERT_TRUE(GFileSystem::CreateFolder(Path("d")));
+    const GDateTime written(29, 2, 2016, 23, 59, 58, true);
+    for (const char* leaf : {"f.txt", "d"}) {
+        SCOPED_TRACE(leaf);
+        const GPathName path = Path(leaf);
+        GFileSystem::SetModificationDateTime(path, written);
+        GDateTime read(false);
+        GFileSystem::GetModificationDateTime(path, read);
+        ExpectSameMoment(read, written);
+
+        WIN32_FIND_DATAW data;
+        HANDLE find = FindFirstFileW(W(Native(path)), &data);
+        ASSERT_NE(find, INVALID_HANDLE_VALUE);
+        FindClose(find);
+        SYSTEMTIME fields;
+        ASSERT_TRUE(FileTimeToSystemTime(&data.ftLastWriteTime, &fields));
+        EXPECT_EQ(fields.wMilliseconds, 777);
+    }
+    // Through a link, the target's times.
+    GFileSystem::CreateAlias(Path("l.lnk"), Path("f.txt"), GString(""));
+    GDateTime viaLink(false);
+    GFileSystem::GetModificationDateTime(Path("l.lnk"), viaLink);
+    ExpectSameMoment(viaLink, written);
+}
+
+TEST_F(GFileSystemMoveTest, CreationTimesRoundTrip)
+{
+    if (RunsUnderWine()) GTEST_SKIP() << "Wine keeps no creation time of its own on Unix file systems";
+    MakeFile(Path("f.txt"), "x");
+    ASSERT_TRUE(GFileSystem::CreateFolder(Path("d")));
+    const GDateTime written(1, 1, 2001, 0, 0, 0, true);
+    for (const char* leaf : {"f.txt", "d"}) {
+        SCOPED_TRACE(leaf);
+        GFileSystem::SetCreationDateTime(Path(leaf), written);
+        ExpectSameMoment(Created(Path(leaf)), written);
+        WIN32_FIND_DATAW data;
+        HANDLE find = FindFirstFileW(W(Native(Path(leaf))), &data);
+        ASSERT_NE(find, INVALID_HANDLE_VALUE);
+        FindClose(find);
+        SYSTEMTIME fields;
+        ASSERT_TRUE(FileTimeToSystemTime(&data.ftCreationTime, &fields));
+        EXPECT_EQ(fields.wMilliseconds, 777);
+    }
+}
+
+TEST_F(GFileSystemMoveTest, FileTimesFailForMissingAndUnsharedFiles)
+{
+    GDateTime time(false);
+    EXPECT_EQ(SystemErrorOf([&] { GFileSystem::GetModificationDateTime(Path("missing"), time); }), 2);
+    EXPECT_EQ(SystemErrorOf([&] { GFileSystem::SetModificationDateTime(Path("missing"), time); }), 2);
+    MakeFile(Path("held.txt"), "x");
+    HANDLE held = CreateFileW(W(Native(Path("held.txt"))), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(SystemErrorOf([&] { GFileSystem::SetModificationDateTime(Path("held.txt"), time); }), 32);
+    CloseHandle(held);
+}
+
+} // namespace

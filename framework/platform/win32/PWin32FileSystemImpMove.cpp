@@ -1,0 +1,252 @@
+// Moving and copying files and folders, and the two file times, on Windows.
+#include "PWin32FileSystemImp.h"
+
+#include "PWin32Error.h"
+
+#include "GDateTime.h"
+#include "GException.h"
+#include "GExceptionLocation.h"
+#include "GFileSystem.h"
+#include "GPathName.h"
+#include "GString.h"
+#include "PWin32SystemException.h"
+#include "PWin32WideString.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+constexpr int32_t cMoving = 40075;
+constexpr int32_t cCopying = 40076;
+constexpr int32_t cDestinationExists = 40015;
+constexpr uint32_t cFileNotFound = 2, cAlreadyExists = 183;
+/// Every time this system writes carries these milliseconds.
+constexpr WORD cWrittenMilliseconds = 777;
+/// Names tried for a folder that an overwriting move puts aside.
+constexpr int32_t cAsideAttempts = 1000;
+
+LPCWSTR W(const PWin32WideString& text) { return reinterpret_cast<LPCWSTR>(text.Get()); }
+
+/// Throws for the last error of a failed call; a failure without one is taken as done.
+void ThrowLastError()
+{
+    const uint32_t code = ::GetLastError();
+    if (code != 0) PWin32ThrowError(code);
+}
+
+bool IsReadOnly(const PWin32WideString& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(W(path));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+void SetReadOnly(const PWin32WideString& path, bool readOnly)
+{
+    const DWORD attributes = ::GetFileAttributesW(W(path));
+    if (attributes == INVALID_FILE_ATTRIBUTES) PWin32ThrowError(::GetLastError());
+    const DWORD changed = readOnly ? attributes | FILE_ATTRIBUTE_READONLY : attributes & ~DWORD(FILE_ATTRIBUTE_READONLY);
+    if (changed != attributes && !::SetFileAttributesW(W(path), changed)) PWin32ThrowError(::GetLastError());
+}
+
+/// The path with ".lnk" put after its text.
+GPathName WithLinkExtension(const GPathName& path)
+{
+    GPathName result = path;
+    result.ReplaceLeaf(path.GetLeaf() + GString(".lnk"));
+    return result;
+}
+
+} // namespace
+
+// ---- moving
+
+void PWin32FileSystemImp::MoveFileTo(const GPathName& source, const GPathName& destinationFolder, bool overwrite)
+{
+    GPathName result;
+    MoveFileTo(source, destinationFolder, result, overwrite);
+}
+
+void PWin32FileSystemImp::MoveFileTo(const GPathName& sourcePath, const GPathName& destinationFolder,
+                                     GPathName& result, bool overwrite)
+{
+    const GPathName source = sourcePath;  // `result` may be the caller's source variable
+    result = ResolveAlias(destinationFolder);
+    result /= GPathName(source.GetLeaf());
+    const GExceptionLocation location(cMoving, source, result);
+    if (!FileExists(source)) throw PWin32SystemException(cFileNotFound);
+
+    const PWin32WideString sourceWide(source);
+    const PWin32WideString resultWide(result);
+    bool readOnly = false;
+    if (FileExists(result)) {
+        readOnly = IsReadOnly(resultWide);
+        if (readOnly) SetReadOnly(resultWide, false);
+    } else {
+        CreateFolder(destinationFolder);
+    }
+    GDateTime created(false);
+    GetCreationDateTime(source, created);
+
+    const DWORD flags = MOVEFILE_COPY_ALLOWED | (overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
+    const bool moved = ::MoveFileExW(W(sourceWide), W(resultWide), flags) != 0;
+    const uint32_t code = moved ? 0 : ::GetLastError();
+    if (moved) {
+        readOnly = IsReadOnly(resultWide);
+        if (readOnly) SetReadOnly(resultWide, false);
+        SetCreationDateTime(result, created);
+    }
+    if (readOnly) SetReadOnly(resultWide, true);
+    if (!moved) PWin32CheckError(code);
+}
+
+void PWin32FileSystemImp::MoveFolderTo(const GPathName& sourcePath, const GPathName& destinationFolder,
+                                       GPathName& result, bool overwrite)
+{
+    const GPathName source = sourcePath;  // `result` may be the caller's source variable
+    result = ResolveAlias(destinationFolder);
+    result /= GPathName(source.GetLeaf());
+    const GExceptionLocation location(cMoving, source, result);
+    if (!FolderExists(source)) throw PWin32SystemException(cFileNotFound);
+
+    const PWin32WideString resultWide(result);
+    // A folder in the way is put aside rather than removed, so that a move that fails leaves it
+    // as it was; it goes only once the move is done.
+    GPathName aside;
+    if (!FolderExists(result)) {
+        CreateFolder(destinationFolder);
+    } else if (!overwrite) {
+        const GExceptionLocation inTheWay(result);
+        throw GSimpleException(cDestinationExists);
+    } else {
+        for (int32_t attempt = 1; aside.IsEmpty(); ++attempt) {
+            GPathName candidate = result;
+            candidate.ReplaceLeaf(result.GetLeaf() + GString("~") + GString(std::to_string(attempt).c_str()));
+            const PWin32WideString candidateWide(candidate);
+            if (::MoveFileW(W(resultWide), W(candidateWide))) {
+                aside = candidate;
+                continue;
+            }
+            const uint32_t code = ::GetLastError();
+            if (code == cAlreadyExists && attempt < cAsideAttempts) continue;
+            const PWin32SystemException error(static_cast<int32_t>(code ? code : cAlreadyExists));
+            result = source;
+            throw error;
+        }
+    }
+
+    const PWin32WideString sourceWide(source);
+    const DWORD flags = MOVEFILE_COPY_ALLOWED | (overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (!::MoveFileExW(W(sourceWide), W(resultWide), flags)) {
+        const uint32_t code = ::GetLastError();
+        if (!aside.IsEmpty()) {
+            const PWin32WideString asideWide(aside);
+            ::MoveFileW(W(asideWide), W(resultWide));
+        }
+        if (code == 0) return;
+        const PWin32SystemException error(static_cast<int32_t>(code));  // its context names the destination
+        result = source;
+        throw error;
+    }
+    if (!aside.IsEmpty()) GFileSystem::RemoveFolder(aside, -1, 10);
+}
+
+// ---- copying
+
+void PWin32FileSystemImp::CopyFileTo(const GPathName& sourcePath, const GPathName& destinationFolder,
+                                     GPathName& result, bool overwrite)
+{
+    const GPathName source = sourcePath;  // `result` may be the caller's source variable
+    result = ResolveAlias(destinationFolder);
+    if (IsAlias(source)) {
+        const GString leaf = source.GetLeaf();
+        const int32_t dot = leaf.FindLast(GUniChar('.'), leaf.GetLength() - 1);
+        result /= GPathName(dot >= 0 ? leaf.GetSubstring(0, dot) : leaf);
+    } else {
+        result /= GPathName(source.GetLeaf());
+    }
+    CopyAndRenameFile(source, result, overwrite, true);
+}
+
+void PWin32FileSystemImp::CopyAndRenameFile(const GPathName& source, const GPathName& destination, bool overwrite,
+                                            bool followAlias)
+{
+    const GExceptionLocation location(cCopying, source, destination);
+    const GPathName from = followAlias ? ResolveAlias(source) : source;
+    GPathName to = followAlias && FileExists(destination) ? ResolveAlias(destination) : destination;
+    const GPathName parent = to.GetBranch();
+    if (!FolderExists(parent)) CreateFolder(parent);
+
+    if (IsAlias(from)) {
+        if (to.GetExtension() != GString("lnk")) to = WithLinkExtension(to);
+        if (GFileSystem::TryFileExists(to)) {
+            if (!overwrite) throw GSimpleException(cDestinationExists);
+            RemoveFile(to);
+        }
+        CopyShellLink(from, to);
+        return;
+    }
+    const PWin32WideString fromWide(from);
+    const PWin32WideString toWide(to);
+    if (!::CopyFileW(W(fromWide), W(toWide), overwrite ? FALSE : TRUE)) ThrowLastError();
+}
+
+// ---- file times
+
+void PWin32FileSystemImp::GetCreationDateTime(const GPathName& path, GDateTime& time) { ReadFileTime(path, true, time); }
+
+void PWin32FileSystemImp::GetModificationDateTime(const GPathName& path, GDateTime& time)
+{
+    ReadFileTime(path, false, time);
+}
+
+void PWin32FileSystemImp::SetCreationDateTime(const GPathName& path, const GDateTime& time)
+{
+    WriteFileTime(path, true, time);
+}
+
+void PWin32FileSystemImp::SetModificationDateTime(const GPathName& path, const GDateTime& time)
+{
+    WriteFileTime(path, false, time);
+}
+
+void PWin32FileSystemImp::ReadFileTime(const GPathName& path, bool creation, GDateTime& time)
+{
+    const GExceptionLocation location(path);
+    const PWin32WideString wide(ResolveAlias(path));
+    WIN32_FIND_DATAW data;
+    HANDLE find = ::FindFirstFileW(W(wide), &data);
+    if (find == INVALID_HANDLE_VALUE) PWin32ThrowError(::GetLastError());
+    if (!::FindClose(find)) PWin32ThrowError(::GetLastError());
+    SYSTEMTIME fields;
+    if (!::FileTimeToSystemTime(creation ? &data.ftCreationTime : &data.ftLastWriteTime, &fields))
+        PWin32ThrowError(::GetLastError());
+    time.Set(fields.wDay, fields.wMonth, fields.wYear, fields.wHour, fields.wMinute, fields.wSecond, true);
+}
+
+void PWin32FileSystemImp::WriteFileTime(const GPathName& path, bool creation, const GDateTime& time)
+{
+    const GExceptionLocation location(path);
+    const GPathName resolved = ResolveAlias(path);
+    const PWin32WideString wide(resolved);
+    const DWORD flags = GFileSystem::FolderExists(resolved) ? FILE_FLAG_BACKUP_SEMANTICS : FILE_ATTRIBUTE_NORMAL;
+    HANDLE file = ::CreateFileW(W(wide), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, flags, nullptr);
+    if (file == INVALID_HANDLE_VALUE) PWin32ThrowError(::GetLastError());
+
+    SYSTEMTIME fields = {};
+    fields.wYear = static_cast<WORD>(time.GetYear());
+    fields.wMonth = static_cast<WORD>(time.GetMonth());
+    fields.wDay = static_cast<WORD>(time.GetDay());
+    fields.wHour = static_cast<WORD>(time.GetHour());
+    fields.wMinute = static_cast<WORD>(time.GetMinute());
+    fields.wSecond = static_cast<WORD>(time.GetSecond());
+    fields.wMilliseconds = cWrittenMilliseconds;
+    FILETIME stamp;
+    uint32_t code = 0;
+    if (!::SystemTimeToFileTime(&fields, &stamp) ||
+        !::SetFileTime(file, creation ? &stamp : nullptr, nullptr, creation ? nullptr : &stamp))
+        code = ::GetLastError();
+    if (!::CloseHandle(file) && code == 0) code = ::GetLastError();
+    PWin32CheckError(code);
+}
