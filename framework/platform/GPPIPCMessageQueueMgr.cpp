@@ -1,0 +1,294 @@
+#include "GPPIPCMessageQueueMgr.h"
+
+#include "GException.h"
+#include "GIPCMessageQueue.h"
+#include "GIPPrefix.h"
+#include "GRandom.h"
+#include "GSessionInfo.h"
+#include "PSystem.h"
+
+#include <ctime>
+
+namespace {
+
+constexpr int32_t cSeedOffset = 4;
+constexpr int32_t cEndOffset = 8;
+constexpr int32_t cChannelInEntry = 4;
+constexpr int32_t cFlagInEntry = 8;
+constexpr int32_t cDirectoryID = 201;
+constexpr int32_t cTestDirectoryID = 202;
+
+} // namespace
+
+GPPIPCMessageQueueMgr::GPPIPCMessageQueueMgr(bool global, int32_t test)
+    : GPPIPCMessageQueueMgr(global, test, *GSessionInfo::GetInstance(), PSystem::GetOSCode())
+{
+}
+
+GPPIPCMessageQueueMgr::GPPIPCMessageQueueMgr(bool global, int32_t test, const GSessionInfo& sessions, int32_t osCode)
+    : mGlobal(global), mTest(test), mSessions(&sessions), mOSCode(osCode),
+      mBlock(sessions.GetObjectNamePrefix(global ? -1 : sessions.GetCurrentSessionID()), GetDirectoryID(test),
+             cDirectorySize, mCreated)
+{
+    if (mCreated) {
+        GSharedMemoryLocker lock(mBlock);
+        WriteAt(mBlock, 0, cVersion);
+        WriteAt(mBlock, cSeedOffset, static_cast<int32_t>(std::clock()));
+        WriteAt(mBlock, cEndOffset, cHeaderSize);
+        mCreated = false;
+    } else {
+        // The same version word as a queue's; its check waits briefly for a creator that has
+        // not written the header yet, and must not hold the lock that creator needs.
+        GIPCMessageQueue::CheckVersion(mBlock);
+    }
+}
+
+GPPIPCMessageQueueMgr::~GPPIPCMessageQueueMgr()
+{
+    while (mPairs.GetCount() > 0) {
+        const GPair<int32_t, int32_t> pair = mPairs[mPairs.GetCount() - 1];
+        const int32_t before = mPairs.GetCount();
+        Unregister(pair.mFirst, pair.mSecond);
+        if (mPairs.GetCount() == before) mPairs.Remove(before - 1);
+    }
+}
+
+GShMemID GPPIPCMessageQueueMgr::GetDirectoryID(int32_t test)
+{
+    return GShMemID::GetSpecialID(test == 0 ? cDirectoryID : cTestDirectoryID) + GShMemID("_PP");
+}
+
+bool GPPIPCMessageQueueMgr::AreSessionsInUse(int32_t osCode)
+{
+    return PSystem::GetPlatformCode() == PSystem::cPlatformWindows && (osCode < 3003 || osCode > 3007);
+}
+
+int32_t GPPIPCMessageQueueMgr::ReadAt(GSharedMemory& block, int32_t offset)
+{
+    block.SetPosition(offset);
+    int32_t value = 0;
+    block.Read(value);
+    return value;
+}
+
+void GPPIPCMessageQueueMgr::WriteAt(GSharedMemory& block, int32_t offset, int32_t value)
+{
+    block.SetPosition(offset);
+    block.Write(value);
+}
+
+int32_t GPPIPCMessageQueueMgr::FindUnusedChannelID()
+{
+    try {
+        uint32_t seed;
+        {
+            GSharedMemoryLocker lock(mBlock);
+            seed = static_cast<uint32_t>(ReadAt(mBlock, cSeedOffset)) + 1u;
+            WriteAt(mBlock, cSeedOffset, static_cast<int32_t>(seed));
+        }
+        int32_t end;
+        {
+            GSharedMemoryLocker lock(mBlock);
+            end = ReadAt(mBlock, cEndOffset);
+        }
+        for (;;) {
+            int32_t candidate;
+            do {
+                candidate = static_cast<int32_t>(GRandom::rand_r(&seed));
+            } while (candidate == 0);
+            bool taken = false;
+            GSharedMemoryLocker lock(mBlock);
+            for (int32_t offset = cHeaderSize; offset < end && !taken; offset += cEntrySize)
+                taken = ReadAt(mBlock, offset + cChannelInEntry) == candidate;
+            if (!taken) return candidate;
+        }
+    } catch (const GException&) {
+        return 0;
+    }
+}
+
+int32_t GPPIPCMessageQueueMgr::Register(int32_t processID)
+{
+    const int32_t channelID = FindUnusedChannelID();
+    try {
+        GSharedMemoryLocker lock(mBlock);
+        const int32_t end = ReadAt(mBlock, cEndOffset);
+        WriteAt(mBlock, end, processID);  // a full directory fails here, before anything changed
+        mBlock.Write(channelID);
+        mBlock.Write(int32_t(0));
+        WriteAt(mBlock, cEndOffset, end + cEntrySize);
+        mPairs.Append(GPair<int32_t, int32_t>(processID, channelID));
+    } catch (const GException&) {
+        return 0;
+    }
+    return channelID;
+}
+
+int32_t GPPIPCMessageQueueMgr::FindEntry(GSharedMemory& block, int32_t processID, int32_t channelID)
+{
+    const int32_t end = ReadAt(block, cEndOffset);
+    for (int32_t offset = cHeaderSize; offset < end; offset += cEntrySize)
+        if (ReadAt(block, offset) == processID && ReadAt(block, offset + cChannelInEntry) == channelID) return offset;
+    return 0;
+}
+
+void GPPIPCMessageQueueMgr::RemoveEntry(GSharedMemory& block, int32_t offset, int32_t end)
+{
+    const int32_t last = end - cEntrySize;
+    if (offset != last) {
+        int32_t entry[3];
+        for (int32_t i = 0; i < 3; ++i) entry[i] = ReadAt(block, last + 4 * i);
+        for (int32_t i = 0; i < 3; ++i) WriteAt(block, offset + 4 * i, entry[i]);
+    }
+    WriteAt(block, cEndOffset, last);
+}
+
+void GPPIPCMessageQueueMgr::ForgetPair(int32_t processID, int32_t channelID)
+{
+    for (int32_t i = 0; i < mPairs.GetCount(); ++i) {
+        if (mPairs[i].mFirst == processID && mPairs[i].mSecond == channelID) {
+            mPairs.Remove(i);
+            return;
+        }
+    }
+}
+
+void GPPIPCMessageQueueMgr::Unregister(int32_t processID, int32_t channelID)
+{
+    try {
+        GSharedMemoryLocker lock(mBlock);
+        const int32_t offset = FindEntry(mBlock, processID, channelID);
+        if (offset != 0) RemoveEntry(mBlock, offset, ReadAt(mBlock, cEndOffset));
+    } catch (const GException&) {
+    }
+    ForgetPair(processID, channelID);
+}
+
+void GPPIPCMessageQueueMgr::Unregister(const int32_t& processID)
+{
+    const int32_t target = processID;  // the reference may point into the own table
+    try {
+        GSharedMemoryLocker lock(mBlock);
+        int32_t end = ReadAt(mBlock, cEndOffset);
+        for (int32_t offset = cHeaderSize; offset < end;) {
+            if (ReadAt(mBlock, offset) != target) {
+                offset += cEntrySize;
+                continue;
+            }
+            const int32_t channelID = ReadAt(mBlock, offset + cChannelInEntry);
+            RemoveEntry(mBlock, offset, end);  // the slot now holds the former last entry
+            end -= cEntrySize;
+            ForgetPair(target, channelID);
+        }
+    } catch (const GException&) {
+    }
+}
+
+bool GPPIPCMessageQueueMgr::IsRegistered(int32_t processID)
+{
+    try {
+        GSharedMemoryLocker lock(mBlock);
+        const int32_t end = ReadAt(mBlock, cEndOffset);
+        for (int32_t offset = cHeaderSize; offset < end; offset += cEntrySize)
+            if (ReadAt(mBlock, offset) == processID) return true;
+    } catch (const GException&) {
+    }
+    return false;
+}
+
+void GPPIPCMessageQueueMgr::SetBusy(int32_t processID, int32_t channelID, bool busy)
+{
+    try {
+        GSharedMemoryLocker lock(mBlock);
+        const int32_t offset = FindEntry(mBlock, processID, channelID);
+        if (offset != 0) WriteAt(mBlock, offset + cFlagInEntry, busy ? 1 : 0);
+    } catch (const GException&) {
+    }
+}
+
+bool GPPIPCMessageQueueMgr::IsBusy(int32_t processID, int32_t channelID)
+{
+    try {
+        GSharedMemoryLocker lock(mBlock);
+        const int32_t offset = FindEntry(mBlock, processID, channelID);
+        return offset != 0 && ReadAt(mBlock, offset + cFlagInEntry) != 0;
+    } catch (const GException&) {
+        return false;
+    }
+}
+
+bool GPPIPCMessageQueueMgr::GetMgrSharedMem(int32_t session,
+                                            GAutoPtr<GSharedMemoryBase<PWin32SharedMemory>, GDeletePtr>& holder)
+{
+    if (session == mSessions->GetCurrentSessionID()) {
+        GAutoPtr<GSharedMemoryBase<PWin32SharedMemory>, GDeletePtr> own(&mBlock, false);
+        holder = own;
+        return true;
+    }
+    const GBuffer prefix = mSessions->GetObjectNamePrefix(mGlobal ? -1 : session);
+    const GShMemID id = GetDirectoryID(mTest);
+    GBuffer mapping(GIPPrefix::GetPrefix(GIPPrefix::cSharedDataKind));
+    mapping += id;
+    if (!PWin32SharedMemory::Exists(prefix, mapping)) return false;
+    GAutoPtr<GSharedMemoryBase<PWin32SharedMemory>, GDeletePtr> opened(new GSharedMemory(prefix, id));
+    holder = opened;
+    return true;
+}
+
+void GPPIPCMessageQueueMgr::GetListedSessions(GTable<int32_t>& sessions) const
+{
+    mSessions->GetSessionIDs(sessions);
+    if (!AreSessionsInUse(mOSCode)) return;
+    const int32_t global = sessions.IndexOf(-1);
+    if (global >= 0) sessions.Remove(global);
+    // A system that leaves the process's own session out of its list (Wine lists none) would
+    // hide every directory of this session.
+    const int32_t current = mSessions->GetCurrentSessionID();
+    if (current != -1 && sessions.IndexOf(current) < 0) sessions.Append(current);
+}
+
+void GPPIPCMessageQueueMgr::GetRegistered(GTable<GPair<int32_t, GPair<int32_t, int32_t>>>& out)
+{
+    out.RemoveAll();
+    try {
+        GTable<int32_t> sessions;
+        GetListedSessions(sessions);
+        for (int32_t i = 0; i < sessions.GetCount(); ++i) {
+            GAutoPtr<GSharedMemoryBase<PWin32SharedMemory>, GDeletePtr> holder;
+            if (!GetMgrSharedMem(sessions[i], holder)) continue;
+            GSharedMemory& block = *holder;
+            GSharedMemoryLocker lock(block);
+            const int32_t end = ReadAt(block, cEndOffset);
+            for (int32_t offset = cHeaderSize; offset < end; offset += cEntrySize) {
+                const int32_t processID = ReadAt(block, offset);
+                const int32_t channelID = ReadAt(block, offset + cChannelInEntry);
+                out.Append(GPair<int32_t, GPair<int32_t, int32_t>>(sessions[i],
+                                                                   GPair<int32_t, int32_t>(processID, channelID)));
+            }
+        }
+    } catch (const GException&) {
+    }
+}
+
+void GPPIPCMessageQueueMgr::GetRegistered(int32_t processID, int32_t& session, GTable<int32_t>& channelIDs)
+{
+    channelIDs.RemoveAll();
+    try {
+        GTable<int32_t> sessions;
+        GetListedSessions(sessions);
+        for (int32_t i = 0; i < sessions.GetCount(); ++i) {
+            GAutoPtr<GSharedMemoryBase<PWin32SharedMemory>, GDeletePtr> holder;
+            if (!GetMgrSharedMem(sessions[i], holder)) continue;
+            GSharedMemory& block = *holder;
+            GSharedMemoryLocker lock(block);
+            const int32_t end = ReadAt(block, cEndOffset);
+            for (int32_t offset = cHeaderSize; offset < end; offset += cEntrySize)
+                if (ReadAt(block, offset) == processID) channelIDs.Append(ReadAt(block, offset + cChannelInEntry));
+            if (channelIDs.GetCount() > 0) {
+                session = sessions[i];
+                return;
+            }
+        }
+    } catch (const GException&) {
+    }
+}
