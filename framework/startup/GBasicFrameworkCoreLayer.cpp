@@ -7,6 +7,7 @@
 #include "GDateTime.h"
 #include "GException.h"
 #include "GFileSystem.h"
+#include "GFileType.h"
 #include "GIdleTimeManager.h"
 #include "GInStreamTokenizer.h"
 #include "GLanguageInfoCache.h"
@@ -54,6 +55,7 @@ enum GService : int32_t {
     cStringPool,
     cLanguageCache,
     cPreferences,
+    cFileTypes,
     cIdleTime,
     cSharedMemoryIDs,
     cUserMessages,
@@ -139,6 +141,7 @@ bool GBasicFrameworkCoreLayer::Initialize()
         InitializeSingletons();
         InitializeStrings();
         Start("GPreferences::Initialize", cPreferences, &GPreferences::Initialize);
+        Start("GFileType::Initialize", cFileTypes, &GFileType::Initialize);
         Start("GIdleTimeManager::Initialize", cIdleTime, &GIdleTimeManager::Initialize);
         Start("GShMemID::Initialize", cSharedMemoryIDs, &GShMemID::Initialize);
         Start("GUserMessageHandler::Initialize", cUserMessages, &GUserMessageHandler::Initialize);
@@ -245,6 +248,7 @@ void GBasicFrameworkCoreLayer::StopServices(bool undo)
     });
     // Not the reverse of the start-up: these three stop after the preferences.
     Stop("GIdleTimeManager::Finalize", cIdleTime, &GIdleTimeManager::Finalize);
+    Stop("GFileType::Finalize", cFileTypes, &GFileType::Finalize);
     Stop("GFileSystemBase::RemoveAllSpecialPaths", cNoService, [] { GFileSystem::RemoveAllSpecialPaths(); });
     Stop("GAllocatorIdler::SetInstance", cAllocatorIdler, [] { GAllocatorIdler::SetInstance(nullptr); });
     Stop("GSignalBase::Finalize", cSignals, &GSignalBase::Finalize);
