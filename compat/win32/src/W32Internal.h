@@ -77,6 +77,15 @@ std::u16string WindowsPathForHost(const std::string& hostPath);
 bool NetworkDriveShare(char16_t letter, std::u16string& share);
 /// The error for a path that does not exist: 2 when its folder exists, else 3.
 DWORD MissingPathError(const ResolvedPath& path);
+/// ResolvePath, where a last component "file:name[:$DATA]" names a data stream of the file in the
+/// side store (W32Streams.cpp). A disposition that creates makes a missing file and its store.
+bool ResolveFileOrStream(const char16_t* path, DWORD disposition, ResolvedPath& out);
+/// The host descriptor of a file handle, or -1 (ERROR_INVALID_HANDLE) (W32Files.cpp).
+int DescriptorOf(HANDLE handle);
+
+/// The stand-in's own "ntdll.dll" (GetModuleHandleA) and its procedures (W32SystemModules.cpp).
+bool IsSystemModule(HMODULE module);
+FARPROC SystemModuleProcedure(LPCSTR name);
 
 /// Windows' upper-case mapping of one UTF-16 unit (ASCII, Latin-1, Latin Extended-A, Greek and
 /// Cyrillic), independent of the C locale.
