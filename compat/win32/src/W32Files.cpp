@@ -420,6 +420,12 @@ std::shared_ptr<FileObject> DataFileFor(HANDLE handle, bool write)
     return file;
 }
 
+int DescriptorOf(HANDLE handle)
+{
+    auto file = LookUp<FileObject>(handle);
+    return file ? file->fd : -1;
+}
+
 } // namespace w32
 
 using w32::FileObject;
@@ -435,7 +441,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
         return INVALID_HANDLE_VALUE;
     }
     w32::ResolvedPath path;
-    if (!w32::ResolvePath(fileName, path)) return INVALID_HANDLE_VALUE;
+    if (!w32::ResolveFileOrStream(fileName, disposition, path)) return INVALID_HANDLE_VALUE;
 
     const bool truncating = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
     const DWORD requested = flagsAndAttributes & 0xFFFF;
@@ -491,7 +497,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
         if (fd < 0) {
             // Another process made or removed the name in between: look again, once.
             if ((errno == EEXIST || errno == ENOENT) && attempt == 0) {
-                if (!w32::ResolvePath(fileName, path)) return INVALID_HANDLE_VALUE;
+                if (!w32::ResolveFileOrStream(fileName, disposition, path)) return INVALID_HANDLE_VALUE;
                 continue;
             }
             if (errno == EISDIR) SetLastError(ERROR_ACCESS_DENIED);
