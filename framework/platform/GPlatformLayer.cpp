@@ -1,8 +1,10 @@
 #include "GPlatformLayer.h"
 
 #include "GBufferSupport.h"
+#include "GFileType.h"
 #include "GPlatformEncodingFactory.h"
 #include "GProcessInfo.h"
+#include "win32/PWinFileTypeImp.h"
 #include "win32/PWinPlatformEncodingFactory.h"
 #include "win32/PWinProcessInfo.h"
 
@@ -15,6 +17,7 @@ bool GPlatformLayer::Initialize()
 {
     if (sUseCount++ > 0) return true;
     GPlatformEncodingFactory::SetInstance(new PWinPlatformEncodingFactory);
+    GFileType::SetFileTypeImp(new PWinFileTypeImp);
     GProcessInfo::SetInstance(new PWinProcessInfo);
     GBufferSupport::SetLineEnding(true, true);
     // S_FALSE or a different apartment already on this thread are no obstacle.
@@ -32,4 +35,5 @@ void GPlatformLayer::Finalize()
     ::CoUninitialize();
     GProcessInfo::SetInstance(nullptr);
     GPlatformEncodingFactory::SetInstance(nullptr);
+    GFileType::SetFileTypeImp(nullptr);
 }
