@@ -7,4 +7,8 @@
 
 HWND GetDesktopWindow();
 
+// Show commands of STARTUPINFOW.wShowWindow.
+#define SW_HIDE 0
+#define SW_SHOW 5
+
 #endif // COMPAT_WIN32_WINUSER_H
