@@ -1,11 +1,14 @@
 // Child processes: CreateProcessW over posix_spawn with the Windows command-line rules, waits on
 // process handles through a pidfd, and exit codes.
 #include "W32Internal.h"
+#include "W32ProcessObjects.h"
 
 #include <winerror.h>
 
 #include <cerrno>
 #include <climits>
+#include <map>
+#include <sys/resource.h>
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
@@ -21,25 +24,36 @@ extern char** environ;
 
 namespace {
 
-struct ProcessObject : w32::KernelObject
+constexpr DWORD cQueryRights = PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION;
+
+// What is known of a process, shared by every handle on it.
+struct ProcessState
 {
     std::mutex lock;
     pid_t pid = 0;
     int pidfd = -1;
+    bool child = false;  // started here, so its exit status can be reaped
     bool ended = false;
     DWORD exitCode = STILL_ACTIVE;
     bool terminated = false;
     DWORD terminateCode = 0;
+    DWORD priorityClass = NORMAL_PRIORITY_CLASS;
 
-    ~ProcessObject() override
+    ~ProcessState()
     {
         if (pidfd >= 0) ::close(pidfd);
     }
 
-    // Reaps the child when it has ended; call with the lock held.
+    // Whether the process has ended, reaping a child; call with the lock held. Another
+    // program's end is seen through its pidfd, but its exit code is not known.
     bool Poll()
     {
         if (ended) return true;
+        if (!child) {
+            struct pollfd ready = {pidfd, POLLIN, 0};
+            ended = pidfd >= 0 ? ::poll(&ready, 1, 0) > 0 : ::kill(pid, 0) != 0 && errno == ESRCH;
+            return ended;
+        }
         int status = 0;
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done != pid) return false;
@@ -50,7 +64,7 @@ struct ProcessObject : w32::KernelObject
         return true;
     }
 
-    DWORD Wait(DWORD milliseconds) override
+    DWORD Wait(DWORD milliseconds)
     {
         for (;;) {
             {
@@ -60,7 +74,7 @@ struct ProcessObject : w32::KernelObject
             if (milliseconds == 0) return WAIT_TIMEOUT;
             const int slice = milliseconds == INFINITE || milliseconds > 1000 ? 1000 : int(milliseconds);
             struct pollfd ready = {pidfd, POLLIN, 0};
-            const int result = ::poll(&ready, 1, slice);
+            const int result = pidfd >= 0 ? ::poll(&ready, 1, slice) : ::poll(nullptr, 0, slice);
             if (result < 0 && errno != EINTR) {
                 w32::SetLastErrorFromErrno();
                 return WAIT_FAILED;
@@ -70,12 +84,69 @@ struct ProcessObject : w32::KernelObject
     }
 };
 
+// The children started here that have not been reaped, so that OpenProcess of one shares its
+// state; a reaped child's ID may be reused by another program.
+std::mutex sChildrenLock;
+std::map<DWORD, std::shared_ptr<ProcessState>> sChildren;
+
+std::shared_ptr<ProcessState> ChildState(DWORD pid)
+{
+    std::lock_guard<std::mutex> guard(sChildrenLock);
+    const auto found = sChildren.find(pid);
+    if (found == sChildren.end()) return nullptr;
+    {
+        std::lock_guard<std::mutex> stateGuard(found->second->lock);
+        if (!found->second->Poll()) return found->second;
+    }
+    sChildren.erase(found);
+    return nullptr;
+}
+
+struct ProcessObject : w32::ProcessHandleObject
+{
+    std::shared_ptr<ProcessState> state;
+
+    DWORD Wait(DWORD milliseconds) override
+    {
+        if (!(access & SYNCHRONIZE)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return WAIT_FAILED;
+        }
+        return state->Wait(milliseconds);
+    }
+};
+
 // The primary thread's handle: waiting on it waits for the process.
 struct ThreadObject : w32::KernelObject
 {
-    std::shared_ptr<ProcessObject> process;
+    std::shared_ptr<ProcessState> process;
     DWORD Wait(DWORD milliseconds) override { return process->Wait(milliseconds); }
 };
+
+// The state behind a handle that carries one of the rights; null with the last error set.
+std::shared_ptr<ProcessState> StateFor(HANDLE handle, DWORD rights)
+{
+    auto process = w32::LookUp<ProcessObject>(handle);
+    if (!process) return nullptr;
+    if (!(process->access & rights)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return process->state;
+}
+
+// The nice value nearest to a priority class.
+int NiceOf(DWORD priorityClass)
+{
+    switch (priorityClass) {
+    case IDLE_PRIORITY_CLASS: return 19;
+    case BELOW_NORMAL_PRIORITY_CLASS: return 10;
+    case ABOVE_NORMAL_PRIORITY_CLASS: return -5;
+    case HIGH_PRIORITY_CLASS: return -10;
+    case REALTIME_PRIORITY_CLASS: return -20;
+    default: return 0;
+    }
+}
 
 // Splits a command line by the Windows run-time rules: 2n backslashes and a quote give n
 // backslashes and toggle quoting, 2n+1 give n and a literal quote, "" inside quotes is a quote.
@@ -176,7 +247,102 @@ std::vector<std::string> EnvironmentBlock(const void* block, bool unicode)
     return variables;
 }
 
+// The part of the command interpreter the stand-in plays: "cmd /c" followed by one batch file
+// and its arguments. The outer quotes of the line go as the interpreter drops them; a quote
+// toggles quoting and stays in its word; every argument reaches the batch file without its
+// surrounding quotes, as %~1 gives it. The batch file runs under /bin/sh, so a test's batch file
+// holds commands both understand. Command operators, escapes and variables outside what it
+// plays (an unquoted & | < > ^, any %) refuse the line with ERROR_NOT_SUPPORTED: the stand-in
+// never runs a command chain.
+bool InterpreterLine(const std::u16string& line, std::string& program, std::vector<std::string>& arguments)
+{
+    size_t i = 0;
+    auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+    // The interpreter's own name, then its switch.
+    if (i < line.size() && line[i] == u'"') i = std::min(line.find(u'"', 1), line.size() - 1) + 1;
+    else while (i < line.size() && !blank(line[i])) ++i;
+    while (i < line.size() && blank(line[i])) ++i;
+    if (line.compare(i, 2, u"/c") != 0 && line.compare(i, 2, u"/C") != 0) return false;
+    std::u16string rest = line.substr(i + 2);
+    const size_t first = rest.find_first_not_of(u" \t");
+    rest.erase(0, first == std::u16string::npos ? rest.size() : first);
+    if (!rest.empty() && rest[0] == u'"') {
+        rest.erase(0, 1);
+        const size_t last = rest.rfind(u'"');
+        if (last != std::u16string::npos) rest.erase(last, 1);
+    }
+    std::vector<std::u16string> words;
+    std::u16string word;
+    bool quoted = false, inWord = false;
+    for (char16_t c : rest) {
+        if (c == u'%' || (!quoted && std::u16string(u"&|<>^").find(c) != std::u16string::npos)) {
+            SetLastError(ERROR_NOT_SUPPORTED);
+            return false;
+        }
+        if (!quoted && blank(c)) {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+            continue;
+        }
+        if (c == u'"') quoted = !quoted;
+        word += c;
+        inWord = true;
+    }
+    if (inWord) words.push_back(word);
+    if (words.empty()) return false;
+    std::u16string batch;
+    for (char16_t c : words[0])
+        if (c != u'"') batch += c;
+    w32::ResolvedPath resolved;
+    if (!w32::ResolvePath(batch.c_str(), resolved) || !resolved.exists || !S_ISREG(resolved.info.st_mode)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    program = "/bin/sh";
+    arguments = {"sh", resolved.host};
+    for (size_t n = 1; n < words.size(); ++n) {
+        std::u16string argument = words[n];
+        if (!argument.empty() && argument.front() == u'"') argument.erase(0, 1);
+        if (!argument.empty() && argument.back() == u'"') argument.pop_back();
+        arguments.push_back(w32::ToUtf8(argument.c_str()));
+    }
+    return true;
+}
+
+bool IsInterpreterName(const std::u16string& name)
+{
+    return w32::EqualNoCase(name, u"cmd") || w32::EqualNoCase(name, u"cmd.exe");
+}
+
 } // namespace
+
+namespace w32 {
+
+std::shared_ptr<ProcessHandleObject> OpenProcessObject(DWORD pid, DWORD access)
+{
+    auto object = std::make_shared<ProcessObject>();
+    object->pid = pid;
+    object->access = access;
+    object->state = ChildState(pid);
+    if (!object->state) {
+        object->state = std::make_shared<ProcessState>();
+        object->state->pid = pid_t(pid);
+        object->state->pidfd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+        errno = 0;
+        const int nice = ::getpriority(PRIO_PROCESS, id_t(pid));
+        if (errno == 0)
+            object->state->priorityClass = nice >= 19 ? IDLE_PRIORITY_CLASS
+                                           : nice > 0 ? BELOW_NORMAL_PRIORITY_CLASS
+                                           : nice == 0 ? NORMAL_PRIORITY_CLASS
+                                           : nice > -10 ? ABOVE_NORMAL_PRIORITY_CLASS
+                                           : nice > -20 ? HIGH_PRIORITY_CLASS
+                                                        : REALTIME_PRIORITY_CLASS;
+    }
+    return object;
+}
+
+} // namespace w32
 
 BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
                     DWORD creationFlags, LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW,
@@ -190,8 +356,15 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
     const std::vector<std::u16string> words = commandLine ? SplitCommandLine(commandLine)
                                                           : std::vector<std::u16string>{applicationName};
     std::string program;
-    if (!(applicationName ? FindProgram(applicationName, false, program) : FindProgram(words[0], true, program))) {
+    std::vector<std::string> arguments;
+    if (applicationName ? FindProgram(applicationName, false, program) : FindProgram(words[0], true, program)) {
+        for (const std::u16string& word : words) arguments.push_back(w32::ToUtf8(word.c_str()));
+    } else if (applicationName || !IsInterpreterName(words[0])) {
         SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    } else if (!InterpreterLine(commandLine, program, arguments)) {
+        if (GetLastError() != ERROR_NOT_SUPPORTED && GetLastError() != ERROR_FILE_NOT_FOUND)
+            SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     std::string folder;
@@ -205,8 +378,6 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
         folder = resolved.host;
     }
 
-    std::vector<std::string> arguments;
-    for (const std::u16string& word : words) arguments.push_back(w32::ToUtf8(word.c_str()));
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(&argument[0]);
     argv.push_back(nullptr);
@@ -230,11 +401,20 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
         return FALSE;
     }
 
+    auto state = std::make_shared<ProcessState>();
+    state->pid = pid;
+    state->child = true;
+    state->pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
+    {
+        std::lock_guard<std::mutex> guard(sChildrenLock);
+        sChildren[DWORD(pid)] = state;
+    }
     auto process = std::make_shared<ProcessObject>();
-    process->pid = pid;
-    process->pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
+    process->pid = DWORD(pid);
+    process->access = PROCESS_ALL_ACCESS;
+    process->state = state;
     auto thread = std::make_shared<ThreadObject>();
-    thread->process = process;
+    thread->process = state;
     processInformation->hProcess = w32::AddHandle(process);
     processInformation->hThread = w32::AddHandle(std::move(thread));
     processInformation->dwProcessId = DWORD(pid);
@@ -244,33 +424,62 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
 
 BOOL GetExitCodeProcess(HANDLE handle, LPDWORD exitCode)
 {
-    auto process = w32::LookUp<ProcessObject>(handle);
-    if (!process || !exitCode) {
-        if (process) SetLastError(ERROR_INVALID_PARAMETER);
+    auto state = StateFor(handle, cQueryRights);
+    if (!state) return FALSE;
+    if (!exitCode) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::lock_guard<std::mutex> guard(process->lock);
-    process->Poll();
-    *exitCode = process->exitCode;
+    std::lock_guard<std::mutex> guard(state->lock);
+    if (state->Poll() && !state->child && !state->terminated) {
+        SetLastError(ERROR_ACCESS_DENIED);  // another program's exit code is not known here
+        return FALSE;
+    }
+    *exitCode = state->ended ? (state->child ? state->exitCode : state->terminateCode) : STILL_ACTIVE;
     return TRUE;
 }
 
 BOOL TerminateProcess(HANDLE handle, UINT exitCode)
 {
-    auto process = w32::LookUp<ProcessObject>(handle);
-    if (!process) return FALSE;
-    std::lock_guard<std::mutex> guard(process->lock);
-    if (process->Poll()) {
+    auto state = StateFor(handle, PROCESS_TERMINATE);
+    if (!state) return FALSE;
+    std::lock_guard<std::mutex> guard(state->lock);
+    if (state->Poll()) {
         SetLastError(ERROR_ACCESS_DENIED);  // as Windows answers for a process that has ended
         return FALSE;
     }
-    process->terminated = true;
-    process->terminateCode = exitCode;
-    if (::kill(process->pid, SIGKILL) != 0) {
+    if (::kill(state->pid, SIGKILL) != 0) {
         w32::SetLastErrorFromErrno();
         return FALSE;
     }
+    state->terminated = true;
+    state->terminateCode = exitCode;
     return TRUE;
+}
+
+BOOL SetPriorityClass(HANDLE handle, DWORD priorityClass)
+{
+    auto state = StateFor(handle, PROCESS_SET_INFORMATION);
+    if (!state) return FALSE;
+    if (priorityClass != IDLE_PRIORITY_CLASS && priorityClass != BELOW_NORMAL_PRIORITY_CLASS &&
+        priorityClass != NORMAL_PRIORITY_CLASS && priorityClass != ABOVE_NORMAL_PRIORITY_CLASS &&
+        priorityClass != HIGH_PRIORITY_CLASS && priorityClass != REALTIME_PRIORITY_CLASS) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> guard(state->lock);
+    state->priorityClass = priorityClass;
+    // The host may refuse a higher priority to an unprivileged process; the class stays recorded.
+    ::setpriority(PRIO_PROCESS, id_t(state->pid), NiceOf(priorityClass));
+    return TRUE;
+}
+
+DWORD GetPriorityClass(HANDLE handle)
+{
+    auto state = StateFor(handle, cQueryRights);
+    if (!state) return 0;
+    std::lock_guard<std::mutex> guard(state->lock);
+    return state->priorityClass;
 }
 
 LPWSTR GetEnvironmentStringsW()

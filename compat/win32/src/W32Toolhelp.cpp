@@ -1,6 +1,7 @@
 // Processes of the machine over /proc: Toolhelp snapshots, image names of opened processes, the
 // terminal-services process list, memory figures, and user identifiers made from host uids.
 #include "W32Internal.h"
+#include "W32ProcessObjects.h"
 
 #include <psapi.h>
 #include <secext.h>
@@ -93,6 +94,8 @@ bool ReadProcess(DWORD pid, ProcessRecord& record)
     }
     if (fields.size() < 18 || !ParseDecimal(fields[1], record.parent) || !ParseDecimal(fields[17], record.threads))
         return false;
+    // A process that has ended but is not yet reaped is gone for Windows.
+    if (fields[0] == "Z" || fields[0] == "X") return false;
     struct stat info {};
     if (::stat(ProcFolder(pid).c_str(), &info) != 0) return false;
     record.pid = pid;
@@ -121,11 +124,6 @@ struct SnapshotObject : w32::KernelObject
 {
     std::vector<ProcessRecord> processes;
     size_t next = 0;
-};
-
-struct OpenedProcessObject : w32::KernelObject
-{
-    DWORD pid = 0;
 };
 
 BOOL CopyEntry(HANDLE snapshot, LPPROCESSENTRY32W entry, bool first)
@@ -209,7 +207,7 @@ BOOL Process32NextW(HANDLE snapshot, LPPROCESSENTRY32W entry)
     return CopyEntry(snapshot, entry, false);
 }
 
-HANDLE OpenProcess(DWORD, BOOL, DWORD processID)
+HANDLE OpenProcess(DWORD desiredAccess, BOOL, DWORD processID)
 {
     struct stat info {};
     if (processID == 0 || ::stat(ProcFolder(processID).c_str(), &info) != 0) {
@@ -220,14 +218,12 @@ HANDLE OpenProcess(DWORD, BOOL, DWORD processID)
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    auto process = std::make_shared<OpenedProcessObject>();
-    process->pid = processID;
-    return w32::AddHandle(process);
+    return w32::AddHandle(w32::OpenProcessObject(processID, desiredAccess));
 }
 
 DWORD GetModuleFileNameExW(HANDLE process, HMODULE module, LPWSTR fileName, DWORD size)
 {
-    auto object = w32::LookUp<OpenedProcessObject>(process);
+    auto object = w32::LookUp<w32::ProcessHandleObject>(process);
     if (!object) return 0;
     const std::u16string path = module ? std::u16string() : ImagePath(object->pid);
     if (path.empty()) {
@@ -239,7 +235,7 @@ DWORD GetModuleFileNameExW(HANDLE process, HMODULE module, LPWSTR fileName, DWOR
 
 BOOL QueryFullProcessImageNameW(HANDLE process, DWORD, LPWSTR exeName, PDWORD size)
 {
-    auto object = w32::LookUp<OpenedProcessObject>(process);
+    auto object = w32::LookUp<w32::ProcessHandleObject>(process);
     if (!object) return FALSE;
     if (!size) {
         SetLastError(ERROR_INVALID_PARAMETER);
