@@ -3,6 +3,8 @@
 #include "GBin2TextStream.h"
 #include "GDict.h"
 #include "GMemoryInStream.h"
+#include "GPPIPCManager.h"
+#include "GProcessInfo.h"
 #include "GUTF8Encoding.h"
 
 namespace {
@@ -12,6 +14,7 @@ const GBuffer cJobPathKey("JobPath");
 const GBuffer cPrinterNameKey("PrinterName");
 const GBuffer cPortNameKey("PortName");
 const GBuffer cCopyCountKey("CopyCount");
+const char* const cPrinterProcessorName = "RorerirIrazedizaZed.exe";
 
 using GJobDict = GDict<GBuffer, GString>;
 
@@ -53,4 +56,27 @@ void GPrinterJob::ToText(GString& text) const
     dict.Put(cPortNameKey, mPortName);
     dict.Put(cCopyCountKey, GString(mCopyCount));
     dict.WriteText(text);
+}
+
+bool GPrinterJob::SendToPrinterProcessors() const
+{
+    bool taken = false;
+    try {
+        GPPIPCManager* manager = GPPIPCManager::GetInstance();
+        const GProcessInfo* processes = GProcessInfo::GetInstance();
+        if (!manager || !processes) return false;
+        GTable<int32_t> targets;
+        GPPIPCManager::GetTargetProcessIDs(GString(cPrinterProcessorName), targets);
+        const int32_t self = processes->GetCurrentProcessID();
+        GString text;
+        ToText(text);
+        const GBuffer payload = text.GetBuffer(GUTF8Encoding::GetInstance());
+        for (int32_t i = 0; i < targets.GetCount(); ++i) {
+            if (targets[i] == self || manager->GetListeningState(targets[i]) != GPPIPCManager::cListening) continue;
+            if (manager->Send(targets[i], cPrintJobMessage, payload)) taken = true;
+        }
+    } catch (...) {
+        // the hand-off reports only whether some printer processor took the job
+    }
+    return taken;
 }

@@ -22,7 +22,8 @@ public:
     GPrinterJob& operator=(const GPrinterJob& other) = default;
     ~GPrinterJob() = default;
 
-    const GString& GetUserName() const { return mUserName; }
+    /// The user's logon name. (Not GetUserName: windows.h makes that a macro.)
+    const GString& GetUser() const { return mUserName; }
     const GPathName& GetJobPath() const { return mJobPath; }
     const GString& GetPrinterName() const { return mPrinterName; }
     const GString& GetPortName() const { return mPortName; }
@@ -32,6 +33,14 @@ public:
     bool IsValid() const;
     /// Replaces `text` with the dictionary text form (lines end in CR LF).
     void ToText(GString& text) const;
+    /// Sends the UTF-8 text form as message 145 to every listening printer processor
+    /// ("RorerirIrazedizaZed.exe") of this user or of the system account, this process left
+    /// out, and returns whether at least one took it. Nothing is thrown: a failure ends the
+    /// sending, and what was taken stays taken. The job is sent whether it is valid or not.
+    bool SendToPrinterProcessors() const;
+
+    /// The message ID of a print job on the printer-processor channel.
+    static constexpr int32_t cPrintJobMessage = 145;
 
 private:
     GString mUserName;

@@ -241,10 +241,10 @@ void GPPIPCMessageQueueMgr::GetListedSessions(GTable<int32_t>& sessions) const
     if (!AreSessionsInUse(mOSCode)) return;
     const int32_t global = sessions.IndexOf(-1);
     if (global >= 0) sessions.Remove(global);
-    // A system that leaves the process's own session out of its list (Wine lists none) would
-    // hide every directory of this session.
+    // The process's own session is always listed: a system that leaves it out of its list, or
+    // cannot tell it (then -1: Wine does both), would otherwise hide this object's own block.
     const int32_t current = mSessions->GetCurrentSessionID();
-    if (current != -1 && sessions.IndexOf(current) < 0) sessions.Append(current);
+    if (sessions.IndexOf(current) < 0) sessions.Append(current);
 }
 
 void GPPIPCMessageQueueMgr::GetRegistered(GTable<GPair<int32_t, GPair<int32_t, int32_t>>>& out)

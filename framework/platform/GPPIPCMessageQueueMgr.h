@@ -58,7 +58,8 @@ public:
     /// Empties `out`, then appends (session, (process ID, channel ID)) for every entry of every
     /// listed session's directory, in session order and block order. Where sessions are in use
     /// the global namespace (-1) is not listed, and a global directory answers for every listed
-    /// session with its one block; otherwise -1 is the only session. A failure ends the scan.
+    /// session with its one block; otherwise -1 is the only session. The current session is
+    /// always listed (last, when the system's list lacks it). A failure ends the scan.
     void GetRegistered(GTable<GPair<int32_t, GPair<int32_t, int32_t>>>& out);
     /// Empties `channelIDs`, then appends the channel IDs of the process in the first listed
     /// session that has any and sets `session` to it; `session` stays as it was when none has.

@@ -1,6 +1,9 @@
 #include "GPrinterJob.h"
 
-#include "GPlatformTestSupport.h"
+#include "GPPIPCManager.h"
+#include "GPPIPCMessageQueue.h"
+#include "GPluginTestSupport.h"
+#include "GSessionInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +11,7 @@
 
 namespace {
 
-class GPrinterJobTest : public GPlatformTestBase
+class GPrinterJobTest : public GChannelTestBase
 {
 };
 
@@ -38,7 +41,7 @@ GPrinterJob SampleJob()
 
 void ExpectSameJob(const GPrinterJob& expected, const GPrinterJob& actual)
 {
-    EXPECT_EQ(UTF8Of(expected.GetUserName()), UTF8Of(actual.GetUserName()));
+    EXPECT_EQ(UTF8Of(expected.GetUser()), UTF8Of(actual.GetUser()));
     EXPECT_EQ(UTF8Of(expected.GetJobPath().GetNativePathString()), UTF8Of(actual.GetJobPath().GetNativePathString()));
     EXPECT_EQ(UTF8Of(expected.GetPrinterName()), UTF8Of(actual.GetPrinterName()));
     EXPECT_EQ(UTF8Of(expected.GetPortName()), UTF8Of(actual.GetPortName()));
@@ -85,7 +88,7 @@ TEST_F(GPrinterJobTest, MissingKeysLeaveEmptyFieldsAndAnInvalidJob)
 {
     const GPrinterJob noCount(GString("#BEGINDICT\r\n\"UserName\" \"jdoe\"\r\n\"JobPath\" \"C:\\\\a.pdf\"\r\n"
                                       "\"PrinterName\" \"P\"\r\n\"PortName\" \"10987\"\r\n#ENDDICT\r\n"));
-    EXPECT_EQ("jdoe", UTF8Of(noCount.GetUserName()));
+    EXPECT_EQ("jdoe", UTF8Of(noCount.GetUser()));
     EXPECT_EQ("C:\\a.pdf", UTF8Of(noCount.GetJobPath().GetNativePathString()));
     EXPECT_EQ(0, noCount.GetCopyCount());
     EXPECT_FALSE(noCount.IsValid());
@@ -131,4 +134,88 @@ TEST_F(GPrinterJobTest, CopiesAndAssignmentTakeAllFiveFields)
     GPrinterJob assigned("", GPathName(), "", "", 0);
     assigned = original;
     ExpectSameJob(original, assigned);
+}
+
+namespace {
+
+/// A job no other test sends, so that a stand-in of another test cannot have written it.
+GPrinterJob UniqueJob(const char* printer)
+{
+    static int sCount = 0;
+    const std::string path = "C:\\Jobs\\" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++sCount) + ".pdf";
+    return GPrinterJob(U8("J\xC3\xBCrgen"), Native(path.c_str()), U8(printer), "10987", 1);
+}
+
+std::string TextOf(const GPrinterJob& job)
+{
+    GString text;
+    job.ToText(text);
+    return UTF8Of(text);
+}
+
+/// Whether the queue block of a channel exists in a namespace.
+bool QueueExists(int32_t session, int32_t processID, int32_t channelID)
+{
+    GBuffer mapping("HarShD");
+    mapping += GPPIPCMessageQueue::ConvertToMemoryID(processID, channelID);
+    return PWin32SharedMemory::Exists(GSessionInfo::GetInstance()->GetObjectNamePrefix(session), mapping);
+}
+
+} // namespace
+
+TEST_F(GPrinterJobTest, AListeningPrinterProcessorTakesTheJobAsItsDictionaryText)
+{
+    GStandIn standIn;
+    const GPrinterJob job = UniqueJob("Parcelon \xE2\x82\xAC");
+    EXPECT_TRUE(job.SendToPrinterProcessors());
+    EXPECT_EQ(TextOf(job), standIn.WaitForFile("job-1.txt", TextOf(job)));
+
+    // The job goes out unchecked; the printer processor refuses it.
+    const GPrinterJob invalid("", GPathName(), "P", "10987", 0);
+    EXPECT_TRUE(invalid.SendToPrinterProcessors());
+    EXPECT_EQ(TextOf(invalid), standIn.WaitForFile("refused-2.txt", TextOf(invalid)));
+    EXPECT_EQ(0u, standIn.Stop());
+
+    // With no printer processor left there is no one to take it.
+    EXPECT_FALSE(UniqueJob("P").SendToPrinterProcessors());
+}
+
+TEST_F(GPrinterJobTest, EveryListeningPrinterProcessorGetsTheJob)
+{
+    GStandIn first;
+    GStandIn second;
+    const GPrinterJob job = UniqueJob("Parcelon 2");
+    EXPECT_TRUE(job.SendToPrinterProcessors());
+    EXPECT_EQ(TextOf(job), first.WaitForFile("job-1.txt", TextOf(job)));
+    EXPECT_EQ(TextOf(job), second.WaitForFile("job-1.txt", TextOf(job)));
+}
+
+// A printer processor that registered but does not poll never takes the job: the sender gives up
+// after its wait, reports it, and the job's queue block goes with its last holder.
+TEST_F(GPrinterJobTest, APrinterProcessorThatDoesNotPollLeavesTheJobNotTaken)
+{
+    GStandIn deaf(true);
+    ASSERT_EQ(GPPIPCManager::cListening, GPPIPCManager::GetInstance()->GetListeningState(deaf.GetProcessID()));
+    EXPECT_FALSE(UniqueJob("P").SendToPrinterProcessors());
+    EXPECT_FALSE(QueueExists(deaf.GetSession(), deaf.GetProcessID(), deaf.GetSessionChannelID()));
+    EXPECT_FALSE(QueueExists(-1, deaf.GetProcessID(), deaf.GetGlobalChannelID()));
+    GPPIPCMessageQueueMgr directory(false, 0);
+    EXPECT_TRUE(directory.IsRegistered(deaf.GetProcessID()));
+    EXPECT_FALSE(directory.IsBusy(deaf.GetProcessID(), deaf.GetSessionChannelID()));
+    EXPECT_EQ(0u, deaf.Stop());
+    EXPECT_FALSE(deaf.HasFile("job-1.txt"));
+}
+
+// The stand-in's session setting puts it in session 2 (Windows keeps its own session): a printer
+// processor of another session is reached through its channel in the global directory.
+TEST_F(GPrinterJobTest, APrinterProcessorInAnotherSessionTakesTheJobThroughTheGlobalDirectory)
+{
+    std::unique_ptr<GStandIn> standIn;
+    {
+        GScopedSetting session("W32_SESSION", "2");
+        standIn = std::make_unique<GStandIn>();
+    }
+    const GPrinterJob job = UniqueJob("Parcelon 3");
+    EXPECT_TRUE(job.SendToPrinterProcessors());
+    EXPECT_EQ(TextOf(job), standIn->WaitForFile("job-1.txt", TextOf(job)));
 }

@@ -216,10 +216,14 @@ TEST_F(GPPIPCMessageQueueMgrTest, SessionAndGlobalDirectoriesWithSessionNamespac
     EXPECT_TRUE(ChannelsOf(session, 500, found).empty());
     EXPECT_EQ(77, found);
 
-    // A system that does not list the process's own session still has it listed.
+    // A system that does not list the process's own session, or cannot tell it, still has it
+    // listed.
     GFixedSessions unlisted(3011, 1, {});
     GPPIPCMessageQueueMgr sameBlock(false, cTest, unlisted, 3011);
     EXPECT_EQ((Listing{{1, {600, s}}}), ListAll(sameBlock));
+    GFixedSessions unknown(3011, -1, {});
+    GPPIPCMessageQueueMgr globalAsOwn(false, cTest, unknown, 3011);
+    EXPECT_EQ((Listing{{-1, {500, g}}}), ListAll(globalAsOwn));
 }
 
 // Code 3005: no namespaces, so the session and the global directory are one block, listed under

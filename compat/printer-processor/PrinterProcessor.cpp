@@ -1,0 +1,122 @@
+// compat/printer-processor/PrinterProcessor.cpp - the stand-in printer processor. It listens on
+// the printer-processor channel for messages 145 (print jobs) and 146 and writes each print job
+// it takes to a folder, where a test or a script can read it.
+//
+//   RorerirIrazedizaZed.exe <folder> [--deaf]
+//
+// Once registered it writes <folder>\ready.txt: its process ID, session, session channel ID and
+// global channel ID. Each valid job becomes job-<n>.txt holding the payload's bytes as they came;
+// a job that is not valid is refused and kept as refused-<n>.txt. A file named "stop" in the
+// folder ends the program. With --deaf it registers but never polls, like a printer processor
+// that hangs.
+#include "GBuffer.h"
+#include "GException.h"
+#include "GPPIPCManager.h"
+#include "GPPIPCReceiver.h"
+#include "GPPIPCSupportLayer.h"
+#include "GPrinterJob.h"
+#include "GSessionInfo.h"
+#include "GSignal.h"
+#include "GUTF8Encoding.h"
+#include "PSystem.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+/// Well inside the 3 seconds a sender waits for its message to be taken.
+constexpr int32_t cPollMilliseconds = 50;
+constexpr int32_t cEmptyMessage = 146;
+
+std::u16string Join(const std::u16string& folder, const std::string& leaf)
+{
+    return folder + u"\\" + std::u16string(leaf.begin(), leaf.end());
+}
+
+bool WriteFileBytes(const std::u16string& path, const void* bytes, DWORD n)
+{
+    HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(path.c_str()), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = n == 0 || (WriteFile(file, bytes, n, &written, nullptr) && written == n);
+    CloseHandle(file);
+    return ok;
+}
+
+bool Exists(const std::u16string& path)
+{
+    return GetFileAttributesW(reinterpret_cast<LPCWSTR>(path.c_str())) != INVALID_FILE_ATTRIBUTES;
+}
+
+/// Takes print jobs: parses each by key and keeps the valid ones.
+class PrintJobReceiver : public GPPIPCReceiver
+{
+public:
+    explicit PrintJobReceiver(const std::u16string& folder) : mFolder(folder)
+    {
+        Register(GPrinterJob::cPrintJobMessage);
+        Register(cEmptyMessage);
+    }
+
+    void ReceiveMessage(const GIPCMessage& message) override
+    {
+        if (message.GetMessageID() != GPrinterJob::cPrintJobMessage) return;
+        const GBuffer& payload = message.GetRawMessageData();
+        const GPrinterJob job(GString(payload, GUTF8Encoding::GetInstance(), true));
+        const std::string leaf = (job.IsValid() ? "job-" : "refused-") + std::to_string(++mCount) + ".txt";
+        if (!WriteFileBytes(Join(mFolder, leaf), payload.GetPtr(), static_cast<DWORD>(payload.GetLength())))
+            std::fprintf(stderr, "cannot write %s\n", leaf.c_str());
+    }
+
+private:
+    std::u16string mFolder;
+    int32_t mCount = 0;
+};
+
+int Run(const std::u16string& folder, bool deaf)
+{
+    GPPIPCSupportLayer::Initialize();
+    int status = 0;
+    {
+        PrintJobReceiver receiver(folder);
+        GPPIPCManager& manager = *GPPIPCManager::GetInstance();
+        const std::string ready = std::to_string(GetCurrentProcessId()) + " " +
+                                  std::to_string(GSessionInfo::GetInstance()->GetCurrentSessionID()) + " " +
+                                  std::to_string(manager.GetSessionChannelID()) + " " +
+                                  std::to_string(manager.GetGlobalChannelID()) + "\n";
+        if (!WriteFileBytes(Join(folder, "ready.txt"), ready.data(), static_cast<DWORD>(ready.size()))) status = 2;
+        const std::u16string stop = Join(folder, "stop");
+        while (status == 0 && !Exists(stop)) {
+            if (!deaf) GBasicSignals::DevoteTimeToRepeaters();
+            PSystem::MilliSleep(cPollMilliseconds);
+        }
+    }
+    GPPIPCSupportLayer::Finalize();
+    return status;
+}
+
+} // namespace
+
+int main()
+{
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!arguments || count < 2 || count > 3) {
+        std::fprintf(stderr, "usage: RorerirIrazedizaZed.exe <folder> [--deaf]\n");
+        return 1;
+    }
+    const std::u16string folder(reinterpret_cast<const char16_t*>(arguments[1]));
+    const bool deaf = count == 3 && std::u16string(reinterpret_cast<const char16_t*>(arguments[2])) == u"--deaf";
+    LocalFree(arguments);
+    try {
+        return Run(folder, deaf);
+    } catch (const GException& e) {
+        std::fprintf(stderr, "printer processor failed with message %d\n", static_cast<int>(e.GetExceptionID()));
+        return 3;
+    }
+}
