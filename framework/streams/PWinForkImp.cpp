@@ -50,8 +50,12 @@ int32_t PWinForkInStream::Read(GBuffer& buffer, int32_t count)
         buffer.Clear();
         return -1;
     }
-    buffer.SetLength(count);
-    const int32_t got = mFork.Read(buffer.GetWritePtr(), static_cast<uint32_t>(count));
+    // Never more room than the fork has left, whatever the caller asks for.
+    const uint32_t size = mFork.GetSize();
+    const uint32_t left = size > mPosition ? size - mPosition : 0;
+    const uint32_t wanted = std::min(static_cast<uint32_t>(count), left);
+    buffer.SetLength(static_cast<int32_t>(wanted));
+    const int32_t got = wanted ? mFork.Read(buffer.GetWritePtr(), wanted) : 0;
     buffer.SetLength(std::max(got, 0));
     if (got <= 0) return -1;
     mPosition += static_cast<uint32_t>(got);
