@@ -38,6 +38,7 @@ typedef struct _SHFILEOPSTRUCTW {
 /// No dialogs are ever shown.
 int SHFileOperationW(LPSHFILEOPSTRUCTW fileOp);
 
+#define SHGFI_DISPLAYNAME 0x000000200
 #define SHGFI_ATTRIBUTES 0x000000800
 
 typedef struct _SHFILEINFOW {
@@ -48,8 +49,8 @@ typedef struct _SHFILEINFOW {
     WCHAR szTypeName[80];
 } SHFILEINFOW;
 
-/// Only SHGFI_ATTRIBUTES: SFGAO_FILESYSTEM, SFGAO_FOLDER for a folder, SFGAO_LINK for a file
-/// named *.lnk. 0 when the path does not exist.
+/// SHGFI_ATTRIBUTES: SFGAO_FILESYSTEM, SFGAO_FOLDER for a folder, SFGAO_LINK for a file named
+/// *.lnk; SHGFI_DISPLAYNAME: the entry's name as it is on disk. 0 when the path does not exist.
 DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD fileAttributes, SHFILEINFOW* info, UINT infoSize, UINT flags);
 
 /// Splits a command line the way the shell does: the program name ends at its closing quote or
@@ -58,5 +59,19 @@ DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD fileAttributes, SHFILEINFOW* info, 
 /// literal quote. An empty line gives the path of the executable. One block, released with
 /// LocalFree; null with ERROR_INVALID_PARAMETER when `count` is null.
 LPWSTR* CommandLineToArgvW(LPCWSTR commandLine, int* count);
+
+#ifndef SW_SHOWNORMAL
+#define SW_SHOWNORMAL 1
+#endif
+#define SE_ERR_FNF 2
+#define SE_ERR_NOASSOC 31
+
+/// Opening never starts anything here: the stand-in records each call as a UTF-8 line
+/// "<verb> <file>" appended to the file that W32_SHELL_RECORD names (when set). A URL
+/// (a scheme and "://", or "mailto:") and an existing path answer 42; a missing path SE_ERR_FNF.
+HINSTANCE ShellExecuteW(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR folder, int show);
+/// No file associations here: a program (a file named *.exe) is its own application; another
+/// existing file answers SE_ERR_NOASSOC, a missing one SE_ERR_FNF. `result` holds MAX_PATH units.
+HINSTANCE FindExecutableW(LPCWSTR file, LPCWSTR folder, LPWSTR result);
 
 #endif // COMPAT_WIN32_SHELLAPI_H
