@@ -8,6 +8,7 @@
 #include <shellapi.h>
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -487,6 +488,12 @@ DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD, SHFILEINFOW* info, UINT infoSize, 
         else if (dot != std::u16string::npos && dot >= leaf && w32::EqualNoCase(resolved.windows.substr(dot), u".lnk"))
             attributes |= SFGAO_LINK;
         info->dwAttributes = attributes;
+    }
+    if (flags & SHGFI_DISPLAYNAME) {
+        const std::u16string name =
+            resolved.isRoot ? resolved.windows : resolved.windows.substr(resolved.windows.rfind(u'\\') + 1);
+        const size_t units = std::min<size_t>(name.size(), MAX_PATH - 1);
+        std::memcpy(info->szDisplayName, name.c_str(), units * sizeof(WCHAR));
     }
     return 1;
 }
