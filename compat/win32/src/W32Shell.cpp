@@ -1,5 +1,6 @@
 // The shell and COM pieces the platform layer calls: special folders, the administrator test,
-// the recycle bin, COM start-up per thread and object creation.
+// the recycle bin, COM start-up per thread and object creation, and opening files and URLs,
+// which is recorded and never runs anything.
 #include "W32Internal.h"
 
 #include <objbase.h>
@@ -9,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <unistd.h>
 #include <vector>
 
@@ -193,4 +195,53 @@ HWND GetDesktopWindow()
 {
     static char sDesktop;  // any stable address serves as the handle
     return reinterpret_cast<HWND>(&sDesktop);
+}
+
+namespace {
+
+constexpr intptr_t cShellSuccess = 42;
+
+HINSTANCE ShellResult(intptr_t value) { return reinterpret_cast<HINSTANCE>(value); }
+
+bool IsURL(const std::u16string& text)
+{
+    const size_t colon = text.find(u':');
+    if (colon == std::u16string::npos || colon < 2) return false;  // "C:" is a drive
+    if (text.compare(colon, 3, u"://") == 0) return true;
+    return w32::EqualNoCase(text.substr(0, colon + 1), u"mailto:");
+}
+
+void Record(const std::u16string& verb, const std::u16string& file)
+{
+    const std::string record = w32::Setting("W32_SHELL_RECORD");
+    if (record.empty()) return;
+    std::ofstream out(record, std::ios::app | std::ios::binary);
+    out << w32::ToUtf8(verb.c_str()) << ' ' << w32::ToUtf8(file.c_str()) << '\n';
+}
+
+} // namespace
+
+HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR, LPCWSTR, int)
+{
+    if (!file || !*file) return ShellResult(SE_ERR_FNF);
+    const std::u16string target(file);
+    Record(verb ? verb : u"open", target);
+    if (IsURL(target)) return ShellResult(cShellSuccess);
+    w32::ResolvedPath resolved;
+    if (!w32::ResolvePath(file, resolved) || !resolved.exists) return ShellResult(SE_ERR_FNF);
+    return ShellResult(cShellSuccess);
+}
+
+HINSTANCE FindExecutableW(LPCWSTR file, LPCWSTR, LPWSTR result)
+{
+    if (result) result[0] = 0;
+    w32::ResolvedPath resolved;
+    if (!file || !result || !w32::ResolvePath(file, resolved) || !resolved.exists) return ShellResult(SE_ERR_FNF);
+    const std::u16string path(file);
+    const size_t dot = path.rfind(u'.');
+    if (S_ISDIR(resolved.info.st_mode) || dot == std::u16string::npos || !w32::EqualNoCase(path.substr(dot), u".exe") ||
+        path.size() >= MAX_PATH)
+        return ShellResult(SE_ERR_NOASSOC);
+    std::memcpy(result, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
+    return ShellResult(cShellSuccess);
 }
