@@ -142,7 +142,11 @@ bool GIPCMessageQueue::RawDataFitsEmptyQueue(const GBuffer& data)
 
 void GIPCMessageQueue::ReadPendingMessages(GTable<GSmartPtr<GIPCMessage>>& out)
 {
-    TakeRecords(*this, out);
+    try {
+        TakeRecords(*this, out);
+    } catch (const GException&) {
+        // what was read stays in `out`; the queue is read again on the next poll
+    }
 }
 
 bool GIPCMessageQueue::ContainsRawMessage(int32_t messageID, const GBuffer& data)

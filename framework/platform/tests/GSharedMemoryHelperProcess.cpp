@@ -8,9 +8,24 @@
 //   abandon <name>: locks the named mutex and dies without releasing it
 //   hold <name> <prefix> <id>: locks the named mutex, then writes 1 at offset 0 of the existing
 //     block and keeps the mutex until the block holds 2 there
+//   holdblock <prefix> <id> <flag id>: takes the lock of the existing block id, then writes 1 at
+//     offset 0 of the existing flag block and keeps the lock until it is killed
+//   listen <prefix> <gate id>: once the gate block holds a value other than 0 at offset 0,
+//     listens on the message channel for 77 (answered with 78 and the same data to its sender),
+//     79 (dies at once, still registered) and 80 (stops listening and exits with 0); polls its
+//     queue on the repeater signal while the gate holds 1
+//   race <process ID> <registration ID> <prefix> <gate id>: creates or opens that queue in the
+//     global namespace, appends message 1, and keeps the queue until the gate block holds 1 at
+//     0; 0 when it created the queue
 #include "GException.h"
+#include "GIPCManager.h"
+#include "GIPCMessageQueue.h"
+#include "GIPCReceiver.h"
 #include "GIPMutex.h"
+#include "GPlatformLayer.h"
+#include "GShMemID.h"
 #include "GSharedMemory.h"
+#include "GSignal.h"
 
 #include <windows.h>
 
@@ -24,6 +39,7 @@ constexpr int cOpenedNotCreated = 3;
 constexpr int cGaveUp = 5;
 constexpr int cBadArguments = 10;
 constexpr int cFrameworkError = 20;
+constexpr int cUnknownVersion = 22;
 
 /// How long `hold` waits for its release, in polls of 10 ms.
 constexpr int cHoldPolls = 6000;
@@ -88,6 +104,111 @@ int Hold(const GBuffer& name, const GBuffer& prefix, const GBuffer& id)
     return cGaveUp;
 }
 
+int32_t GateState(GSharedMemory& gate)
+{
+    int32_t state = 0;
+    gate.SetPosition(0);
+    gate.Read(state);
+    return state;
+}
+
+/// Waits, in polls of 10 ms, until the gate block holds (or, with `other`, no longer holds)
+/// `value` at offset 0.
+bool WaitForGate(GSharedMemory& gate, int32_t value, bool other = false)
+{
+    for (int i = 0; i < cHoldPolls; ++i) {
+        if ((GateState(gate) == value) != other) return true;
+        ::Sleep(10);
+    }
+    return false;
+}
+
+int HoldBlock(const GBuffer& prefix, const GBuffer& id, const GBuffer& flagID)
+{
+    GSharedMemory block(prefix, id);
+    GSharedMemoryLocker lock(block);
+    GSharedMemory flag(prefix, flagID);
+    flag.Write(int32_t(1));
+    ::Sleep(cHoldPolls * 10);
+    return cGaveUp;
+}
+
+/// The channel's side of `listen`.
+class Listener : public GIPCReceiver
+{
+public:
+    void ReceiveMessage(const GIPCMessage& message) override
+    {
+        switch (message.GetMessageID()) {
+        case 77:
+            GIPCManager::GetInstance().SendRaw(message.GetSenderProcessID(), 78, message.GetRawMessageData());
+            break;
+        case 79:
+            ::ExitProcess(0);
+            break;
+        case 80:
+            mDone = true;
+            break;
+        default:
+            break;
+        }
+    }
+    bool IsDone() const { return mDone; }
+
+private:
+    bool mDone = false;
+};
+
+int Listen(const GBuffer& prefix, const GBuffer& gateID)
+{
+    GSharedMemory gate(prefix, gateID);
+    if (!WaitForGate(gate, 0, true)) return cGaveUp;
+    int result = cGaveUp;
+    {
+        Listener listener;
+        for (int32_t id : {77, 79, 80}) listener.Register(id);
+        for (int i = 0; i < cHoldPolls; ++i) {
+            if (GateState(gate) == 1) GBasicSignals::DevoteTimeToRepeaters();
+            if (listener.IsDone()) {
+                result = 0;
+                break;
+            }
+            ::Sleep(10);
+        }
+    }
+    return result;
+}
+
+int Race(int32_t processID, int32_t registrationID, const GBuffer& prefix, const GBuffer& gateID)
+{
+    bool created = false;
+    GIPCMessageQueue queue(-1, processID, registrationID, created);
+    if (!queue.TryToAddRawMessage(1, GBuffer())) return cFrameworkError;
+    GSharedMemory gate(prefix, gateID);
+    if (!WaitForGate(gate, 1)) return cGaveUp;
+    return created ? 0 : cOpenedNotCreated;
+}
+
+/// The framework pieces that the message channel needs, as the framework's start-up makes them.
+class ChannelSetUp
+{
+public:
+    ChannelSetUp()
+    {
+        GPlatformLayer::Initialize();
+        GShMemID::Initialize();
+        GIPCManager::Initialize();
+    }
+    ~ChannelSetUp()
+    {
+        GIPCManager::Finalize();
+        GShMemID::Finalize();
+        GPlatformLayer::Finalize();
+    }
+    ChannelSetUp(const ChannelSetUp&) = delete;
+    ChannelSetUp& operator=(const ChannelSetUp&) = delete;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -100,7 +221,17 @@ int main(int argc, char** argv)
             return Fill(Prefix(argv[2]), argv[3], Number(argv[4]), static_cast<unsigned char>(Number(argv[5])));
         if (verb == "abandon" && argc == 3) return Abandon(argv[2]);
         if (verb == "hold" && argc == 5) return Hold(argv[2], Prefix(argv[3]), argv[4]);
+        if (verb == "holdblock" && argc == 5) return HoldBlock(Prefix(argv[2]), argv[3], argv[4]);
+        if (verb == "listen" && argc == 4) {
+            ChannelSetUp setUp;
+            return Listen(Prefix(argv[2]), argv[3]);
+        }
+        if (verb == "race" && argc == 6) {
+            ChannelSetUp setUp;
+            return Race(Number(argv[2]), Number(argv[3]), Prefix(argv[4]), argv[5]);
+        }
     } catch (const GException& e) {
+        if (e.GetExceptionID() == 40154) return cUnknownVersion;
         return e.GetExceptionID() == 40168 ? cFrameworkError + 1 : cFrameworkError;
     }
     return cBadArguments;

@@ -1,6 +1,8 @@
 #include "GException.h"
+#include "GIPCTestSupport.h"
 #include "GSharedMemory.h"
 #include "GSharedMemoryTestSupport.h"
+#include "PSystem.h"
 #include "win32/PWin32SharedMemory.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +268,31 @@ TEST_F(GSharedMemoryTest, SessionsHaveTheirOwnMappingsAndShareTheMutex)
         GSharedMemoryLocker lock(local);
         EXPECT_FALSE(OtherThreadCanLock(mID));
     }
+    EXPECT_TRUE(OtherThreadCanLock(mID));
+}
+
+TEST_F(GSharedMemoryTest, BlockLockOfAKilledProcessPassesToTheNextLocker)
+{
+    auto block = Create(8);
+    const std::string flagName = UniqueShmID("Flag");
+    bool created = false;
+    GSharedMemory flag(cGlobal, GBuffer(flagName.c_str()), 4, created);
+    GIPCHelper helper({"holdblock", "Global/", mName, flagName});
+    int32_t state = 0;
+    for (int i = 0; i < 6000 && state != 1; ++i) {
+        flag.SetPosition(0);
+        flag.Read(state);
+        if (state != 1) PSystem::MilliSleep(10);
+    }
+    ASSERT_EQ(1, state) << "the helper did not take the block's lock";
+    GIPMutexBase<PWin32IPMutexImp> mutex(GIPPrefix::cSharedLockKind, mID);
+    EXPECT_FALSE(mutex.TryToLock(0));
+    EXPECT_FALSE(OtherThreadCanLock(mID));
+
+    helper.Kill();
+    EXPECT_TRUE(mutex.TryToLock(0));  // abandoned, and so taken
+    mutex.Unlock();
+    block->Write(int32_t(3));  // the block's own lock works again
     EXPECT_TRUE(OtherThreadCanLock(mID));
 }
 
