@@ -23,6 +23,7 @@
 #include "GStandardEncoding.h"
 #include "GStringPool.h"
 #include "GStringPoolSupport.h"
+#include "GTrace.h"
 #include "GUTF8Encoding.h"
 #include "GUnicodeEncoding.h"
 #include "GUnitSupport.h"
@@ -52,6 +53,7 @@ enum GService : int32_t {
     cUTF8,
     cWinAnsi,
     cProgressCenter,
+    cTrace,
     cStringPool,
     cLanguageCache,
     cPreferences,
@@ -197,10 +199,12 @@ void GBasicFrameworkCoreLayer::InitializeSingletons()
     Start("GWinAnsiEncoding::SetInstance", cWinAnsi, [] { GWinAnsiEncoding::SetInstance(new GWinAnsiEncoding); });
     Start("GProgressCenter::SetInstance", cProgressCenter,
           [] { GProgressCenter::SetInstance(new GDefaultProgressCenter); });
+    Start("GTrace::SetInstance", cTrace, [] { GTrace::SetInstance(new GTrace); });
 }
 
 void GBasicFrameworkCoreLayer::FinalizeSingletons()
 {
+    Stop("GTrace::SetInstance", cTrace, [] { GTrace::SetInstance(nullptr); });
     Stop("GProgressCenter::SetInstance", cProgressCenter, [] { GProgressCenter::SetInstance(nullptr); });
     Stop("GUnicodeEncoding::Finalize", cUnicodeTables, &GUnicodeEncoding::Finalize);
     Stop("GWinAnsiEncoding::SetInstance", cWinAnsi, [] { GWinAnsiEncoding::SetInstance(nullptr); });

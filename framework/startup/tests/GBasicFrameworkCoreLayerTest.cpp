@@ -38,6 +38,7 @@ const std::vector<std::string> cStartUp = {
     "GUTF8Encoding::SetInstance",
     "GWinAnsiEncoding::SetInstance",
     "GProgressCenter::SetInstance",
+    "GTrace::SetInstance",
     // the strings
     "GStringPool::Initialize",
     "GLanguageInfoCache::SetInstance",
@@ -65,6 +66,7 @@ const std::vector<std::string> cShutDown = {
     "GLanguageInfoCache::SetInstance",
     "GStringPool::Finalize",
     // the singletons
+    "GTrace::SetInstance",
     "GProgressCenter::SetInstance",
     "GUnicodeEncoding::Finalize",
     "GWinAnsiEncoding::SetInstance",
@@ -229,7 +231,7 @@ TEST_F(GBasicFrameworkCoreLayerTest, AFailingStartUpStopsWhatItStartedInShutDown
 TEST_F(GBasicFrameworkCoreLayerTest, AfterAFailingStartUpTheNextInitializeStartsCleanly)
 {
     for (const char* failing : {"GUnicodeEncoding::Initialize", "GSignalBase::Initialize", "GUTF8Encoding::SetInstance",
-                                "GProgressCenter::SetInstance", "GException::Initialize", "GPreferences::Initialize",
+                                "GTrace::SetInstance", "GException::Initialize", "GPreferences::Initialize",
                                 "GUserMessageHandler::Initialize"}) {
         SCOPED_TRACE(failing);
         sFailingSteps = {failing};
