@@ -45,4 +45,19 @@ BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size);
 BOOL GetUserNameW(LPWSTR buffer, LPDWORD size);
 BOOL VerifyVersionInfoW(LPOSVERSIONINFOEXW versionInformation, DWORD typeMask, ULONGLONG conditionMask);
 
+// Global memory blocks, as the clipboard takes them. Every block is movable; a lock gives its
+// bytes, which stay in place until the block is freed.
+typedef HANDLE HGLOBAL;
+#define GMEM_FIXED 0x0000u
+#define GMEM_MOVEABLE 0x0002u
+#define GMEM_ZEROINIT 0x0040u
+#define GMEM_DDESHARE 0x2000u
+/// A block of at least one byte; null with ERROR_NOT_ENOUGH_MEMORY.
+HGLOBAL GlobalAlloc(UINT flags, ULONG_PTR bytes);
+LPVOID GlobalLock(HGLOBAL memory);
+BOOL GlobalUnlock(HGLOBAL memory);
+/// Null on success, as on Windows.
+HGLOBAL GlobalFree(HGLOBAL memory);
+ULONG_PTR GlobalSize(HGLOBAL memory);
+
 #endif // COMPAT_WIN32_WINBASE_H
