@@ -48,6 +48,8 @@ typedef struct _BY_HANDLE_FILE_INFORMATION {
 
 /// Directories open only with FILE_FLAG_BACKUP_SEMANTICS. FILE_FLAG_DELETE_ON_CLOSE removes the
 /// name when the handle closes (or the process exits normally); other handles keep their data.
+/// "file:name:$DATA" or "file:name" opens the file's named stream, kept in a side store that
+/// folder listing never shows (W32Streams.cpp); "file::$DATA" is the file itself.
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped);
