@@ -156,3 +156,12 @@ TEST_F(GPPIPCManagerTest, APayloadAboveTheQueueLimitThrows40153)
     GPPIPCMessageQueueMgr directory(false, 0);
     EXPECT_TRUE(directory.IsRegistered(mSelf)) << "a refused size marks no process as corrupted";
 }
+
+TEST_F(GPPIPCManagerTest, ABroadcastReachesTheListeningPrinterProcessor)
+{
+    GStandIn standIn;
+    const std::string job = "#BEGINDICT\r\n\"UserName\" \"u\"\r\n\"JobPath\" \"C:\\\\b.pdf\"\r\n\"PrinterName\" \"P\"\r\n"
+                            "\"PortName\" \"10987\"\r\n\"CopyCount\" \"" + std::to_string(mSelf) + "\"\r\n#ENDDICT\r\n";
+    Manager().Broadcast(145, GBuffer(job.c_str()));
+    EXPECT_EQ(job, standIn.WaitForFile("job-1.txt", job));
+}
