@@ -165,3 +165,30 @@ TEST_F(GPPIPCManagerTest, ABroadcastReachesTheListeningPrinterProcessor)
     Manager().Broadcast(145, GBuffer(job.c_str()));
     EXPECT_EQ(job, standIn.WaitForFile("job-1.txt", job));
 }
+
+// A message that does not fit the receiver's queue is not taken yet: it waits with the sender and
+// goes out with the next poll once the queue has room.
+TEST_F(GPPIPCManagerTest, AMessageForAFullQueueIsSentAgainLater)
+{
+    GStandIn standIn;
+    // Session 0's objects are the global ones, so the sender may reach either channel: both are
+    // filled.
+    bool created = false;
+    GPPIPCMessageQueue queue(standIn.GetSession(), standIn.GetProcessID(), standIn.GetSessionChannelID(), created);
+    GPPIPCMessageQueue global(-1, standIn.GetProcessID(), standIn.GetGlobalChannelID(), created);
+    GBuffer filler;
+    for (int32_t i = 0; i < 32740; ++i) filler += static_cast<unsigned char>('f');
+    ASSERT_TRUE(queue.TryToAddRawMessage(999, filler));
+    ASSERT_TRUE(standIn.GetGlobalChannelID() == 0 || global.TryToAddRawMessage(999, filler));
+
+    const std::string job = "#BEGINDICT\r\n\"UserName\" \"u\"\r\n\"JobPath\" \"C:\\\\c.pdf\"\r\n\"PrinterName\" \"P\"\r\n"
+                            "\"PortName\" \"10987\"\r\n\"CopyCount\" \"" + std::to_string(mSelf + 1) + "\"\r\n#ENDDICT\r\n";
+    EXPECT_FALSE(Manager().Send(standIn.GetProcessID(), 145, GBuffer(job.c_str())));
+    EXPECT_FALSE(standIn.HasFile("job-1.txt"));
+
+    GTable<GSmartPtr<GIPCMessage>> taken;
+    queue.ReadPendingMessages(taken);  // room again
+    global.ReadPendingMessages(taken);
+    Manager().ForceProcessPendingMessages();
+    EXPECT_EQ(job, standIn.WaitForFile("job-1.txt", job));
+}
