@@ -327,6 +327,32 @@ TEST_F(GIPCManagerTest, ReceiversDecideWhetherTheProcessListens)
     Manager().SendRaw(self, 5, GBuffer("lost"));
 }
 
+TEST_F(GIPCManagerTest, CopiesOfReceiversAreNotRegistered)
+{
+    const int32_t self = ThisProcessID();
+    GCollector original;
+    original.Register(5);
+    {
+        GCollector copy(original);
+        copy.Unregister(5);  // not the copy's registration
+    }
+    Manager().Send(self, 5);
+    GBasicSignals::DevoteTimeToRepeaters();
+    EXPECT_EQ(1u, original.mReceived.size());
+
+    // Assigned over, a receiver gives up its own registrations: the manager keeps no receiver
+    // under an ID that the receiver no longer lists.
+    auto assigned = std::make_unique<GCollector>();
+    assigned->Register(6);
+    GCollector unregistered;
+    *assigned = unregistered;
+    assigned.reset();
+    Manager().Send(self, 6);
+    GBasicSignals::DevoteTimeToRepeaters();  // nobody left for 6
+    original.Unregister(5);
+    EXPECT_TRUE(RegistrationsOf(self).empty());
+}
+
 TEST_F(GIPCManagerTest, AFailedRegistrationIsReported)
 {
     GIPCMessageQueueMgr registry;
