@@ -1,8 +1,11 @@
 #include "GPPIPCSupportLayer.h"
 
 #include "GBasicFrameworkCoreLayer.h"
+#include "GException.h"
 #include "GPPIPCManager.h"
 #include "GPluginTestSupport.h"
+#include "GSessionInfo.h"
+#include "GSharedMemory.h"
 #include "GStringPool.h"
 
 #include <gtest/gtest.h>
@@ -63,4 +66,28 @@ TEST_F(GPPIPCSupportLayerTest, AFailedStartIsUndoneSoTheNextOneTriesAgain)
     GPPIPCSupportLayer::Finalize();
     EXPECT_EQ(nullptr, GPPIPCManager::GetInstance());
     EXPECT_EQ(0, GBasicFrameworkCoreLayer::GetUseCount());
+}
+
+TEST_F(GPPIPCSupportLayerTest, ADirectoryThatCannotBeOpenedFailsTheStartAndIsTriedAgain)
+{
+    // A block of another size where the session's directory belongs.
+    const GSessionInfo* sessions = GSessionInfo::GetInstance();
+    bool created = false;
+    auto blocker = std::make_unique<GSharedMemory>(sessions->GetObjectNamePrefix(sessions->GetCurrentSessionID()),
+                                                   GShMemID("GIPC_PP"), 100, created);
+    ASSERT_TRUE(created);
+    int32_t thrown = 0;
+    try {
+        GPPIPCSupportLayer::Initialize();
+    } catch (const GException& e) {
+        thrown = e.GetExceptionID();
+    }
+    EXPECT_EQ(40168, thrown);
+    EXPECT_EQ(nullptr, GPPIPCManager::GetInstance());
+    EXPECT_EQ(0, GBasicFrameworkCoreLayer::GetUseCount());
+
+    blocker.reset();
+    EXPECT_TRUE(GPPIPCSupportLayer::Initialize());
+    EXPECT_NE(nullptr, GPPIPCManager::GetInstance());
+    GPPIPCSupportLayer::Finalize();
 }
