@@ -8,6 +8,7 @@
 #include "GException.h"
 #include "GFileSystem.h"
 #include "GFileType.h"
+#include "GIPCManager.h"
 #include "GIdleTimeManager.h"
 #include "GInStreamTokenizer.h"
 #include "GLanguageInfoCache.h"
@@ -60,6 +61,7 @@ enum GService : int32_t {
     cFileTypes,
     cIdleTime,
     cSharedMemoryIDs,
+    cIPC,
     cUserMessages,
     cNumServices
 };
@@ -146,6 +148,7 @@ bool GBasicFrameworkCoreLayer::Initialize()
         Start("GFileType::Initialize", cFileTypes, &GFileType::Initialize);
         Start("GIdleTimeManager::Initialize", cIdleTime, &GIdleTimeManager::Initialize);
         Start("GShMemID::Initialize", cSharedMemoryIDs, &GShMemID::Initialize);
+        Start("GIPCManager::Initialize", cIPC, &GIPCManager::Initialize);
         Start("GUserMessageHandler::Initialize", cUserMessages, &GUserMessageHandler::Initialize);
     } catch (...) {
         // A half-started framework would pass for a started one with every later Initialize.
@@ -242,6 +245,7 @@ void GBasicFrameworkCoreLayer::StopServices(bool undo)
 {
     sUndoing = undo;
     Stop("GUserMessageHandler::Finalize", cUserMessages, &GUserMessageHandler::Finalize);
+    Stop("GIPCManager::Finalize", cIPC, &GIPCManager::Finalize);
     Stop("GShMemID::Finalize", cSharedMemoryIDs, &GShMemID::Finalize);
     Stop("GPreferences::Finalize", cPreferences, [] {
         // A preference file that cannot be written must not keep the other services running.

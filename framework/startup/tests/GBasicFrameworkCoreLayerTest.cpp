@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -50,11 +51,13 @@ const std::vector<std::string> cStartUp = {
     "GFileType::Initialize",
     "GIdleTimeManager::Initialize",
     "GShMemID::Initialize",
+    "GIPCManager::Initialize",
     "GUserMessageHandler::Initialize",
 };
 
 const std::vector<std::string> cShutDown = {
     "GUserMessageHandler::Finalize",
+    "GIPCManager::Finalize",
     "GShMemID::Finalize",
     "GPreferences::Finalize",
     "GIdleTimeManager::Finalize",
@@ -220,11 +223,11 @@ TEST_F(GBasicFrameworkCoreLayerTest, AFailingStartUpStopsWhatItStartedInShutDown
     // special paths were not the start-up's to remove.
     std::vector<std::string> expected(cStartUp.begin(),
                                       std::find(cStartUp.begin(), cStartUp.end(), "GIdleTimeManager::Initialize") + 1);
-    for (const std::string& step : cShutDown) {
-        if (step != "GUserMessageHandler::Finalize" && step != "GShMemID::Finalize" &&
-            step != "GIdleTimeManager::Finalize" && step != "GFileSystemBase::RemoveAllSpecialPaths")
-            expected.push_back(step);
-    }
+    const std::set<std::string> notStarted = {"GUserMessageHandler::Finalize", "GIPCManager::Finalize",
+                                              "GShMemID::Finalize", "GIdleTimeManager::Finalize",
+                                              "GFileSystemBase::RemoveAllSpecialPaths"};
+    for (const std::string& step : cShutDown)
+        if (notStarted.count(step) == 0) expected.push_back(step);
     EXPECT_EQ(TakeSteps(), expected);
 }
 
