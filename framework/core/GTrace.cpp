@@ -21,8 +21,13 @@ constexpr int32_t cAlertBit = 2;
 
 GString ASCIIWord(const char* word) { return GString(word, GASCIIEncoding::GetInstance(), true); }
 
-/// The bytes of a preference text in the platform encoding.
-GBuffer PlatformBytes(const GString& text) { return text.GetBuffer(GPlatformEncoding::GetInstance()); }
+/// The bytes of a text in the platform encoding; ASCII while the platform layer has installed
+/// none (a trace made before the framework starts).
+GBuffer PlatformBytes(const GString& text)
+{
+    const GEncoding* platform = GPlatformEncoding::GetInstance();
+    return text.GetBuffer(platform ? platform : static_cast<const GEncoding*>(GASCIIEncoding::GetInstance()));
+}
 
 GDateTime MachineLocalTime() { return GDateTime(true); }
 
