@@ -298,6 +298,16 @@ TEST_F(GTraceTest, ATraceFileHeldByAnotherProcessSendsTheTraceToTheFirstNumbered
     EXPECT_EQ("", Read(Tra()));
 }
 
+TEST_F(GTraceTest, ATraceFileThatCannotBeOpenedEndsTheTraceCallWithTheOpensException)
+{
+    LogOnly("Files");
+    GFileSystem::CreateFolder(Tra());  // a folder where the file should be
+    GTrace trace;
+    EXPECT_THROW(trace.Trace(GBuffer("Files"), cReaderOpen, "lost"), GException);
+    EXPECT_TRUE(GFileSystem::FolderExists(Tra()));
+    GFileSystem::TryToRemoveFolder(Tra(), 3, 2);
+}
+
 struct GCountedCallback : GCallbackAssert
 {
     explicit GCountedCallback(int& deletions) : mDeletions(deletions) {}
