@@ -44,6 +44,8 @@ fuzz() {
   fi
 }
 fuzz text-form-fuzz framework/streams/fuzz
+fuzz ipc-block-fuzz framework/platform/fuzz
+fuzz mac-resource-fuzz framework/streams/fuzz/macresource
 rm -f "$log"
 echo "tests: $passed passed, $failed failed"
 [ "$failed" -eq 0 ] || status=1
