@@ -204,6 +204,7 @@ int FoldStringW(DWORD mapFlags, LPCWSTR source, int sourceLength, LPWSTR target,
 #include <winuser.h>
 #include <memoryapi.h>
 #include <securitybaseapi.h>
+#include <securityaccess.h>
 #include <synchapi.h>
 #include <winreg.h>
 #include <timezoneapi.h>
