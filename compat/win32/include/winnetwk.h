@@ -16,5 +16,7 @@ typedef struct _UNIVERSAL_NAME_INFOW {
 DWORD WNetGetUniversalNameW(LPCWSTR localPath, DWORD infoLevel, LPVOID buffer, LPDWORD bufferSize);
 /// The share of a network drive ("N:"); the length is in characters.
 DWORD WNetGetConnectionW(LPCWSTR localName, LPWSTR remoteName, LPDWORD length);
+/// The account that the connection (or the current process) uses: the current user.
+DWORD WNetGetUserW(LPCWSTR name, LPWSTR userName, LPDWORD length);
 
 #endif // COMPAT_WIN32_WINNETWK_H
