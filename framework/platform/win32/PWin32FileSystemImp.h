@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class GDateTime;
+class GException;
 class GFileType;
 class GPathName;
 class GString;
@@ -45,9 +46,24 @@ public:
 
     PWin32FileSystemImp() = delete;
 
+    /// User classes of the permission operations. Windows has no group or others: setting their
+    /// rights does nothing and reading them throws E_FAIL. A mask with all of 1, 2 and 4 (7) is
+    /// everyone, in addition to the owner and the current user.
+    enum UserType : int32_t
+    {
+        cUserOwner = 1,
+        cUserGroup = 2,
+        cUserOthers = 4,
+        cUserEveryone = 7,
+        cUserCurrent = 8
+    };
+
     /// The link test for a caller that already has the entry's file attributes. A plain folder
     /// (attributes exactly 0x10) is never asked of the shell.
     static bool IsAliasWithAttributes(const GPathName& path, uint32_t attributes);
+    /// Whether the exception is a copy's refusal to replace an existing file: the system's 80,
+    /// or 40015 for a link.
+    static bool IsDestinationExistsError(const GException& exception);
 
 protected:
     // Well-known folders. Shell folders are created when missing.
@@ -174,6 +190,29 @@ protected:
     static void SetCreationDateTime(const GPathName& path, const GDateTime& time);
     static void SetModificationDateTime(const GPathName& path, const GDateTime& time);
 
+    // Permissions and ownership (context: the path). Rights map onto the DACL with the access
+    // masks read 0x120089, write 0x1F0156 and execute 0x1200A0: a right granted is an allowed
+    // entry, a right refused a denied entry less the bits the granted ones share; a folder's
+    // entries are inherited by objects and sub-folders. The Alias forms act on the path itself,
+    // the others on its resolved path.
+
+    static void SetAliasPermissions(const GPathName& path, int32_t userMask, bool read, bool write, bool execute);
+    static void SetPermissions(const GPathName& path, int32_t userMask, bool read, bool write, bool execute);
+    /// A null pointer skips that right. The owner's and everyone's rights are the DACL's
+    /// effective rights; where the system cannot compute them, the current user's access.
+    static void GetAliasPermissions(const GPathName& path, int32_t userType, bool* read, bool* write, bool* execute);
+    static void GetPermissions(const GPathName& path, int32_t userType, bool* read, bool* write, bool* execute);
+    /// The DACL as it is; owner and group stay.
+    static void CopyAliasPermissions(const GPathName& source, const GPathName& destination);
+    static void CopyPermissions(const GPathName& source, const GPathName& destination);
+    /// Whether the calling user's token holds the owner (the user or a group of the user).
+    static bool CheckAliasIfOwner(const GPathName& path);
+    static bool CheckIfOwner(const GPathName& path);
+    /// False for a read-only file, else the current user's write right.
+    static bool IsWritable(const GPathName& path);
+    /// Sets the read-only attribute and the current user's write right together.
+    static void SetWritable(const GPathName& path, bool writable);
+
     // Volumes, UNC names, identity and applications (PWin32FileSystemVolumes.cpp). Failures
     // give the neutral answer unless said otherwise.
 
@@ -210,6 +249,9 @@ private:
     static void CopyShellLink(const GPathName& source, const GPathName& destination);
     static void ReadFileTime(const GPathName& path, bool creation, GDateTime& time);
     static void WriteFileTime(const GPathName& path, bool creation, const GDateTime& time);
+    /// Gives one trustee the rights: an allowed entry for those granted, a denied one for the rest.
+    static void GrantToTrustee(const GPathName& path, bool isFolder, int32_t userType, bool read, bool write,
+                               bool execute);
 };
 
 #endif // FRAMEWORK_PLATFORM_WIN32_PWIN32FILESYSTEMIMP_H
