@@ -238,6 +238,62 @@ public:
         Imp::SetModificationDateTime(path, time);
     }
 
+    // Permissions and ownership. User classes: 1 the owner, 2 group and 4 others (nothing on
+    // Windows), 7 everyone, 8 the current user.
+
+    static void SetPermissions(const GPathName& path, int32_t userMask, bool read, bool write, bool execute)
+    {
+        ThrowIfRelative(path);
+        Imp::SetPermissions(path, userMask, read, write, execute);
+    }
+    static void SetAliasPermissions(const GPathName& path, int32_t userMask, bool read, bool write, bool execute)
+    {
+        ThrowIfRelative(path);
+        Imp::SetAliasPermissions(path, userMask, read, write, execute);
+    }
+    static void GetPermissions(const GPathName& path, int32_t userType, bool* read, bool* write, bool* execute)
+    {
+        ThrowIfRelative(path);
+        Imp::GetPermissions(path, userType, read, write, execute);
+    }
+    static void GetAliasPermissions(const GPathName& path, int32_t userType, bool* read, bool* write, bool* execute)
+    {
+        ThrowIfRelative(path);
+        Imp::GetAliasPermissions(path, userType, read, write, execute);
+    }
+    static void CopyPermissions(const GPathName& source, const GPathName& destination)
+    {
+        ThrowIfRelative(source);
+        ThrowIfRelative(destination);
+        Imp::CopyPermissions(source, destination);
+    }
+    static void CopyAliasPermissions(const GPathName& source, const GPathName& destination)
+    {
+        ThrowIfRelative(source);
+        ThrowIfRelative(destination);
+        Imp::CopyAliasPermissions(source, destination);
+    }
+    static bool IsWritable(const GPathName& path)
+    {
+        ThrowIfRelative(path);
+        return Imp::IsWritable(path);
+    }
+    static void SetWritable(const GPathName& path, bool writable)
+    {
+        ThrowIfRelative(path);
+        Imp::SetWritable(path, writable);
+    }
+    static bool CheckIfOwner(const GPathName& path)
+    {
+        ThrowIfRelative(path);
+        return Imp::CheckIfOwner(path);
+    }
+    static bool CheckAliasIfOwner(const GPathName& path)
+    {
+        ThrowIfRelative(path);
+        return Imp::CheckAliasIfOwner(path);
+    }
+
     // Aliases
 
     static bool IsAlias(const GPathName& path)
@@ -380,6 +436,60 @@ public:
         CreateUniqueObject(pattern, false, result);
     }
 
+    // Copying folders. A destination at or inside the source (after following aliases) would
+    // copy the copy again without end: it throws GSimpleException 40068 before anything is
+    // copied.
+
+    /// Copies the folder with its content into destinationParent; `result` is the copy. Files go
+    /// through CopyFileTo (aliases copied as their targets); then the folder's modification time,
+    /// permissions and lock follow. An existing copy without overwrite throws 40065.
+    static void CopyFolderTo(const GPathName& source, const GPathName& destinationParent, GPathName& result,
+                             bool overwrite)
+    {
+        ThrowIfRelative(source);
+        ThrowIfRelative(destinationParent);
+        const GPathName from = source;  // `result` may be the caller's source variable
+        result = destinationParent;
+        result /= GPathName(from.GetLeaf());
+        ThrowIfInside(result, from);
+        CopyFolder(from, result, overwrite);
+    }
+    /// Copies what the folder holds into the destination folder. Without overwrite files that
+    /// exist there stay as they are; no dates, permissions or locks are copied.
+    static void CopyFolderContentsTo(const GPathName& source, const GPathName& destination, bool overwrite)
+    {
+        ThrowIfRelative(source);
+        ThrowIfRelative(destination);
+        ThrowIfInside(destination, source);
+        CopyContents(source, destination, overwrite);
+    }
+    /// The creation, then the modification time, of the resolved paths.
+    static void CopyDateTimeInfo(const GPathName& source, const GPathName& destination)
+    {
+        ThrowIfRelative(source);
+        ThrowIfRelative(destination);
+        GDateTime time(false);
+        Imp::GetCreationDateTime(source, time);
+        Imp::SetCreationDateTime(destination, time);
+        Imp::GetModificationDateTime(source, time);
+        Imp::SetModificationDateTime(destination, time);
+    }
+    /// CopyDateTimeInfo for each entry of the source onto the destination's entry of that name, a
+    /// folder after its content; the two top folders keep their own dates.
+    static void CopyDateTimeInfoRecursive(const GPathName& source, const GPathName& destination)
+    {
+        ThrowIfRelative(source);
+        ThrowIfRelative(destination);
+        CopyEachEntry(source, destination, [](const GPathName& from, const GPathName& to) { CopyDateTimeInfo(from, to); });
+    }
+    /// The same walk with CopyPermissions.
+    static void CopyPermissionsRecursive(const GPathName& source, const GPathName& destination)
+    {
+        ThrowIfRelative(source);
+        ThrowIfRelative(destination);
+        CopyEachEntry(source, destination, [](const GPathName& from, const GPathName& to) { CopyPermissions(from, to); });
+    }
+
     /// Windows copies in one call: never.
     static bool IsBeingCopied(const GPathName& path)
     {
@@ -421,6 +531,8 @@ public:
 private:
     static constexpr int32_t cNotFound = 40010;
     static constexpr int32_t cNoUniqueName = 40063;
+    static constexpr int32_t cDestinationExists = 40065;
+    static constexpr int32_t cInvalidPath = 40068;
     static constexpr int32_t cFileBit = 1, cFolderBit = 2, cAliasBit = 4, cHiddenBit = 8;
     static constexpr int32_t cMaxCounterDigits = 9;
 
@@ -517,6 +629,90 @@ private:
         }
         result.Clear();
         throw GSimpleException(cNoUniqueName);
+    }
+
+    /// The path itself, or an alias's target.
+    static GPathName Resolved(const GPathName& path)
+    {
+        if (!Imp::IsAlias(path)) return path;
+        GPathName target;
+        Imp::GetAliasTarget(path, target);
+        return target;
+    }
+
+    /// Refuses a copy whose destination lies at or under the source.
+    static void ThrowIfInside(const GPathName& destination, const GPathName& source)
+    {
+        const GPathName realSource = Resolved(source);
+        GPathName realDestination = destination;
+        // The first part of the destination that exists decides where it really is.
+        GPathName rest;
+        while (!realDestination.IsEmpty() && !Imp::FolderExists(realDestination) && realDestination.HasBranch() &&
+               realDestination.GetBranch() != realDestination) {
+            rest = rest.IsEmpty() ? GPathName(realDestination.GetLeaf())
+                                  : GPathName(realDestination.GetLeaf()) / rest;
+            realDestination = realDestination.GetBranch();
+        }
+        realDestination = Resolved(realDestination);
+        if (!rest.IsEmpty()) realDestination /= rest;
+        if (realDestination.StartsWith(realSource)) throw GSimpleException(cInvalidPath);
+    }
+
+    static void CopyFolder(const GPathName& source, const GPathName& result, bool overwrite)
+    {
+        if (!Imp::CreateFolder(result) && !overwrite) throw GSimpleException(cDestinationExists);
+        GPathName scratch;
+        for (GFileSystemIterator it(source, -1, 0); it != GFileSystemIterator::cEnd; ++it) {
+            const GPathName entry = *it;
+            if (Imp::FileExists(entry)) {
+                Imp::CopyFileTo(entry, result, scratch, overwrite);
+            } else {
+                GPathName copy = result;
+                copy /= GPathName(entry.GetLeaf());
+                CopyFolder(entry, copy, overwrite);
+            }
+        }
+        GDateTime modified(false);
+        Imp::GetModificationDateTime(source, modified);
+        Imp::SetModificationDateTime(result, modified);
+        Imp::CopyPermissions(source, result);
+        Imp::SetObjectLocked(result, Imp::GetObjectLocked(source) == Imp::cLocked);
+    }
+
+    static void CopyContents(const GPathName& source, const GPathName& destination, bool overwrite)
+    {
+        GPathName scratch;
+        for (GFileSystemIterator it(source, -1, 0); it != GFileSystemIterator::cEnd; ++it) {
+            const GPathName entry = *it;
+            if (Imp::FileExists(entry)) {
+                try {
+                    Imp::CopyFileTo(entry, destination, scratch, overwrite);
+                } catch (const GException& e) {
+                    if (!Imp::IsDestinationExistsError(e)) throw;
+                }
+            } else {
+                GPathName target = destination;
+                target /= GPathName(entry.GetLeaf());
+                Imp::CreateFolder(target);
+                CopyContents(entry, target, overwrite);
+            }
+        }
+    }
+
+    template <class Copy>
+    static void CopyEachEntry(const GPathName& source, const GPathName& destination, Copy copy)
+    {
+        for (GFileSystemIterator it(source, -1, 0); it != GFileSystemIterator::cEnd; ++it) {
+            const GPathName entry = *it;
+            GPathName target = destination;
+            target /= GPathName(entry.GetLeaf());
+            if (Imp::FileExists(entry)) {
+                copy(entry, target);
+            } else if (Imp::FolderExists(entry)) {
+                CopyEachEntry(entry, target, copy);
+                copy(entry, target);
+            }
+        }
     }
 
     /// Removes the folder, or for an alias the link and then its target folder.
