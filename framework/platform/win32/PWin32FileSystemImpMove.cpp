@@ -21,7 +21,7 @@ namespace {
 constexpr int32_t cMoving = 40075;
 constexpr int32_t cCopying = 40076;
 constexpr int32_t cDestinationExists = 40015;
-constexpr uint32_t cFileNotFound = 2, cAlreadyExists = 183;
+constexpr uint32_t cFileNotFound = 2, cFileExists = 80, cAlreadyExists = 183;
 /// Every time this system writes carries these milliseconds.
 constexpr WORD cWrittenMilliseconds = 777;
 /// Names tried for a folder that an overwriting move puts aside.
@@ -59,6 +59,13 @@ GPathName WithLinkExtension(const GPathName& path)
 }
 
 } // namespace
+
+bool PWin32FileSystemImp::IsDestinationExistsError(const GException& exception)
+{
+    if (exception.GetExceptionID() == cDestinationExists) return true;
+    const auto* system = dynamic_cast<const PWin32SystemException*>(&exception);
+    return system && system->GetSystemErrorCode() == static_cast<int32_t>(cFileExists);
+}
 
 // ---- moving
 
