@@ -101,7 +101,7 @@ HANDLE FindFirstFileExW(LPCWSTR fileName, FINDEX_INFO_LEVELS infoLevel, LPVOID f
     }
     const size_t leafStart = path.windows.rfind(u'\\') + 1;
     std::u16string pattern = path.windows.substr(leafStart);
-    if (pattern == u"*.*") pattern = u"*";
+    if (pattern == u"*.*") pattern.resize(1);  // "*.*" matches what "*" matches
     const bool inRoot = leafStart == path.rootLength;
     std::string folder = path.host.substr(0, path.host.rfind('/'));
     if (folder.empty()) folder = "/";
