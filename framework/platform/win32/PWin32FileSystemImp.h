@@ -190,6 +190,14 @@ protected:
     static void SetCreationDateTime(const GPathName& path, const GDateTime& time);
     static void SetModificationDateTime(const GPathName& path, const GDateTime& time);
 
+    // File types: on Windows a file's type is its extension.
+
+    /// The registered type of the resolved path's extension (a new one for an unknown extension).
+    static const GFileType* GetFileTypePtr(const GPathName& path);
+    /// `path` becomes its resolved path; with replaceExtension a file whose extension differs
+    /// (case counting) is renamed to the type's, and `path` follows. Nothing else changes.
+    static void SetFileType(GPathName& path, const GFileType& type, bool replaceExtension);
+
     // Permissions and ownership (context: the path). Rights map onto the DACL with the access
     // masks read 0x120089, write 0x1F0156 and execute 0x1200A0: a right granted is an allowed
     // entry, a right refused a denied entry less the bits the granted ones share; a folder's
