@@ -215,6 +215,19 @@ public:
         Imp::CopyAndRenameFile(source, destination, overwrite, followAlias);
     }
 
+    // File types
+
+    static const GFileType* GetFileTypePtr(const GPathName& path)
+    {
+        ThrowIfRelative(path);
+        return Imp::GetFileTypePtr(path);
+    }
+    static void SetFileType(GPathName& path, const GFileType& type, bool replaceExtension)
+    {
+        ThrowIfRelative(path);
+        Imp::SetFileType(path, type, replaceExtension);
+    }
+
     // Dates
 
     static void GetCreationDateTime(const GPathName& path, GDateTime& time)
