@@ -1,5 +1,6 @@
 #include "GDateTime.h"
 #include "GFileSystem.h"
+#include "GFileType.h"
 #include "GFileTestSupport.h"
 #include "GWineTestSupport.h"
 
@@ -61,6 +62,75 @@ bool IsNotSameDevice(int32_t code) { return code == 17 || (RunsUnderWine() && co
 
 /// The same second; the offsets take no part.
 void ExpectSameMoment(const GDateTime& a, const GDateTime& b) { EXPECT_EQ(a.CompareWith(b), 0); }
+
+TEST_F(GFileSystemMoveTest, RenamingKeepsLinksLinksAndRefusesToOverwrite)
+{
+    MakeFile(Path("report.pdf"), "r");
+    const GFileType* pdf = GFileType::GetFromExtension(GString("pdf"));
+    ASSERT_NE(pdf, nullptr);
+    const struct Row
+    {
+        const char* from;
+        const char* newName;
+        bool link;
+        bool replaceExtension;
+        const char* expected;
+    } rows[] = {
+        {"a.txt", "x", false, false, "x"},
+        {"report.pdf.lnk", "summary.pdf", true, false, "summary.pdf.lnk"},
+        {"report.pdf.lnk", "a.lnk", true, false, "a.lnk"},
+        {"report.pdf.lnk", "b.LNK", true, false, "b.LNK.lnk"},
+        {"c.txt", "d.txt", false, true, "d.pdf"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.expected);
+        if (row.link) GFileSystem::CreateAlias(Path(row.from), Path("report.pdf"), GString(""));
+        else MakeFile(Path(row.from), "x");
+        GPathName path = Path(row.from);
+        GFileSystem::RenameFile(path, GString(row.newName), pdf, row.replaceExtension);
+        EXPECT_EQ(path, Path(row.expected));
+        EXPECT_TRUE(Exists(Path(row.expected)));
+        EXPECT_FALSE(Exists(Path(row.from)));
+        EXPECT_EQ(GFileSystem::IsAlias(path), row.link);
+    }
+
+    MakeFile(Path("taken.txt"), "taken");
+    MakeFile(Path("mine.txt"), "mine");
+    GPathName path = Path("mine.txt");
+    EXPECT_EQ(SystemErrorOf([&] { GFileSystem::RenameFile(path, GString("taken.txt"), nullptr, false); }), 183);
+    EXPECT_EQ(path, Path("mine.txt"));
+    EXPECT_EQ(Content(Path("taken.txt")), "taken");
+    GPathName missing = Path("missing.txt");
+    EXPECT_EQ(SystemErrorOf([&] { GFileSystem::RenameFile(missing, GString("y"), nullptr, false); }), 2);
+
+    ASSERT_TRUE(GFileSystem::CreateFolder(Path("d")));
+    GPathName folder = Path("d");
+    GFileSystem::RenameFolder(folder, GString("e"));
+    EXPECT_EQ(folder, Path("e"));
+    EXPECT_TRUE(GFileSystem::FolderExists(Path("e")));
+    GPathName noFolder = Path("gone");
+    EXPECT_EQ(SystemErrorOf([&] { GFileSystem::RenameFolder(noFolder, GString("f")); }), 3);
+}
+
+TEST_F(GFileSystemMoveTest, FileTypesAreExtensions)
+{
+    const GFileType* pdf = GFileType::GetFromExtension(GString("pdf"));
+    ASSERT_NE(pdf, nullptr);
+    MakeFile(Path("doc.txt"), "d");
+    GFileSystem::CreateAlias(Path("doc.lnk"), Path("doc.txt"), GString(""));
+    EXPECT_EQ(GFileSystem::GetFileTypePtr(Path("doc.lnk")), GFileType::GetFromExtension(GString("txt")));
+
+    GPathName path = Path("doc.lnk");
+    GFileSystem::SetFileType(path, *pdf, false);
+    EXPECT_EQ(path, Path("doc.txt"));  // the link's target, untouched
+    EXPECT_TRUE(Exists(Path("doc.txt")));
+    GFileSystem::SetFileType(path, *pdf, true);
+    EXPECT_EQ(path, Path("doc.pdf"));
+    EXPECT_EQ(Content(Path("doc.pdf")), "d");
+    EXPECT_EQ(GFileSystem::GetFileTypePtr(path), pdf);
+    GFileSystem::SetFileType(path, *pdf, true);
+    EXPECT_EQ(path, Path("doc.pdf"));
+}
 
 TEST_F(GFileSystemMoveTest, MoveFileReplacesReadOnlyWithReadOnly)
 {

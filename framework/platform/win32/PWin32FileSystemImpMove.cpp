@@ -7,6 +7,7 @@
 #include "GException.h"
 #include "GExceptionLocation.h"
 #include "GFileSystem.h"
+#include "GFileType.h"
 #include "GPathName.h"
 #include "GString.h"
 #include "PWin32SystemException.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr int32_t cMoving = 40075;
 constexpr int32_t cCopying = 40076;
 constexpr int32_t cDestinationExists = 40015;
-constexpr uint32_t cFileNotFound = 2, cFileExists = 80, cAlreadyExists = 183;
+constexpr uint32_t cFileNotFound = 2, cPathNotFound = 3, cFileExists = 80, cAlreadyExists = 183;
 /// Every time this system writes carries these milliseconds.
 constexpr WORD cWrittenMilliseconds = 777;
 /// Names tried for a folder that an overwriting move puts aside.
@@ -50,6 +51,13 @@ void SetReadOnly(const PWin32WideString& path, bool readOnly)
     if (changed != attributes && !::SetFileAttributesW(W(path), changed)) PWin32ThrowError(::GetLastError());
 }
 
+/// Whether a new name keeps a link a link by itself: it ends with ".lnk", case counting.
+bool EndsWithLinkExtension(const GString& name)
+{
+    const int32_t length = name.GetLength();
+    return length >= 4 && name.GetSubstring(length - 4, 4) == GString(".lnk");
+}
+
 /// The path with ".lnk" put after its text.
 GPathName WithLinkExtension(const GPathName& path)
 {
@@ -65,6 +73,58 @@ bool PWin32FileSystemImp::IsDestinationExistsError(const GException& exception)
     if (exception.GetExceptionID() == cDestinationExists) return true;
     const auto* system = dynamic_cast<const PWin32SystemException*>(&exception);
     return system && system->GetSystemErrorCode() == static_cast<int32_t>(cFileExists);
+}
+
+// ---- renaming
+
+void PWin32FileSystemImp::RenameFile(GPathName& path, const GString& newName, const GFileType* type,
+                                     bool replaceExtension)
+{
+    GPathName newPath = path;
+    newPath.ReplaceLeaf(newName);
+    if (replaceExtension && type) newPath.ReplaceExtension(type->GetExtension());
+    if (!EndsWithLinkExtension(newName) && IsAlias(path)) newPath = WithLinkExtension(newPath);
+    const GExceptionLocation location(cMoving, path, newPath);
+    if (!FileExists(path)) throw PWin32SystemException(cFileNotFound);
+    const PWin32WideString from(path);
+    const PWin32WideString to(newPath);
+    if (::MoveFileW(W(from), W(to))) {
+        path = newPath;
+        return;
+    }
+    ThrowLastError();
+}
+
+void PWin32FileSystemImp::RenameFolder(GPathName& path, const GString& newName)
+{
+    GPathName newPath = path;
+    newPath.ReplaceLeaf(newName);
+    if (!EndsWithLinkExtension(newName) && IsAlias(path)) newPath = WithLinkExtension(newPath);
+    const GExceptionLocation location(cMoving, path, newPath);
+    if (!FolderExists(path)) throw PWin32SystemException(cPathNotFound);
+    const PWin32WideString from(path);
+    const PWin32WideString to(newPath);
+    if (::MoveFileW(W(from), W(to))) {
+        path = newPath;
+        return;
+    }
+    ThrowLastError();
+}
+
+// ---- file types
+
+const GFileType* PWin32FileSystemImp::GetFileTypePtr(const GPathName& path)
+{
+    return GFileType::GetFromExtension(ResolveAlias(path).GetExtension());
+}
+
+void PWin32FileSystemImp::SetFileType(GPathName& path, const GFileType& type, bool replaceExtension)
+{
+    path = ResolveAlias(path);
+    if (!replaceExtension || path.GetExtension() == type.GetExtension()) return;
+    GPathName renamed = path;
+    renamed.ReplaceExtension(type.GetExtension());
+    RenameFile(path, renamed.GetLeaf(), &type, true);
 }
 
 // ---- moving
