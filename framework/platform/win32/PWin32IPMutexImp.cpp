@@ -21,14 +21,8 @@ PWin32IPMutexImp::PWin32IPMutexImp(const GBuffer& name) : mHandle(nullptr)
     const LPCWSTR wideName = reinterpret_cast<LPCWSTR>(wide.GetPtr());
     mHandle = ::OpenMutexW(MUTEX_ALL_ACCESS, FALSE, wideName);
     if (mHandle) return;
-    SECURITY_DESCRIPTOR descriptor;
-    ::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
-    ::SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE);
-    SECURITY_ATTRIBUTES attributes;
-    attributes.nLength = sizeof attributes;
-    attributes.lpSecurityDescriptor = &descriptor;
-    attributes.bInheritHandle = FALSE;
-    mHandle = ::CreateMutexW(&attributes, FALSE, wideName);
+    const auto security = static_cast<LPSECURITY_ATTRIBUTES>(PWin32KernelObjectSupport::GetCreationSecurity());
+    mHandle = ::CreateMutexW(security, FALSE, wideName);
     if (!mHandle) PWin32KernelObjectSupport::ThrowLastError();
 }
 

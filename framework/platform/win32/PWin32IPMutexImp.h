@@ -12,8 +12,8 @@ class GBuffer;
 class PWin32IPMutexImp
 {
 public:
-    /// Opens the mutex GetNamespacePrefix() + name, or creates it unowned with a null DACL, so
-    /// that processes of every session may open it.
+    /// Opens the mutex GetNamespacePrefix() + name, or creates it unowned, open to this user and
+    /// the system account in every session.
     explicit PWin32IPMutexImp(const GBuffer& name);
     /// Closes the handle; a failure to close is not reported.
     virtual ~PWin32IPMutexImp();

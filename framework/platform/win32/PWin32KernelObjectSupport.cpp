@@ -2,6 +2,7 @@
 
 #include "GException.h"
 #include "GUnicodeEncoding.h"
+#include "PWin32ObjectSecurity.h"
 
 #include <windows.h>
 
@@ -36,6 +37,12 @@ GString PWin32KernelObjectSupport::GetLastErrorText()
                           GUnicodeEncoding::GetInstance(), true);
     ::LocalFree(text);
     return message;
+}
+
+void* PWin32KernelObjectSupport::GetCreationSecurity()
+{
+    static const PWin32ObjectSecurity sSecurity;
+    return sSecurity.GetAttributes();
 }
 
 void PWin32KernelObjectSupport::ThrowLastError()

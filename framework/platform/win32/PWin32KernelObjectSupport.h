@@ -18,6 +18,9 @@ public:
     /// The system's text for the thread's last error code, in the user's default language; the
     /// code in unsigned decimal when the system has no text for it.
     static GString GetLastErrorText();
+    /// The SECURITY_ATTRIBUTES for creating a mutex or mapping: all access for the current user
+    /// and the system account only (PWin32ObjectSecurity), made once per process.
+    static void* GetCreationSecurity();
     /// Throws GCustomException 2450 with GetLastErrorText.
     [[noreturn]] static void ThrowLastError();
 };

@@ -43,14 +43,8 @@ PWin32SharedMemory::PWin32SharedMemory(const GBuffer& prefix, const GBuffer& nam
     created = false;
     mHandle = OpenMapping(wideName);
     if (!mHandle) {
-        SECURITY_DESCRIPTOR descriptor;
-        ::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
-        ::SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE);
-        SECURITY_ATTRIBUTES attributes;
-        attributes.nLength = sizeof attributes;
-        attributes.lpSecurityDescriptor = &descriptor;
-        attributes.bInheritHandle = FALSE;
-        mHandle = ::CreateFileMappingW(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE, 0, size,
+        const auto security = static_cast<LPSECURITY_ATTRIBUTES>(PWin32KernelObjectSupport::GetCreationSecurity());
+        mHandle = ::CreateFileMappingW(INVALID_HANDLE_VALUE, security, PAGE_READWRITE, 0, size,
                                        reinterpret_cast<LPCWSTR>(wideName.GetPtr()));
         if (!mHandle) PWin32KernelObjectSupport::ThrowLastError();
         // Another process may have made it since the open failed; then it is not ours to size.

@@ -20,9 +20,9 @@ public:
 
     /// Opens an existing mapping.
     PWin32SharedMemory(const GBuffer& prefix, const GBuffer& name);
-    /// Opens the mapping, or creates it with room for `length` payload bytes (with a null DACL,
-    /// so that processes of every session may open it); `created` tells which. An existing
-    /// mapping of another size throws GSimpleException 40168.
+    /// Opens the mapping, or creates it with room for `length` payload bytes (open to this user
+    /// and the system account, in every session); `created` tells which. An existing mapping of
+    /// another size throws GSimpleException 40168.
     PWin32SharedMemory(const GBuffer& prefix, const GBuffer& name, int32_t length, bool& created);
     /// Unmaps and closes; failures are not reported.
     ~PWin32SharedMemory();
