@@ -212,7 +212,7 @@ TEST_F(GIPCManagerTest, FullQueueDelaysTheNextSendUntilTheHelperReads)
     EXPECT_EQ(0u, helper->Finish());
 }
 
-TEST_F(GIPCManagerTest, BroadcastReachesTheHelperAndTheSender)
+TEST_F(GIPCManagerTest, BroadcastReachesEveryListenerDespiteAFailingOne)
 {
     GCollector collector;
     collector.Register(77);
@@ -220,8 +220,13 @@ TEST_F(GIPCManagerTest, BroadcastReachesTheHelperAndTheSender)
     SetGate(1);
     auto helper = StartListener();
     Manager().WaitTillListening(helper->GetProcessID());
+    // A registration without a queue fails, is skipped and removed.
+    GIPCMessageQueueMgr registry;
+    const int32_t dead = 0x7D000000 + (ThisProcessID() & 0xFFFF);
+    ASSERT_NE(0, registry.Register(dead));
     const GBuffer data("to all");
     Manager().BroadcastRaw(77, data);
+    EXPECT_TRUE(RegistrationsOf(dead).empty());
     ASSERT_TRUE(PollUntil([&] {
         return !collector.From(helper->GetProcessID(), 78).empty() && !collector.From(ThisProcessID(), 77).empty();
     }));
