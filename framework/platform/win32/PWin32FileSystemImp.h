@@ -103,6 +103,8 @@ protected:
     static bool CreateFolder(const GPathName& path);
     /// True when this call made the (empty) file, false when one existed.
     static bool CreateFile(const GPathName& path);
+    /// With replaceExtension, first gives `path` the type's extension (a type must be given).
+    static bool CreateFile(GPathName& path, const GFileType* type, bool replaceExtension);
 
     // Removal (context). A read-only attribute is cleared for the removal and put back when the
     // removal fails.
@@ -238,6 +240,8 @@ protected:
     static bool IsSameFileOrFolder(const GPathName& a, const GPathName& b, bool ignored);
     /// (context) A Windows, DOS or PIF program; POSIX and OS/2 programs are none.
     static bool IsApplication(const GPathName& path);
+    /// (context) The first two numbers of the resolved file's version; none throws 40071.
+    static void GetApplicationVersion(const GPathName& path, int32_t& major, int32_t& minor);
 
 private:
     /// SHGetFolderPathW of the shell-folder number, creating a missing folder.
