@@ -6,6 +6,7 @@
 #include "GException.h"
 #include "GExceptionLocation.h"
 #include "GFileSystem.h"
+#include "GFileType.h"
 #include "GPathName.h"
 #include "GString.h"
 #include "PSystem.h"
@@ -206,6 +207,12 @@ bool PWin32FileSystemImp::CreateFolder(const GPathName& path)
     }
     PWin32CheckError(code);
     return false;
+}
+
+bool PWin32FileSystemImp::CreateFile(GPathName& path, const GFileType* type, bool replaceExtension)
+{
+    if (replaceExtension && type) path.ReplaceExtension(type->GetExtension());
+    return CreateFile(static_cast<const GPathName&>(path));
 }
 
 bool PWin32FileSystemImp::CreateFile(const GPathName& path)
