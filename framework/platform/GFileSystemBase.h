@@ -68,6 +68,12 @@ public:
         ThrowIfRelative(path);
         return Imp::CreateFile(path);
     }
+    /// With replaceExtension, first gives `path` the type's extension (a type must be given).
+    static bool CreateFile(GPathName& path, const GFileType* type, bool replaceExtension)
+    {
+        ThrowIfRelative(path);
+        return Imp::CreateFile(path, type, replaceExtension);
+    }
     static bool RemoveFile(const GPathName& path)
     {
         ThrowIfRelative(path);
@@ -166,6 +172,11 @@ public:
     {
         ThrowIfRelative(path);
         return Imp::IsApplication(path);
+    }
+    static void GetApplicationVersion(const GPathName& path, int32_t& major, int32_t& minor)
+    {
+        ThrowIfRelative(path);
+        Imp::GetApplicationVersion(path, major, minor);
     }
 
     // Renaming, moving and copying
@@ -438,15 +449,17 @@ public:
     // Missing parent folders are made. No free name among the 10^n of an n-"X" run throws
     // GSimpleException 40063 and clears `result`. Only the first nine "X" of a longer run count.
 
-    /// Makes a new empty file; `result` receives its path.
-    static void CreateUniqueFile(const GPathName& pattern, GPathName& result)
+    /// Makes a new empty file; `result` receives its path. With replaceExtension the file gets
+    /// the type's extension.
+    static void CreateUniqueFile(const GPathName& pattern, GPathName& result, const GFileType* type = nullptr,
+                                 bool replaceExtension = false)
     {
-        CreateUniqueObject(pattern, true, result);
+        CreateUniqueObject(pattern, true, result, type, replaceExtension);
     }
     /// Makes a new folder; `result` receives its path.
     static void CreateUniqueFolder(const GPathName& pattern, GPathName& result)
     {
-        CreateUniqueObject(pattern, false, result);
+        CreateUniqueObject(pattern, false, result, nullptr, false);
     }
 
     // Copying folders. A destination at or inside the source (after following aliases) would
@@ -590,7 +603,8 @@ private:
         return true;
     }
 
-    static void CreateUniqueObject(const GPathName& pattern, bool isFile, GPathName& result)
+    static void CreateUniqueObject(const GPathName& pattern, bool isFile, GPathName& result, const GFileType* type,
+                                   bool replaceExtension)
     {
         ThrowIfRelative(pattern);
         const GPathName parent = pattern.GetBranch();
@@ -630,7 +644,7 @@ private:
             result /= GPathName(leaf);
             bool made = false;
             try {
-                made = isFile ? Imp::CreateFile(result) : Imp::CreateFolder(result);
+                made = isFile ? Imp::CreateFile(result, type, replaceExtension) : Imp::CreateFolder(result);
             } catch (const GException&) {
                 // Taken or refused: the next number may do.
             }
