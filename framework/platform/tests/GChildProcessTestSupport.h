@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-/// A helper program of the test suite started with ASCII arguments, each quoted; Finish waits
-/// for it (once, also from the destructor) and gives its exit code.
+/// A helper program of the test suite started with ASCII arguments, each quoted, as a process
+/// whose ID the test knows and that it may kill. Finish waits for it (once, also from the
+/// destructor) and gives its exit code.
 class GChildProcess
 {
 public:
@@ -30,15 +32,26 @@ public:
         }
         CloseHandle(process.hThread);
         mProcess = process.hProcess;
+        mProcessID = static_cast<int32_t>(process.dwProcessId);
     }
     ~GChildProcess() { Finish(); }
     GChildProcess(const GChildProcess&) = delete;
     GChildProcess& operator=(const GChildProcess&) = delete;
 
+    int32_t GetProcessID() const { return mProcessID; }
+
     bool IsRunning() const
     {
         DWORD code = 0;
         return mProcess && GetExitCodeProcess(mProcess, &code) && code == STILL_ACTIVE;
+    }
+
+    /// Ends the process at once, as a crash would, and waits until it is gone.
+    void Kill()
+    {
+        if (!mProcess) return;
+        EXPECT_TRUE(TerminateProcess(mProcess, 99));
+        Finish();
     }
 
     /// The exit code, or 0xFFFFFFFF when the program did not start or end.
@@ -54,6 +67,7 @@ public:
 
 private:
     HANDLE mProcess = nullptr;
+    int32_t mProcessID = 0;
     DWORD mCode = 0xFFFFFFFFu;
 };
 

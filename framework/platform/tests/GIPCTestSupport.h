@@ -9,6 +9,7 @@
 #include "GSessionInfo.h"
 #include "GShMemID.h"
 #include "GSharedMemory.h"
+#include "GSharedMemoryTestSupport.h"
 
 #include <windows.h>
 
@@ -113,59 +114,7 @@ private:
     GSharedMemory mBlock;
 };
 
-/// The helper program GSharedMemoryHelperProcess as a process whose ID the test knows and that
-/// it may kill. Finish waits for it (once, also from the destructor) and gives its exit code.
-class GIPCHelper
-{
-public:
-    explicit GIPCHelper(const std::vector<std::string>& arguments)
-    {
-        const std::string program = G_SHM_HELPER_PATH;
-        std::string line = "\"" + program + "\"";
-        for (const std::string& argument : arguments) line += " \"" + argument + "\"";
-        std::u16string wideLine(line.begin(), line.end());
-        const std::u16string wideProgram(program.begin(), program.end());
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process = {};
-        if (!CreateProcessW(reinterpret_cast<LPCWSTR>(wideProgram.c_str()), reinterpret_cast<LPWSTR>(&wideLine[0]),
-                            nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-            ADD_FAILURE() << "CreateProcessW failed with " << GetLastError();
-            return;
-        }
-        CloseHandle(process.hThread);
-        mProcess = process.hProcess;
-        mProcessID = static_cast<int32_t>(process.dwProcessId);
-    }
-    ~GIPCHelper() { Finish(); }
-    GIPCHelper(const GIPCHelper&) = delete;
-    GIPCHelper& operator=(const GIPCHelper&) = delete;
-
-    int32_t GetProcessID() const { return mProcessID; }
-
-    /// Ends the process at once, as a crash would, and waits until it is gone.
-    void Kill()
-    {
-        if (!mProcess) return;
-        EXPECT_TRUE(TerminateProcess(mProcess, 99));
-        Finish();
-    }
-
-    /// The exit code, or 0xFFFFFFFF when the program did not start or end.
-    DWORD Finish()
-    {
-        if (!mProcess) return mCode;
-        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(mProcess, 60000));
-        GetExitCodeProcess(mProcess, &mCode);
-        CloseHandle(mProcess);
-        mProcess = nullptr;
-        return mCode;
-    }
-
-private:
-    HANDLE mProcess = nullptr;
-    int32_t mProcessID = 0;
-    DWORD mCode = 0xFFFFFFFFu;
-};
+/// The helper program GSharedMemoryHelperProcess in its channel roles.
+using GIPCHelper = GShmHelper;
 
 #endif // FRAMEWORK_PLATFORM_TESTS_GIPCTESTSUPPORT_H
