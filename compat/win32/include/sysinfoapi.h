@@ -48,6 +48,10 @@ DWORD GetVersion();
 /// A 32-bit system: x86, at most 32 processors.
 void GetSystemInfo(LPSYSTEM_INFO systemInfo);
 BOOL GetComputerNameExW(COMPUTER_NAME_FORMAT nameType, LPWSTR buffer, LPDWORD size);
+/// The shell's Windows and system folders: the length without the NUL, or the size needed with
+/// the NUL when the buffer is too small.
+UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size);
+UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
 
 typedef ULONGLONG DWORDLONG;
 
@@ -66,5 +70,19 @@ typedef struct _MEMORYSTATUSEX {
 /// The machine's memory from sysinfo; the virtual figures are those of a 32-bit process (2 GB).
 /// dwLength must be the structure's size (ERROR_INVALID_PARAMETER).
 BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX buffer);
+
+typedef struct _MEMORYSTATUS {
+    DWORD dwLength;
+    DWORD dwMemoryLoad;
+    ULONG_PTR dwTotalPhys;
+    ULONG_PTR dwAvailPhys;
+    ULONG_PTR dwTotalPageFile;
+    ULONG_PTR dwAvailPageFile;
+    ULONG_PTR dwTotalVirtual;
+    ULONG_PTR dwAvailVirtual;
+} MEMORYSTATUS, *LPMEMORYSTATUS;
+
+/// The figures of GlobalMemoryStatusEx, each capped at 4 GB - 1 as a 32-bit process sees them.
+void GlobalMemoryStatus(LPMEMORYSTATUS buffer);
 
 #endif // COMPAT_WIN32_SYSINFOAPI_H
