@@ -3,10 +3,13 @@
 #include "GException.h"
 #include "GProcessInfo.h"
 #include "GSessionInfo.h"
+#include "GSharedMemorySupport.h"
 #include "PSystem.h"
 #include "win32/PWinProcessInfo.h"
 
 #include <cstring>
+
+using Words = GSharedMemorySupport;
 
 namespace {
 
@@ -33,25 +36,11 @@ int32_t WordAt(const unsigned char* bytes, int32_t offset)
     return value;
 }
 
-int32_t ReadWordAt(GSharedMemory& block, int32_t offset)
-{
-    block.SetPosition(offset);
-    int32_t value = 0;
-    block.Read(value);
-    return value;
-}
-
-void WriteWordAt(GSharedMemory& block, int32_t offset, int32_t value)
-{
-    block.SetPosition(offset);
-    block.Write(value);
-}
-
 /// The end offset, or cFirstRecordOffset when it lies outside the block (nothing behind it can
 /// be trusted). The caller holds the lock.
 int32_t ReadEndOffset(GSharedMemory& block, bool& damaged)
 {
-    const int32_t end = ReadWordAt(block, GIPCMessageQueue::cEndOffsetOffset);
+    const int32_t end = Words::ReadWordAt(block, GIPCMessageQueue::cEndOffsetOffset);
     damaged = end < GIPCMessageQueue::cFirstRecordOffset || end > block.GetLength();
     return damaged ? GIPCMessageQueue::cFirstRecordOffset : end;
 }
@@ -171,8 +160,8 @@ GBuffer GIPCMessageQueue::GetMemoryPath(int32_t session)
 void GIPCMessageQueue::InitializeQueue(GSharedMemory& block)
 {
     GSharedMemoryLocker lock(block);
-    WriteWordAt(block, cVersionOffset, cVersion);
-    WriteWordAt(block, cEndOffsetOffset, cFirstRecordOffset);
+    Words::WriteWordAt(block, cVersionOffset, cVersion);
+    Words::WriteWordAt(block, cEndOffsetOffset, cFirstRecordOffset);
 }
 
 void GIPCMessageQueue::CheckVersion(GSharedMemory& block)
@@ -181,7 +170,7 @@ void GIPCMessageQueue::CheckVersion(GSharedMemory& block)
         int32_t version = 0;
         {
             GSharedMemoryLocker lock(block);
-            version = ReadWordAt(block, cVersionOffset);
+            version = Words::ReadWordAt(block, cVersionOffset);
         }
         if (version == cVersion) return;
         if (version != 0 || round >= cHeaderWaitRounds) throw GSimpleException(40154);
@@ -202,7 +191,7 @@ bool GIPCMessageQueue::AppendRecord(GSharedMemory& block, int32_t sender, int32_
     block.Write(sender);
     block.Write(messageID);
     block.Write(data);
-    WriteWordAt(block, cEndOffsetOffset, end + n + cRecordHeaderSize);
+    Words::WriteWordAt(block, cEndOffsetOffset, end + n + cRecordHeaderSize);
     return true;
 }
 
@@ -224,7 +213,7 @@ void GIPCMessageQueue::TakeRecords(GSharedMemory& block, GTable<GSmartPtr<GIPCMe
     out.RemoveAll();
     GSharedMemoryLocker lock(block);
     ParseRecords(ReadUsedPart(block), out);
-    WriteWordAt(block, cEndOffsetOffset, cFirstRecordOffset);
+    Words::WriteWordAt(block, cEndOffsetOffset, cFirstRecordOffset);
 }
 
 bool GIPCMessageQueue::ParseRecords(const GBuffer& records, GTable<GSmartPtr<GIPCMessage>>& out)

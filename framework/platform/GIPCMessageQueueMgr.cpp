@@ -5,11 +5,14 @@
 #include "GIPPrefix.h"
 #include "GRandom.h"
 #include "GSessionInfo.h"
+#include "GSharedMemorySupport.h"
 #include "PSystem.h"
 #include "win32/PWin32SharedMemory.h"
 
 #include <cstring>
 #include <ctime>
+
+using Words = GSharedMemorySupport;
 
 namespace {
 
@@ -18,24 +21,10 @@ namespace {
 /// holding the caller.
 constexpr int32_t cMaxDraws = 65536;
 
-int32_t ReadWordAt(GSharedMemory& block, int32_t offset)
-{
-    block.SetPosition(offset);
-    int32_t value = 0;
-    block.Read(value);
-    return value;
-}
-
-void WriteWordAt(GSharedMemory& block, int32_t offset, int32_t value)
-{
-    block.SetPosition(offset);
-    block.Write(value);
-}
-
 /// The end offset bounded as the registry's format says. The caller holds the lock.
 int32_t ReadEndOffset(GSharedMemory& block)
 {
-    const int32_t end = ReadWordAt(block, GIPCMessageQueueMgr::cEndOffsetOffset);
+    const int32_t end = Words::ReadWordAt(block, GIPCMessageQueueMgr::cEndOffsetOffset);
     if (end < GIPCMessageQueueMgr::cFirstEntryOffset || end > block.GetLength())
         return GIPCMessageQueueMgr::cFirstEntryOffset;
     const int32_t used = end - GIPCMessageQueueMgr::cFirstEntryOffset;
@@ -49,7 +38,7 @@ int32_t EntryOffset(int32_t index)
 
 void WriteEntry(GSharedMemory& block, int32_t index, const GPair<int32_t, int32_t>& entry)
 {
-    WriteWordAt(block, EntryOffset(index), entry.mFirst);
+    Words::WriteWordAt(block, EntryOffset(index), entry.mFirst);
     block.Write(entry.mSecond);
 }
 
@@ -74,9 +63,9 @@ GIPCMessageQueueMgr::GIPCMessageQueueMgr(ManagerType type)
         return;
     }
     GSharedMemoryLocker lock(mBlock);
-    WriteWordAt(mBlock, cVersionOffset, cVersion);
-    WriteWordAt(mBlock, cDrawCounterOffset, static_cast<int32_t>(std::clock()));
-    WriteWordAt(mBlock, cEndOffsetOffset, cFirstEntryOffset);
+    Words::WriteWordAt(mBlock, cVersionOffset, cVersion);
+    Words::WriteWordAt(mBlock, cDrawCounterOffset, static_cast<int32_t>(std::clock()));
+    Words::WriteWordAt(mBlock, cEndOffsetOffset, cFirstEntryOffset);
     mCreated = false;
 }
 
@@ -100,7 +89,7 @@ int32_t GIPCMessageQueueMgr::Register(int32_t processID)
         if (end + cEntrySize > mBlock.GetLength()) return 0;
         const GPair<int32_t, int32_t> entry(processID, id);
         WriteEntry(mBlock, (end - cFirstEntryOffset) / cEntrySize, entry);
-        WriteWordAt(mBlock, cEndOffsetOffset, end + cEntrySize);
+        Words::WriteWordAt(mBlock, cEndOffsetOffset, end + cEntrySize);
         mRegistrations.Append(entry);
         return id;
     } catch (const GException&) {
@@ -118,7 +107,7 @@ void GIPCMessageQueueMgr::Unregister(int32_t processID, int32_t registrationID)
         for (int32_t i = 0; i <= last; ++i) {
             if (entries[i].mFirst != processID || entries[i].mSecond != registrationID) continue;
             if (i != last) WriteEntry(mBlock, i, entries[last]);
-            WriteWordAt(mBlock, cEndOffsetOffset, EntryOffset(last));
+            Words::WriteWordAt(mBlock, cEndOffsetOffset, EntryOffset(last));
             break;
         }
     } catch (const GException&) {
@@ -146,7 +135,7 @@ void GIPCMessageQueueMgr::Unregister(const int32_t& processID)
                 entries[i] = entries[count];
                 WriteEntry(mBlock, i, entries[i]);
             }
-            WriteWordAt(mBlock, cEndOffsetOffset, EntryOffset(count));
+            Words::WriteWordAt(mBlock, cEndOffsetOffset, EntryOffset(count));
             RemovePair(mRegistrations, removed.mFirst, removed.mSecond);
         }
     } catch (const GException&) {
@@ -187,23 +176,14 @@ void GIPCMessageQueueMgr::GetRegistered(GTable<GPair<int32_t, GPair<int32_t, int
 void GIPCMessageQueueMgr::GetRegistered(int32_t processID, int32_t& session, GTable<int32_t>& registrationIDs)
 {
     registrationIDs.RemoveAll();
-    try {
-        GTable<int32_t> sessions;
-        GetListedSessions(sessions);
-        const int32_t current = GSessionInfo::GetInstance()->GetCurrentSessionID();
-        for (int32_t s = 0; s < sessions.GetCount(); ++s) {
-            GAutoPtr<GSharedMemory, GDeletePtr> other;
-            if (sessions[s] != current && !GetMgrSharedMem(sessions[s], other)) continue;
-            GTable<GPair<int32_t, int32_t>> entries;
-            ReadEntries(sessions[s] == current ? mBlock : *other, entries);
-            for (int32_t i = 0; i < entries.GetCount(); ++i)
-                if (entries[i].mFirst == processID) registrationIDs.Append(entries[i].mSecond);
-            if (!registrationIDs.IsEmpty()) {
-                session = sessions[s];
-                return;
-            }
-        }
-    } catch (const GException&) {
+    GTable<GPair<int32_t, GPair<int32_t, int32_t>>> all;
+    GetRegistered(all);
+    // The first listed session in which the process is registered answers.
+    for (int32_t i = 0; i < all.GetCount(); ++i) {
+        const int32_t entrySession = all[i].mFirst;
+        if (all[i].mSecond.mFirst != processID || (!registrationIDs.IsEmpty() && entrySession != session)) continue;
+        session = entrySession;
+        registrationIDs.Append(all[i].mSecond.mSecond);
     }
 }
 
@@ -229,8 +209,8 @@ int32_t GIPCMessageQueueMgr::FindUnusedRegistrationID()
 {
     GSharedMemoryLocker lock(mBlock);
     // The counter runs on past the largest value as the machine's integers do.
-    const int32_t counter = static_cast<int32_t>(static_cast<uint32_t>(ReadWordAt(mBlock, cDrawCounterOffset)) + 1u);
-    WriteWordAt(mBlock, cDrawCounterOffset, counter);
+    const int32_t counter = static_cast<int32_t>(static_cast<uint32_t>(Words::ReadWordAt(mBlock, cDrawCounterOffset)) + 1u);
+    Words::WriteWordAt(mBlock, cDrawCounterOffset, counter);
     GTable<GPair<int32_t, int32_t>> entries;
     ReadEntries(mBlock, entries);
     uint32_t state = static_cast<uint32_t>(counter);

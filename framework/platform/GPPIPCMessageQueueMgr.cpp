@@ -5,9 +5,12 @@
 #include "GIPPrefix.h"
 #include "GRandom.h"
 #include "GSessionInfo.h"
+#include "GSharedMemorySupport.h"
 #include "PSystem.h"
 
 #include <ctime>
+
+using Words = GSharedMemorySupport;
 
 namespace {
 
@@ -32,9 +35,9 @@ GPPIPCMessageQueueMgr::GPPIPCMessageQueueMgr(bool global, int32_t test, const GS
 {
     if (mCreated) {
         GSharedMemoryLocker lock(mBlock);
-        WriteAt(mBlock, 0, cVersion);
-        WriteAt(mBlock, cSeedOffset, static_cast<int32_t>(std::clock()));
-        WriteAt(mBlock, cEndOffset, cHeaderSize);
+        Words::WriteWordAt(mBlock, 0, cVersion);
+        Words::WriteWordAt(mBlock, cSeedOffset, static_cast<int32_t>(std::clock()));
+        Words::WriteWordAt(mBlock, cEndOffset, cHeaderSize);
         mCreated = false;
     } else {
         // The same version word as a queue's; its check waits briefly for a creator that has
@@ -63,33 +66,19 @@ bool GPPIPCMessageQueueMgr::AreSessionsInUse(int32_t osCode)
     return PSystem::GetPlatformCode() == PSystem::cPlatformWindows && (osCode < 3003 || osCode > 3007);
 }
 
-int32_t GPPIPCMessageQueueMgr::ReadAt(GSharedMemory& block, int32_t offset)
-{
-    block.SetPosition(offset);
-    int32_t value = 0;
-    block.Read(value);
-    return value;
-}
-
-void GPPIPCMessageQueueMgr::WriteAt(GSharedMemory& block, int32_t offset, int32_t value)
-{
-    block.SetPosition(offset);
-    block.Write(value);
-}
-
 int32_t GPPIPCMessageQueueMgr::FindUnusedChannelID()
 {
     try {
         uint32_t seed;
         {
             GSharedMemoryLocker lock(mBlock);
-            seed = static_cast<uint32_t>(ReadAt(mBlock, cSeedOffset)) + 1u;
-            WriteAt(mBlock, cSeedOffset, static_cast<int32_t>(seed));
+            seed = static_cast<uint32_t>(Words::ReadWordAt(mBlock, cSeedOffset)) + 1u;
+            Words::WriteWordAt(mBlock, cSeedOffset, static_cast<int32_t>(seed));
         }
         int32_t end;
         {
             GSharedMemoryLocker lock(mBlock);
-            end = ReadAt(mBlock, cEndOffset);
+            end = Words::ReadWordAt(mBlock, cEndOffset);
         }
         for (;;) {
             int32_t candidate;
@@ -99,7 +88,7 @@ int32_t GPPIPCMessageQueueMgr::FindUnusedChannelID()
             bool taken = false;
             GSharedMemoryLocker lock(mBlock);
             for (int32_t offset = cHeaderSize; offset < end && !taken; offset += cEntrySize)
-                taken = ReadAt(mBlock, offset + cChannelInEntry) == candidate;
+                taken = Words::ReadWordAt(mBlock, offset + cChannelInEntry) == candidate;
             if (!taken) return candidate;
         }
     } catch (const GException&) {
@@ -112,11 +101,11 @@ int32_t GPPIPCMessageQueueMgr::Register(int32_t processID)
     const int32_t channelID = FindUnusedChannelID();
     try {
         GSharedMemoryLocker lock(mBlock);
-        const int32_t end = ReadAt(mBlock, cEndOffset);
-        WriteAt(mBlock, end, processID);  // a full directory fails here, before anything changed
+        const int32_t end = Words::ReadWordAt(mBlock, cEndOffset);
+        Words::WriteWordAt(mBlock, end, processID);  // a full directory fails here, before anything changed
         mBlock.Write(channelID);
         mBlock.Write(int32_t(0));
-        WriteAt(mBlock, cEndOffset, end + cEntrySize);
+        Words::WriteWordAt(mBlock, cEndOffset, end + cEntrySize);
         mPairs.Append(GPair<int32_t, int32_t>(processID, channelID));
     } catch (const GException&) {
         return 0;
@@ -126,9 +115,9 @@ int32_t GPPIPCMessageQueueMgr::Register(int32_t processID)
 
 int32_t GPPIPCMessageQueueMgr::FindEntry(GSharedMemory& block, int32_t processID, int32_t channelID)
 {
-    const int32_t end = ReadAt(block, cEndOffset);
+    const int32_t end = Words::ReadWordAt(block, cEndOffset);
     for (int32_t offset = cHeaderSize; offset < end; offset += cEntrySize)
-        if (ReadAt(block, offset) == processID && ReadAt(block, offset + cChannelInEntry) == channelID) return offset;
+        if (Words::ReadWordAt(block, offset) == processID && Words::ReadWordAt(block, offset + cChannelInEntry) == channelID) return offset;
     return 0;
 }
 
@@ -137,10 +126,10 @@ void GPPIPCMessageQueueMgr::RemoveEntry(GSharedMemory& block, int32_t offset, in
     const int32_t last = end - cEntrySize;
     if (offset != last) {
         int32_t entry[3];
-        for (int32_t i = 0; i < 3; ++i) entry[i] = ReadAt(block, last + 4 * i);
-        for (int32_t i = 0; i < 3; ++i) WriteAt(block, offset + 4 * i, entry[i]);
+        for (int32_t i = 0; i < 3; ++i) entry[i] = Words::ReadWordAt(block, last + 4 * i);
+        for (int32_t i = 0; i < 3; ++i) Words::WriteWordAt(block, offset + 4 * i, entry[i]);
     }
-    WriteAt(block, cEndOffset, last);
+    Words::WriteWordAt(block, cEndOffset, last);
 }
 
 void GPPIPCMessageQueueMgr::ForgetPair(int32_t processID, int32_t channelID)
@@ -158,7 +147,7 @@ void GPPIPCMessageQueueMgr::Unregister(int32_t processID, int32_t channelID)
     try {
         GSharedMemoryLocker lock(mBlock);
         const int32_t offset = FindEntry(mBlock, processID, channelID);
-        if (offset != 0) RemoveEntry(mBlock, offset, ReadAt(mBlock, cEndOffset));
+        if (offset != 0) RemoveEntry(mBlock, offset, Words::ReadWordAt(mBlock, cEndOffset));
     } catch (const GException&) {
     }
     ForgetPair(processID, channelID);
@@ -169,13 +158,13 @@ void GPPIPCMessageQueueMgr::Unregister(const int32_t& processID)
     const int32_t target = processID;  // the reference may point into the own table
     try {
         GSharedMemoryLocker lock(mBlock);
-        int32_t end = ReadAt(mBlock, cEndOffset);
+        int32_t end = Words::ReadWordAt(mBlock, cEndOffset);
         for (int32_t offset = cHeaderSize; offset < end;) {
-            if (ReadAt(mBlock, offset) != target) {
+            if (Words::ReadWordAt(mBlock, offset) != target) {
                 offset += cEntrySize;
                 continue;
             }
-            const int32_t channelID = ReadAt(mBlock, offset + cChannelInEntry);
+            const int32_t channelID = Words::ReadWordAt(mBlock, offset + cChannelInEntry);
             RemoveEntry(mBlock, offset, end);  // the slot now holds the former last entry
             end -= cEntrySize;
             ForgetPair(target, channelID);
@@ -188,9 +177,9 @@ bool GPPIPCMessageQueueMgr::IsRegistered(int32_t processID)
 {
     try {
         GSharedMemoryLocker lock(mBlock);
-        const int32_t end = ReadAt(mBlock, cEndOffset);
+        const int32_t end = Words::ReadWordAt(mBlock, cEndOffset);
         for (int32_t offset = cHeaderSize; offset < end; offset += cEntrySize)
-            if (ReadAt(mBlock, offset) == processID) return true;
+            if (Words::ReadWordAt(mBlock, offset) == processID) return true;
     } catch (const GException&) {
     }
     return false;
@@ -201,7 +190,7 @@ void GPPIPCMessageQueueMgr::SetBusy(int32_t processID, int32_t channelID, bool b
     try {
         GSharedMemoryLocker lock(mBlock);
         const int32_t offset = FindEntry(mBlock, processID, channelID);
-        if (offset != 0) WriteAt(mBlock, offset + cFlagInEntry, busy ? 1 : 0);
+        if (offset != 0) Words::WriteWordAt(mBlock, offset + cFlagInEntry, busy ? 1 : 0);
     } catch (const GException&) {
     }
 }
@@ -211,7 +200,7 @@ bool GPPIPCMessageQueueMgr::IsBusy(int32_t processID, int32_t channelID)
     try {
         GSharedMemoryLocker lock(mBlock);
         const int32_t offset = FindEntry(mBlock, processID, channelID);
-        return offset != 0 && ReadAt(mBlock, offset + cFlagInEntry) != 0;
+        return offset != 0 && Words::ReadWordAt(mBlock, offset + cFlagInEntry) != 0;
     } catch (const GException&) {
         return false;
     }
@@ -258,10 +247,10 @@ void GPPIPCMessageQueueMgr::GetRegistered(GTable<GPair<int32_t, GPair<int32_t, i
             if (!GetMgrSharedMem(sessions[i], holder)) continue;
             GSharedMemory& block = *holder;
             GSharedMemoryLocker lock(block);
-            const int32_t end = ReadAt(block, cEndOffset);
+            const int32_t end = Words::ReadWordAt(block, cEndOffset);
             for (int32_t offset = cHeaderSize; offset < end; offset += cEntrySize) {
-                const int32_t processID = ReadAt(block, offset);
-                const int32_t channelID = ReadAt(block, offset + cChannelInEntry);
+                const int32_t processID = Words::ReadWordAt(block, offset);
+                const int32_t channelID = Words::ReadWordAt(block, offset + cChannelInEntry);
                 out.Append(GPair<int32_t, GPair<int32_t, int32_t>>(sessions[i],
                                                                    GPair<int32_t, int32_t>(processID, channelID)));
             }
@@ -273,22 +262,13 @@ void GPPIPCMessageQueueMgr::GetRegistered(GTable<GPair<int32_t, GPair<int32_t, i
 void GPPIPCMessageQueueMgr::GetRegistered(int32_t processID, int32_t& session, GTable<int32_t>& channelIDs)
 {
     channelIDs.RemoveAll();
-    try {
-        GTable<int32_t> sessions;
-        GetListedSessions(sessions);
-        for (int32_t i = 0; i < sessions.GetCount(); ++i) {
-            GAutoPtr<GSharedMemoryBase<PWin32SharedMemory>, GDeletePtr> holder;
-            if (!GetMgrSharedMem(sessions[i], holder)) continue;
-            GSharedMemory& block = *holder;
-            GSharedMemoryLocker lock(block);
-            const int32_t end = ReadAt(block, cEndOffset);
-            for (int32_t offset = cHeaderSize; offset < end; offset += cEntrySize)
-                if (ReadAt(block, offset) == processID) channelIDs.Append(ReadAt(block, offset + cChannelInEntry));
-            if (channelIDs.GetCount() > 0) {
-                session = sessions[i];
-                return;
-            }
-        }
-    } catch (const GException&) {
+    GTable<GPair<int32_t, GPair<int32_t, int32_t>>> all;
+    GetRegistered(all);
+    // The first listed session in which the process is registered answers.
+    for (int32_t i = 0; i < all.GetCount(); ++i) {
+        const int32_t entrySession = all[i].mFirst;
+        if (all[i].mSecond.mFirst != processID || (!channelIDs.IsEmpty() && entrySession != session)) continue;
+        session = entrySession;
+        channelIDs.Append(all[i].mSecond.mSecond);
     }
 }

@@ -84,8 +84,6 @@ private:
     int32_t FindEntry(GSharedMemory& block, int32_t processID, int32_t channelID);
     /// Moves the last entry over the one at `offset` and lowers the end offset.
     static void RemoveEntry(GSharedMemory& block, int32_t offset, int32_t end);
-    static int32_t ReadAt(GSharedMemory& block, int32_t offset);
-    static void WriteAt(GSharedMemory& block, int32_t offset, int32_t value);
     void ForgetPair(int32_t processID, int32_t channelID);
 
     bool mGlobal;
