@@ -126,6 +126,32 @@ TEST_F(GFileSystemVolumeTest, ProgramsAreApplicationsAndTextIsNot)
     EXPECT_FALSE(GFileSystem::IsApplication(mRoot));
 }
 
+TEST_F(GFileSystemVolumeTest, ApplicationVersionsAreTheFirstTwoNumbers)
+{
+    auto fixture = [](const char* leaf) {
+        GPathName path;
+        path.SetNativePathString(GString((std::string(G_PLATFORM_TEST_DATA) + "/version/" + leaf).c_str()));
+        return path;
+    };
+    int32_t major = -1, minor = -1;
+    GFileSystem::GetApplicationVersion(fixture("version6.dll"), major, minor);  // "6.1.7601.17514"
+    EXPECT_EQ(major, 6);
+    EXPECT_EQ(minor, 1);
+    GFileSystem::GetApplicationVersion(fixture("version25.dll"), major, minor);  // the fixed block 2.5.9.0
+    EXPECT_EQ(major, 2);
+    EXPECT_EQ(minor, 5);
+
+    ASSERT_TRUE(WriteWhole(Native(Path("program.exe")), MinimalPE32()));
+    for (const GPathName& none : {fixture("noversion.dll"), Path("program.exe"), Path("missing.exe")}) {
+        SCOPED_TRACE(Text(none));
+        major = minor = -1;
+        EXPECT_EQ(ExceptionIDOf([&] { GFileSystem::GetApplicationVersion(none, major, minor); }), 40071);
+        EXPECT_EQ(major, 0);
+        EXPECT_EQ(minor, 0);
+    }
+    EXPECT_EQ(ExceptionIDOf([&] { GFileSystem::GetApplicationVersion(GPathName("a.exe"), major, minor); }), 40068);
+}
+
 /// Network and removable drives come from the stand-in's drive map: drive N is the share
 /// \\srv\sh, drives R to U are folders of the drive types in W32_DRIVE_TYPE_<letter>.
 TEST_F(GFileSystemVolumeTest, DriveMapGivesNetworkAndRemovableVolumesAndUNCNames)

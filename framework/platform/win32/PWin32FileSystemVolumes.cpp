@@ -3,6 +3,8 @@
 
 #include "PWin32Error.h"
 
+#include "CDLLVersion.h"
+#include "GException.h"
 #include "GExceptionLocation.h"
 #include "GPathName.h"
 #include "GString.h"
@@ -17,6 +19,7 @@ namespace {
 
 /// Units of the buffer for a mount point.
 constexpr DWORD cPathUnits = 32766;
+constexpr int32_t cNoVersion = 40071;
 
 LPCWSTR W(const PWin32WideString& text) { return reinterpret_cast<LPCWSTR>(text.Get()); }
 
@@ -151,4 +154,16 @@ bool PWin32FileSystemImp::IsApplication(const GPathName& path)
     case SCS_64BIT_BINARY: return true;
     default: return false;
     }
+}
+
+void PWin32FileSystemImp::GetApplicationVersion(const GPathName& path, int32_t& major, int32_t& minor)
+{
+    const GExceptionLocation location(path);
+    major = 0;
+    minor = 0;
+    const PWin32WideString wide(ResolveAlias(path));
+    CDLLVersion reader;
+    int32_t build = 0;
+    // The reader leaves what it parsed in major and minor even when it finds no version.
+    if (!reader.ReadVersion(wide.Get(), major, minor, build)) throw GSimpleException(cNoVersion);
 }
