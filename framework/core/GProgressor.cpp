@@ -41,7 +41,7 @@ void GProgressor::SetText(const GString& text)
 
 void GConsoleProgressor::ValueChangedSelf()
 {
-    if (GetMaximum() == 0) return;
+    if (GetMaximum() <= 0) return;
     // Limited so that the truncation stays defined for a value far above the maximum.
     const double percent = std::clamp(GetValue() * 100.0 / GetMaximum(), -2147483648.0, 2147483647.0);
     std::printf("%3d%%\b\b\b\b", static_cast<int>(percent));

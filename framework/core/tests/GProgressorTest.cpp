@@ -113,6 +113,7 @@ TEST_F(GProgressorTest, ConsoleProgressorOverwritesThePercentageInPlace)
         {200, 200, "100%\b\b\b\b"},
         {10, 25, "250%\b\b\b\b"},
         {0, 5, ""},               // no percentage of nothing
+        {-4, 2, ""},              // nor of a negative whole
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.printed);
