@@ -377,3 +377,20 @@ BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX buffer)
     buffer->ullAvailExtendedVirtual = 0;
     return TRUE;
 }
+
+void GlobalMemoryStatus(LPMEMORYSTATUS buffer)
+{
+    if (!buffer) return;
+    MEMORYSTATUSEX status = {};
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status)) return;
+    auto capped = [](DWORDLONG value) { return ULONG_PTR(value < 0xFFFFFFFFull ? value : 0xFFFFFFFFull); };
+    buffer->dwLength = sizeof(MEMORYSTATUS);
+    buffer->dwMemoryLoad = status.dwMemoryLoad;
+    buffer->dwTotalPhys = capped(status.ullTotalPhys);
+    buffer->dwAvailPhys = capped(status.ullAvailPhys);
+    buffer->dwTotalPageFile = capped(status.ullTotalPageFile);
+    buffer->dwAvailPageFile = capped(status.ullAvailPageFile);
+    buffer->dwTotalVirtual = capped(status.ullTotalVirtual);
+    buffer->dwAvailVirtual = capped(status.ullAvailVirtual);
+}
