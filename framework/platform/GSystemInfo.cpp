@@ -1,0 +1,10 @@
+#include "GSystemInfo.h"
+
+GSystemInfo* GSystemInfo::sInstance = nullptr;
+
+void GSystemInfo::SetInstance(GSystemInfo* systemInfo)
+{
+    if (systemInfo == sInstance) return;
+    delete sInstance;
+    sInstance = systemInfo;
+}
