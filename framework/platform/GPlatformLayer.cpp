@@ -4,8 +4,10 @@
 #include "GFileType.h"
 #include "GPlatformEncodingFactory.h"
 #include "GProcessInfo.h"
+#include "GSystemInfo.h"
 #include "win32/PWinFileTypeImp.h"
 #include "win32/PWinPlatformEncodingFactory.h"
+#include "win32/PWin32SystemInfo.h"
 #include "win32/PWinProcessInfo.h"
 
 #include <windows.h>
@@ -19,6 +21,7 @@ bool GPlatformLayer::Initialize()
     GPlatformEncodingFactory::SetInstance(new PWinPlatformEncodingFactory);
     GFileType::SetFileTypeImp(new PWinFileTypeImp);
     GProcessInfo::SetInstance(new PWinProcessInfo);
+    GSystemInfo::SetInstance(new PWin32SystemInfo);
     GBufferSupport::SetLineEnding(true, true);
     // S_FALSE or a different apartment already on this thread are no obstacle.
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -33,6 +36,7 @@ void GPlatformLayer::Finalize()
     }
     if (--sUseCount > 0) return;
     ::CoUninitialize();
+    GSystemInfo::SetInstance(nullptr);
     GProcessInfo::SetInstance(nullptr);
     GPlatformEncodingFactory::SetInstance(nullptr);
     GFileType::SetFileTypeImp(nullptr);
