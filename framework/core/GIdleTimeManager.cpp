@@ -11,9 +11,16 @@ GIdleTimeManager* GIdleTimeManager::sInstance = nullptr;
 
 GIdleTimeClient::~GIdleTimeClient() { Stop(); }
 
-void GIdleTimeClient::Start() { GIdleTimeManager::GetInstance()->RegisterClient(this); }
+// Clients may outlive the manager (it is deleted at shut-down without calling them).
+void GIdleTimeClient::Start()
+{
+    if (GIdleTimeManager* manager = GIdleTimeManager::GetInstance()) manager->RegisterClient(this);
+}
 
-void GIdleTimeClient::Stop() { GIdleTimeManager::GetInstance()->UnRegisterClient(this); }
+void GIdleTimeClient::Stop()
+{
+    if (GIdleTimeManager* manager = GIdleTimeManager::GetInstance()) manager->UnRegisterClient(this);
+}
 
 void GIdleTimeManager::Initialize() { sInstance = new GIdleTimeManager; }
 

@@ -12,12 +12,13 @@
 class GIdleTimeClient
 {
 public:
-    /// Unregisters the client from the manager, which must still exist.
+    /// Unregisters the client from the manager, if there still is one.
     virtual ~GIdleTimeClient();
 
-    /// Schedules the client on the manager, which must exist; a second Start changes nothing.
+    /// Schedules the client on the manager; a second Start changes nothing, and without a
+    /// manager there is nothing to schedule on.
     void Start();
-    /// Takes the client off the manager.
+    /// Takes the client off the manager, if there still is one.
     void Stop();
 
     /// Runs one short slice of the work; true to be called again, false to be taken off.
@@ -40,6 +41,8 @@ public:
     void RegisterClient(GIdleTimeClient* client);
     /// Removes the client when registered.
     void UnRegisterClient(GIdleTimeClient* client);
+    /// The clock of the runs' stopwatch (null: the performance counter), for tests.
+    void SetClock(GTimer::Clock clock) { mTimer.SetClock(clock); }
     /// Whether any client is registered.
     bool NeedsNextRun() const { return !mClients.IsEmpty(); }
 

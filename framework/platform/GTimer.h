@@ -6,7 +6,13 @@
 class GTimer
 {
 public:
+    /// A source of seconds on a monotonic scale, for code whose timing a test drives.
+    using Clock = double (*)();
+
     GTimer() = default;
+
+    /// Reads `clock` from now on; null for the performance counter.
+    void SetClock(Clock clock) { mClock = clock; }
 
     /// Starts from now; does nothing while running.
     void Start();
@@ -21,9 +27,11 @@ public:
     bool operator==(const GTimer& other) const;
 
 private:
-    /// The performance counter in seconds, or the system time where that is missing.
+    /// The clock set, else the performance counter in seconds, or the system time where that
+    /// is missing.
     double GetCurrentSeconds() const;
 
+    Clock mClock = nullptr;
     double mStart = 0.0;
     double mAccumulated = 0.0;
     bool mRunning = false;

@@ -2,24 +2,28 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 namespace {
 
-// Appends its name to a shared log on every slice; finishes after `slices` calls (-1: never).
+// The manager's clock in these tests: it moves only when a test or a client moves it, in
+// steps that binary fractions hold exactly.
+double sNow = 0.0;
+double Now() { return sNow; }
+
+// Appends its name to a shared log on every slice, which takes `sliceSeconds` of the clock;
+// finishes after `slices` calls (-1: never).
 class LoggingClient : public GIdleTimeClient
 {
 public:
-    LoggingClient(std::string* log, char name, int slices = -1, int sleepMs = 0)
-        : mLog(log), mName(name), mSlices(slices), mSleepMs(sleepMs)
+    LoggingClient(std::string* log, char name, int slices = -1, double sliceSeconds = 1.0 / 64)
+        : mLog(log), mName(name), mSlices(slices), mSliceSeconds(sliceSeconds)
     {
     }
     bool DoWork() override
     {
         *mLog += mName;
-        if (mSleepMs) std::this_thread::sleep_for(std::chrono::milliseconds(mSleepMs));
+        sNow += mSliceSeconds;
         return mSlices < 0 || --mSlices > 0;
     }
 
@@ -27,22 +31,24 @@ private:
     std::string* mLog;
     char mName;
     int mSlices;
-    int mSleepMs;
+    double mSliceSeconds;
 };
 
-// A fresh manager per test.
+// A fresh manager per test, on the test's clock.
 class GIdleTimeManagerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        sNow = 1000.0;
         GIdleTimeManager::Initialize();
         mManager = GIdleTimeManager::GetInstance();
+        mManager->SetClock(&Now);
     }
     void TearDown() override { GIdleTimeManager::Finalize(); }
 
     /// Lets the quarter second between accepted signals pass.
-    static void WaitForNextRun() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+    static void WaitForNextRun() { sNow += 0.5; }
     static void SendRepeater() { GBasicSignals::DevoteTimeToRepeaters(); }
     bool Listens() { return mManager->IsSubscribed(GBasicSignals::cRepeater); }
     static int32_t RepeaterReceivers()
@@ -86,29 +92,30 @@ TEST_F(GIdleTimeManagerTest, ClientsTakeTurnsStartingWithTheSecond)
     b.Start();  // registered once only: no extra turns
     WaitForNextRun();
     SendRepeater();
-    ASSERT_FALSE(mLog.empty());
-    std::string expected;
-    while (expected.size() < mLog.size()) expected += "BCA";
-    EXPECT_EQ(mLog, expected.substr(0, mLog.size()));
+    // Four slices of 1/64 s pass the 0.05 s of one run; the turn goes on at the next signal.
+    EXPECT_EQ(mLog, "BCAB");
+    WaitForNextRun();
+    SendRepeater();
+    EXPECT_EQ(mLog, "BCABCABC");
 }
 
 TEST_F(GIdleTimeManagerTest, ShortSlicesRepeatWithinOneSignalAndTheNextSignalWaits)
 {
     LoggingClient a(&mLog, 'A');
     a.Start();
+    sNow += 0.125;
     SendRepeater();  // too soon after the registration
     EXPECT_EQ(mLog, "");
     WaitForNextRun();
     SendRepeater();
-    const size_t runs = mLog.size();
-    EXPECT_GT(runs, 1u);
+    EXPECT_EQ(mLog, "AAAA");
     SendRepeater();  // within a quarter second of the last accepted one
-    EXPECT_EQ(mLog.size(), runs);
+    EXPECT_EQ(mLog, "AAAA");
 }
 
 TEST_F(GIdleTimeManagerTest, SlowSliceRunsOncePerSignal)
 {
-    LoggingClient slow(&mLog, 'S', -1, 200);
+    LoggingClient slow(&mLog, 'S', -1, 0.25);
     slow.Start();
     WaitForNextRun();
     SendRepeater();
@@ -149,8 +156,7 @@ TEST_F(GIdleTimeManagerTest, FinalizeDropsTheManagerWithoutCallingClients)
     EXPECT_EQ(RepeaterReceivers(), others);
     SendRepeater();
     EXPECT_EQ(mLog, "");
-    GIdleTimeManager::Initialize();  // for the client's destructor
-    mManager = GIdleTimeManager::GetInstance();
+    a.Stop();  // no manager to touch, now or in the destructor
 }
 
 } // namespace

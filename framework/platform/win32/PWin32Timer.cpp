@@ -42,6 +42,7 @@ bool GTimer::operator==(const GTimer& other) const
 
 double GTimer::GetCurrentSeconds() const
 {
+    if (mClock) return mClock();
     LARGE_INTEGER frequency, counter;
     if (::QueryPerformanceFrequency(&frequency) && ::QueryPerformanceCounter(&counter) && frequency.QuadPart != 0)
         return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
