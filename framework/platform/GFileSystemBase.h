@@ -685,20 +685,39 @@ private:
         if (realDestination.StartsWith(realSource)) throw GSimpleException(cInvalidPath);
     }
 
+    /// Whether the entry is an alias that leads back into a folder being walked (or above one):
+    /// entering it would walk the same folders again without end.
+    static bool LeadsBack(const GPathName& entry, const GTable<GPathName>& inProgress)
+    {
+        return Imp::IsAlias(entry) && LeadsIntoRemoval(entry, inProgress);
+    }
+
     static void CopyFolder(const GPathName& source, const GPathName& result, bool overwrite)
     {
+        GTable<GPathName> inProgress;
+        CopyFolder(source, result, overwrite, inProgress);
+    }
+
+    /// `inProgress` holds the real folders being copied, outermost first. An alias back into
+    /// them is copied as an alias.
+    static void CopyFolder(const GPathName& source, const GPathName& result, bool overwrite,
+                           GTable<GPathName>& inProgress)
+    {
         if (!Imp::CreateFolder(result) && !overwrite) throw GSimpleException(cDestinationExists);
+        inProgress.Append(Resolved(source));
         GPathName scratch;
         for (GFileSystemIterator it(source, -1, 0); it != GFileSystemIterator::cEnd; ++it) {
             const GPathName entry = *it;
-            if (Imp::FileExists(entry)) {
+            GPathName copy = result;
+            copy /= GPathName(entry.GetLeaf());
+            if (Imp::FileExists(entry))
                 Imp::CopyFileTo(entry, result, scratch, overwrite);
-            } else {
-                GPathName copy = result;
-                copy /= GPathName(entry.GetLeaf());
-                CopyFolder(entry, copy, overwrite);
-            }
+            else if (LeadsBack(entry, inProgress))
+                Imp::CopyAndRenameFile(entry, copy, overwrite, false);
+            else
+                CopyFolder(entry, copy, overwrite, inProgress);
         }
+        inProgress.Remove(inProgress.GetCount() - 1);
         GDateTime modified(false);
         Imp::GetModificationDateTime(source, modified);
         Imp::SetModificationDateTime(result, modified);
@@ -708,38 +727,62 @@ private:
 
     static void CopyContents(const GPathName& source, const GPathName& destination, bool overwrite)
     {
+        GTable<GPathName> inProgress;
+        CopyContents(source, destination, overwrite, inProgress);
+    }
+
+    static void CopyContents(const GPathName& source, const GPathName& destination, bool overwrite,
+                             GTable<GPathName>& inProgress)
+    {
+        inProgress.Append(Resolved(source));
         GPathName scratch;
         for (GFileSystemIterator it(source, -1, 0); it != GFileSystemIterator::cEnd; ++it) {
             const GPathName entry = *it;
-            if (Imp::FileExists(entry)) {
+            GPathName target = destination;
+            target /= GPathName(entry.GetLeaf());
+            const bool leadsBack = !Imp::FileExists(entry) && LeadsBack(entry, inProgress);
+            if (Imp::FileExists(entry) || leadsBack) {
                 try {
-                    Imp::CopyFileTo(entry, destination, scratch, overwrite);
+                    if (leadsBack)
+                        Imp::CopyAndRenameFile(entry, target, overwrite, false);
+                    else
+                        Imp::CopyFileTo(entry, destination, scratch, overwrite);
                 } catch (const GException& e) {
                     if (!Imp::IsDestinationExistsError(e)) throw;
                 }
             } else {
-                GPathName target = destination;
-                target /= GPathName(entry.GetLeaf());
                 Imp::CreateFolder(target);
-                CopyContents(entry, target, overwrite);
+                CopyContents(entry, target, overwrite, inProgress);
             }
         }
+        inProgress.Remove(inProgress.GetCount() - 1);
     }
 
     template <class Copy>
     static void CopyEachEntry(const GPathName& source, const GPathName& destination, Copy copy)
     {
+        GTable<GPathName> inProgress;
+        CopyEachEntry(source, destination, copy, inProgress);
+    }
+
+    /// An alias back into the walk is not entered.
+    template <class Copy>
+    static void CopyEachEntry(const GPathName& source, const GPathName& destination, Copy copy,
+                              GTable<GPathName>& inProgress)
+    {
+        inProgress.Append(Resolved(source));
         for (GFileSystemIterator it(source, -1, 0); it != GFileSystemIterator::cEnd; ++it) {
             const GPathName entry = *it;
             GPathName target = destination;
             target /= GPathName(entry.GetLeaf());
             if (Imp::FileExists(entry)) {
                 copy(entry, target);
-            } else if (Imp::FolderExists(entry)) {
-                CopyEachEntry(entry, target, copy);
+            } else if (Imp::FolderExists(entry) && !LeadsBack(entry, inProgress)) {
+                CopyEachEntry(entry, target, copy, inProgress);
                 copy(entry, target);
             }
         }
+        inProgress.Remove(inProgress.GetCount() - 1);
     }
 
     /// Removes the folder, or for an alias the link and then its target folder.
@@ -767,8 +810,8 @@ private:
         return RecursiveRemoveFolder(folder, removeMask, descendMask, inProgress);
     }
 
-    /// Whether the alias leads to a folder whose removal is in progress, or to a folder above
-    /// one: entering it would walk the same folders again without end.
+    /// Whether the alias leads to a folder whose removal (or copy) is in progress, or to a folder
+    /// above one: entering it would walk the same folders again without end.
     static bool LeadsIntoRemoval(const GPathName& alias, const GTable<GPathName>& inProgress)
     {
         GPathName target;
