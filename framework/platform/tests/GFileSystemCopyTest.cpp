@@ -120,6 +120,23 @@ TEST_F(GFileSystemCopyTest, CopiesIntoTheSourceItselfAreRefusedBeforeCopyingAnyt
     EXPECT_EQ(Content(Path("src2/src/sub/b.txt")), "b");
 }
 
+TEST_F(GFileSystemCopyTest, ALinkBackIntoTheSourceIsCopiedAsALink)
+{
+    MakeTree();
+    GFileSystem::CreateAlias(Path("src/sub/up.lnk"), Path("src"), GString(""));
+    GPathName result;
+    GFileSystem::CopyFolderTo(Path("src"), Path("out"), result, false);
+    ASSERT_TRUE(GFileSystem::IsAlias(Path("out/src/sub/up.lnk")));
+    EXPECT_EQ(GFileSystem::GetAliasTarget(Path("out/src/sub/up.lnk")), Path("src"));
+    EXPECT_EQ(Content(Path("out/src/sub/b.txt")), "b");
+
+    GFileSystem::CopyFolderContentsTo(Path("src"), Path("dst"), false);
+    EXPECT_TRUE(GFileSystem::IsAlias(Path("dst/sub/up.lnk")));
+    GFileSystem::CopyFolderContentsTo(Path("src"), Path("dst"), false);
+    GFileSystem::CopyDateTimeInfoRecursive(Path("src"), Path("dst"));
+    EXPECT_EQ(Modified(Path("dst/sub/b.txt")).CompareWith(Modified(Path("src/sub/b.txt"))), 0);
+}
+
 TEST_F(GFileSystemCopyTest, CopyContentsKeepsExistingFilesWithoutOverwrite)
 {
     MakeTree();
