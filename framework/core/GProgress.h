@@ -5,17 +5,23 @@
 #include "GNonCopyable.h"
 #include "GProgressCenter.h"
 
-/// Starts a sub-task on the installed centre (which must exist) and stops it at the end of the
-/// scope. The constructor throws GAbortException when the user has cancelled; nothing is then
-/// left open.
+/// Starts a sub-task on the installed centre and stops it at the end of the scope; with no
+/// centre installed it does nothing. The constructor throws GAbortException when the user has
+/// cancelled; nothing is then left open.
 ///
 ///     GProgress whole(1.0);
 ///     { GProgress half(0.5); ReadInput(); }
 class GProgress : private GNonCopyable
 {
 public:
-    explicit GProgress(double weight) { GProgressCenter::GetInstance()->Start(weight); }
-    ~GProgress() { GProgressCenter::GetInstance()->Stop(); }
+    explicit GProgress(double weight)
+    {
+        if (GProgressCenter* center = GProgressCenter::GetInstance()) center->Start(weight);
+    }
+    ~GProgress()
+    {
+        if (GProgressCenter* center = GProgressCenter::GetInstance()) center->Stop();
+    }
 };
 
 #endif // FRAMEWORK_CORE_GPROGRESS_H

@@ -174,6 +174,16 @@ TEST_F(GProgressCenterTest, SetInstanceDeletesTheInstalledCentreWithItsProgresso
     EXPECT_EQ(GProgressCenter::GetInstance(), nullptr);
 }
 
+TEST_F(GProgressCenterTest, ScopesWithoutACentreDoNothing)
+{
+    GProgressCenter::SetInstance(nullptr);
+    {
+        GProgress whole(1.0);
+        { GProgress part(0.5); }
+    }
+    EXPECT_EQ(GProgressCenter::GetInstance(), nullptr);
+}
+
 TEST_F(GProgressCenterTest, DummyCentreIgnoresEverything)
 {
     auto* dummy = new GDummyProgressCenter;
