@@ -184,6 +184,19 @@ TEST_F(GProgressCenterTest, ScopesWithoutACentreDoNothing)
     EXPECT_EQ(GProgressCenter::GetInstance(), nullptr);
 }
 
+TEST_F(GProgressCenterTest, UnmatchedStopTouchesNothing)
+{
+    mCenter->Stop();  // nothing started on this thread
+    EXPECT_EQ(mCenter->GetTotalProgress(), 1.0);
+    {
+        GProgress whole(1.0);
+        { GProgress half(0.5); }
+        EXPECT_EQ(mCenter->GetTotalProgress(), 0.5);
+    }
+    mCenter->Stop();
+    EXPECT_EQ(mCenter->GetTotalProgress(), 1.0);
+}
+
 TEST_F(GProgressCenterTest, DummyCentreIgnoresEverything)
 {
     auto* dummy = new GDummyProgressCenter;
