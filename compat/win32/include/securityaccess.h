@@ -130,7 +130,7 @@ typedef struct _TOKEN_USER {
 #define TOKEN_IMPERSONATE 0x0004u
 #define TOKEN_QUERY 0x0008u
 
-/// Pseudo handles, as on Windows.
+/// Pseudo handles, as on Windows (W32DbgHelp.cpp).
 HANDLE GetCurrentProcess();
 HANDLE GetCurrentThread();
 

@@ -254,10 +254,6 @@ BOOL CopySid(DWORD destinationLength, PSID destination, PSID source)
 
 // ---- tokens
 
-// Weak, as the thread-context support of the stand-in defines the same pseudo handles.
-__attribute__((weak)) HANDLE GetCurrentProcess() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)); }
-__attribute__((weak)) HANDLE GetCurrentThread() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2)); }
-
 BOOL ImpersonateSelf(SECURITY_IMPERSONATION_LEVEL level)
 {
     if (level < SecurityAnonymous || level > SecurityDelegation) {
