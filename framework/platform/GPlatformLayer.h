@@ -6,8 +6,9 @@
 
 /// Use-counted start of the platform layer, run by the framework core layer right after
 /// PSystem::Initialize and inside the core's own lock. The first Initialize installs the Windows
-/// platform encodings, sets the framework's line ending to CR LF and starts COM on the calling
-/// thread (a single-threaded apartment); only the matching last Finalize undoes it.
+/// platform encodings, file-type descriptions, process information and system report, sets the
+/// framework's line ending to CR LF and starts COM on the calling thread (a single-threaded
+/// apartment); only the matching last Finalize undoes it.
 class GPlatformLayer
 {
 public:
