@@ -66,6 +66,15 @@ GPathName WithLinkExtension(const GPathName& path)
     return result;
 }
 
+/// Renames `path` to `newPath` and then holds the new path in it; throws when the rename fails.
+void RenameTo(GPathName& path, const GPathName& newPath)
+{
+    const PWin32WideString from(path);
+    const PWin32WideString to(newPath);
+    if (!::MoveFileW(W(from), W(to))) ThrowLastError();
+    path = newPath;
+}
+
 } // namespace
 
 bool PWin32FileSystemImp::IsDestinationExistsError(const GException& exception)
@@ -86,13 +95,7 @@ void PWin32FileSystemImp::RenameFile(GPathName& path, const GString& newName, co
     if (!EndsWithLinkExtension(newName) && IsAlias(path)) newPath = WithLinkExtension(newPath);
     const GExceptionLocation location(cMoving, path, newPath);
     if (!FileExists(path)) throw PWin32SystemException(cFileNotFound);
-    const PWin32WideString from(path);
-    const PWin32WideString to(newPath);
-    if (::MoveFileW(W(from), W(to))) {
-        path = newPath;
-        return;
-    }
-    ThrowLastError();
+    RenameTo(path, newPath);
 }
 
 void PWin32FileSystemImp::RenameFolder(GPathName& path, const GString& newName)
@@ -102,13 +105,7 @@ void PWin32FileSystemImp::RenameFolder(GPathName& path, const GString& newName)
     if (!EndsWithLinkExtension(newName) && IsAlias(path)) newPath = WithLinkExtension(newPath);
     const GExceptionLocation location(cMoving, path, newPath);
     if (!FolderExists(path)) throw PWin32SystemException(cPathNotFound);
-    const PWin32WideString from(path);
-    const PWin32WideString to(newPath);
-    if (::MoveFileW(W(from), W(to))) {
-        path = newPath;
-        return;
-    }
-    ThrowLastError();
+    RenameTo(path, newPath);
 }
 
 // ---- file types
