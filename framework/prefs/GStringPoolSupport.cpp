@@ -48,6 +48,8 @@ void DecodeHexText(const char* digits, GBuffer& out)
 
 } // namespace
 
+bool GStringPoolSupport::sDefaultStringFileParamsSet = false;
+
 void GStringPoolSupport::AddStringPoolData(const GBuffer& language, const char* encodingName,
                                            const GStringPoolDataStruct* rows, int32_t count, bool hex)
 {

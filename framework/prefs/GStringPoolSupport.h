@@ -31,6 +31,14 @@ public:
     /// The encoding singleton of an exact name ("WinAnsiEncoding", "MacRomanEncoding",
     /// "UnicodeEncoding", "ShiftJISEncoding", "UTF8Encoding"), or null.
     static GEncoding* GetEncoding(const GBuffer& name);
+
+    /// Nothing to set up: the string pool's own Initialize makes its tables.
+    static void Initialize() {}
+    /// The default string-file parameters count as not set again.
+    static void Finalize() { sDefaultStringFileParamsSet = false; }
+
+    /// Whether default parameters for reading string files were given.
+    static bool sDefaultStringFileParamsSet;
 };
 
 #endif // FRAMEWORK_PREFS_GSTRINGPOOLSUPPORT_H

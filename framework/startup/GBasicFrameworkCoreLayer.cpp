@@ -44,6 +44,7 @@ enum GService : int32_t {
     cUnicodeTables,
     cTokenizer,
     cSignals,
+    cStringPoolSupport,
     cAllocatorIdler,
     cASCII,
     cMacRoman,
@@ -142,6 +143,7 @@ bool GBasicFrameworkCoreLayer::Initialize()
         Start("GUnicodeEncoding::Initialize", cUnicodeTables, &GUnicodeEncoding::Initialize);
         Start("GInStreamTokenizer::Initialize", cTokenizer, &GInStreamTokenizer::Initialize);
         Start("GSignalBase::Initialize", cSignals, &GSignalBase::Initialize);
+        Start("GStringPoolSupport::Initialize", cStringPoolSupport, &GStringPoolSupport::Initialize);
         InitializeSingletons();
         InitializeStrings();
         Start("GPreferences::Initialize", cPreferences, &GPreferences::Initialize);
@@ -259,6 +261,7 @@ void GBasicFrameworkCoreLayer::StopServices(bool undo)
     Stop("GFileType::Finalize", cFileTypes, &GFileType::Finalize);
     Stop("GFileSystemBase::RemoveAllSpecialPaths", cNoService, [] { GFileSystem::RemoveAllSpecialPaths(); });
     Stop("GAllocatorIdler::SetInstance", cAllocatorIdler, [] { GAllocatorIdler::SetInstance(nullptr); });
+    Stop("GStringPoolSupport::Finalize", cStringPoolSupport, &GStringPoolSupport::Finalize);
     Stop("GSignalBase::Finalize", cSignals, &GSignalBase::Finalize);
     Stop("GInStreamTokenizer::Finalize", cTokenizer, &GInStreamTokenizer::Finalize);
     FinalizeStrings();

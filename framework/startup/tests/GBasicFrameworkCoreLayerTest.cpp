@@ -8,6 +8,7 @@
 #include "GPreferences.h"
 #include "GString.h"
 #include "GStringPool.h"
+#include "GStringPoolSupport.h"
 #include "GUTF8Encoding.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ const std::vector<std::string> cStartUp = {
     "GUnicodeEncoding::Initialize",
     "GInStreamTokenizer::Initialize",
     "GSignalBase::Initialize",
+    "GStringPoolSupport::Initialize",
     // the singletons
     "GAllocatorIdler::SetInstance",
     "GASCIIEncoding::SetInstance",
@@ -64,6 +66,7 @@ const std::vector<std::string> cShutDown = {
     "GFileType::Finalize",
     "GFileSystemBase::RemoveAllSpecialPaths",
     "GAllocatorIdler::SetInstance",
+    "GStringPoolSupport::Finalize",
     "GSignalBase::Finalize",
     "GInStreamTokenizer::Finalize",
     "GLanguageInfoCache::SetInstance",
@@ -167,6 +170,14 @@ TEST_F(GBasicFrameworkCoreLayerTest, OnlyTheFirstShareStartsAndOnlyTheLastStops)
     EXPECT_EQ(GBasicFrameworkCoreLayer::GetUseCount(), 0);
     EXPECT_EQ(GASCIIEncoding::GetInstance(), nullptr);
     EXPECT_EQ(GAllocatorIdler::GetInstance(), nullptr);
+}
+
+TEST_F(GBasicFrameworkCoreLayerTest, ShutDownForgetsTheDefaultStringFileParameters)
+{
+    ASSERT_TRUE(GBasicFrameworkCoreLayer::Initialize());
+    GStringPoolSupport::sDefaultStringFileParamsSet = true;
+    GBasicFrameworkCoreLayer::Finalize();
+    EXPECT_FALSE(GStringPoolSupport::sDefaultStringFileParamsSet);
 }
 
 TEST_F(GBasicFrameworkCoreLayerTest, FinalizeOnAStoppedFrameworkKeepsTheCountAtZero)
