@@ -71,15 +71,15 @@ bool IsUnicode(const GEncoding* e)
     return e->IsOfType(Unicode()->GetASCIIDescription());
 }
 
-int HexValue(unsigned char c)
+} // namespace
+
+int GStringSupport::HexDigitValue(unsigned char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
-
-} // namespace
 
 bool GStringSupport::IsWhiteSpace(unsigned short c)
 {
@@ -375,7 +375,7 @@ GString GStringSupport::DeScramble(const GString& s)
             held = -1;
             break;
         }
-        const int value = HexValue(c);
+        const int value = HexDigitValue(c);
         if (value < 0) return GString();
         if (held < 0) {
             held = value;

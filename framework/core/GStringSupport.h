@@ -22,6 +22,8 @@ enum RangeSpecifier : int32_t { cUpperCaseLatinRange = 0, cCJKRange = 1, cFullRa
 
 bool IsWhiteSpace(unsigned short c);
 bool IsWhiteSpace(unsigned char c);
+/// The value of an ASCII hex digit (either case), or -1 for any other byte.
+int HexDigitValue(unsigned char c);
 
 /// Remove leading (trailing) white space; a text of nothing but white space is cleared (empty,
 /// no encoding). Any other text becomes Unicode, even with nothing to remove.

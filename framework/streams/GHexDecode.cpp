@@ -10,14 +10,6 @@ namespace {
 
 const int32_t cInvalidData = 2452;
 
-int HexValue(unsigned char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 GHexDecode::GHexDecode(GInStream& source) : mSource(&source), mOwner(false) {}
@@ -63,7 +55,7 @@ int32_t GHexDecode::Read(GBuffer& buffer, int32_t count)
                 mEnded = true;
                 break;
             }
-            const int value = HexValue(c);
+            const int value = GStringSupport::HexDigitValue(c);
             if (value < 0) {
                 buffer.Clear();
                 throw GSimpleException(cInvalidData);
