@@ -45,17 +45,6 @@ int32_t NotRunningProcessID()
     return id;
 }
 
-template <class F>
-int32_t ThrownID(F call)
-{
-    try {
-        call();
-    } catch (const GException& e) {
-        return e.GetExceptionID();
-    }
-    return 0;
-}
-
 } // namespace
 
 TEST_F(GPPIPCManagerTest, TheFirstReceiverRegistersTheProcessAndTheLastRemovesIt)
@@ -94,7 +83,7 @@ TEST_F(GPPIPCManagerTest, AProcessThatExitedIsRegisteredButNotListening)
     const int32_t gone = NotRunningProcessID();
     ASSERT_NE(0, directory.Register(gone));
     EXPECT_EQ(GPPIPCManager::cNotListening, Manager().GetListeningState(gone));
-    EXPECT_EQ(40152, ThrownID([&] { Manager().WaitTillListening(gone); }));
+    EXPECT_EQ(40152, ExceptionIDOf([&] { Manager().WaitTillListening(gone); }));
 }
 
 // A receiver reads its queue while the delivery flag is up, and once more after it went down,
@@ -152,7 +141,7 @@ TEST_F(GPPIPCManagerTest, APayloadAboveTheQueueLimitThrows40153)
     receiver.Register(145);
     GBuffer big;
     for (int32_t i = 0; i < 32741; ++i) big += static_cast<unsigned char>('x');
-    EXPECT_EQ(40153, ThrownID([&] { Manager().Send(mSelf, 145, big); }));
+    EXPECT_EQ(40153, ExceptionIDOf([&] { Manager().Send(mSelf, 145, big); }));
     GPPIPCMessageQueueMgr directory(false, 0);
     EXPECT_TRUE(directory.IsRegistered(mSelf)) << "a refused size marks no process as corrupted";
 }

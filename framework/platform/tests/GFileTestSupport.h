@@ -33,18 +33,6 @@ int32_t SystemErrorOf(Action action)
     return 0;
 }
 
-/// The message ID of the GException that `action` throws, or 0.
-template <class Action>
-int32_t ExceptionIDOf(Action action)
-{
-    try {
-        action();
-    } catch (const GException& e) {
-        return e.GetExceptionID();
-    }
-    return 0;
-}
-
 /// A suite with a new folder under the temporary folder for each test, removed afterwards, and
 /// the platform layer (COM included) started.
 class GFileTestBase : public GPlatformTestBase

@@ -162,7 +162,7 @@ TEST_F(GIPCManagerTest, ListeningStateFollowsTheHelper)
     EXPECT_EQ(ids, RegistrationsOf(pid));
 
     // Its queue went with it: sending fails, and the failing process loses its entries.
-    EXPECT_EQ(2450, ThrownID([&] { Manager().Send(pid, 77); }));
+    EXPECT_EQ(2450, ExceptionIDOf([&] { Manager().Send(pid, 77); }));
     EXPECT_TRUE(RegistrationsOf(pid).empty());
     EXPECT_EQ(GIPCManager::cNotRegistered, Manager().GetListeningState(pid));
 }
@@ -170,7 +170,7 @@ TEST_F(GIPCManagerTest, ListeningStateFollowsTheHelper)
 TEST_F(GIPCManagerTest, WaitingForAProcessThatEndsUnregistered)
 {
     GIPCHelper helper({"listen", "Global/"});  // wrong arguments: ends at once
-    EXPECT_EQ(40152, ThrownID([&] { Manager().WaitTillListening(helper.GetProcessID()); }));
+    EXPECT_EQ(40152, ExceptionIDOf([&] { Manager().WaitTillListening(helper.GetProcessID()); }));
     EXPECT_EQ(10u, helper.Finish());
 }
 
@@ -199,7 +199,7 @@ TEST_F(GIPCManagerTest, FullQueueDelaysTheNextSendUntilTheHelperReads)
 
     GBuffer tooLarge;
     tooLarge.SetLength(GIPCMessageQueue::cMaxDataLength + 1);
-    EXPECT_EQ(40153, ThrownID([&] { Manager().SendRaw(pid, 77, tooLarge); }));
+    EXPECT_EQ(40153, ExceptionIDOf([&] { Manager().SendRaw(pid, 77, tooLarge); }));
     EXPECT_EQ(ids, RegistrationsOf(pid));  // too large is no fault of the target
 
     SetGate(1);  // the helper reads its queue; the next repeater signal here resends
@@ -368,7 +368,7 @@ TEST_F(GIPCManagerTest, AFailedRegistrationIsReported)
         GSharedMemoryLocker lock(raw.Block());
         const int32_t end = raw.Word(8);
         raw.SetWord(8, GIPCMessageQueueMgr::cBlockSize);
-        EXPECT_EQ(40169, ThrownID([&] { collector.Register(5); }));
+        EXPECT_EQ(40169, ExceptionIDOf([&] { collector.Register(5); }));
         raw.SetWord(8, end);
     }
     EXPECT_TRUE(RegistrationsOf(ThisProcessID()).empty());

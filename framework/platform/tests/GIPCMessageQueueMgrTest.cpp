@@ -216,7 +216,7 @@ TEST_F(GIPCMessageQueueMgrTest, FullOrDamagedRegistries)
 
     // Another version: opening fails with 40154.
     mRaw->SetWord(0, 2);
-    EXPECT_EQ(40154, ThrownID([] { GIPCMessageQueueMgr second(GIPCMessageQueueMgr::cTest); }));
+    EXPECT_EQ(40154, ExceptionIDOf([] { GIPCMessageQueueMgr second(GIPCMessageQueueMgr::cTest); }));
     restore();
 }
 

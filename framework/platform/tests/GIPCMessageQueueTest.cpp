@@ -143,12 +143,12 @@ TEST_F(GIPCMessageQueueTest, OpeningChecksTheVersion)
     for (int32_t version : {2, -1, 0}) {
         SCOPED_TRACE(version);
         mRaw->SetWord(0, version);
-        EXPECT_EQ(40154, ThrownID([&] { GIPCMessageQueue opened(-1, ThisProcessID(), mRegistration); }));
+        EXPECT_EQ(40154, ExceptionIDOf([&] { GIPCMessageQueue opened(-1, ThisProcessID(), mRegistration); }));
         bool created = true;
-        EXPECT_EQ(40154, ThrownID([&] { GIPCMessageQueue made(-1, ThisProcessID(), mRegistration, created); }));
+        EXPECT_EQ(40154, ExceptionIDOf([&] { GIPCMessageQueue made(-1, ThisProcessID(), mRegistration, created); }));
         EXPECT_FALSE(created);
     }
-    EXPECT_EQ(2450, ThrownID([&] { GIPCMessageQueue missing(-1, ThisProcessID(), UniqueRegistrationID()); }));
+    EXPECT_EQ(2450, ExceptionIDOf([&] { GIPCMessageQueue missing(-1, ThisProcessID(), UniqueRegistrationID()); }));
 }
 
 /// A damaged queue: the words written at offset 4 (the end offset first) and from offset 8 on.

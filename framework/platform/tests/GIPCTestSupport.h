@@ -17,7 +17,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,17 +37,6 @@ public:
         GPlatformTestBase::TearDownTestSuite();
     }
 };
-
-/// The message ID that the work throws, 0 when it does not.
-inline int32_t ThrownID(const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const GException& e) {
-        return e.GetExceptionID();
-    }
-    return 0;
-}
 
 /// A registration number that no other test of this process uses; with the process ID in the
 /// queue's name it is unique on the machine.

@@ -182,7 +182,7 @@ TEST_F(GPPIPCMessageQueueMgrTest, AnotherVersionIsRefused)
         SCOPED_TRACE(version);
         raw->SetPosition(0);
         raw->Write(version);
-        EXPECT_EQ(40154, ThrownMessageID([&] { GPPIPCMessageQueueMgr opened(false, cTest, mSessions, 3011); }));
+        EXPECT_EQ(40154, ExceptionIDOf([&] { GPPIPCMessageQueueMgr opened(false, cTest, mSessions, 3011); }));
     }
 }
 

@@ -194,7 +194,7 @@ TEST_F(GPPIPCMessageQueueTest, ADamagedRecordEndsTheQueue)
 TEST_F(GPPIPCMessageQueueTest, OpeningChecksTheVersion)
 {
     const int32_t channel = ++sChannel;
-    EXPECT_EQ(2450, ThrownMessageID([&] { GPPIPCMessageQueue missing(-1, mProcessID, channel); }));
+    EXPECT_EQ(2450, ExceptionIDOf([&] { GPPIPCMessageQueue missing(-1, mProcessID, channel); }));
     bool created = false;
     GPPIPCMessageQueue queue(-1, mProcessID, channel, created);
     ASSERT_TRUE(created);
@@ -204,6 +204,6 @@ TEST_F(GPPIPCMessageQueueTest, OpeningChecksTheVersion)
     }
     queue.SetPosition(0);
     queue.Write(int32_t(2));
-    EXPECT_EQ(40154, ThrownMessageID([&] { GPPIPCMessageQueue opened(-1, mProcessID, channel); }));
-    EXPECT_EQ(40154, ThrownMessageID([&] { GPPIPCMessageQueue opened(-1, mProcessID, channel, created); }));
+    EXPECT_EQ(40154, ExceptionIDOf([&] { GPPIPCMessageQueue opened(-1, mProcessID, channel); }));
+    EXPECT_EQ(40154, ExceptionIDOf([&] { GPPIPCMessageQueue opened(-1, mProcessID, channel, created); }));
 }

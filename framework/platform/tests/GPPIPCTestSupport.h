@@ -85,16 +85,4 @@ inline std::vector<int32_t> Words(GSharedMemory& block, int32_t count)
     return words;
 }
 
-/// The message ID of the exception the call throws, or 0.
-template <class F>
-int32_t ThrownMessageID(F call)
-{
-    try {
-        call();
-    } catch (const GException& e) {
-        return e.GetExceptionID();
-    }
-    return 0;
-}
-
 #endif // FRAMEWORK_PLATFORM_TESTS_GPPIPCTESTSUPPORT_H

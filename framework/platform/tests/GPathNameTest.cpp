@@ -12,18 +12,6 @@ class GPathNameTest : public GPlatformTestBase
 {
 };
 
-/// The message ID of the GException that `action` throws, or 0.
-template <class Action>
-int32_t ThrownID(Action action)
-{
-    try {
-        action();
-    } catch (const GException& e) {
-        return e.GetExceptionID();
-    }
-    return 0;
-}
-
 TEST_F(GPathNameTest, NormalisesOnEverySet)
 {
     struct Row { const char* in; const char* stored; };
@@ -226,9 +214,9 @@ TEST_F(GPathNameTest, JoinsRelativePaths)
     for (const char* absolute : {"D:/x", "//server/x", "D:"}) {
         SCOPED_TRACE(absolute);
         GPathName path("C:/a");
-        EXPECT_EQ(ThrownID([&] { path /= GPathName(absolute); }), 40066);
+        EXPECT_EQ(ExceptionIDOf([&] { path /= GPathName(absolute); }), 40066);
         EXPECT_EQ(Text(path), "C:/a");
-        EXPECT_EQ(ThrownID([&] { (void)(GPathName("C:/a") / GPathName(absolute)); }), 40066);
+        EXPECT_EQ(ExceptionIDOf([&] { (void)(GPathName("C:/a") / GPathName(absolute)); }), 40066);
     }
 }
 
@@ -244,9 +232,9 @@ TEST_F(GPathNameTest, RelativePathFromABase)
         SCOPED_TRACE(std::string(r.path) + " from " + r.base);
         EXPECT_EQ(Text(GPathName(r.path).GetRelativePathFrom(GPathName(r.base))), r.relative);
     }
-    EXPECT_EQ(ThrownID([] { GPathName("C:/a").GetRelativePathFrom(GPathName("D:/a")); }), 40033);
-    EXPECT_EQ(ThrownID([] { GPathName("a/b").GetRelativePathFrom(GPathName("C:/")); }), 40067);
-    EXPECT_EQ(ThrownID([] { GPathName("C:/").GetRelativePathFrom(GPathName("a/b")); }), 40067);
+    EXPECT_EQ(ExceptionIDOf([] { GPathName("C:/a").GetRelativePathFrom(GPathName("D:/a")); }), 40033);
+    EXPECT_EQ(ExceptionIDOf([] { GPathName("a/b").GetRelativePathFrom(GPathName("C:/")); }), 40067);
+    EXPECT_EQ(ExceptionIDOf([] { GPathName("C:/").GetRelativePathFrom(GPathName("a/b")); }), 40067);
 }
 
 TEST_F(GPathNameTest, StartsWithWholeComponents)
@@ -329,8 +317,8 @@ TEST_F(GPathNameTest, DIForms)
         EXPECT_EQ(Text(path), r.portable);
     }
     GPathName path("C:/a");
-    EXPECT_EQ(ThrownID([&] { path.SetDIPathString(GString("http://host/a")); }), 40090);
-    EXPECT_EQ(ThrownID([&] { path.SetDIPathString(GString("ftp://host/a")); }), 40090);
+    EXPECT_EQ(ExceptionIDOf([&] { path.SetDIPathString(GString("http://host/a")); }), 40090);
+    EXPECT_EQ(ExceptionIDOf([&] { path.SetDIPathString(GString("ftp://host/a")); }), 40090);
     EXPECT_EQ(Text(path), "C:/a");
     // Only an exact, case-sensitive start counts.
     path.SetDIPathString(GString("HTTP://x"));

@@ -4,6 +4,7 @@
 #define FRAMEWORK_PLATFORM_TESTS_GPLATFORMTESTSUPPORT_H
 
 #include "../../core/tests/GEncodingTestSupport.h"
+#include "../../core/tests/GExceptionTestSupport.h"
 #include "GPathName.h"
 #include "GString.h"
 

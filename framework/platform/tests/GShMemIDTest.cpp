@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 namespace {
@@ -21,17 +20,6 @@ std::string IDText(const GShMemID& id)
     return std::string(reinterpret_cast<const char*>(text.GetPtr()), static_cast<size_t>(text.GetLength()));
 }
 
-/// The message ID that making the identifier throws, 0 when it does not.
-int32_t ThrowsID(const std::function<void()>& make)
-{
-    try {
-        make();
-    } catch (const GException& e) {
-        return e.GetExceptionID();
-    }
-    return 0;
-}
-
 TEST_F(GShMemIDTest, AcceptsOnlyLettersDigitsAndUnderscores)
 {
     struct Row { const char* text; bool valid; };
@@ -42,9 +30,9 @@ TEST_F(GShMemIDTest, AcceptsOnlyLettersDigitsAndUnderscores)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.text);
         const int32_t expected = r.valid ? 0 : 40162;
-        EXPECT_EQ(expected, ThrowsID([&] { GShMemID id(r.text); }));
-        EXPECT_EQ(expected, ThrowsID([&] { GShMemID id{GBuffer(r.text)}; }));
-        EXPECT_EQ(expected, ThrowsID([&] { GShMemID id{GString(r.text)}; }));
+        EXPECT_EQ(expected, ExceptionIDOf([&] { GShMemID id(r.text); }));
+        EXPECT_EQ(expected, ExceptionIDOf([&] { GShMemID id{GBuffer(r.text)}; }));
+        EXPECT_EQ(expected, ExceptionIDOf([&] { GShMemID id{GString(r.text)}; }));
         if (r.valid) {
             EXPECT_EQ(r.text, IDText(GShMemID(r.text)));
         }
@@ -52,14 +40,14 @@ TEST_F(GShMemIDTest, AcceptsOnlyLettersDigitsAndUnderscores)
     EXPECT_TRUE(GShMemID("").IsEmpty());
     EXPECT_TRUE(GShMemID().IsEmpty());
     // A zero byte inside a buffer is no identifier character, though it would end a C string.
-    EXPECT_EQ(40162, ThrowsID([] { GShMemID id(Bytes({'P', 0, 'Q'})); }));
+    EXPECT_EQ(40162, ExceptionIDOf([] { GShMemID id(Bytes({'P', 0, 'Q'})); }));
 }
 
 TEST_F(GShMemIDTest, TextWithNonASCIICharactersRaises)
 {
     // U+0141 has 'A' as its low byte: only a character check on the whole unit catches it.
     for (const char16_t* text : {u"P\u00E9", u"P\u0141", u"\u2160"}) {
-        EXPECT_EQ(40162, ThrowsID([&] { GShMemID id(FromUnits(text)); }));
+        EXPECT_EQ(40162, ExceptionIDOf([&] { GShMemID id(FromUnits(text)); }));
     }
     EXPECT_EQ("GIPC_PP", IDText(GShMemID(FromUnits(u"GIPC_PP"))));
 }

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -46,16 +45,6 @@ protected:
     GBuffer mID;
 };
 
-int32_t ThrowsID(const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const GException& e) {
-        return e.GetExceptionID();
-    }
-    return 0;
-}
-
 /// Whether another thread can take the block mutex of the identifier without waiting.
 bool OtherThreadCanLock(const GBuffer& id)
 {
@@ -88,13 +77,13 @@ TEST_F(GSharedMemoryTest, MappingHoldsTheTotalSizeBeforeThePayload)
         EXPECT_TRUE(MutexExists(Namespace() + "HarShL" + mName));
         EXPECT_EQ(std::string(32768, '\0'), Payload(*block));
 
-        EXPECT_EQ(40168, ThrowsID([&] { Create(3084, false); }));
+        EXPECT_EQ(40168, ExceptionIDOf([&] { Create(3084, false); }));
         auto same = Create(32768, false);
         GSharedMemory opened(cGlobal, mID);
         EXPECT_EQ(32768, opened.GetLength());
     }
     EXPECT_FALSE(PWin32SharedMemory::Exists(cGlobal, GBuffer("HarShD") += mID));
-    EXPECT_EQ(2450, ThrowsID([&] { GSharedMemory missing(cGlobal, mID); }));
+    EXPECT_EQ(2450, ExceptionIDOf([&] { GSharedMemory missing(cGlobal, mID); }));
 }
 
 TEST_F(GSharedMemoryTest, BlockObjectsShareTheMutexAndCountTheirOwnLocks)
@@ -128,7 +117,7 @@ TEST_F(GSharedMemoryTest, RawTransfersStopAtTheEndOfThePayload)
     EXPECT_EQ(16, block->GetPosition());
     EXPECT_EQ(0, block->WriteRaw(bytes, 4));
     block->SetPosition(14);
-    EXPECT_EQ(40161, ThrowsID([&] { int32_t v; block->Read(v); }));
+    EXPECT_EQ(40161, ExceptionIDOf([&] { int32_t v; block->Read(v); }));
     EXPECT_EQ(14, block->GetPosition());
     EXPECT_EQ(2, block->ReadRaw(to, 4));
     EXPECT_EQ(1, to[0]);
@@ -188,17 +177,17 @@ TEST_F(GSharedMemoryTest, FailedTypedTransfersKeepTheCursor)
     auto block = Create(16);
     const GBuffer ten("0123456789");
     block->SetPosition(3);  // 13 bytes left: the 10 bytes fit, with their length word they do not
-    EXPECT_EQ(40164, ThrowsID([&] { block->Write(ten); }));
+    EXPECT_EQ(40164, ExceptionIDOf([&] { block->Write(ten); }));
     EXPECT_EQ(3, block->GetPosition());
     int32_t word = 0;
     block->Read(word);
     EXPECT_EQ(10, word);  // the length word was written
 
     block->SetPosition(7);  // 9 bytes left: nothing is written
-    EXPECT_EQ(40160, ThrowsID([&] { block->Write(ten); }));
+    EXPECT_EQ(40160, ExceptionIDOf([&] { block->Write(ten); }));
     EXPECT_EQ(7, block->GetPosition());
     block->SetPosition(13);
-    EXPECT_EQ(40160, ThrowsID([&] { block->Write(int32_t(1)); }));
+    EXPECT_EQ(40160, ExceptionIDOf([&] { block->Write(int32_t(1)); }));
     EXPECT_EQ(13, block->GetPosition());
 
     // Lengths that the rest of the payload cannot hold.
@@ -207,7 +196,7 @@ TEST_F(GSharedMemoryTest, FailedTypedTransfersKeepTheCursor)
         block->Write(length);
         block->SetPosition(0);
         GBuffer read;
-        EXPECT_EQ(length < 0 ? 40163 : 40161, ThrowsID([&] { block->Read(read); })) << length;
+        EXPECT_EQ(length < 0 ? 40163 : 40161, ExceptionIDOf([&] { block->Read(read); })) << length;
         EXPECT_EQ(0, block->GetPosition());
     }
 }

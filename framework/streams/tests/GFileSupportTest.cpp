@@ -1,4 +1,5 @@
 // Whole-file comparison and typing by content.
+#include "GExceptionTestSupport.h"
 #include "GFileStreamTestSupport.h"
 #include "GFileSupport.h"
 
@@ -10,16 +11,6 @@ namespace {
 
 class GFileSupportTest : public GFileStreamTestBase
 {
-protected:
-    static int32_t ExceptionIDOf(void (*action)())
-    {
-        try {
-            action();
-        } catch (const GException& e) {
-            return e.GetExceptionID();
-        }
-        return 0;
-    }
 };
 
 TEST_F(GFileSupportTest, FilesAreEqualByLengthAndEveryByte)

@@ -1,6 +1,7 @@
 // The resource-fork reader and its iterators over forks built in the published layout.
 #include "GEncodingTestSupport.h"
 #include "GException.h"
+#include "GExceptionTestSupport.h"
 #include "GMacResource.h"
 #include "GMacResourceIterator.h"
 #include "GMacResourceTestSupport.h"
@@ -31,17 +32,6 @@ std::string TypeText(const GMacResourceType& type)
 {
     const uint32_t stored = type.GetResourceType();
     return std::string(reinterpret_cast<const char*>(&stored), 4);
-}
-
-template <class Action>
-int32_t ExceptionIDOf(Action action)
-{
-    try {
-        action();
-    } catch (const GException& e) {
-        return e.GetExceptionID();
-    }
-    return 0;
 }
 
 std::string ReadAll(GInStream& stream)
