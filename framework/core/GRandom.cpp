@@ -1,6 +1,7 @@
 #include "GRandom.h"
 
 #include "GException.h"
+#include "win32/PWin32CoreSupport.h"
 
 #include <cstdlib>
 #include <time.h>
@@ -32,4 +33,9 @@ uint32_t GRandom::rand_r(uint32_t* state)
 {
     *state = *state * 1103515245u + 12345u;
     return (*state >> 16) & 0x7FFF;
+}
+
+void GRandom::GetSystemRandom(void* buffer, uint32_t size)
+{
+    if (!PWin32CoreSupport::GetSystemRandom(buffer, size)) throw GSimpleException(40073);
 }

@@ -1,4 +1,5 @@
-// framework/core/GRandom.h - seeding the C runtime's random generator, and a re-entrant one.
+// framework/core/GRandom.h - seeding the C runtime's random generator, a re-entrant one, and
+// the system's.
 #ifndef FRAMEWORK_CORE_GRANDOM_H
 #define FRAMEWORK_CORE_GRANDOM_H
 
@@ -25,6 +26,11 @@ public:
     /// of threads. A static member rather than a free function: the POSIX C library declares
     /// a different rand_r with the same parameters.
     static uint32_t rand_r(uint32_t* state);
+
+    /// Fills `buffer` with `size` bytes of the system's cryptographic random generator: unlike
+    /// rand() and rand_r, it differs in every process however they start. Throws
+    /// GSimpleException 40073 when the system refuses.
+    static void GetSystemRandom(void* buffer, uint32_t size);
 
 private:
     static bool sInited;

@@ -1,3 +1,3 @@
 #include "GUniqueNumber.h"
 
-uint32_t GUniqueNumber::sInstanceCount = 0;
+std::atomic<uint32_t> GUniqueNumber::sInstanceCount{0};

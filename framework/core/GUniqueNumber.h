@@ -2,20 +2,22 @@
 #ifndef FRAMEWORK_CORE_GUNIQUENUMBER_H
 #define FRAMEWORK_CORE_GUNIQUENUMBER_H
 
+#include <atomic>
 #include <cstdint>
 
-/// Each new object takes the next number of a process-wide counter that starts at 0. The
-/// increment is not atomic: objects are made on one thread.
+/// Each new object takes the next number of a process-wide counter that starts at 0, also when
+/// threads make them at once. Unique within one process run only: every process counts from 0,
+/// so the numbers never name anything that another process sees.
 class GUniqueNumber
 {
 public:
-    GUniqueNumber() : mNumber(sInstanceCount++) {}
+    GUniqueNumber() : mNumber(sInstanceCount.fetch_add(1, std::memory_order_relaxed)) {}
 
     operator uint32_t() const { return mNumber; }
 
 private:
     uint32_t mNumber;
-    static uint32_t sInstanceCount;
+    static std::atomic<uint32_t> sInstanceCount;
 };
 
 #endif // FRAMEWORK_CORE_GUNIQUENUMBER_H

@@ -13,7 +13,6 @@
 #include "GTable.h"
 
 #include <cstdint>
-#include <ctime>
 
 class GFileType;
 
@@ -629,8 +628,11 @@ private:
 
         int32_t& last = isFile ? sLastUniqueFileNumber : sLastUniqueFolderNumber;
         if (last == -1) {
-            uint32_t state = static_cast<uint32_t>(std::clock());
-            last = static_cast<int32_t>(GRandom::rand_r(&state) % static_cast<uint32_t>(range));
+            // Processes started together read nearly the same clock; the system's random start
+            // keeps them from walking the same names one after the other.
+            uint32_t start;
+            GRandom::GetSystemRandom(&start, sizeof start);
+            last = static_cast<int32_t>(start % static_cast<uint32_t>(range));
         }
         int32_t number = last < range ? last : 0;
 

@@ -1,6 +1,10 @@
 // Performance counter, system time and tick count.
+//
+// Setting: W32_CLOCK_RESOLUTION, the step of the system time in 100-ns units (1 by default; the
+// Windows default timer gives about 156250).
 #include "W32Internal.h"
 
+#include <cstdlib>
 #include <time.h>
 
 namespace {
@@ -26,7 +30,10 @@ void GetSystemTimeAsFileTime(LPFILETIME time)
 {
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
-    const ULONGLONG ticks = static_cast<ULONGLONG>(now.tv_sec) * 10000000ULL + now.tv_nsec / 100 + kEpochDifference;
+    const ULONGLONG configured = std::strtoull(w32::Setting("W32_CLOCK_RESOLUTION", "1").c_str(), nullptr, 10);
+    const ULONGLONG step = configured > 0 ? configured : 1;
+    ULONGLONG ticks = static_cast<ULONGLONG>(now.tv_sec) * 10000000ULL + now.tv_nsec / 100 + kEpochDifference;
+    ticks -= ticks % step;
     time->dwLowDateTime = static_cast<DWORD>(ticks);
     time->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
 }

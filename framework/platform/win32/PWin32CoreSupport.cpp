@@ -2,10 +2,7 @@
 #include "PWin32CoreSupport.h"
 
 #include <windows.h>
-#include <iphlpapi.h>
-
-#include <cstring>
-#include <vector>
+#include <bcrypt.h>
 
 uint64_t PWin32CoreSupport::GetSystemTimeAsFileTime()
 {
@@ -16,24 +13,8 @@ uint64_t PWin32CoreSupport::GetSystemTimeAsFileTime()
 
 uint32_t PWin32CoreSupport::GetTickCount() { return static_cast<uint32_t>(::GetTickCount()); }
 
-bool PWin32CoreSupport::GetFirstEtherAddress(unsigned char (&address)[6])
+bool PWin32CoreSupport::GetSystemRandom(void* buffer, uint32_t size)
 {
-    // The list may grow between the size query and the read; a few rounds settle that.
-    std::vector<IP_ADAPTER_INFO> adapters(1);
-    for (int round = 0; round < 4; ++round) {
-        ULONG size = static_cast<ULONG>(adapters.size() * sizeof(IP_ADAPTER_INFO));
-        const DWORD result = ::GetAdaptersInfo(adapters.data(), &size);
-        if (result == ERROR_BUFFER_OVERFLOW) {
-            adapters.resize(size / sizeof(IP_ADAPTER_INFO) + 1);
-            continue;
-        }
-        if (result != NO_ERROR) return false;
-        for (const IP_ADAPTER_INFO* adapter = adapters.data(); adapter; adapter = adapter->Next) {
-            if (adapter->Type != MIB_IF_TYPE_ETHERNET && adapter->Type != IF_TYPE_IEEE80211) continue;
-            std::memcpy(address, adapter->Address, sizeof address);
-            return true;
-        }
-        return false;
-    }
-    return false;
+    return BCRYPT_SUCCESS(
+        ::BCryptGenRandom(nullptr, static_cast<PUCHAR>(buffer), static_cast<ULONG>(size), BCRYPT_USE_SYSTEM_PREFERRED_RNG));
 }

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-/// The system clock, the tick count and the first network adapter's hardware address, for core
-/// classes that cannot link the platform library. Part of gsync.
+/// The system clock, the tick count and the system's random generator, for core classes that
+/// cannot link the platform library. Part of gsync.
 class PWin32CoreSupport
 {
 public:
@@ -15,10 +15,9 @@ public:
     static uint64_t GetSystemTimeAsFileTime();
     /// GetTickCount: milliseconds since the system started, wrapping after about 49.7 days.
     static uint32_t GetTickCount();
-    /// The 6-byte hardware address of the first Ethernet or wireless adapter that
-    /// GetAdaptersInfo lists (the first address PSystem::GetEtherAddress gives); false when the
-    /// machine has no such adapter or the list cannot be read.
-    static bool GetFirstEtherAddress(unsigned char (&address)[6]);
+    /// Fills `buffer` with `size` bytes of the system's cryptographic random generator
+    /// (BCryptGenRandom with the system's preferred generator); false when it refuses.
+    static bool GetSystemRandom(void* buffer, uint32_t size);
 };
 
 #endif // FRAMEWORK_PLATFORM_WIN32_PWIN32CORESUPPORT_H
