@@ -33,10 +33,13 @@ public:
     explicit GExternalProcess(int32_t processID);
     ~GExternalProcess();
 
-    /// Starts the program with the arguments, each quoted by the Windows rules. With
+    /// Starts the program with the arguments, each quoted by the Windows rules; a ".bat" or
+    /// ".cmd" file (any case) runs through the system's command interpreter. With
     /// `argumentsAreQuoted`, an argument that already forms one well-quoted word is passed as it
-    /// stands. An empty working folder means the current one. False when the program does not
-    /// exist, an argument cannot reach a batch file safely, or the start fails.
+    /// stands. An empty working folder means the current one. False, starting nothing, when the
+    /// program does not exist, the path or an argument holds a zero unit, an argument of a batch
+    /// file holds a quote, "%", "!" or a line break (none of which reaches it unchanged), or the
+    /// start fails.
     bool Run(const GPathName& executable, const GTable<GString>& arguments, bool showWindow, bool argumentsAreQuoted,
              const GPathName& workingFolder);
     /// False once the process has ended (its exit code is then kept), after DetachProcess, and

@@ -14,13 +14,18 @@ public:
 
     static GString GetDisplayName(const GPathName& path);
     static void GetDefaultApplicationFor(const GPathName& file, GPathName& application);
+    /// A document or folder, never a program (40072): LaunchApplication runs programs.
     static void OpenInDefaultApplication(const GPathName& file);
+    /// Shows a file selected in its folder, or opens a folder; runs nothing.
     static void OpenInFileBrowser(const GPathName& path);
     /// False, without throwing, where OpenInFileBrowser throws a GException.
     static bool TryOpenInFileBrowser(const GPathName& path);
+    /// Only an application (40053 otherwise).
     static void LaunchApplication(const GPathName& application, bool wait);
+    /// Any file or folder, handed whole to an application (40053 when it is not one).
     static void OpenInApplication(const GPathName& file, const GPathName& application);
-    /// No path check; see PWin32LaunchSupport for the URLs that open.
+    /// No path check; only http, https and mailto URLs open (see PWin32LaunchSupport), a file
+    /// through OpenInDefaultApplication.
     static void OpenURLInDefaultWebBrowser(const GString& url);
 
 private:

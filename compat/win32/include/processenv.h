@@ -9,6 +9,13 @@ DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer);
 /// The process's environment as one block of NAME=value texts, each ended by a NUL, and a final NUL.
 LPWSTR GetEnvironmentStringsW();
 BOOL FreeEnvironmentStringsW(LPWSTR block);
+/// A variable of the host's environment, its name matched ignoring case as Windows matches it:
+/// the length copied, or the size needed with its NUL when the buffer is too small; 0 and
+/// ERROR_ENVVAR_NOT_FOUND when there is none.
+DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
+/// Sets the variable in the host's environment, replacing one whose name differs only in case;
+/// a null value removes it.
+BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value);
 
 /// The process's arguments (from /proc/self/cmdline) joined into one line that CommandLineToArgvW
 /// splits back into them: an argument with blanks, tabs or quotes, or an empty one, is quoted,

@@ -315,6 +315,24 @@ bool IsInterpreterName(const std::u16string& name)
     return w32::EqualNoCase(name, u"cmd") || w32::EqualNoCase(name, u"cmd.exe");
 }
 
+// The interpreter named by its place in the system folder, where Windows keeps it.
+bool IsInterpreterPath(const std::u16string& name)
+{
+    WCHAR folder[MAX_PATH + 1];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH + 1);
+    return length > 0 && length <= MAX_PATH &&
+           w32::EqualNoCase(name, std::u16string(reinterpret_cast<const char16_t*>(folder), length) + u"\\cmd.exe");
+}
+
+// Windows starts a program named ".bat" or ".cmd" (any case) through the interpreter.
+bool IsBatchName(const std::u16string& name)
+{
+    const size_t dot = name.rfind(u'.');
+    if (dot == std::u16string::npos || name.find_first_of(u"\\/", dot) != std::u16string::npos) return false;
+    const std::u16string extension = name.substr(dot);
+    return w32::EqualNoCase(extension, u".bat") || w32::EqualNoCase(extension, u".cmd");
+}
+
 } // namespace
 
 namespace w32 {
@@ -357,12 +375,23 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
                                                           : std::vector<std::u16string>{applicationName};
     std::string program;
     std::vector<std::string> arguments;
-    if (applicationName ? FindProgram(applicationName, false, program) : FindProgram(words[0], true, program)) {
+    // A batch file given as the program runs as "cmd /c" and the line, quoted when it holds quotes.
+    std::u16string interpreterLine = commandLine ? std::u16string(commandLine) : std::u16string();
+    bool interpreted = !applicationName && IsInterpreterName(words[0]);
+    if (applicationName && IsInterpreterPath(applicationName)) {
+        interpreted = true;
+    } else if (applicationName && IsBatchName(applicationName)) {
+        const std::u16string line = commandLine ? interpreterLine : u"\"" + std::u16string(applicationName) + u"\"";
+        interpreterLine = line.find(u'"') == std::u16string::npos ? u"cmd /c " + line : u"cmd /c \"" + line + u"\"";
+        interpreted = true;
+    }
+    if (!interpreted &&
+        (applicationName ? FindProgram(applicationName, false, program) : FindProgram(words[0], true, program))) {
         for (const std::u16string& word : words) arguments.push_back(w32::ToUtf8(word.c_str()));
-    } else if (applicationName || !IsInterpreterName(words[0])) {
+    } else if (!interpreted) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
-    } else if (!InterpreterLine(commandLine, program, arguments)) {
+    } else if (!InterpreterLine(interpreterLine, program, arguments)) {
         if (GetLastError() != ERROR_NOT_SUPPORTED && GetLastError() != ERROR_FILE_NOT_FOUND)
             SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -502,5 +531,48 @@ LPWSTR GetEnvironmentStringsW()
 BOOL FreeEnvironmentStringsW(LPWSTR block)
 {
     std::free(block);
+    return TRUE;
+}
+
+DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size)
+{
+    if (!name) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const std::u16string wanted(reinterpret_cast<const char16_t*>(name));
+    for (char** variable = environ; *variable; ++variable) {
+        const std::u16string entry = w32::ToUtf16(*variable);
+        const size_t equals = entry.find(u'=');
+        if (equals == std::u16string::npos || !w32::EqualNoCase(entry.substr(0, equals), wanted)) continue;
+        const std::u16string value = entry.substr(equals + 1);
+        if (!buffer || size <= value.size()) return DWORD(value.size() + 1);
+        std::copy(value.begin(), value.end(), buffer);
+        buffer[value.size()] = 0;
+        return DWORD(value.size());
+    }
+    SetLastError(ERROR_ENVVAR_NOT_FOUND);
+    return 0;
+}
+
+BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value)
+{
+    if (!name || !*name || std::char_traits<char16_t>::find(name, std::char_traits<char16_t>::length(name), u'=')) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::u16string wanted(reinterpret_cast<const char16_t*>(name));
+    std::vector<std::string> names;
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string entry(*variable);
+        const size_t equals = entry.find('=');
+        if (equals != std::string::npos && w32::EqualNoCase(w32::ToUtf16(entry.substr(0, equals)), wanted))
+            names.push_back(entry.substr(0, equals));
+    }
+    for (const std::string& found : names) ::unsetenv(found.c_str());
+    if (value && ::setenv(w32::ToUtf8(name).c_str(), w32::ToUtf8(value).c_str(), 1) != 0) {
+        w32::SetLastErrorFromErrno();
+        return FALSE;
+    }
     return TRUE;
 }

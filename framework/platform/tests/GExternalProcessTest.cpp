@@ -152,12 +152,39 @@ TEST_F(GExternalProcessCommandLineTest, LinesOfProgramsAndBatchFiles)
         {"backslashes doubled only before a quote", u"C:\\run.exe", {u"C:\\dir\\", u"a\\\"b", u"a\\b"}, false,
          true, u"\"C:\\run.exe\" \"C:\\dir\\\\\" \"a\\\\\\\"b\" \"a\\b\" ", false},
         {"empty argument", u"C:\\run.exe", {u""}, false, true, u"\"C:\\run.exe\" \"\" ", false},
-        {"batch argument with quotes keeps its operators quoted", u"C:\\job.bat", {u"a\" & echo > x \"b"}, false,
-         true, u"cmd /c \"\"C:\\job.bat\" \"a\"\" & echo > x \"\"b\" \"", true},
-        {"batch argument quoted by the caller", u"C:\\job.bat", {u"\"x y\"", u"\"a\"b\""}, true, true,
-         u"cmd /c \"\"C:\\job.bat\" \"x y\" \"\"\"a\"\"b\"\"\" \"", true},
+        {"batch operators stay inside quotes", u"C:\\job.bat", {u"a & echo > x", u"x | y"}, false, true,
+         u"cmd /c \"\"C:\\job.bat\" \"a & echo > x\" \"x | y\" \"", true},
+        {"batch argument quoted by the caller", u"C:\\job.bat", {u"\"x y\"", u"\"\""}, true, true,
+         u"cmd /c \"\"C:\\job.bat\" \"x y\" \"\" \"", true},
+        {"batch argument keeps a trailing backslash, which the interpreter never escapes", u"C:\\job.bat",
+         {u"C:\\dir\\"}, false, true, u"cmd /c \"\"C:\\job.bat\" \"C:\\dir\\\" \"", true},
+        {"cmd file", u"C:\\Jobs\\job.cmd", {u"one"}, false, true, u"cmd /c \"\"C:\\Jobs\\job.cmd\" \"one\" \"", true},
+        {"cmd extension in mixed case", u"C:\\JOB.Cmd", {}, false, true, u"cmd /c \"\"C:\\JOB.Cmd\" \"", true},
+        {"batch name with the trailing dot and blank the system drops", u"C:\\job.bat. ", {}, false, true,
+         u"cmd /c \"\"C:\\job.bat. \" \"", true},
+        {"batch type of a stream name", u"C:\\notes.txt:job.cmd", {}, false, true,
+         u"cmd /c \"\"C:\\notes.txt:job.cmd\" \"", true},
+        {"batch-like names that are programs", u"C:\\job.bat.exe", {u"x"}, false, true,
+         u"\"C:\\job.bat.exe\" \"x\" ", false},
+        {"no extension", u"C:\\cmd", {}, false, true, u"\"C:\\cmd\" ", false},
+        {"batch argument with a quote", u"C:\\job.cmd", {u"a\"b"}, false, false, u"", true},
+        {"batch argument quoted by the caller with a quote inside", u"C:\\job.bat", {u"\"a\"b\""}, true, false,
+         u"", true},
         {"batch argument with a variable", u"C:\\job.bat", {u"%PATH%"}, false, false, u"", true},
+        {"batch argument with a delayed-expansion variable", u"C:\\job.cmd", {u"!PATH!"}, false, false, u"", true},
         {"batch argument with a line break", u"C:\\job.bat", {u"a\r\nb"}, false, false, u"", true},
+        {"batch argument with a line feed", u"C:\\job.bat", {u"a\nb"}, false, false, u"", true},
+        {"batch path with a variable", u"C:\\100%\\job.bat", {}, false, false, u"", true},
+        {"batch path with an exclamation mark", u"C:\\Hi!\\job.bat", {}, false, false, u"", true},
+        {"batch line past the interpreter's limit", u"C:\\job.bat", {std::u16string(8200, u'a')}, false, false,
+         u"", true},
+        {"zero unit in a program argument", u"C:\\run.exe", {u"a", std::u16string(u"b\0c", 3), u"d"}, false,
+         false, u"", false},
+        {"zero unit in a caller's quoted argument", u"C:\\run.exe", {std::u16string(u"\"b\0c\"", 5)}, true, false,
+         u"", false},
+        {"zero unit in a batch argument", u"C:\\job.bat", {std::u16string(u"b\0c", 3)}, false, false, u"", true},
+        {"zero unit in the program's path", std::u16string(u"C:\\run.exe\0.bat", 15), {}, false, false, u"",
+         true},
     };
     for (const CommandLineCase& row : rows) {
         SCOPED_TRACE(row.name);
@@ -178,6 +205,7 @@ TEST_F(GExternalProcessCommandLineTest, EveryArgumentSplitsBackWhole)
     const std::vector<std::u16string> arguments = {
         u"plain",   u"two words", u"quote\"inside", u"\"", u"a & b",     u"x | y", u"trail\\",
         u"\\\\",    u"\\\"",      u"",              u"\t", u"\"quoted\"", u"\u00e9\u4e2d", u"C:\\Program Files\\",
+        u"Z:\\",     u"\\\\server\\share\\",
     };
     for (bool quoted : {false, true}) {
         SCOPED_TRACE(quoted);
@@ -219,24 +247,65 @@ TEST_F(GExternalProcessTest, ArgumentsArriveWholeAndRunNothing)
     EXPECT_FALSE(Exists("injected.txt"));
 }
 
-TEST_F(GExternalProcessTest, BatchFileRunsThroughTheInterpreterWithInertArguments)
+/// A batch file that ends with code 3 when its arguments, without their quotes (%~1 ...), are the
+/// texts, and with 10 + n when argument n differs; the stand-in runs batch files under /bin/sh.
+std::string CheckingBatchFile(const std::vector<std::string>& expected)
 {
-    const std::u16string batch = Native(Path("job.bat"));
-    WriteWindowsFile(batch, "exit 3");
+    std::string text;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+#ifdef _WIN32
+        text += "@if not \"%~" + n + "\"==\"" + expected[i] + "\" exit " + std::to_string(10 + i + 1) + "\r\n";
+#else
+        text += "[ \"$" + n + "\" = '" + expected[i] + "' ] || exit " + std::to_string(10 + i + 1) + "\n";
+#endif
+    }
+#ifdef _WIN32
+    return text + "@exit 3\r\n";
+#else
+    return text + "exit 3\n";
+#endif
+}
+
+TEST_F(GExternalProcessTest, BatchFilesGetTheirArgumentsExactlyAndRunNothingElse)
+{
+    const std::vector<std::string> sent = {
+        "a & b", "x | echo y > made.txt", "<in>", "^(caret)^", "C:\\dir\\", "", "a,b;c=d", "two  blanks",
+    };
+    GTable<GString> arguments;
+    for (const std::string& text : sent) arguments.Append(GString(text.c_str()));
+    for (const char* leaf : {"job.bat", "job.CMD", "Job.Cmd"}) {
+        SCOPED_TRACE(leaf);
+        WriteWindowsFile(Native(Path(leaf)), CheckingBatchFile(sent));
+        GExternalProcess process;
+        ASSERT_TRUE(process.Run(Path(leaf), arguments, false, false, mRoot));
+        GEndOnExit end{process};
+        ASSERT_TRUE(WaitForEnd(process));
+        EXPECT_EQ(3, process.GetReturnValue());
+        EXPECT_FALSE(Exists("made.txt"));
+    }
+
+    // What no quoting brings to a batch file unchanged is refused, and nothing starts.
+    const std::vector<std::u16string> refused = {
+        u"a\"b", u"\" & echo x > made.txt & \"", u"%PATH%", u"!PATH!", u"a\nb", std::u16string(u"a\0b", 3),
+    };
+    for (const std::u16string& argument : refused) {
+        SCOPED_TRACE(Narrow(argument));
+        GExternalProcess process;
+        EXPECT_FALSE(process.Run(Path("job.cmd"), Table({u"ok", argument}), false, false, mRoot));
+        EXPECT_EQ(0, process.GetProcessID());
+    }
+    EXPECT_FALSE(Exists("made.txt"));
+}
+
+TEST_F(GExternalProcessTest, ProgramArgumentWithAZeroUnitStartsNothing)
+{
     GExternalProcess process;
     const GTable<GString> arguments =
-        Table({u"\" > made1.txt \"", u"x\" | echo y > made2.txt \"", u"&", u"a b"});
-    ASSERT_TRUE(process.Run(Path("job.bat"), arguments, false, false, mRoot));
-    GEndOnExit end{process};
-    ASSERT_TRUE(WaitForEnd(process));
-    EXPECT_EQ(3, process.GetReturnValue());
-    EXPECT_FALSE(Exists("made1.txt"));
-    EXPECT_FALSE(Exists("made2.txt"));
-
-    // No quoting keeps a variable from the interpreter: such a batch run is refused.
-    GExternalProcess refused;
-    EXPECT_FALSE(refused.Run(Path("job.bat"), Table({u"%PATH%"}), false, false, mRoot));
-    EXPECT_EQ(0, refused.GetProcessID());
+        Table({u"args", UnitsOf(Path("args.bin").GetNativePathString()), std::u16string(u"cut\0here", 8), u"lost"});
+    EXPECT_FALSE(process.Run(HelperPath(), arguments, false, false, mRoot));
+    EXPECT_EQ(0, process.GetProcessID());
+    EXPECT_FALSE(Exists("args.bin"));
 }
 
 TEST_F(GExternalProcessTest, HelperIsFoundByNameSeenRunningAndReportsItsExitCode)

@@ -5,6 +5,7 @@
 #include "GFileSystem.h"
 #include "PWin32SystemException.h"
 #include "PWin32WideString.h"
+#include "PWinExternalProcessImp.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -48,6 +49,86 @@ GString Quoted(const GString& text)
     quoted += text;
     quoted += Quote();
     return quoted;
+}
+
+/// The longest URL the system's URL calls take (INTERNET_MAX_URL_LENGTH).
+constexpr int32_t cLongestURL = 2083;
+
+/// Controls (Cc), format characters (Cf), separators (Zs, Zl, Zp) of Unicode 15.1, in order.
+struct GCodeRange
+{
+    uint32_t first;
+    uint32_t last;
+};
+const GCodeRange cRefusedInURLs[] = {
+    {0x0000, 0x0020}, {0x007F, 0x00A0}, {0x00AD, 0x00AD}, {0x0600, 0x0605}, {0x061C, 0x061C},
+    {0x06DD, 0x06DD}, {0x070F, 0x070F}, {0x0890, 0x0891}, {0x08E2, 0x08E2}, {0x1680, 0x1680},
+    {0x180E, 0x180E}, {0x2000, 0x200F}, {0x2028, 0x202F}, {0x205F, 0x2064}, {0x2066, 0x206F},
+    {0x3000, 0x3000}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB}, {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+    {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+};
+
+bool IsRefusedInURL(uint32_t code)
+{
+    for (const GCodeRange& range : cRefusedInURLs)
+        if (code >= range.first && code <= range.last) return true;
+    // A quote or backslash would end or escape the quotes of the handler's command line.
+    return code == u'"' || code == u'\\';
+}
+
+/// Every code point is allowed in a URL; a lone surrogate is not a character.
+bool HoldsOnlyURLCharacters(const GString& url)
+{
+    const int32_t length = url.GetLength();
+    for (int32_t i = 0; i < length; ++i) {
+        uint32_t code = url[i];
+        if (code >= 0xD800 && code <= 0xDFFF) {
+            if (code > 0xDBFF || i + 1 >= length || url[i + 1] < 0xDC00 || url[i + 1] > 0xDFFF) return false;
+            code = 0x10000 + ((code - 0xD800) << 10) + (url[++i] - 0xDC00u);
+        }
+        if (IsRefusedInURL(code)) return false;
+    }
+    return true;
+}
+
+/// The types that run code or change the system when the shell opens them: programs, batch
+/// and script-host files, installers, help files, shortcuts and registry files.
+const char* const cProgramTypes[] = {
+    "exe", "com", "scr", "pif", "cpl", "bat", "cmd", "vbs", "vbe", "js", "jse", "wsf", "wsh", "hta", "msc",
+    "msi", "msp", "application", "appref-ms", "lnk", "url", "scf", "settingcontent-ms", "reg", "jar", "chm",
+    "diagcab",
+};
+
+/// The system's list of the types it runs as programs (".COM;.EXE;..."), in lower case.
+GString ProgramTypesOfSystem()
+{
+    GUniChar buffer[4096] = {};
+    const DWORD length =
+        ::GetEnvironmentVariableW(reinterpret_cast<LPCWSTR>(u"PATHEXT"), reinterpret_cast<LPWSTR>(buffer), 4096);
+    if (length == 0 || length >= 4096) return GString();
+    GString list = PWin32WideString::ToString(buffer, int32_t(length));
+    list.ToLower();
+    return list;
+}
+
+bool IsOnList(const GString& type, const GString& list)
+{
+    for (int32_t start = 0; start < list.GetLength();) {
+        int32_t end = start;
+        while (end < list.GetLength() && list[end] != u';') ++end;
+        if (end - start == type.GetLength() + 1 && list[start] == u'.' &&
+            list.GetSubstring(start + 1, end - start - 1) == type)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool IsProgramType(const GString& type)
+{
+    for (const char* program : cProgramTypes)
+        if (type == GString(program)) return true;
+    return IsOnList(type, ProgramTypesOfSystem());
 }
 
 GUniChar LowerASCII(GUniChar c) { return c >= u'A' && c <= u'Z' ? GUniChar(c + (u'a' - u'A')) : c; }
@@ -103,10 +184,16 @@ void PWin32LaunchSupport::GetDefaultApplicationFor(const GPathName& file, GPathN
     application.SetNativePathString(PWin32WideString::ToString(reinterpret_cast<const GUniChar*>(result)));
 }
 
+bool PWin32LaunchSupport::IsProgram(const GPathName& file)
+{
+    return PWinExternalProcessImp::HasStartType(file, IsProgramType);
+}
+
 void PWin32LaunchSupport::OpenInDefaultApplication(const GPathName& file)
 {
     const GPathName resolved = ResolveAlias(file);
     const GExceptionLocation location(resolved);
+    if (IsProgram(resolved) && !GFileSystem::FolderExists(resolved)) throw GSimpleException(cShellError);
     ShellOpen(resolved.GetNativePathString(), true);
 }
 
@@ -170,9 +257,10 @@ void PWin32LaunchSupport::LaunchApplication(const GPathName& application, bool w
 
 void PWin32LaunchSupport::OpenInApplication(const GPathName& file, const GPathName& application)
 {
-    // A blank before the quoted file: two blanks stand between application and file.
+    // A blank before the quoted file: two blanks stand between application and file. The file is
+    // quoted by the argument rules, so that a root or a folder ending in a backslash arrives whole.
     GString arguments(" ");
-    arguments += Quoted(ResolveAlias(file).GetNativePathString());
+    arguments += PWinExternalProcessImp::QuoteArgument(ResolveAlias(file).GetNativePathString());
     LaunchApplication(application, false, arguments);
 }
 
@@ -185,16 +273,13 @@ void PWin32LaunchSupport::OpenURLInDefaultWebBrowser(const GString& url)
 bool PWin32LaunchSupport::IsOpenableURL(const GString& url)
 {
     const int32_t length = url.GetLength();
-    for (int32_t i = 0; i < length; ++i)
-        if (url[i] <= u' ' || url[i] == 0x7F) return false;
+    if (length > cLongestURL || !HoldsOnlyURLCharacters(url)) return false;
     const int32_t colon = url.FindFirst(u':');
     if (colon <= 0 || colon + 1 >= length) return false;
     const bool web = (colon == 4 && StartsWithIgnoringCase(url, 0, "http")) ||
                      (colon == 5 && StartsWithIgnoringCase(url, 0, "https"));
-    const bool file = colon == 4 && StartsWithIgnoringCase(url, 0, "file");
     const bool mail = colon == 6 && StartsWithIgnoringCase(url, 0, "mailto");
     if (mail) return true;
-    if (!web && !file) return false;
-    if (!StartsWithIgnoringCase(url, colon + 1, "//")) return false;
-    return !web || (colon + 3 < length && url[colon + 3] != u'/');
+    if (!web || !StartsWithIgnoringCase(url, colon + 1, "//")) return false;
+    return colon + 3 < length && url[colon + 3] != u'/';
 }

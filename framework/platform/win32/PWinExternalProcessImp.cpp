@@ -31,9 +31,9 @@ bool IsQuotedWord(const GString& text)
     return backslashes % 2 == 0;
 }
 
-/// The argument as one word by the Windows rules: in quotes, each quote escaped, and the
-/// backslashes before a quote (also the closing one) doubled.
-GString QuoteWord(const GString& text)
+} // namespace
+
+GString PWinExternalProcessImp::QuoteArgument(const GString& text)
 {
     GString out;
     out += cQuote;
@@ -54,38 +54,43 @@ GString QuoteWord(const GString& text)
     return out;
 }
 
-/// The interpreter expands variables even inside quotes and ends a command at a line break.
-bool IsSafeForInterpreter(const GString& text)
+namespace {
+
+/// The longest line the command interpreter takes; a longer one does not run as given.
+constexpr int32_t cInterpreterLineLimit = 8191;
+
+bool HoldsZero(const GString& text)
+{
+    for (int32_t i = 0; i < text.GetLength(); ++i)
+        if (text[i] == 0) return true;
+    return false;
+}
+
+/// Whether the text reaches a batch file exactly inside quotes: the interpreter expands % and !
+/// variables even there, ends a command at a line break, and has no escape for a quote within
+/// quotes (a doubled one arrives doubled).
+bool PassesToInterpreter(const GString& text)
 {
     for (int32_t i = 0; i < text.GetLength(); ++i) {
         const GUniChar c = text[i];
-        if (c == u'%' || c == u'\r' || c == u'\n' || c == 0) return false;
+        if (c == u'%' || c == u'!' || c == cQuote || c == u'\r' || c == u'\n' || c == 0) return false;
     }
     return true;
 }
 
-/// Quoted for the interpreter, where each quote toggles quoting: quotes between the outer ones
-/// come in adjacent pairs, so that nothing between the outer quotes is ever unquoted.
-bool IsQuotedForInterpreter(const GString& text)
+/// The argument without the outer quotes of a caller's quoted word, when it has them.
+GString WithoutOuterQuotes(const GString& text)
 {
     const int32_t n = text.GetLength();
-    if (n < 2 || text[0] != cQuote || text[n - 1] != cQuote) return false;
-    for (int32_t i = 1; i < n - 1; ++i) {
-        if (text[i] != cQuote) continue;
-        if (i + 1 >= n - 1 || text[i + 1] != cQuote) return false;
-        ++i;
-    }
-    return true;
+    if (n < 2 || text[0] != cQuote || text[n - 1] != cQuote) return text;
+    return text.GetSubstring(1, n - 2);
 }
 
-GString QuoteForInterpreter(const GString& text)
+GString InQuotes(const GString& text)
 {
     GString out;
     out += cQuote;
-    for (int32_t i = 0; i < text.GetLength(); ++i) {
-        if (text[i] == cQuote) out += cQuote;
-        out += text[i];
-    }
+    out += text;
     out += cQuote;
     return out;
 }
@@ -101,27 +106,56 @@ PWinExternalProcessImp::~PWinExternalProcessImp()
     CloseHandles();
 }
 
+bool PWinExternalProcessImp::HasStartType(const GPathName& path, bool (*isType)(const GString& extension))
+{
+    const GString native = path.GetNativePathString();
+    int32_t start = 0;
+    for (int32_t i = 0; i < native.GetLength(); ++i)
+        if (native[i] == cBackslash || native[i] == u'/') start = i + 1;
+    if (start == 0 && native.GetLength() >= 2 && native[1] == u':') start = 2;
+    // The name up to a stream name, then the stream name: either may be what the system goes by.
+    while (start <= native.GetLength()) {
+        int32_t end = start;
+        while (end < native.GetLength() && native[end] != u':') ++end;
+        int32_t last = end;
+        while (last > start && (native[last - 1] == u'.' || native[last - 1] == u' ')) --last;
+        int32_t dot = last - 1;
+        while (dot >= start && native[dot] != u'.') --dot;
+        if (dot > start) {
+            GString extension = native.GetSubstring(dot + 1, last - dot - 1);
+            extension.ToLower();
+            if (isType(extension)) return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+bool PWinExternalProcessImp::IsBatchType(const GString& extension)
+{
+    return extension == GString("bat") || extension == GString("cmd");
+}
+
 bool PWinExternalProcessImp::MakeCommandLine(const GPathName& executable, const GTable<GString>& arguments,
                                              bool argumentsAreQuoted, GString& line, bool& throughInterpreter)
 {
-    GString extension = executable.GetExtension();
-    extension.ToLower();
-    throughInterpreter = extension == GString("bat");
+    throughInterpreter = HasStartType(executable, IsBatchType);
     const GString path = executable.GetNativePathString();
-    if (throughInterpreter && !IsSafeForInterpreter(path)) return false;
+    // The system ends every text at a zero unit: what follows one would be lost.
+    if (HoldsZero(path)) return false;
+    if (throughInterpreter && !PassesToInterpreter(path)) return false;
 
-    GString words;
-    words += cQuote;
-    words += path;
-    words += cQuote;
+    GString words = InQuotes(path);
     words += u' ';
     for (int32_t i = 0; i < arguments.GetCount(); ++i) {
         const GString& argument = arguments[i];
+        if (HoldsZero(argument)) return false;
         if (throughInterpreter) {
-            if (!IsSafeForInterpreter(argument)) return false;
-            words += argumentsAreQuoted && IsQuotedForInterpreter(argument) ? argument : QuoteForInterpreter(argument);
+            const GString text = argumentsAreQuoted ? WithoutOuterQuotes(argument) : argument;
+            if (!PassesToInterpreter(text)) return false;
+            words += InQuotes(text);
         } else {
-            words += argumentsAreQuoted && IsQuotedWord(argument) ? argument : QuoteWord(argument);
+            words += argumentsAreQuoted && IsQuotedWord(argument) ? argument : QuoteArgument(argument);
         }
         words += u' ';
     }
@@ -130,10 +164,22 @@ bool PWinExternalProcessImp::MakeCommandLine(const GPathName& executable, const 
         return true;
     }
     line = GString("cmd /c ");
-    line += cQuote;
-    line += words;
-    line += cQuote;
-    return true;
+    line += InQuotes(words);
+    return line.GetLength() <= cInterpreterLineLimit;
+}
+
+GPathName PWinExternalProcessImp::InterpreterPath()
+{
+    // The system's own interpreter, never one that the search order would find first in the
+    // program's or the current folder.
+    GUniChar folder[MAX_PATH + 1] = {};
+    const UINT length = ::GetSystemDirectoryW(reinterpret_cast<LPWSTR>(folder), MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH) return GPathName();
+    GString path = PWin32WideString::ToString(folder);
+    path += GString("\\cmd.exe");
+    GPathName interpreter;
+    interpreter.SetNativePathString(path);
+    return interpreter;
 }
 
 uint32_t PWinExternalProcessImp::PriorityClassOf(GExternalProcess::Priority priority)
@@ -159,7 +205,9 @@ bool PWinExternalProcessImp::Run(const GPathName& executable, const GTable<GStri
     // CreateProcessW may write into the command line, so it gets a copy of its own.
     const PWin32WideString wideLine(line);
     std::vector<GUniChar> mutableLine(wideLine.Get(), wideLine.Get() + wideLine.GetLength() + 1);
-    const PWin32WideString application(executable.GetNativePathString());
+    const GPathName program = throughInterpreter ? InterpreterPath() : executable;
+    if (program.IsEmpty()) return false;
+    const PWin32WideString application(program.GetNativePathString());
     const PWin32WideString folder(workingFolder.GetNativePathString());
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
@@ -167,7 +215,7 @@ bool PWinExternalProcessImp::Run(const GPathName& executable, const GTable<GStri
     startup.wShowWindow = showWindow ? SW_SHOW : SW_HIDE;
     PROCESS_INFORMATION created = {};
     const BOOL started = ::CreateProcessW(
-        throughInterpreter ? nullptr : reinterpret_cast<LPCWSTR>(application.Get()),
+        reinterpret_cast<LPCWSTR>(application.Get()),
         reinterpret_cast<LPWSTR>(mutableLine.data()), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
         workingFolder.IsEmpty() ? nullptr : reinterpret_cast<LPCWSTR>(folder.Get()), &startup, &created);
     if (!started) return false;
