@@ -298,6 +298,30 @@ TEST_F(GExternalProcessTest, BatchFilesGetTheirArgumentsExactlyAndRunNothingElse
     EXPECT_FALSE(Exists("made.txt"));
 }
 
+TEST_F(GExternalProcessTest, TheSystemStartsABatchFileNamedAsTheProgramThroughItsInterpreter)
+{
+    // Why Run never names a batch file as the program: the system would hand the whole line to
+    // the interpreter, with the program quoting rules that do not hold there.
+    for (const char* leaf : {"job.bat", "JOB.CMD"}) {
+        SCOPED_TRACE(leaf);
+        const std::u16string batch = Native(Path(leaf));
+        WriteWindowsFile(batch, "exit 3");
+        std::u16string line = u"\"" + batch + u"\" \"a b\"";
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION created = {};
+        ASSERT_TRUE(CreateProcessW(W(batch), reinterpret_cast<LPWSTR>(&line[0]), nullptr, nullptr, FALSE,
+                                   CREATE_NEW_CONSOLE, nullptr, W(mFolder), &startup, &created))
+            << GetLastError();
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(created.hProcess, 60000));
+        DWORD code = 0;
+        EXPECT_TRUE(GetExitCodeProcess(created.hProcess, &code));
+        EXPECT_EQ(3u, code);
+        CloseHandle(created.hThread);
+        CloseHandle(created.hProcess);
+    }
+}
+
 TEST_F(GExternalProcessTest, ProgramArgumentWithAZeroUnitStartsNothing)
 {
     GExternalProcess process;
