@@ -4,7 +4,8 @@
 //   send-print-job <PDF path, native form> <Parcelon name>
 //
 // The job names the current user, port "10987" and one copy. Exits with 0 when a printer
-// processor took the job, 1 when none did.
+// processor took the job, 1 when none did, 2 when the arguments are wrong or the job is refused
+// before it is sent (it is not valid, or its PDF is not an existing file).
 #include "GException.h"
 #include "GPPIPCSupportLayer.h"
 #include "GPathName.h"
@@ -19,6 +20,10 @@
 
 namespace {
 
+constexpr int cTaken = 0;
+constexpr int cNotTaken = 1;
+constexpr int cRefused = 2;
+
 GString FromWide(LPCWSTR text)
 {
     const GUniChar* units = reinterpret_cast<const GUniChar*>(text);
@@ -28,34 +33,61 @@ GString FromWide(LPCWSTR text)
     return utf16;
 }
 
+bool IsExistingFile(LPCWSTR path)
+{
+    const DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+/// Keeps the channel started for its scope.
+struct ChannelScope
+{
+    ChannelScope() { GPPIPCSupportLayer::Initialize(); }
+    ~ChannelScope() { GPPIPCSupportLayer::Finalize(); }
+    ChannelScope(const ChannelScope&) = delete;
+    ChannelScope& operator=(const ChannelScope&) = delete;
+};
+
+int Send(LPCWSTR pdfPath, LPCWSTR printerName)
+{
+    if (!IsExistingFile(pdfPath)) {
+        std::fprintf(stderr, "send-print-job: the PDF does not exist or is not a file\n");
+        return cRefused;
+    }
+    try {
+        ChannelScope channel;
+        GPathName pdf;
+        pdf.SetNativePathString(FromWide(pdfPath));
+        GString user;
+        PSystem::GetLogonName(user);  // empty when it cannot be read
+        const GPrinterJob job(user, pdf, FromWide(printerName), GString("10987"), 1);
+        if (!job.IsValid()) {
+            std::fprintf(stderr, "send-print-job: the print job is not valid (the user name, the PDF path and the "
+                                 "Parcelon name must not be empty)\n");
+            return cRefused;
+        }
+        if (job.SendToPrinterProcessors()) {
+            std::printf("a printer processor took the print job\n");
+            return cTaken;
+        }
+        std::printf("no printer processor took the print job\n");
+    } catch (const GException& e) {
+        std::fprintf(stderr, "the hand-off failed with message %d\n", static_cast<int>(e.GetExceptionID()));
+    }
+    return cNotTaken;
+}
+
 } // namespace
 
 int main()
 {
     int count = 0;
     LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (!arguments || count != 3) {
+    int status = cRefused;
+    if (arguments && count == 3)
+        status = Send(arguments[1], arguments[2]);
+    else
         std::fprintf(stderr, "usage: send-print-job <PDF path> <Parcelon name>\n");
-        return 2;
-    }
-    int status = 1;
-    try {
-        GPPIPCSupportLayer::Initialize();
-        GPathName pdf;
-        pdf.SetNativePathString(FromWide(arguments[1]));
-        GString user;
-        PSystem::GetLogonName(user);  // empty when it cannot be read
-        const GPrinterJob job(user, pdf, FromWide(arguments[2]), GString("10987"), 1);
-        if (job.SendToPrinterProcessors()) {
-            std::printf("a printer processor took the print job\n");
-            status = 0;
-        } else {
-            std::printf("no printer processor took the print job\n");
-        }
-        GPPIPCSupportLayer::Finalize();
-    } catch (const GException& e) {
-        std::fprintf(stderr, "the hand-off failed with message %d\n", static_cast<int>(e.GetExceptionID()));
-    }
     LocalFree(arguments);
     return status;
 }

@@ -45,11 +45,14 @@ int32_t ReadEndOffset(GSharedMemory& block, bool& damaged)
     return damaged ? GIPCMessageQueue::cFirstRecordOffset : end;
 }
 
-/// The packed records from the first record to the end offset. The caller holds the lock.
-GBuffer ReadUsedPart(GSharedMemory& block)
+/// The packed records from the first record to the end offset; `damaged` tells whether the
+/// header was. The caller holds the lock.
+GBuffer ReadUsedPart(GSharedMemory& block, bool& damaged)
 {
-    bool damaged = false;
-    const int32_t end = ReadEndOffset(block, damaged);
+    damaged = Words::ReadWordAt(block, GIPCMessageQueue::cVersionOffset) != GIPCMessageQueue::cVersion;
+    bool badEnd = false;
+    const int32_t end = damaged ? GIPCMessageQueue::cFirstRecordOffset : ReadEndOffset(block, badEnd);
+    damaged = damaged || badEnd;
     GBuffer records;
     block.SetPosition(GIPCMessageQueue::cFirstRecordOffset);
     const int32_t n = end - GIPCMessageQueue::cFirstRecordOffset;
@@ -59,14 +62,17 @@ GBuffer ReadUsedPart(GSharedMemory& block)
 
 /// Calls visit(sender, messageID, data, n) for each message record in order until it returns
 /// false. Every record is bounded by the bytes and each step moves forward by at least one
-/// whole record, so the walk ends; a bad record ends it and gives false.
+/// whole record, so the walk ends; a bad record ends it and gives false. `intactEnd` is the
+/// offset (in the bytes) of the first bad record, or their length.
 template <class Visit>
-bool WalkRecords(const GBuffer& records, Visit visit)
+bool WalkRecords(const GBuffer& records, Visit visit, int32_t& intactEnd)
 {
     const unsigned char* bytes = records.GetPtr();
     const int32_t size = records.GetLength();
     int32_t at = 0;
+    intactEnd = size;
     while (at < size) {
+        intactEnd = at;
         if (size - at < cRecordPrefixSize) return false;
         const int32_t kind = WordAt(bytes, at);
         const int32_t rest = WordAt(bytes, at + 4);
@@ -74,11 +80,22 @@ bool WalkRecords(const GBuffer& records, Visit visit)
         if (kind == GIPCMessageQueue::cMessageKind) {
             const int32_t n = WordAt(bytes, at + 16);
             if (n < 0 || n > rest - cMinRecordRest) return false;
-            if (!visit(WordAt(bytes, at + 8), WordAt(bytes, at + 12), bytes + at + 20, n)) return true;
+            if (!visit(WordAt(bytes, at + 8), WordAt(bytes, at + 12), bytes + at + 20, n)) {
+                intactEnd = size;
+                return true;
+            }
         }
         at += cRecordPrefixSize + rest;
+        intactEnd = at;
     }
     return true;
+}
+
+template <class Visit>
+bool WalkRecords(const GBuffer& records, Visit visit)
+{
+    int32_t intactEnd = 0;
+    return WalkRecords(records, visit, intactEnd);
 }
 
 } // namespace
@@ -178,11 +195,25 @@ void GIPCMessageQueue::CheckVersion(GSharedMemory& block)
     }
 }
 
-bool GIPCMessageQueue::AppendRecord(GSharedMemory& block, int32_t sender, int32_t messageID, const GBuffer& data)
+int32_t GIPCMessageQueue::RepairChain(GSharedMemory& block)
 {
     GSharedMemoryLocker lock(block);
     bool damaged = false;
-    const int32_t end = ReadEndOffset(block, damaged);
+    const GBuffer records = ReadUsedPart(block, damaged);
+    int32_t intactEnd = 0;
+    const bool intact = WalkRecords(records, [](int32_t, int32_t, const unsigned char*, int32_t) { return true; },
+                                    intactEnd);
+    const int32_t end = cFirstRecordOffset + intactEnd;
+    if (damaged) Words::WriteWordAt(block, cVersionOffset, cVersion);
+    if (damaged || !intact) Words::WriteWordAt(block, cEndOffsetOffset, end);
+    return end;
+}
+
+bool GIPCMessageQueue::AppendRecord(GSharedMemory& block, int32_t sender, int32_t messageID, const GBuffer& data)
+{
+    GSharedMemoryLocker lock(block);
+    // Nothing is appended behind damage: the reader would stop there and never see it.
+    const int32_t end = RepairChain(block);
     const int32_t n = data.GetLength();
     if (int64_t(block.GetLength()) - end < int64_t(n) + cRecordHeaderSize) return false;
     block.SetPosition(end);
@@ -197,14 +228,22 @@ bool GIPCMessageQueue::AppendRecord(GSharedMemory& block, int32_t sender, int32_
 
 bool GIPCMessageQueue::ContainsRecord(GSharedMemory& block, int32_t messageID, const GBuffer& data)
 {
+    bool intact = false;
+    return FindRecord(block, messageID, data, intact);
+}
+
+bool GIPCMessageQueue::FindRecord(GSharedMemory& block, int32_t messageID, const GBuffer& data, bool& intact)
+{
     GSharedMemoryLocker lock(block);
-    const GBuffer records = ReadUsedPart(block);
+    bool damaged = false;
+    const GBuffer records = ReadUsedPart(block, damaged);
     bool found = false;
-    WalkRecords(records, [&](int32_t, int32_t id, const unsigned char* bytes, int32_t n) {
+    const bool walked = WalkRecords(records, [&](int32_t, int32_t id, const unsigned char* bytes, int32_t n) {
         found = id == messageID && n == data.GetLength() &&
                 (n == 0 || std::memcmp(bytes, data.GetPtr(), static_cast<size_t>(n)) == 0);
         return !found;
     });
+    intact = walked && !damaged;
     return found;
 }
 
@@ -212,7 +251,10 @@ void GIPCMessageQueue::TakeRecords(GSharedMemory& block, GTable<GSmartPtr<GIPCMe
 {
     out.RemoveAll();
     GSharedMemoryLocker lock(block);
-    ParseRecords(ReadUsedPart(block), out);
+    bool damaged = false;
+    ParseRecords(ReadUsedPart(block, damaged), out);
+    // A damaged header reads as an empty queue and is written afresh, as a bad record is dropped.
+    if (damaged) Words::WriteWordAt(block, cVersionOffset, cVersion);
     Words::WriteWordAt(block, cEndOffsetOffset, cFirstRecordOffset);
 }
 

@@ -18,8 +18,12 @@
 ///   0 kind (1 = message), 4 length of the rest (n + 12), 8 sender process ID, 12 message ID,
 ///   16 data length n, 20 the n data bytes.
 /// Readers skip records of other kinds by their length. A record that does not fit the used
-/// part of the block (a length below 12, or past the end offset) ends the queue, and so does an
-/// end offset outside the block: what lies beyond is never read and the next read empties it.
+/// part of the block (a length below 12, or past the end offset) ends the queue, and so does a
+/// damaged header (a version other than 1 on a block already open, an end offset outside the
+/// block): what lies beyond is never read and the next read empties it. The block's length is
+/// the one this process mapped (GSharedMemory), never a word of the block. A writer first cuts
+/// the queue at its first bad record (a damaged header starts it afresh), so what it appends is
+/// always readable.
 class GIPCMessageQueue : public GSharedMemory
 {
 public:
@@ -65,10 +69,17 @@ public:
     /// Reads the version word at offset 0: 1 passes, any other value throws 40154. A zero word
     /// is a header not written yet and is read again for about a second before it counts.
     static void CheckVersion(GSharedMemory& block);
-    /// As TryToAddRawMessage, for any queue block; GExceptions of the block reach the caller.
+    /// Cuts the queue at its first bad record, or starts it afresh when its header is damaged,
+    /// and returns the end offset of what is left.
+    static int32_t RepairChain(GSharedMemory& block);
+    /// As TryToAddRawMessage, for any queue block, after RepairChain; GExceptions of the block
+    /// reach the caller.
     static bool AppendRecord(GSharedMemory& block, int32_t sender, int32_t messageID, const GBuffer& data);
     /// Whether a message of that ID with the same data is queued.
     static bool ContainsRecord(GSharedMemory& block, int32_t messageID, const GBuffer& data);
+    /// As ContainsRecord; `intact` tells whether the header and every record up to the end
+    /// offset were sound, so that a message not found is one that no reader can still find.
+    static bool FindRecord(GSharedMemory& block, int32_t messageID, const GBuffer& data, bool& intact);
     /// As ReadPendingMessages, for any queue block; GExceptions of the block reach the caller.
     static void TakeRecords(GSharedMemory& block, GTable<GSmartPtr<GIPCMessage>>& out);
     /// Appends the messages of packed records (the bytes from offset 8 to the end offset) to

@@ -25,7 +25,9 @@ constexpr int32_t cMaxDraws = 65536;
 int32_t ReadEndOffset(GSharedMemory& block)
 {
     const int32_t end = Words::ReadWordAt(block, GIPCMessageQueueMgr::cEndOffsetOffset);
-    if (end < GIPCMessageQueueMgr::cFirstEntryOffset || end > block.GetLength())
+    const int32_t room = block.GetLength() < GIPCMessageQueueMgr::cBlockSize ? block.GetLength()
+                                                                             : GIPCMessageQueueMgr::cBlockSize;
+    if (end < GIPCMessageQueueMgr::cFirstEntryOffset || end > room)
         return GIPCMessageQueueMgr::cFirstEntryOffset;
     const int32_t used = end - GIPCMessageQueueMgr::cFirstEntryOffset;
     return GIPCMessageQueueMgr::cFirstEntryOffset + used / GIPCMessageQueueMgr::cEntrySize * GIPCMessageQueueMgr::cEntrySize;

@@ -1,12 +1,15 @@
 #include "GPPIPCManager.h"
 
 #include "GException.h"
+#include "GIPCMessageQueue.h"
 #include "GPPIPCMessageQueue.h"
 #include "GPPIPCReceiver.h"
 #include "GProcessInfo.h"
 #include "GSessionInfo.h"
 #include "PSystem.h"
 #include "win32/PWin32SystemAccount.h"
+
+#include <chrono>
 
 GPPIPCManager* GPPIPCManager::sInstance = nullptr;
 int32_t GPPIPCManager::sUseCount = 0;
@@ -21,6 +24,28 @@ int32_t CurrentProcessID()
 int32_t CurrentSession()
 {
     return GSessionInfo::GetInstance()->GetCurrentSessionID();
+}
+
+/// How often a sender looks whether its message was taken: well inside a receiver's poll, so
+/// that the hand-off costs little more than the receiver's own delay.
+constexpr int32_t cTakenPollMilliseconds = 5;
+
+/// Waits, for the send budget at most, until the receiver has taken the message: the queue is
+/// sound and no longer holds it. A queue found damaged meanwhile may hide the message from its
+/// reader, so the message then counts as not taken.
+bool WaitUntilTaken(GPPIPCMessageQueue& queue, int32_t messageID, const GBuffer& data)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(GPPIPCManager::cSendBudget + GPPIPCManager::cSendPoll);
+    for (;;) {
+        bool intact = false;
+        const bool queued = GIPCMessageQueue::FindRecord(queue, messageID, data, intact);
+        if (!intact) return false;
+        if (!queued) return true;
+        if (Clock::now() >= deadline) return false;
+        PSystem::MilliSleep(cTakenPollMilliseconds);
+    }
 }
 
 /// Whether the session's and the global directory have different full names.
@@ -187,12 +212,7 @@ bool GPPIPCManager::SendToChannel(int32_t session, int32_t processID, int32_t ch
         directory->SetBusy(processID, channelID, true);
         try {
             if (queue.TryToAddRawMessageOnce(messageID, data)) {
-                bool queued = queue.ContainsRawMessage(messageID, data);
-                for (int32_t budget = cSendBudget; queued && budget >= 0; budget -= cSendPoll) {
-                    PSystem::MilliSleep(cSendPoll);
-                    queued = queue.ContainsRawMessage(messageID, data);
-                }
-                taken = !queued;
+                taken = WaitUntilTaken(queue, messageID, data);
             } else if (GPPIPCMessageQueue::RawDataFitsEmptyQueue(data)) {
                 mDelayedMessages.Append(
                     GSmartPtr<MessageData>(new MessageData(session, processID, channelID, messageID, data, true)));
@@ -230,10 +250,7 @@ void GPPIPCManager::SendDelayedMessages()
                                    ? queue.TryToAddRawMessageOnce(message.GetMessageID(), message.GetData())
                                    : queue.TryToAddRawMessage(message.GetMessageID(), message.GetData());
             if (added) {
-                for (int32_t budget = cSendBudget;
-                     budget >= 0 && queue.ContainsRawMessage(message.GetMessageID(), message.GetData());
-                     budget -= cSendPoll)
-                    PSystem::MilliSleep(cSendPoll);
+                WaitUntilTaken(queue, message.GetMessageID(), message.GetData());
             } else {
                 mDelayedMessages.Append(pending[i]);
             }
@@ -269,6 +286,10 @@ bool GPPIPCManager::ReadChannel(int32_t space, int32_t channelID)
 void GPPIPCManager::ProcessReceivedMessages()
 {
     const int32_t processID = CurrentProcessID();
+    // Damage to a directory may have dropped this process's entry, or a sender that met a
+    // damaged queue removed it: a listening process enters itself again.
+    if (mSessionDirectory.Get() && mSessionChannelID != 0) mSessionDirectory->Reenter(processID, mSessionChannelID);
+    if (mGlobalDirectory.Get() && mGlobalChannelID != 0) mGlobalDirectory->Reenter(processID, mGlobalChannelID);
     if (mSessionDirectory.Get()) {
         const bool busy = mSessionDirectory->IsBusy(processID, mSessionChannelID);
         // Once more after the flag went down: a second sender may still wait with its message.

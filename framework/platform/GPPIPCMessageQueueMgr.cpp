@@ -21,6 +21,19 @@ constexpr int32_t cFlagInEntry = 8;
 constexpr int32_t cDirectoryID = 201;
 constexpr int32_t cTestDirectoryID = 202;
 
+/// The end offset, bounded by the entries' room in the block this process mapped: one outside it
+/// reads as an empty directory (the next registration starts it again), one between two entries
+/// counts the whole entries before it. The caller holds the lock.
+int32_t ReadEndOffset(GSharedMemory& block)
+{
+    const int32_t end = Words::ReadWordAt(block, cEndOffset);
+    const int32_t room = block.GetLength() < GPPIPCMessageQueueMgr::cDirectorySize ? block.GetLength()
+                                                                                 : GPPIPCMessageQueueMgr::cDirectorySize;
+    if (end < GPPIPCMessageQueueMgr::cHeaderSize || end > room) return GPPIPCMessageQueueMgr::cHeaderSize;
+    const int32_t used = end - GPPIPCMessageQueueMgr::cHeaderSize;
+    return GPPIPCMessageQueueMgr::cHeaderSize + used / GPPIPCMessageQueueMgr::cEntrySize * GPPIPCMessageQueueMgr::cEntrySize;
+}
+
 } // namespace
 
 GPPIPCMessageQueueMgr::GPPIPCMessageQueueMgr(bool global, int32_t test)
@@ -78,7 +91,7 @@ int32_t GPPIPCMessageQueueMgr::FindUnusedChannelID()
         int32_t end;
         {
             GSharedMemoryLocker lock(mBlock);
-            end = Words::ReadWordAt(mBlock, cEndOffset);
+            end = ReadEndOffset(mBlock);
         }
         for (;;) {
             int32_t candidate;
@@ -101,8 +114,9 @@ int32_t GPPIPCMessageQueueMgr::Register(int32_t processID)
     const int32_t channelID = FindUnusedChannelID();
     try {
         GSharedMemoryLocker lock(mBlock);
-        const int32_t end = Words::ReadWordAt(mBlock, cEndOffset);
-        Words::WriteWordAt(mBlock, end, processID);  // a full directory fails here, before anything changed
+        const int32_t end = ReadEndOffset(mBlock);
+        if (end + cEntrySize > cDirectorySize) return 0;
+        Words::WriteWordAt(mBlock, end, processID);
         mBlock.Write(channelID);
         mBlock.Write(int32_t(0));
         Words::WriteWordAt(mBlock, cEndOffset, end + cEntrySize);
@@ -115,7 +129,7 @@ int32_t GPPIPCMessageQueueMgr::Register(int32_t processID)
 
 int32_t GPPIPCMessageQueueMgr::FindEntry(GSharedMemory& block, int32_t processID, int32_t channelID)
 {
-    const int32_t end = Words::ReadWordAt(block, cEndOffset);
+    const int32_t end = ReadEndOffset(block);
     for (int32_t offset = cHeaderSize; offset < end; offset += cEntrySize)
         if (Words::ReadWordAt(block, offset) == processID && Words::ReadWordAt(block, offset + cChannelInEntry) == channelID) return offset;
     return 0;
@@ -147,7 +161,7 @@ void GPPIPCMessageQueueMgr::Unregister(int32_t processID, int32_t channelID)
     try {
         GSharedMemoryLocker lock(mBlock);
         const int32_t offset = FindEntry(mBlock, processID, channelID);
-        if (offset != 0) RemoveEntry(mBlock, offset, Words::ReadWordAt(mBlock, cEndOffset));
+        if (offset != 0) RemoveEntry(mBlock, offset, ReadEndOffset(mBlock));
     } catch (const GException&) {
     }
     ForgetPair(processID, channelID);
@@ -158,7 +172,7 @@ void GPPIPCMessageQueueMgr::Unregister(const int32_t& processID)
     const int32_t target = processID;  // the reference may point into the own table
     try {
         GSharedMemoryLocker lock(mBlock);
-        int32_t end = Words::ReadWordAt(mBlock, cEndOffset);
+        int32_t end = ReadEndOffset(mBlock);
         for (int32_t offset = cHeaderSize; offset < end;) {
             if (Words::ReadWordAt(mBlock, offset) != target) {
                 offset += cEntrySize;
@@ -177,12 +191,32 @@ bool GPPIPCMessageQueueMgr::IsRegistered(int32_t processID)
 {
     try {
         GSharedMemoryLocker lock(mBlock);
-        const int32_t end = Words::ReadWordAt(mBlock, cEndOffset);
+        const int32_t end = ReadEndOffset(mBlock);
         for (int32_t offset = cHeaderSize; offset < end; offset += cEntrySize)
             if (Words::ReadWordAt(mBlock, offset) == processID) return true;
     } catch (const GException&) {
     }
     return false;
+}
+
+void GPPIPCMessageQueueMgr::Reenter(int32_t processID, int32_t channelID)
+{
+    try {
+        GSharedMemoryLocker lock(mBlock);
+        if (Words::ReadWordAt(mBlock, 0) != cVersion) {
+            // A damaged header counts as an empty directory, as a damaged end offset does.
+            Words::WriteWordAt(mBlock, 0, cVersion);
+            Words::WriteWordAt(mBlock, cEndOffset, cHeaderSize);
+        }
+        if (FindEntry(mBlock, processID, channelID) != 0) return;
+        const int32_t end = ReadEndOffset(mBlock);
+        if (end + cEntrySize > cDirectorySize) return;
+        Words::WriteWordAt(mBlock, end, processID);
+        mBlock.Write(channelID);
+        mBlock.Write(int32_t(0));
+        Words::WriteWordAt(mBlock, cEndOffset, end + cEntrySize);
+    } catch (const GException&) {
+    }
 }
 
 void GPPIPCMessageQueueMgr::SetBusy(int32_t processID, int32_t channelID, bool busy)
@@ -247,7 +281,7 @@ void GPPIPCMessageQueueMgr::GetRegistered(GTable<GPair<int32_t, GPair<int32_t, i
             if (!GetMgrSharedMem(sessions[i], holder)) continue;
             GSharedMemory& block = *holder;
             GSharedMemoryLocker lock(block);
-            const int32_t end = Words::ReadWordAt(block, cEndOffset);
+            const int32_t end = ReadEndOffset(block);
             for (int32_t offset = cHeaderSize; offset < end; offset += cEntrySize) {
                 const int32_t processID = Words::ReadWordAt(block, offset);
                 const int32_t channelID = Words::ReadWordAt(block, offset + cChannelInEntry);

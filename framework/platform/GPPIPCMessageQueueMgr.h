@@ -16,7 +16,9 @@ class GSessionInfo;
 /// A directory block of 3084 bytes in the namespace of the current session or in the global one:
 /// version 1 at 0, the seed of the channel-ID draws at 4, the end offset at 8 (12 when empty) and
 /// up to 256 entries of 12 bytes from 12 on (process ID, channel ID 1 to 32767, delivery flag).
-/// The printer processors read these bytes, so the layout is fixed. Every operation holds the
+/// The printer processors read these bytes, so the layout is fixed. Offsets are bounded by the
+/// block this process mapped: an end offset outside the entries' room reads as an empty
+/// directory, one between two entries counts the whole entries before it. Every operation holds the
 /// block's inter-process lock, whose name carries no session: all directories share it. Apart
 /// from construction, failures are swallowed and reported through the results.
 class GPPIPCMessageQueueMgr
@@ -51,6 +53,10 @@ public:
     void Unregister(const int32_t& processID);
     /// Whether this object's block has an entry of the process.
     bool IsRegistered(int32_t processID);
+    /// Enters the pair again, with a clear delivery flag, when its entry is missing (a damaged
+    /// version word first starts the directory afresh); nothing when the directory is full.
+    /// Failures are swallowed.
+    void Reenter(int32_t processID, int32_t channelID);
     /// Sets or clears the delivery flag of the first entry of the pair; nothing without one.
     void SetBusy(int32_t processID, int32_t channelID, bool busy);
     /// The delivery flag of the first entry of the pair; false without one.

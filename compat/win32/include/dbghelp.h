@@ -36,17 +36,7 @@ HANDLE GetCurrentThread();
 /// thread's stack for the StackWalk that follows; Eip is the caller's return address.
 BOOL GetThreadContext(HANDLE thread, LPCONTEXT context);
 
-#define MEM_COMMIT 0x1000u
 #define MEM_IMAGE 0x1000000u
-typedef struct _MEMORY_BASIC_INFORMATION {
-    PVOID BaseAddress;
-    PVOID AllocationBase;
-    DWORD AllocationProtect;
-    ULONG_PTR RegionSize;
-    DWORD State;
-    DWORD Protect;
-    DWORD Type;
-} MEMORY_BASIC_INFORMATION, *PMEMORY_BASIC_INFORMATION;
 /// Only addresses inside a loaded module (image memory: its load address is the allocation
 /// base); 0 with ERROR_INVALID_PARAMETER for any other.
 ULONG_PTR VirtualQueryEx(HANDLE process, LPCVOID address, PMEMORY_BASIC_INFORMATION buffer, ULONG_PTR length);

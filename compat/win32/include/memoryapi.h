@@ -26,6 +26,19 @@ typedef ULONG_PTR SIZE_T;
 #define PAGE_READONLY 0x02u
 #define PAGE_READWRITE 0x04u
 
+#define MEM_COMMIT 0x1000u
+#define MEM_MAPPED 0x40000u
+
+typedef struct _MEMORY_BASIC_INFORMATION {
+    PVOID BaseAddress;
+    PVOID AllocationBase;
+    DWORD AllocationProtect;
+    ULONG_PTR RegionSize;
+    DWORD State;
+    DWORD Protect;
+    DWORD Type;
+} MEMORY_BASIC_INFORMATION, *PMEMORY_BASIC_INFORMATION;
+
 #define ERROR_INVALID_ADDRESS 487L
 #define ERROR_MAPPED_ALIGNMENT 1132L
 
@@ -44,5 +57,8 @@ LPVOID MapViewOfFile(HANDLE fileMappingObject, DWORD desiredAccess, DWORD fileOf
                      SIZE_T numberOfBytesToMap);
 /// Unmaps the view that holds `baseAddress`; an address in no view gives ERROR_INVALID_ADDRESS.
 BOOL UnmapViewOfFile(LPCVOID baseAddress);
+/// Only addresses inside a view of this process: the view's base, its length rounded up to whole
+/// pages as RegionSize, MEM_COMMIT and MEM_MAPPED; 0 with ERROR_INVALID_PARAMETER for any other.
+SIZE_T VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION buffer, SIZE_T length);
 
 #endif // COMPAT_WIN32_MEMORYAPI_H

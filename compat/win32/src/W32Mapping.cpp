@@ -177,3 +177,29 @@ BOOL UnmapViewOfFile(LPCVOID baseAddress)
     ::munmap(base, length);
     return TRUE;
 }
+
+SIZE_T VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION buffer, SIZE_T length)
+{
+    if (!buffer || length < sizeof *buffer) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    ViewTable& table = Views();
+    std::lock_guard<std::mutex> guard(table.lock);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(address);
+    auto it = table.views.upper_bound(at);
+    if (it == table.views.begin() || at - (--it)->first >= it->second) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    *buffer = MEMORY_BASIC_INFORMATION{};
+    buffer->BaseAddress = reinterpret_cast<PVOID>(it->first);
+    buffer->AllocationBase = buffer->BaseAddress;
+    buffer->AllocationProtect = PAGE_READWRITE;
+    buffer->RegionSize = (it->second + page - 1) / page * page;
+    buffer->State = MEM_COMMIT;
+    buffer->Protect = PAGE_READWRITE;
+    buffer->Type = MEM_MAPPED;
+    return sizeof *buffer;
+}

@@ -207,6 +207,50 @@ TEST_F(GIPCMessageQueueTest, AppendingBehindADamagedEndOffsetStartsTheQueueAgain
     }
 }
 
+TEST_F(GIPCMessageQueueTest, AWriterNeverAppendsBehindDamage)
+{
+    struct Row
+    {
+        const char* name;
+        int32_t version;
+        std::vector<int32_t> header;   // from offset 4
+        std::vector<int32_t> records;  // from offset 8
+        std::vector<int32_t> read;     // the message IDs read after the append of 30
+    };
+    const std::vector<Row> rows = {
+        {"a bad record first", 1, {8 + 20 + 20}, {1, 5, 9, 1, 0, 1, 12, 9, 2, 0}, {30}},
+        {"a bad record second", 1, {8 + 20 + 20}, {1, 12, 9, 1, 0, 1, -3, 9, 2, 0}, {1, 30}},
+        {"a version word of another format", 2, {8 + 20}, {1, 12, 9, 1, 0}, {30}},
+        {"a version word of zero", 0, {8 + 20}, {1, 12, 9, 1, 0}, {30}},
+        {"an end offset past the block", 1, {0x7FFFFFFF}, {1, 12, 9, 1, 0}, {30}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        mRaw->SetWord(0, row.version);
+        mRaw->SetWords(4, row.header);
+        mRaw->SetWords(8, row.records);
+        bool intact = true;
+        EXPECT_FALSE(GIPCMessageQueue::FindRecord(*mQueue, 30, GBuffer(), intact));
+        EXPECT_FALSE(intact);  // a message not found there may still be hidden from the reader
+        ASSERT_TRUE(mQueue->TryToAddRawMessage(9, 30, GBuffer()));
+        EXPECT_EQ(1, mRaw->Word(0));
+        EXPECT_TRUE(GIPCMessageQueue::FindRecord(*mQueue, 30, GBuffer(), intact));
+        std::vector<int32_t> ids;
+        for (const auto& message : Read()) ids.push_back(message->GetMessageID());
+        EXPECT_EQ(row.read, ids);
+        EXPECT_FALSE(GIPCMessageQueue::FindRecord(*mQueue, 30, GBuffer(), intact));
+        EXPECT_TRUE(intact);  // now the message is gone because it was read
+    }
+}
+
+TEST_F(GIPCMessageQueueTest, ADamagedVersionReadsAsAnEmptyQueueWrittenAfresh)
+{
+    ASSERT_TRUE(mQueue->TryToAddRawMessage(9, 1, GBuffer()));
+    mRaw->SetWord(0, 77);
+    EXPECT_TRUE(Read().empty());
+    EXPECT_EQ((std::vector<int32_t>{1, 8}), mRaw->Words(0, 2));
+}
+
 TEST_F(GIPCMessageQueueTest, ParsedRecordsAreBoundedByTheirBytes)
 {
     // The reader of the bytes alone: a message, then a record whose length overruns them.

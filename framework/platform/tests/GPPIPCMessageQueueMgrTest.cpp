@@ -186,6 +186,62 @@ TEST_F(GPPIPCMessageQueueMgrTest, AnotherVersionIsRefused)
     }
 }
 
+TEST_F(GPPIPCMessageQueueMgrTest, ADamagedEndOffsetReadsAsTheEntriesBeforeIt)
+{
+    struct Row
+    {
+        const char* name;
+        int32_t end;
+        size_t entries;  // of the two made
+    };
+    const Row rows[] = {{"past the block", 3084 + 12, 0},
+                        {"huge", 0x7FFFFFFF, 0},
+                        {"negative", -12, 0},
+                        {"inside the header", 4, 0},
+                        {"between two entries", 12 + 12 + 5, 1},
+                        {"behind the entries, inside the block", 3084, 256}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GPPIPCMessageQueueMgr directory(false, cTest, mSessions, 3011);
+        auto raw = Raw(1);
+        const int32_t a = directory.Register(501);
+        directory.Register(502);
+        raw->SetPosition(8);
+        raw->Write(row.end);
+        EXPECT_EQ(row.entries, ListAll(directory).size());
+        EXPECT_EQ(row.entries >= 1, directory.IsRegistered(501));
+        directory.SetBusy(501, a, true);
+        EXPECT_EQ(row.entries >= 1, directory.IsBusy(501, a));
+        // A registration behind a damaged end offset starts the directory again.
+        const int32_t c = directory.Register(503);
+        EXPECT_EQ(row.entries < 256, c != 0);
+        EXPECT_EQ(c != 0, directory.IsRegistered(503));
+        directory.Unregister(501);
+        directory.Unregister(503);
+        EXPECT_FALSE(directory.IsRegistered(501));
+        EXPECT_FALSE(directory.IsRegistered(503));
+    }
+}
+
+TEST_F(GPPIPCMessageQueueMgrTest, AListenerEntersItselfAgainAfterDamage)
+{
+    GPPIPCMessageQueueMgr directory(false, cTest, mSessions, 3011);
+    auto raw = Raw(1);
+    const int32_t id = directory.Register(601);
+    directory.Reenter(601, id);
+    EXPECT_EQ(1u, Entries(Words(*raw, cWords)).size());  // present: nothing changes
+    for (const std::vector<int32_t>& header : {std::vector<int32_t>{1, 0, 3}, std::vector<int32_t>{9, 0, 12}}) {
+        raw->SetPosition(0);
+        for (int32_t w : header) raw->Write(w);
+        EXPECT_FALSE(directory.IsRegistered(601));
+        directory.Reenter(601, id);
+        EXPECT_EQ(1, Words(*raw, 1)[0]);
+        EXPECT_EQ((std::vector<std::vector<int32_t>>{{601, id, 0}}), Entries(Words(*raw, cWords)));
+        GPPIPCMessageQueueMgr opened(false, cTest, mSessions, 3011);  // a sender opens it again
+        EXPECT_TRUE(opened.IsRegistered(601));
+    }
+}
+
 TEST_F(GPPIPCMessageQueueMgrTest, SessionsInUseOnEveryCodeButTheEarlyOnes)
 {
     const std::pair<int32_t, bool> rows[] = {{3000, true},  {3002, true},  {3003, false}, {3005, false},

@@ -86,6 +86,31 @@ TEST_F(GSharedMemoryTest, MappingHoldsTheTotalSizeBeforeThePayload)
     EXPECT_EQ(2450, ExceptionIDOf([&] { GSharedMemory missing(cGlobal, mID); }));
 }
 
+TEST_F(GSharedMemoryTest, TheLengthIsBoundedByTheViewNotByTheLengthWord)
+{
+    auto block = Create(64);
+    const std::string mapping = "Global\\HarShD" + mName;
+    // A page holds the whole view of 68 bytes on either system.
+    for (int32_t word : {0x7FFFFFFF, -1, 3, 0}) {
+        SCOPED_TRACE(word);
+        ASSERT_TRUE(WriteMappingWord(mapping, word));
+        EXPECT_EQ(64, block->GetLength());  // the creator's length is its own
+        GSharedMemory opened(cGlobal, mID);
+        EXPECT_GE(opened.GetLength(), 0);
+        EXPECT_LE(opened.GetLength(), 4096 - 4);
+        EXPECT_EQ(size_t(opened.GetLength()), Payload(opened).size());
+        opened.SetPosition(opened.GetLength() - 2);
+        int32_t value = 0;
+        EXPECT_EQ(40161, ExceptionIDOf([&] { opened.Read(value); }));
+        EXPECT_EQ(40168, ExceptionIDOf([&] { Create(64, false); }));
+    }
+    ASSERT_TRUE(WriteMappingWord(mapping, 68));
+    GSharedMemory opened(cGlobal, mID);
+    EXPECT_EQ(64, opened.GetLength());
+    ASSERT_TRUE(WriteMappingWord(mapping, 0x7FFFFFFF));
+    EXPECT_EQ(64, opened.GetLength());  // fixed when it was opened
+}
+
 TEST_F(GSharedMemoryTest, BlockObjectsShareTheMutexAndCountTheirOwnLocks)
 {
     auto a = Create(16);

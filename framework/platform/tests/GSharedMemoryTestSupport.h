@@ -50,6 +50,22 @@ inline bool ReadMappingWord(const std::string& fullName, int32_t& word)
     return view != nullptr;
 }
 
+/// Writes the first 32-bit word of the mapping of that full name, as a damaging process would;
+/// false when it does not exist.
+inline bool WriteMappingWord(const std::string& fullName, int32_t word)
+{
+    HANDLE mapping =
+        OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, reinterpret_cast<LPCWSTR>(WideName(fullName).c_str()));
+    if (!mapping) return false;
+    void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
+    if (view) {
+        *static_cast<int32_t*>(view) = word;
+        UnmapViewOfFile(view);
+    }
+    CloseHandle(mapping);
+    return view != nullptr;
+}
+
 /// The helper program GSharedMemoryHelperProcess, run with arguments (a prefix written with '/'
 /// for '\'); Finish waits for it and gives its exit code.
 class GShmHelper : public GChildProcess

@@ -27,15 +27,21 @@ HANDLE OpenMapping(const GBuffer& wideName)
 
 } // namespace
 
-PWin32SharedMemory::PWin32SharedMemory(const GBuffer& prefix, const GBuffer& name) : mHandle(nullptr), mView(nullptr)
+PWin32SharedMemory::PWin32SharedMemory(const GBuffer& prefix, const GBuffer& name)
+    : mHandle(nullptr), mView(nullptr), mLength(0)
 {
     mHandle = OpenMapping(WideName(prefix, name));
     if (!mHandle) PWin32KernelObjectSupport::ThrowLastError();
     MapView();
+    const int32_t view = GetViewSize();
+    int32_t word = 0;
+    if (view >= cOverhead) std::memcpy(&word, mView, sizeof word);
+    // A word outside the view is damage: the view is all there is.
+    mLength = word >= cOverhead && word <= view ? word - cOverhead : view >= cOverhead ? view - cOverhead : 0;
 }
 
 PWin32SharedMemory::PWin32SharedMemory(const GBuffer& prefix, const GBuffer& name, int32_t length, bool& created)
-    : mHandle(nullptr), mView(nullptr)
+    : mHandle(nullptr), mView(nullptr), mLength(0)
 {
     const GBuffer wideName = WideName(prefix, name);
     // Sizes beyond 32 bits or below 0 reach the system as 0, which it refuses.
@@ -54,14 +60,16 @@ PWin32SharedMemory::PWin32SharedMemory(const GBuffer& prefix, const GBuffer& nam
     if (created) {
         const int32_t word = static_cast<int32_t>(size);
         std::memcpy(mView, &word, sizeof word);
+        mLength = length;
         return;
     }
     int32_t word = 0;
-    std::memcpy(&word, mView, sizeof word);
+    if (GetViewSize() >= static_cast<int64_t>(size)) std::memcpy(&word, mView, sizeof word);
     if (static_cast<uint32_t>(word) != size) {
         Close();
         throw GSimpleException(40168);
     }
+    mLength = length;
 }
 
 PWin32SharedMemory::~PWin32SharedMemory()
@@ -87,11 +95,11 @@ void PWin32SharedMemory::Close()
     mHandle = nullptr;
 }
 
-int32_t PWin32SharedMemory::GetLength() const
+int32_t PWin32SharedMemory::GetViewSize() const
 {
-    int32_t word = 0;
-    std::memcpy(&word, mView, sizeof word);
-    return word >= 0 ? word - cOverhead : -cOverhead;  // a negative word is no size at all
+    MEMORY_BASIC_INFORMATION region = {};
+    if (::VirtualQuery(mView, &region, sizeof region) != sizeof region) return 0;
+    return region.RegionSize > SIZE_T(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(region.RegionSize);
 }
 
 void PWin32SharedMemory::Read(int32_t offset, unsigned char* to, int32_t n) const

@@ -9,7 +9,9 @@ class GBuffer;
 
 /// Owns a handle to the mapping prefix + name and a view of all of it. The mapping starts with
 /// an int32 in machine byte order, the payload length + cOverhead, written by its creator; the
-/// payload follows it. The mapping lives while any process holds it: after the last holder it
+/// payload follows it. The payload length is fixed when the object is made: the creator's own,
+/// or for an opener the length word of that moment bounded by the view that the system mapped,
+/// so that no later write into the block can move a read or a write past the view. The mapping lives while any process holds it: after the last holder it
 /// is gone, and the next creator starts from zeros. System failures throw GCustomException 2450
 /// with the system's text.
 class PWin32SharedMemory
@@ -29,8 +31,8 @@ public:
     PWin32SharedMemory(const PWin32SharedMemory&) = delete;
     PWin32SharedMemory& operator=(const PWin32SharedMemory&) = delete;
 
-    /// The payload length: the length word minus cOverhead.
-    int32_t GetLength() const;
+    /// The payload length, fixed when the object was made (0 or more).
+    int32_t GetLength() const { return mLength; }
     /// Copy n bytes at a payload offset. They check nothing: the caller stays in the payload.
     void Read(int32_t offset, unsigned char* to, int32_t n) const;
     void Write(int32_t offset, const unsigned char* from, int32_t n);
@@ -42,10 +44,13 @@ public:
 private:
     /// Maps the whole mapping; on failure closes the handle and throws 2450.
     void MapView();
+    /// The bytes of the view as the system reports them, 0 when it does not.
+    int32_t GetViewSize() const;
     void Close();
 
     void* mHandle;
     unsigned char* mView;
+    int32_t mLength;
 };
 
 #endif // FRAMEWORK_PLATFORM_WIN32_PWIN32SHAREDMEMORY_H
