@@ -150,6 +150,8 @@ public:
         }
         return bytes;
     }
+    std::string FileName(const std::string& leaf) const { return mFolder.File(leaf); }
+    bool IsRunning() const { return mProcess.IsRunning(); }
     bool HasFile(const std::string& leaf) const
     {
         return GetFileAttributesW(W(Wide(mFolder.File(leaf)))) != INVALID_FILE_ATTRIBUTES;
