@@ -46,6 +46,8 @@ fuzz() {
 fuzz text-form-fuzz framework/streams/fuzz
 fuzz ipc-block-fuzz framework/platform/fuzz
 fuzz mac-resource-fuzz framework/streams/fuzz/macresource
+fuzz range-fuzz framework/core/fuzz
+fuzz path-name-fuzz framework/platform/fuzz/pathname
 rm -f "$log"
 echo "tests: $passed passed, $failed failed"
 [ "$failed" -eq 0 ] || status=1

@@ -94,8 +94,9 @@ int32_t GRange::AddRange(int32_t a, int32_t b)
 
 int32_t GRange::AddSequence(int32_t first, int32_t count)
 {
-    if (count > 0) return AddRange(first, first + (count - 1));
-    if (count < 0) return AddRange(first + count + 1, first);
+    // The far end in 64 bits; values past the 32-bit limits cannot be held and are left out.
+    if (count > 0) return AddRange(first, static_cast<int32_t>(std::min<int64_t>(int64_t(first) + count - 1, INT32_MAX)));
+    if (count < 0) return AddRange(static_cast<int32_t>(std::max<int64_t>(int64_t(first) + count + 1, INT32_MIN)), first);
     return cUnchanged;
 }
 
@@ -110,8 +111,8 @@ int32_t GRange::Add(const GRange& other)
 {
     if (&other == this) return cUnchanged;  // a range already holds itself
     int32_t result = cUnchanged;
-    for (int32_t i = 0; i < other.mFirst.GetCount(); ++i)
-        result |= AddSequence(other.mFirst[i], other.mLast[i] - other.mFirst[i] + 1);
+    // By first and last value: a sequence may have more values than a 32-bit count holds.
+    for (int32_t i = 0; i < other.mFirst.GetCount(); ++i) result |= AddRange(other.mFirst[i], other.mLast[i]);
     return result;
 }
 
@@ -126,6 +127,12 @@ int32_t ReadNumber(const GBuffer& text, int32_t& i)
         ++i;
     }
     return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
+}
+
+/// A value shifted by the writing offset, in 64 bits so that no offset overflows.
+GString Written(int32_t offset, int32_t value)
+{
+    return GString(static_cast<__int64>(offset) + value);
 }
 
 } // namespace
@@ -206,7 +213,7 @@ void GRange::GetSequence(int32_t index, int32_t& first, int32_t& length) const
 {
     if (index < 0 || index >= mFirst.GetCount()) return;
     first = mFirst[index];
-    length = mLast[index] - mFirst[index] + 1;
+    length = static_cast<int32_t>(std::min<int64_t>(int64_t(mLast[index]) - mFirst[index] + 1, INT32_MAX));
 }
 
 bool GRange::IsInRange(int32_t v) const
@@ -239,7 +246,7 @@ GRange::CompareResult GRange::PartialOrderLessThan(const GRange& other) const
 
 int32_t GRange::GetNext(int32_t v) const
 {
-    if (mSelectAll) return v + 1;
+    if (mSelectAll) return v == INT32_MAX ? v : v + 1;
     for (int32_t i = mFirst.GetCount() - 1; i >= 0; --i) {
         if (mFirst[i] > v) continue;
         if (static_cast<int64_t>(v) + 1 <= mLast[i]) return v + 1;
@@ -250,7 +257,7 @@ int32_t GRange::GetNext(int32_t v) const
 
 int32_t GRange::GetPrevious(int32_t v) const
 {
-    if (mSelectAll) return v - 1;
+    if (mSelectAll) return v == INT32_MIN ? v : v - 1;
     if (mFirst.GetCount() == 0) return v;
     for (int32_t i = 0; i < mFirst.GetCount(); ++i) {
         if (mLast[i] < v) continue;
@@ -315,11 +322,29 @@ void GRange::ToString(GString& out, int32_t offset, const GString& separator, co
     out = GString();
     for (int32_t i = 0; i < mFirst.GetCount(); ++i) {
         if (i > 0) out += separator;
-        if (mFirst[i] != cOpenStart) out += GString(offset + mFirst[i]);
-        if (mFirst[i] != mLast[i]) {
-            out += rangeMark;
-            if (mLast[i] != cOpenEnd) out += GString(offset + mLast[i]);
+        const int32_t first = mFirst[i];
+        const int32_t last = mLast[i];
+        if (first != cOpenStart) {
+            out += Written(offset, first);
+            if (first != last) {
+                out += rangeMark;
+                if (last != cOpenEnd) out += Written(offset, last);
+            }
+            continue;
         }
+        // Set reads a leading mark and a number as the number negated ("-5" is -5 alone), and
+        // the open start only before a "-" that belongs to the end ("--5"): the open start is
+        // left out where the end is open or negative, written as its value otherwise.
+        if (last == cOpenEnd) {
+            out += rangeMark;
+            continue;
+        }
+        const __int64 end = static_cast<__int64>(offset) + last;
+        if (last == first || end > 0) out += GString(cOpenStart);
+        if (last == first) continue;
+        out += rangeMark;
+        if (end == 0) out += GString("-");  // "--0": the 0 with the sign that ends an open start
+        out += GString(end);
     }
 }
 
@@ -342,16 +367,16 @@ void GRange::ToCompactString(GString& out, int32_t maxSequences, const GString& 
 void GRange::ToCompactString(GString& out, int32_t maxSequences, const GString& compactMark, int32_t offset,
                              const GString& separator, const GString& rangeMark) const
 {
-    if (mFirst.GetCount() <= maxSequences) {
+    if (mFirst.GetCount() <= maxSequences || mFirst.GetCount() == 0) {  // an empty range has no span
         ToString(out, offset, separator, rangeMark);
         return;
     }
     out = GString();
     const int32_t first = mFirst[0];
     const int32_t last = mLast[mLast.GetCount() - 1];
-    if (first != cOpenStart) out += GString(offset + first);
+    if (first != cOpenStart) out += Written(offset, first);
     if (last != first) {
         out += compactMark;
-        if (last != cOpenEnd) out += GString(offset + last);
+        if (last != cOpenEnd) out += Written(offset, last);
     }
 }

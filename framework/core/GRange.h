@@ -39,15 +39,18 @@ public:
     /// Adds a to b inclusive, in either order.
     int32_t AddRange(int32_t a, int32_t b);
     int32_t Add(int32_t v) { return AddRange(v, v); }
-    /// Adds count values from first on (backwards for a negative count).
+    /// Adds count values from first on (backwards for a negative count); values past the 32-bit
+    /// limits are left out.
     int32_t AddSequence(int32_t first, int32_t count);
     int32_t Add(const GTable<int32_t>& values);
     int32_t Add(const GRange& other);
 
-    /// 2147483647 for select all, else the number of values.
+    /// 2147483647 for select all, else the number of values, at most 2147483647 (a range such
+    /// as "-" holds more).
     int32_t GetCount() const;
     int32_t GetNumOfSequences() const { return mFirst.GetCount(); }
-    /// An index outside the table leaves both outputs unchanged.
+    /// An index outside the table leaves both outputs unchanged. A sequence of more values than
+    /// 2147483647 (the open start to 0 has 2^31) gives that length.
     void GetSequence(int32_t index, int32_t& first, int32_t& length) const;
     /// True with the sequence holding v; false with the first sequence that starts after v.
     bool FindSequence(int32_t v, int32_t& index) const;
@@ -63,6 +66,10 @@ public:
     bool operator==(const GRange& other) const;
     bool operator!=(const GRange& other) const { return !(*this == other); }
 
+    /// Writes "1-3,5,8-". With offset 0, the default marks and no value -2147483648 (which no
+    /// text holds), Set reads the text back to the same range: an open start is written as its
+    /// value where leaving it out would read otherwise ("-2147483647-5", "-2147483647,3"), and
+    /// the open start to 0 is "--0". Select all writes nothing.
     void ToString(GString& out, int32_t offset) const;
     void ToString(GString& out, int32_t offset, const GString& separator) const;
     void ToString(GString& out, int32_t offset, const GString& separator, const GString& rangeMark) const;

@@ -53,6 +53,18 @@ int32_t LastDot(const GString& leaf)
     return leaf.IsEmpty() ? -1 : leaf.FindLast(u'.', leaf.GetLength() - 1);
 }
 
+/// The components as a relative path, also where they read as a root on their own ("C:/x" as
+/// the part after "/C:/x"): normalisation then keeps a "." in front or at the end.
+GPathName AsRelative(const GString& components)
+{
+    GPathName path(components);
+    if (!path.HasRootName()) return path;
+    GString guarded("./");
+    guarded += components;
+    guarded += GString("/.");
+    return GPathName(guarded);
+}
+
 } // namespace
 
 const GPathName GPathName::cEmptyPathName;
@@ -110,6 +122,8 @@ void GPathName::Normalize() const
 {
     if (mPath.IsEmpty()) return;
     const int32_t rootLength = GetStartPositionRelativePath();
+    const bool rootName = HasRootName();
+    const bool rootDirectory = HasRootDirectory();
     GTable<GString> components;
     Split(mPath.GetSubstring(rootLength, -1), u'/', false, components);
     bool changed = false;
@@ -127,16 +141,30 @@ void GPathName::Normalize() const
             ++i;
         }
     }
-    // One trailing "/" goes; "//" after the root (two empty components) is kept.
-    const int32_t count = components.GetCount();
-    if (count >= 2 && components[count - 1].IsEmpty() && !(count == 2 && components[0].IsEmpty())) {
+    // Trailing "/"s go, all of them, so that a second pass changes nothing; "//" after the root
+    // (two empty components) is kept.
+    for (int32_t count = components.GetCount();
+         count >= 2 && components[count - 1].IsEmpty() && !(count == 2 && components[0].IsEmpty()); --count) {
         components.Remove(count - 1);
         changed = true;
     }
     if (!changed) return;
-    GString text = mPath.GetSubstring(0, rootLength);
-    text += Join(components, u'/');
-    mPath = text;
+    const GString root = mPath.GetSubstring(0, rootLength);
+    const GString rest = Join(components, u'/');
+    // What the removals bring together may read as another root: "a/../C:/x" as the drive C:,
+    // "./C:." as "C:" and then "C:" alone, "a/..//x" as rooted, "x/b:/." as the volume "x/b:".
+    // A "." left in front (or at the end, against a final ":") keeps such a text a component,
+    // so that no path changes from relative to absolute and a second pass finds the same.
+    for (int32_t guard = 0; guard < 4; ++guard) {
+        GString text(root);
+        if (guard & 1) text += GString("./");
+        text += rest;
+        if (guard & 2) text += GString("/.");
+        mPath = text;
+        if (rest.IsEmpty() || (GetStartPositionRelativePath() == rootLength && HasRootName() == rootName &&
+                               HasRootDirectory() == rootDirectory))
+            return;
+    }
 }
 
 void GPathName::Append(const GString& text)
@@ -484,8 +512,9 @@ void GPathName::ReplaceLeaf(const GString& name)
             return;
         }
     }
-    if (rest.IsEmpty()) {
-        SetPortablePath(converted);
+    // Stored normalised like every other path, the name alone included.
+    if (rest.IsEmpty() || converted.IsEmpty()) {
+        SetCrossPlatformString(rest.IsEmpty() ? converted : rest);
         return;
     }
     SetPortablePath(rest);
@@ -550,7 +579,7 @@ GPathName GPathName::GetRelativePath() const
 {
     const int32_t start = GetStartPositionRelativePath();
     if (start >= mPath.GetLength()) return GPathName();
-    return GPathName(mPath.GetSubstring(start, -1));
+    return AsRelative(mPath.GetSubstring(start, -1));
 }
 
 GPathName GPathName::GetRelativePathFrom(const GPathName& base) const
@@ -568,7 +597,7 @@ GPathName GPathName::GetRelativePathFrom(const GPathName& base) const
     GTable<GString> relative;
     for (int32_t i = common; i < theirs.GetCount(); ++i) relative.Append(GString(".."));
     for (int32_t i = common; i < mine.GetCount(); ++i) relative.Append(mine[i]);
-    return GPathName(Join(relative, u'/'));
+    return AsRelative(Join(relative, u'/'));
 }
 
 int32_t GPathName::GetNumberOfComponents() const

@@ -10,9 +10,12 @@
 /// A path held as one portable text whose components are separated by "/": "C:/dir/a.txt",
 /// "//server/share/a", "dir/a", ".." or the empty path (the current folder). Every setter turns
 /// its form into the portable text and normalises it: "." components go, a component other than
-/// ".." goes together with a ".." after it, and one trailing "/" is dropped, so "a/b/" holds "a/b"
-/// and "a/../../b" holds "../b"; empty components ("a//b") stay. A backslash in a portable text is
-/// an ordinary character. Comparison and hashing ignore the case of A-Z.
+/// ".." goes together with a ".." after it, and trailing "/"s are dropped, so "a/b/" holds "a/b"
+/// and "a/../../b" holds "../b"; empty components ("a//b") stay, and so does "C://". The root
+/// (root name and root directory) stays what it was: where the removals would bring a root into
+/// view, a "." stays in front ("a/../C:/x" holds "./C:/x") or at the end ("x/b:/." is no volume
+/// name "x/b:"). Normalising twice gives what normalising once gave. A backslash in a portable
+/// text is an ordinary character. Comparison and hashing ignore the case of A-Z.
 ///
 /// A value without a lock; its const operations may convert the text to 16-bit units in place,
 /// so one object must not be used by several threads at once.
@@ -118,7 +121,7 @@ public:
     /// differ.
     GPathName GetRelativePathFrom(const GPathName& base) const;
     /// The number of components after the root path: "C:/a/b" and "a/b" have 2, "C:/" has 0. A
-    /// trailing "/" that normalisation kept ("C:/a/" from "C:/a//") adds none.
+    /// trailing "/" that normalisation kept ("C://") adds none.
     int32_t GetNumberOfComponents() const;
 
     /// Appends a relative path with a "/" between: "C:/a" and "/x" give "C:/a//x". Throws

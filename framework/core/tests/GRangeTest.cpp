@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <random>
 #include <set>
 #include <string>
@@ -125,6 +127,87 @@ TEST_F(GRangeTest, MatchesASetModelOnRandomSequences)
     }
 }
 
+TEST_F(GRangeTest, SequencesOfMoreValuesThanA32BitLength)
+{
+    // Texts as short as "-" or "--0" hold 2^31 values or more.
+    struct Row { const char* text; int32_t first, length, count; };
+    const Row rows[] = {
+        {"-", GRange::cOpenStart, INT32_MAX, INT32_MAX},
+        {"--0", GRange::cOpenStart, INT32_MAX, INT32_MAX},
+        {"--1", GRange::cOpenStart, INT32_MAX, INT32_MAX},
+        {"0-", 0, INT32_MAX, INT32_MAX},
+        {"1-", 1, INT32_MAX - 1, INT32_MAX - 1},
+        {"-2147483647-2147483647", GRange::cOpenStart, INT32_MAX, INT32_MAX},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        const GRange range = Of(r.text);
+        int32_t first = 7, length = 7;
+        range.GetSequence(0, first, length);
+        EXPECT_EQ(first, r.first);
+        EXPECT_EQ(length, r.length);
+        EXPECT_EQ(range.GetCount(), r.count);
+        // Adding the range adds the same set, alone or over other sequences.
+        GRange copy;
+        EXPECT_EQ(copy.Add(range), GRange::cNewSequence);
+        EXPECT_EQ(copy, range);
+        GRange over = Of("-9,-3,2,40");
+        over.Add(range);
+        EXPECT_EQ(over.GetIntersection(range), range);
+        for (int32_t v : {-9, -3, 2, 40}) EXPECT_TRUE(over.IsInRange(v)) << v;
+        EXPECT_EQ(over.GetCount(), std::min<int64_t>(INT32_MAX, int64_t(range.GetCount()) + 4 -
+                                                                  range.GetIntersection(Of("-9,-3,2,40")).GetCount()));
+    }
+    GRange tail;
+    EXPECT_EQ(tail.AddSequence(2147483000, 1000), GRange::cNewSequence);
+    EXPECT_EQ(Text(tail), "2147483000-2147483647");
+    EXPECT_EQ(tail.AddSequence(-2147483000, -1000), GRange::cNewSequence);
+    EXPECT_EQ(Text(tail), "-2147483648--2147483000,2147483000-2147483647");
+    GRange all;
+    all.SetSelectAll();
+    EXPECT_EQ(all.GetNext(INT32_MAX), INT32_MAX);
+    EXPECT_EQ(all.GetPrevious(INT32_MIN), INT32_MIN);
+    EXPECT_EQ(Text(Of("5"), INT32_MAX), "2147483652");
+}
+
+TEST_F(GRangeTest, TheTextFormReadsBackToTheSameRange)
+{
+    struct Row { int32_t first, last; const char* written; };
+    const Row rows[] = {
+        {GRange::cOpenStart, GRange::cOpenEnd, "-"},
+        {GRange::cOpenStart, -5, "--5"},
+        {GRange::cOpenStart, 0, "--0"},
+        {GRange::cOpenStart, 5, "-2147483647-5"},
+        {GRange::cOpenStart, INT32_MAX, "-2147483647-2147483647"},
+        {GRange::cOpenStart, GRange::cOpenStart, "-2147483647"},
+        {GRange::cOpenStart + 1, 0, "-2147483646-0"},
+        {-5, GRange::cOpenEnd, "-5-"},
+        {-5, -3, "-5--3"},
+        {GRange::cOpenEnd, GRange::cOpenEnd, "2147483646"},
+        {GRange::cOpenEnd, INT32_MAX, "2147483646-2147483647"},
+        {0, 0, "0"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.written);
+        GRange range;
+        range.AddRange(r.first, r.last);
+        EXPECT_EQ(Text(range), r.written);
+        EXPECT_EQ(Of(r.written), range);
+        GRange more = range;
+        more.Add(INT32_MAX);
+        EXPECT_EQ(Of(Text(more).c_str()), more) << Text(more);
+    }
+    GRange two;
+    two.Add(GRange::cOpenStart);
+    two.Add(3);
+    EXPECT_EQ(Text(two), "-2147483647,3");
+    // -2147483648 has no text: it is written, and read back as the open start.
+    GRange lowest;
+    lowest.Add(INT32_MIN);
+    EXPECT_EQ(Text(lowest), "-2147483648");
+    EXPECT_EQ(Of("-2147483648"), Of("-2147483647"));
+}
+
 TEST_F(GRangeTest, NeighboursComparisonsAndWriting)
 {
     GRange range = Of("1-3,7-9");
@@ -148,6 +231,8 @@ TEST_F(GRangeTest, NeighboursComparisonsAndWriting)
     EXPECT_EQ(Compact(range, 1), "1...9");
     EXPECT_EQ(Compact(one, 1), "1-3");
     EXPECT_EQ(Text(GRange::cEmptyRange), "");
+    EXPECT_EQ(Compact(GRange::cEmptyRange, -1), "");  // no span to read
+    EXPECT_EQ(Compact(range, -1), "1...9");
 }
 
 } // namespace

@@ -22,8 +22,8 @@ TEST_F(GPathNameTest, NormalisesOnEverySet)
         // Kept as they are: empty components, leading "..", roots.
         {"a//b", "a//b"}, {"../..", "../.."}, {"/..", "/.."}, {"C:/..", "C:/.."}, {"C:/", "C:/"},
         {"/", "/"}, {"//server/", "//server/"}, {"//", "//"}, {"a//..", "a//.."},
-        // Only one empty component goes at the end.
-        {"a//", "a/"}, {"C:/a//", "C:/a/"},
+        // Every empty component goes at the end, so that a second pass finds nothing to do.
+        {"a//", "a"}, {"C:/a//", "C:/a"}, {"a/b///", "a/b"}, {"C://", "C://"}, {"C:///", "C://"},
         // A backslash is an ordinary character of the portable form.
         {"a\\..", "a\\.."},
     };
@@ -35,6 +35,37 @@ TEST_F(GPathNameTest, NormalisesOnEverySet)
         EXPECT_EQ(Text(set), r.stored);
         EXPECT_EQ(Text(set.GetNormalizedPortablePathFrom(GString(r.in))), r.stored);
     }
+}
+
+TEST_F(GPathNameTest, NormalisingKeepsTheRootAndIsIdempotent)
+{
+    // What the removals bring together never becomes a root: a "." stays in front of it (or at
+    // the end, against a final ":").
+    struct Row { const char* in; const char* stored; };
+    const Row rows[] = {
+        {"a/../C:/Windows", "./C:/Windows"}, {"./C:/x", "./C:/x"}, {"./C:.", "./C:."}, {"./C:", "./C:"},
+        {"a/..///server/share", ".///server/share"}, {"a/..//x", ".//x"}, {"/./", "/"},
+        {"/a/..//server/x", "/.//server/x"}, {"/a/../:x", "/./:x"}, {"C:a/..//x", "C:.//x"},
+        {"x/b:/.", "x/b:/."}, {"x/b:/", "x/b:/."}, {"a/../b:/", "./b:/."}, {"/a/../b:/.", "/b:/."},
+        {"a/../C:b", "./C:b"}, {"a/../..", ".."}, {"./a:b/..", ""},
+        // Roots that were there stay as they are.
+        {"C:./x", "C:x"}, {"//server/./x", "//server/x"}, {"C:/./C:/x", "C:/C:/x"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.in);
+        const GPathName once(r.in);
+        EXPECT_EQ(Text(once), r.stored);
+        EXPECT_EQ(Text(GPathName(once.GetCrossPlatformString())), r.stored);
+        GPathName raw;
+        raw.SetMachOPathString(GString(r.in));
+        EXPECT_EQ(raw.IsRelative(), !GPathName(r.stored).HasRootName());
+    }
+    EXPECT_TRUE(GPathName("a/../C:/Windows").IsRelative());
+    EXPECT_FALSE(GPathName("a/../C:/Windows").HasRootDirectory());
+    GPathName native;
+    native.SetNativePathString(GString("a\\..\\C:\\Windows"));
+    EXPECT_EQ(Text(native), "./C:/Windows");
+    EXPECT_EQ(Text(native.GetNativePathString()), ".\\C:\\Windows");
 }
 
 TEST_F(GPathNameTest, RootLeafAndBranchOfEachShape)
@@ -110,9 +141,10 @@ TEST_F(GPathNameTest, TwoSlashesHaveARootNameOfLengthZero)
 
 TEST_F(GPathNameTest, ComponentCountEndsOnAKeptTrailingSeparator)
 {
-    // Normalisation keeps one "/" of "C:/a//"; the branch of "C:/a/" is itself.
+    // Normalisation keeps the second "/" of "C://", whose branch is itself.
     struct Row { const char* path; int32_t components; };
-    const Row rows[] = {{"C:/a//", 1}, {"a//", 1}, {"C:/a//b//", 2}, {"//server/share//", 1}, {"/a//", 1}};
+    const Row rows[] = {{"C://", 0},        {"C:///", 0}, {"C:/a//", 1}, {"a//", 1},
+                        {"C:/a//b//", 2},   {"//server/share//", 1},   {"/a//", 1}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.path);
         EXPECT_EQ(GPathName(r.path).GetNumberOfComponents(), r.components);
@@ -308,6 +340,8 @@ TEST_F(GPathNameTest, DIForms)
     const Row rows[] = {
         {"C:/dir", "/C/dir"}, {"C:", "/C"}, {"//server/share", "/server/share"}, {"", "./"},
         {"..", "../"}, {"/dir", "//dir"}, {"a/b", "a/b"},
+        // "//" is the DI form of "/", not a drive named "/".
+        {"/", "//"}, {"//xy", "/xy"}, {"/C", "//C"}, {"./C:/x", "./C:/x"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.portable);

@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <winnetwk.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -97,7 +98,8 @@ int32_t PWin32PathNameImp::GetRootDirectoryLength() const
 
 int32_t PWin32PathNameImp::GetStartPositionRelativePath() const
 {
-    return GetRootNameLength() + GetRootDirectoryLength();
+    // A volume name that begins with "/" ("/Disk:") is the whole text and holds its "/" itself.
+    return std::min(GetRootNameLength() + GetRootDirectoryLength(), GetPortablePath().GetLength());
 }
 
 int32_t PWin32PathNameImp::GetLeafStartPosition() const
@@ -199,11 +201,12 @@ void PWin32PathNameImp::ConvertDISpecToPortable(const GString& di, GString& port
     portable = di;
     const int32_t n = di.GetLength();
     if (n >= 1 && di[0] == u'/') {
-        if (n == 2 || (n >= 3 && di[2] == u'/')) {  // "/C..." is the drive C:
+        // A "/" is no drive letter: "//" is the portable "/" (whose DI form it is), not "/:".
+        if (n >= 2 && di[1] == u'/') {
+            portable.Remove(0, 1);
+        } else if (n == 2 || (n >= 3 && di[2] == u'/')) {  // "/C..." is the drive C:
             portable.Remove(0, 1);
             portable.Insert(1, u':');
-        } else if (n >= 2 && di[1] == u'/') {
-            portable.Remove(0, 1);
         } else {
             portable.Insert(0, u'/');
         }

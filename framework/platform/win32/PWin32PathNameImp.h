@@ -75,7 +75,8 @@ protected:
     int32_t GetRootNameLength() const;
     /// 1 with a root directory, else 0.
     int32_t GetRootDirectoryLength() const;
-    /// Root name length plus root directory length: the length of the root path.
+    /// Root name length plus root directory length: the length of the root path, at most the
+    /// length of the text.
     int32_t GetStartPositionRelativePath() const;
     /// Where the leaf begins, or -1 for an empty path, a path that ends with "/" or ":", and a
     /// bare server name ("//server").
