@@ -168,6 +168,12 @@ TEST_F(GPathNameTest, RelativePartAfterTheRoot)
     EXPECT_EQ(Text(GPathName("//server/share/a").GetRelativePath()), "share/a");
     EXPECT_EQ(Text(GPathName("C:/").GetRelativePath()), "");
     EXPECT_EQ(Text(GPathName("a/b").GetRelativePath()), "a/b");
+    // The part after "/" that reads as a drive on its own stays relative.
+    EXPECT_EQ(Text(GPathName("/C:/x").GetRelativePath()), "./C:/x");
+    EXPECT_EQ(Text(GPathName("//srv/C:").GetRelativePath()), "./C:/.");
+    EXPECT_EQ(Text(GPathName("//srv/sh/C:").GetRelativePath()), "sh/C:/.");
+    EXPECT_EQ(Text(GPathName("//srv/C:/x").GetRelativePath()), "./C:/x");
+    EXPECT_TRUE(GPathName("//srv/C:/x").GetRelativePath().IsRelative());
 }
 
 TEST_F(GPathNameTest, ExtensionsOfLeaves)
@@ -227,6 +233,15 @@ TEST_F(GPathNameTest, ReplacesLeavesAndExtensions)
     GPathName empty("a.txt");
     empty.ReplaceExtension(GString());
     EXPECT_EQ(Text(empty), "a.");
+    // What is left is stored normalised, as by every setter.
+    struct Normalised { const char* path; const char* name; const char* result; };
+    const Normalised normalised[] = {{"a", ".\\x", "x"}, {"a", "b\\", "b"}, {"dir//a", "", "dir"}, {"a", "x\\..", ""}};
+    for (const Normalised& r : normalised) {
+        SCOPED_TRACE(std::string(r.path) + " with " + r.name);
+        GPathName path(r.path);
+        path.ReplaceLeaf(GString(r.name));
+        EXPECT_EQ(Text(path), r.result);
+    }
 }
 
 TEST_F(GPathNameTest, JoinsRelativePaths)
@@ -258,7 +273,7 @@ TEST_F(GPathNameTest, RelativePathFromABase)
     const Row rows[] = {
         {"C:/a/b/c", "C:/a/x", "../b/c"}, {"C:/A/b", "c:/a", "b"}, {"C:/a", "C:/a", ""},
         {"C:/a", "C:/a/b/c", "../.."}, {"//srv/sh/a", "//SRV/sh/b/c", "../../a"}, {"/a/b", "/a", "b"},
-        {"C:/a//b", "C:/a", "b"},
+        {"C:/a//b", "C:/a", "b"}, {"C:/a/C:/x", "C:/a", "./C:/x"}, {"C:/a/b:", "C:/a", "./b:/."},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.path) + " from " + r.base);
@@ -413,6 +428,8 @@ TEST_F(GPathNameTest, ReplacesRoots)
     const Row rootPaths[] = {
         {"dir/a", "C:", "C:dir/a"}, {"dir/a", "C:/", "C:/dir/a"}, {"C:/dir/a", "D:/x", "D:/x/dir/a"},
         {"", "C:/", "C:/"}, {"/dir", "//srv/sh", "//srv/sh/dir"}, {"C:/a", "", "a"},
+        // A volume name that begins with "/" is all root: nothing of it is left.
+        {"/Disk:", "", ""}, {"/Disk:", "D:/", "D:/"},
     };
     for (const Row& r : rootPaths) {
         SCOPED_TRACE(std::string(r.path) + " with " + r.root);
