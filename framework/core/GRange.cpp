@@ -95,9 +95,9 @@ int32_t GRange::AddRange(int32_t a, int32_t b)
 int32_t GRange::AddSequence(int32_t first, int32_t count)
 {
     // The far end in 64 bits; values past the 32-bit limits cannot be held and are left out.
-    if (count > 0) return AddRange(first, static_cast<int32_t>(std::min<int64_t>(int64_t(first) + count - 1, INT32_MAX)));
-    if (count < 0) return AddRange(static_cast<int32_t>(std::max<int64_t>(int64_t(first) + count + 1, INT32_MIN)), first);
-    return cUnchanged;
+    const int64_t end = count > 0 ? int64_t(first) + count - 1 : int64_t(first) + count + 1;
+    const int32_t clamped = static_cast<int32_t>(std::clamp<int64_t>(end, INT32_MIN, INT32_MAX));
+    return count == 0 ? cUnchanged : AddRange(first, clamped);
 }
 
 int32_t GRange::Add(const GTable<int32_t>& values)

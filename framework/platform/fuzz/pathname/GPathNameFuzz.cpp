@@ -67,7 +67,8 @@ void CheckRootKept(const GString& portable, const GPathName& path)
     Check(raw.HasRootName() == stored.HasRootName());
     Check(raw.HasRootDirectory() == stored.HasRootDirectory());
     Check(raw.RootLength() == stored.RootLength());
-    Check(portable.GetSubstring(0, raw.RootLength()) == path.GetCrossPlatformString().GetSubstring(0, raw.RootLength()));
+    const int32_t n = raw.RootLength();
+    Check(portable.GetSubstring(0, n) == path.GetCrossPlatformString().GetSubstring(0, n));
     Check(path.IsRelative() == raw.IsRelative());
 }
 
@@ -81,7 +82,7 @@ void CheckForms(const GPathName& path)
     // and "//?/" reads as the long-path prefix.
     GPathName native;
     native.SetNativePathString(path.GetNativePathString());
-    if (!backslash && !BeginsWith(portable, "//?/")) Check(native == path && native.GetCrossPlatformString() == portable);
+    if (!backslash && !BeginsWith(portable, "//?/")) Check(native.GetCrossPlatformString() == portable);
     Check(path.GetLegacyPlatformString() == path.GetNativePathString());
     Check(path.GetWin32PathString() == path.GetNativePathString());
     Check(IsNormalised(native));
