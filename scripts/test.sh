@@ -48,6 +48,7 @@ fuzz ipc-block-fuzz framework/platform/fuzz
 fuzz mac-resource-fuzz framework/streams/fuzz/macresource
 fuzz range-fuzz framework/core/fuzz
 fuzz path-name-fuzz framework/platform/fuzz/pathname
+fuzz geometry-text-fuzz framework/geometry/fuzz
 rm -f "$log"
 echo "tests: $passed passed, $failed failed"
 [ "$failed" -eq 0 ] || status=1

@@ -2,6 +2,8 @@
 #ifndef FRAMEWORK_CORE_GCOMPARATOR_H
 #define FRAMEWORK_CORE_GCOMPARATOR_H
 
+#include <cstdint>
+
 class GComparatorBase
 {
 public:
@@ -16,27 +18,42 @@ public:
     static Operator InvertOperator(Operator op);
 };
 
-/// Applies an operator to a with b.
+/// Applies an operator to lhs with rhs. An operator code outside 1-6 is kept as it is and makes
+/// every comparison false; a NaN operand makes every operator but cNotEqual false.
 template <class T>
 class GComparator : public GComparatorBase
 {
 public:
     explicit GComparator(Operator op) : mOperator(op) {}
-    bool operator()(const T& a, const T& b) const
+    explicit GComparator(int32_t op) : mOperator(op) {}
+    GComparator(const GComparator&) = default;
+    GComparator& operator=(const GComparator&) = default;
+
+    virtual bool Compare(T lhs, T rhs) const { return Apply(mOperator, lhs, rhs); }
+    bool operator()(const T& lhs, const T& rhs) const { return Compare(lhs, rhs); }
+
+    int32_t GetOperator() const { return mOperator; }
+    void SetOperator(int32_t op) { mOperator = op; }
+    operator int32_t&() { return mOperator; }
+    operator const int32_t&() const { return mOperator; }
+
+protected:
+    /// The plain comparison of the operator table, without any tolerance.
+    static bool Apply(int32_t op, T lhs, T rhs)
     {
-        switch (mOperator) {
-        case cLess: return a < b;
-        case cLessOrEqual: return a <= b;
-        case cEqual: return a == b;
-        case cNotEqual: return a != b;
-        case cGreaterOrEqual: return a >= b;
-        case cGreater: return a > b;
+        switch (op) {
+        case cLess: return lhs < rhs;
+        case cLessOrEqual: return lhs <= rhs;
+        case cEqual: return lhs == rhs;
+        case cNotEqual: return lhs != rhs;
+        case cGreaterOrEqual: return lhs >= rhs;
+        case cGreater: return lhs > rhs;
         }
         return false;
     }
 
 private:
-    Operator mOperator;
+    int32_t mOperator;
 };
 
 #endif // FRAMEWORK_CORE_GCOMPARATOR_H
