@@ -397,8 +397,9 @@ public:
 
     // Recursive removal. Mask bits: 1 plain files, 2 folders, 4 aliases, 8 hidden entries (-1
     // all). removeMask says what may go, descendMask where the removal goes down (2 plain
-    // folders, 4 alias folders, whose targets then go too, 8 hidden folders). A ".DS_Store" file
-    // always goes.
+    // folders, 4 alias folders, whose targets then go too, 8 hidden folders). A junction or
+    // symbolic link counts as an alias, except that entering it removes the content it leads to
+    // and then the link, never the folder it names. A ".DS_Store" file always goes.
 
     /// Removes what the masks allow inside the folder, then the folder when nothing is left (for
     /// an alias that descendMask does not enter, the link alone). True only when the folder is
@@ -407,12 +408,13 @@ public:
     {
         ThrowIfRelative(folder);
         if (!Imp::FolderExists(folder)) return false;
-        const bool alias = Imp::IsAlias(folder);
+        const bool reparsePoint = Imp::IsReparsePoint(folder);
+        const bool alias = reparsePoint || Imp::IsAlias(folder);
         if (alias && !(descendMask & cAliasBit)) {
             Imp::RemoveFolderOnly(folder);
         } else {
             if (!RecursiveRemoveFolder(folder, removeMask, descendMask)) return false;
-            RemoveFolderOrAliasWithTarget(folder, alias);
+            RemoveFolderOrAliasWithTarget(folder, alias && !reparsePoint);
         }
         return !Imp::FolderExists(folder);
     }
@@ -461,9 +463,10 @@ public:
         CreateUniqueObject(pattern, false, result, nullptr, false);
     }
 
-    // Copying folders. A destination at or inside the source (after following aliases) would
-    // copy the copy again without end: it throws GSimpleException 40068 before anything is
-    // copied.
+    // Copying folders. A destination at or inside the source (after following aliases, and
+    // reached by any path: a second drive, a share, a link) would copy the copy again without
+    // end: it throws GSimpleException 40068 before anything is copied. Junctions and symbolic
+    // links inside the source are not copied: a copy never enters them.
 
     /// Copies the folder with its content into destinationParent; `result` is the copy. Files go
     /// through CopyFileTo (aliases copied as their targets); then the folder's modification time,
@@ -683,6 +686,13 @@ private:
             realDestination = realDestination.GetBranch();
         }
         realDestination = Resolved(realDestination);
+        // The same folder may be named through a second drive, a share or a link: the identity
+        // of the folder and of each one above it decides, not the text.
+        for (GPathName above = realDestination;; above = above.GetBranch()) {
+            if (Imp::FolderExists(above) && Imp::IsSameFileOrFolder(above, realSource, false))
+                throw GSimpleException(cInvalidPath);
+            if (!above.HasBranch() || above.GetBranch() == above) break;
+        }
         if (!rest.IsEmpty()) realDestination /= rest;
         if (realDestination.StartsWith(realSource)) throw GSimpleException(cInvalidPath);
     }
@@ -710,6 +720,7 @@ private:
         GPathName scratch;
         for (GFileSystemIterator it(source, -1, 0); it != GFileSystemIterator::cEnd; ++it) {
             const GPathName entry = *it;
+            if (Imp::IsReparsePoint(entry)) continue;
             GPathName copy = result;
             copy /= GPathName(entry.GetLeaf());
             if (Imp::FileExists(entry))
@@ -740,6 +751,7 @@ private:
         GPathName scratch;
         for (GFileSystemIterator it(source, -1, 0); it != GFileSystemIterator::cEnd; ++it) {
             const GPathName entry = *it;
+            if (Imp::IsReparsePoint(entry)) continue;
             GPathName target = destination;
             target /= GPathName(entry.GetLeaf());
             const bool leadsBack = !Imp::FileExists(entry) && LeadsBack(entry, inProgress);
@@ -775,6 +787,7 @@ private:
         inProgress.Append(Resolved(source));
         for (GFileSystemIterator it(source, -1, 0); it != GFileSystemIterator::cEnd; ++it) {
             const GPathName entry = *it;
+            if (Imp::IsReparsePoint(entry)) continue;
             GPathName target = destination;
             target /= GPathName(entry.GetLeaf());
             if (Imp::FileExists(entry)) {
@@ -839,7 +852,9 @@ private:
         bool result = true;
         for (int32_t i = 0; i < entries.GetCount(); ++i) {
             const GPathName& entry = entries[i];
-            const bool alias = Imp::IsAlias(entry);
+            const bool reparsePoint = Imp::IsReparsePoint(entry);
+            const bool alias = reparsePoint || Imp::IsAlias(entry);
+            const bool shellLink = alias && !reparsePoint;
             const bool hidden = Imp::IsHidden(entry);
             const bool allowed = !hidden || (removeMask & cHiddenBit);
             if (Imp::FileExists(entry)) {
@@ -853,14 +868,14 @@ private:
             } else if (Imp::FolderExists(entry)) {
                 const int32_t kind = alias ? cAliasBit : cFolderBit;
                 // A link back into the removal is taken as a link that is not entered.
-                if ((descendMask & kind) && !(alias && LeadsIntoRemoval(entry, inProgress))) {
+                if ((descendMask & kind) && !(shellLink && LeadsIntoRemoval(entry, inProgress))) {
                     if (hidden && !(descendMask & cHiddenBit))
                         result = false;
                     else if (!RecursiveRemoveFolder(entry, removeMask, descendMask, inProgress) ||
                              !(removeMask & kind) || !allowed)
                         result = false;
                     else
-                        RemoveFolderOrAliasWithTarget(entry, alias && (descendMask & cAliasBit));
+                        RemoveFolderOrAliasWithTarget(entry, shellLink && (descendMask & cAliasBit));
                 } else if (!(removeMask & kind)) {
                     result = false;
                 } else if (alias && allowed) {

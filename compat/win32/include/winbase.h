@@ -26,6 +26,13 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags);
 /// Copies content, attributes and the modification time.
 BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists);
 
+/// Symbolic links are host symbolic links: an absolute target is stored as its host path, a
+/// relative one as it stands. They read back with FILE_ATTRIBUTE_REPARSE_POINT.
+#define SYMBOLIC_LINK_FLAG_DIRECTORY 0x1u
+#define SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE 0x2u
+typedef unsigned char BOOLEAN;
+BOOLEAN CreateSymbolicLinkW(LPCWSTR symlinkFileName, LPCWSTR targetFileName, DWORD flags);
+
 /// Hard links: both names on one volume; a folder cannot be linked.
 BOOL CreateHardLinkW(LPCWSTR fileName, LPCWSTR existingFileName, LPSECURITY_ATTRIBUTES security);
 

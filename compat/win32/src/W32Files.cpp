@@ -19,6 +19,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <mutex>
 #include <set>
 #include <sys/statvfs.h>
@@ -376,6 +377,12 @@ BOOL DeleteResolved(const ResolvedPath& path, bool folder)
         SetLastError(folder ? ERROR_DIRECTORY : ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    // A link goes as a link, whatever its target's state: its content is never touched.
+    if (path.link) {
+        if (::unlink(path.host.c_str()) == 0) return TRUE;
+        SetLastErrorFromErrno();
+        return FALSE;
+    }
     if (path.isRoot || (ReadAttributes(path.host, -1, path.info) & FILE_ATTRIBUTE_READONLY)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -390,7 +397,14 @@ BOOL DeleteResolved(const ResolvedPath& path, bool folder)
 
 } // namespace
 
-DWORD AttributesOf(const std::string& host, const struct stat& info) { return ReadAttributes(host, -1, info); }
+DWORD AttributesOf(const std::string& host, const struct stat& info)
+{
+    DWORD attributes = ReadAttributes(host, -1, info);
+    struct stat own;
+    if (::lstat(host.c_str(), &own) == 0 && S_ISLNK(own.st_mode))
+        attributes = (attributes & ~DWORD(FILE_ATTRIBUTE_NORMAL)) | FILE_ATTRIBUTE_REPARSE_POINT;
+    return attributes;
+}
 
 FILETIME ToFileTime(const struct timespec& time)
 {
@@ -420,6 +434,26 @@ std::shared_ptr<FileObject> DataFileFor(HANDLE handle, bool write)
     return file;
 }
 
+HANDLE OpenDevice(const ResolvedPath& path, const Access& access)
+{
+    // Of the devices only NUL exists here: it takes every write and reads as empty, and shares.
+    if (!path.nulDevice) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    auto file = std::make_shared<FileObject>();
+    file->fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (file->fd < 0) {
+        SetLastErrorFromErrno();
+        return INVALID_HANDLE_VALUE;
+    }
+    ::fstat(file->fd, &file->identity);
+    file->canRead = access.readData;
+    file->canWrite = access.writeData || access.appendData;
+    SetLastError(0);
+    return AddHandle(std::move(file));
+}
+
 int DescriptorOf(HANDLE handle)
 {
     auto file = LookUp<FileObject>(handle);
@@ -442,6 +476,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     }
     w32::ResolvedPath path;
     if (!w32::ResolveFileOrStream(fileName, disposition, path)) return INVALID_HANDLE_VALUE;
+    if (path.device) return w32::OpenDevice(path, access);
 
     const bool truncating = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
     const DWORD requested = flagsAndAttributes & 0xFFFF;
@@ -808,6 +843,7 @@ DWORD GetFileAttributesW(LPCWSTR fileName)
 {
     w32::ResolvedPath path;
     if (!w32::ResolvePath(fileName, path)) return INVALID_FILE_ATTRIBUTES;
+    if (path.device) return FILE_ATTRIBUTE_ARCHIVE;
     if (!path.exists) {
         SetLastError(w32::MissingPathError(path));
         return INVALID_FILE_ATTRIBUTES;
@@ -830,7 +866,7 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES)
 {
     w32::ResolvedPath path;
     if (!w32::ResolvePath(pathName, path)) return FALSE;
-    if (path.exists) {
+    if (path.exists || path.device) {
         SetLastError(ERROR_ALREADY_EXISTS);
         return FALSE;
     }
@@ -872,7 +908,7 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
         SetLastError(w32::MissingPathError(source));
         return FALSE;
     }
-    if (source.isRoot || target.isRoot) {
+    if (source.isRoot || target.isRoot || target.device) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -914,8 +950,22 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
         SetLastError(ERROR_NOT_SAME_DEVICE);
         return FALSE;
     }
-    // To another volume: a copy, then the original goes (outside the guards, which the copy takes).
-    if (!CopyFileW(existingFileName, newFileName, FALSE)) return FALSE;
+    // To another volume: a copy beside the destination, which then takes its place in one step,
+    // so that a copy that fails (a full volume) leaves a file in the way as it was; then the
+    // original goes (outside the guards, which the copy takes).
+    std::u16string copy;
+    for (unsigned attempt = 1; copy.empty(); ++attempt) {
+        const std::u16string candidate = target.windows + u"~w32move" + w32::ToUtf16(std::to_string(attempt));
+        if (CopyFileW(existingFileName, candidate.c_str(), TRUE)) copy = candidate;
+        else if (GetLastError() != ERROR_FILE_EXISTS || attempt == 1000) return FALSE;
+    }
+    if (!MoveFileExW(copy.c_str(), newFileName, flags & MOVEFILE_REPLACE_EXISTING)) {
+        const DWORD error = GetLastError();
+        SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(copy.c_str());
+        SetLastError(error);
+        return FALSE;
+    }
     const DWORD attributes = w32::AttributesOf(source.host, source.info);
     SetFileAttributesW(existingFileName, attributes & ~FILE_ATTRIBUTE_READONLY);
     return DeleteFileW(existingFileName);
@@ -965,6 +1015,43 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
         return FALSE;
     }
     SetLastError(0);
+    return TRUE;
+}
+
+BOOLEAN CreateSymbolicLinkW(LPCWSTR symlinkFileName, LPCWSTR targetFileName, DWORD flags)
+{
+    if (!targetFileName || !*targetFileName ||
+        (flags & ~DWORD(SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    w32::ResolvedPath link;
+    if (!w32::ResolvePath(symlinkFileName, link)) return FALSE;
+    if (link.exists || link.device) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
+    if (!link.parentExists) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    // An absolute target is stored as its host path; a relative one stays relative to the link.
+    const std::u16string target(targetFileName);
+    const bool absolute = target.size() >= 2 && ((target[0] == u'\\' || target[0] == u'/') ||
+                                                 (target[1] == u':'));
+    std::string host;
+    if (absolute) {
+        w32::ResolvedPath resolved;
+        if (!w32::ResolvePath(targetFileName, resolved)) return FALSE;
+        host = resolved.host.empty() ? resolved.hostRoot : resolved.host;
+    } else {
+        host = w32::ToUtf8(target.c_str());
+        for (char& c : host) if (c == '\\') c = '/';
+    }
+    if (host.empty() || ::symlink(host.c_str(), link.host.c_str()) != 0) {
+        w32::SetLastErrorFromErrno();
+        return FALSE;
+    }
     return TRUE;
 }
 

@@ -58,7 +58,12 @@ struct ResolvedPath
     bool parentExists = false;  ///< every component but the last exists as a folder
     bool exists = false;        ///< the path exists; `info` describes it
     bool remote = false;        ///< on a share, directly or through a network drive
-    struct stat info {};
+    bool link = false;          ///< the path itself is a host symbolic link (a reparse point)
+    /// The last component is a reserved device name ("NUL", "com1.txt"): `host` is empty and
+    /// `exists` false, so that nothing on the host is made or changed under that name.
+    bool device = false;
+    bool nulDevice = false;     ///< the device is NUL, which opens as the host's /dev/null
+    struct stat info {};        ///< of the link's target when that exists, else of the link
 };
 
 /// How the last component is checked: a plain name, or a find-file pattern with * and ?.
@@ -87,9 +92,12 @@ int DescriptorOf(HANDLE handle);
 bool IsSystemModule(HMODULE module);
 FARPROC SystemModuleProcedure(LPCSTR name);
 
-/// Windows' upper-case mapping of one UTF-16 unit (ASCII, Latin-1, Latin Extended-A, Greek and
-/// Cyrillic), independent of the C locale.
+/// Windows' upper-case mapping of one UTF-16 unit, the one its file names compare with: the
+/// simple case pairs of the whole BMP (W32CaseData.cpp), independent of the C locale.
 char16_t UpperCase(char16_t c);
+/// Lower case and its upper case, sorted by the first.
+extern const char16_t kUpperCasePairs[][2];
+extern const size_t kUpperCasePairCount;
 /// Compares two names ignoring case; <0, 0 or >0.
 int CompareNoCase(const std::u16string& a, const std::u16string& b);
 bool EqualNoCase(const std::u16string& a, const std::u16string& b);
@@ -112,7 +120,8 @@ bool MakeHostFolders(const std::string& hostPath);
 
 /// The Windows attributes of a host file: read-only is a file's owner write bit, the rest (and a
 /// folder's read-only bit) live in the user.w32.attrib extended attribute. A regular file without
-/// it is FILE_ATTRIBUTE_ARCHIVE, as a new file is.
+/// it is FILE_ATTRIBUTE_ARCHIVE, as a new file is. A host symbolic link adds
+/// FILE_ATTRIBUTE_REPARSE_POINT to its target's attributes.
 DWORD AttributesOf(const std::string& host, const struct stat& info);
 FILETIME ToFileTime(const struct timespec& time);
 /// The creation time: one set by SetFileTime (user.w32.created), else the birth time, else the

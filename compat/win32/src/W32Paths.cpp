@@ -1,5 +1,8 @@
 // Windows paths on the host: drive letters and shares mapped to host folders, the long-path
 // prefixes, both separators, names found ignoring case, and the settings that drive the mapping.
+// Names follow Windows' rules: trailing dots and spaces go, the reserved device names (NUL, CON,
+// AUX, PRN, COM1-9, LPT1-9, with any extension) name devices in every folder of a drive, and
+// case is compared with Windows' simple case pairs of the whole BMP.
 //
 // Drive X is the host folder W32_DRIVE_X; without the setting drive C is the stand-in's own folder
 // (W32_ROOT/c, W32_ROOT defaulting to $HOME/.w32) and drive Z is the host's root, as under Wine,
@@ -10,6 +13,7 @@
 
 #include <winerror.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +57,45 @@ bool IsHostFolder(const std::string& path)
 {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Looks at a directory entry without following it when it is a symbolic link: `info` then
+// describes the link's target, or the link itself when the target is missing.
+bool StatEntry(const std::string& path, struct stat& info, bool& link)
+{
+    if (::lstat(path.c_str(), &info) != 0) return false;
+    link = S_ISLNK(info.st_mode);
+    if (link) {
+        struct stat target;
+        if (::stat(path.c_str(), &target) == 0) info = target;
+    }
+    return true;
+}
+
+bool IsWildcard(char16_t c) { return c == u'*' || c == u'?'; }
+
+// Windows drops the spaces and dots that end a path's last name, and one dot that ends a folder
+// name on the way ("a.\b. ." is "a\b").
+void DropTrailingDots(std::u16string& part, bool last)
+{
+    if (!last) {
+        if (!part.empty() && part.back() == u'.') part.pop_back();
+        return;
+    }
+    while (!part.empty() && (part.back() == u'.' || part.back() == u' ')) part.pop_back();
+}
+
+// A reserved device name: AUX, CON, NUL, PRN, COM1-9 or LPT1-9, whatever follows a dot and
+// whatever spaces end the part before it.
+bool IsDeviceName(const std::u16string& leaf, bool& isNul)
+{
+    std::u16string base = leaf.substr(0, leaf.find(u'.'));
+    while (!base.empty() && base.back() == u' ') base.pop_back();
+    for (char16_t& c : base) c = UpperCase(c);
+    isNul = base == u"NUL";
+    if (base.size() == 3) return isNul || base == u"AUX" || base == u"CON" || base == u"PRN";
+    return base.size() == 4 && (base.compare(0, 3, u"COM") == 0 || base.compare(0, 3, u"LPT") == 0) &&
+           base[3] >= u'1' && base[3] <= u'9';
 }
 
 // The entry of `folder` whose name equals `name` ignoring case; the exact name wins, and among
@@ -184,20 +227,14 @@ std::u16string CurrentWindowsFolder()
 
 char16_t UpperCase(char16_t c)
 {
-    if (c >= u'a' && c <= u'z') return char16_t(c - 32);
-    if (c < 0x80) return c;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return char16_t(c - 0x20);
-    if (c == 0xFF) return 0x178;
-    if (c >= 0x100 && c <= 0x17F) {
-        if (c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;  // no simple pair
-        // Upper case sits on the odd unit in these two runs and on the even one elsewhere.
-        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c : char16_t(c - 1);
-        return (c & 1) ? char16_t(c - 1) : c;
+    if (c < 0x80) return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    size_t low = 0, high = kUpperCasePairCount;
+    while (low < high) {
+        const size_t middle = (low + high) / 2;
+        if (kUpperCasePairs[middle][0] < c) low = middle + 1;
+        else high = middle;
     }
-    if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return char16_t(c - 0x20);
-    if (c >= 0x430 && c <= 0x44F) return char16_t(c - 0x20);
-    if (c >= 0x450 && c <= 0x45F) return char16_t(c - 0x50);
-    return c;
+    return low < kUpperCasePairCount && kUpperCasePairs[low][0] == c ? kUpperCasePairs[low][1] : c;
 }
 
 int CompareNoCase(const std::u16string& a, const std::u16string& b)
@@ -330,6 +367,11 @@ bool FullWindowsPath(const char16_t* path, PathUse use, std::u16string& full, si
             if (!parts.empty()) parts.pop_back();  // never above the root
             continue;
         }
+        const bool last = start > rest.size();
+        // A pattern's wildcards keep their dots: "*." is a pattern of its own.
+        if (!(last && use == PathUse::Pattern && std::find_if(part.begin(), part.end(), IsWildcard) != part.end()))
+            DropTrailingDots(part, last);
+        if (part.empty()) continue;
         parts.push_back(std::move(part));
     }
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -355,6 +397,15 @@ bool ResolvePath(const char16_t* path, ResolvedPath& out, PathUse use)
     out = ResolvedPath();
     if (!FullWindowsPath(path, use, out.windows, out.rootLength)) return false;
     const std::u16string& windows = out.windows;
+    // Devices answer in every folder of every drive, not on shares.
+    bool isNul = false;
+    if (use == PathUse::Name && windows[0] != u'\\' && windows.size() > out.rootLength &&
+        IsDeviceName(windows.substr(windows.rfind(u'\\') + 1), isNul)) {
+        out.device = true;
+        out.nulDevice = isNul;
+        out.parentExists = true;
+        return true;
+    }
     if (windows[0] == u'\\') {
         const size_t serverEnd = windows.find(u'\\', 2);
         const std::u16string server = windows.substr(2, serverEnd - 2);
@@ -388,24 +439,26 @@ bool ResolvePath(const char16_t* path, ResolvedPath& out, PathUse use)
     // The exact name first; only a miss pays for the walk that ignores case.
     std::string exact = out.hostRoot;
     for (const std::string& part : parts) exact = JoinHost(exact, part);
-    if (::stat(exact.c_str(), &out.info) == 0) {
+    if (StatEntry(exact, out.info, out.link)) {
         out.host = exact;
         out.exists = true;
         return true;
     }
     std::string current = out.hostRoot;
     for (size_t i = 0; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
         std::string candidate = JoinHost(current, parts[i]);
         struct stat info;
-        bool found = ::stat(candidate.c_str(), &info) == 0;
+        bool link = false;
+        auto look = [&] { return last ? StatEntry(candidate, info, link) : ::stat(candidate.c_str(), &info) == 0; };
+        bool found = look();
         if (!found && errno == ENOENT) {
             std::string name;
             if (FindIgnoringCase(current, parts[i], name)) {
                 candidate = JoinHost(current, name);
-                found = ::stat(candidate.c_str(), &info) == 0;
+                found = look();
             }
         }
-        const bool last = i + 1 == parts.size();
         if (!found || (!last && !S_ISDIR(info.st_mode))) {
             out.host = candidate;
             for (size_t k = i + 1; k < parts.size(); ++k) out.host = JoinHost(out.host, parts[k]);
@@ -416,6 +469,7 @@ bool ResolvePath(const char16_t* path, ResolvedPath& out, PathUse use)
         if (last) {
             out.host = candidate;
             out.exists = true;
+            out.link = link;
             out.info = info;
         }
     }

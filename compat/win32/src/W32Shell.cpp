@@ -73,6 +73,8 @@ bool RemoveTree(const std::u16string& path)
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
     if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return DeleteFileW(path.c_str());
+    // A link goes without what it leads to.
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return RemoveDirectoryW(path.c_str());
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW((path + u"\\*").c_str(), &data);
     if (find != INVALID_HANDLE_VALUE) {

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #undef CreateFile
 
@@ -118,6 +120,91 @@ TEST_F(GFileSystemCopyTest, CopiesIntoTheSourceItselfAreRefusedBeforeCopyingAnyt
     GPathName result;
     GFileSystem::CopyFolderTo(Path("src"), Path("src2"), result, false);
     EXPECT_EQ(Content(Path("src2/src/sub/b.txt")), "b");
+}
+
+/// Other names of a folder: through a second drive letter, and natively through the computer's
+/// administrative share. Under Wine drive Z is the host's root, which holds the prefix's drive C.
+std::vector<std::u16string> SecondNamesOf(const std::u16string& folder)
+{
+    std::vector<std::u16string> names;
+#ifdef _WIN32
+    if (!RunsUnderWine() || (folder[0] != u'C' && folder[0] != u'c')) return names;
+    WCHAR prefix[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(W(u"WINEPREFIX"), prefix, MAX_PATH);
+    std::u16string root = length && length < MAX_PATH ? U(prefix) : std::u16string();
+    if (root.empty() && GetEnvironmentVariableW(W(u"HOME"), prefix, MAX_PATH)) root = U(prefix) + u"/.wine";
+    if (!root.empty()) names.push_back(u"Z:" + root + u"/drive_c" + folder.substr(2));
+#else
+    const char* root = std::getenv("W32_ROOT");
+    const std::string host = folder[0] == u'Z' ? "/" : folder[0] == u'C' && root ? std::string(root) + "/c" : "";
+    if (host.empty()) return names;
+    ::setenv("W32_DRIVE_Q", host.c_str(), 1);
+    names.push_back(u"Q:" + folder.substr(2));
+    WCHAR computer[64];
+    DWORD size = 64;
+    if (GetComputerNameW(computer, &size))
+        names.push_back(u"\\\\" + U(computer) + u"\\" + folder.substr(0, 1) + u"$" + folder.substr(2));
+#endif
+    for (std::u16string& name : names)
+        for (char16_t& c : name) c = c == u'/' ? u'\\' : c;
+    return names;
+}
+
+TEST_F(GFileSystemCopyTest, CopiesIntoTheSourceByAnotherNameAreRefusedBeforeCopyingAnything)
+{
+    MakeTree();
+    const std::vector<std::u16string> names = SecondNamesOf(mFolder);
+    if (names.empty()) GTEST_SKIP() << "no second name for the test folder";
+    for (const std::u16string& name : names) {
+        SCOPED_TRACE(Narrow(name));
+        GPathName alias;
+        alias.SetNativePathString(FromUnits(name));
+        ASSERT_TRUE(GFileSystem::FolderExists(alias / GPathName("src/sub")));
+        for (const char* inside : {"src", "src/sub", "src/new/deeper"}) {
+            SCOPED_TRACE(inside);
+            GPathName result;
+            EXPECT_EQ(ExceptionIDOf([&] {
+                          GFileSystem::CopyFolderTo(Path("src"), alias / GPathName(inside), result, true);
+                      }), 40068);
+            EXPECT_EQ(ExceptionIDOf([&] {
+                          GFileSystem::CopyFolderContentsTo(Path("src"), alias / GPathName(inside), true);
+                      }), 40068);
+        }
+    }
+    EXPECT_FALSE(Exists(Path("src/src")));
+    EXPECT_FALSE(Exists(Path("src/sub/src")));
+    EXPECT_FALSE(Exists(Path("src/new")));
+    EXPECT_FALSE(Exists(Path("src/sub/a.txt")));
+    EXPECT_FALSE(Exists(Path("src/a.txt/a.txt")));
+    // The same folder by another name, beside the source rather than in it, is a fine place.
+    GPathName result;
+    GPathName elsewhere;
+    elsewhere.SetNativePathString(FromUnits(names[0]));
+    GFileSystem::CopyFolderTo(Path("src"), elsewhere / GPathName("copy"), result, false);
+    EXPECT_EQ(Content(Path("copy/src/sub/b.txt")), "b");
+#ifndef _WIN32
+    ::unsetenv("W32_DRIVE_Q");
+#endif
+}
+
+TEST_F(GFileSystemCopyTest, CopiesNeverEnterSymbolicLinks)
+{
+    MakeTree();
+    MakeFile(Path("outside/secret.txt"), "s");
+    if (!MakeSymbolicLink(Native(Path("src/folder")), Native(Path("outside")), true))
+        GTEST_SKIP() << "no symbolic links on this system";
+    // Wine shows no link to a file.
+    ASSERT_TRUE(MakeSymbolicLink(Native(Path("src/file")), Native(Path("outside/secret.txt")), false) ||
+                RunsUnderWine());
+    GPathName result;
+    GFileSystem::CopyFolderTo(Path("src"), Path("copy"), result, false);
+    EXPECT_EQ(Content(Path("copy/src/sub/b.txt")), "b");
+    EXPECT_FALSE(Exists(Path("copy/src/folder")));
+    EXPECT_FALSE(Exists(Path("copy/src/file")));
+    GFileSystem::CopyFolderContentsTo(Path("src"), Path("contents"), false);
+    EXPECT_EQ(Content(Path("contents/a.txt")), "a");
+    EXPECT_FALSE(Exists(Path("contents/folder")));
+    EXPECT_FALSE(Exists(Path("contents/file")));
 }
 
 TEST_F(GFileSystemCopyTest, ALinkBackIntoTheSourceIsCopiedAsALink)

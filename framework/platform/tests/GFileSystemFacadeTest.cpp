@@ -1,5 +1,6 @@
 #include "GFileSystem.h"
 #include "GFileTestSupport.h"
+#include "GWineTestSupport.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -359,6 +360,66 @@ TEST_F(GFileSystemFacadeTest, LinkedFoldersGoAsLinksUnlessEntered)
     EXPECT_TRUE(GFileSystem::RemoveFolder(Path("tree"), -1, -1));
     EXPECT_FALSE(Exists(Path("tree")));
     EXPECT_FALSE(Exists(Path("target")));
+}
+
+/// Junctions and symbolic links are links: what they lead to is outside the folder.
+TEST_F(GFileSystemFacadeTest, SymbolicLinksAreEnteredOnlyWhereTheMasksAskForLinks)
+{
+    MakeFolder(Path("outside"));
+    MakeFile(Path("outside/kept.txt"));
+    // Wine shows no link to a file.
+    bool fileLinks = true;
+    auto makeTree = [&] {
+        MakeFolder(Path("tree"));
+        MakeFile(Path("tree/own.txt"));
+        const bool made = MakeSymbolicLink(Native(Path("tree/folder")), Native(Path("outside")), true);
+        fileLinks = MakeSymbolicLink(Native(Path("tree/file")), Native(Path("outside/kept.txt")), false) && fileLinks;
+        return made;
+    };
+    if (!makeTree()) GTEST_SKIP() << "no symbolic links on this system";
+    ASSERT_TRUE(fileLinks || RunsUnderWine());
+
+    // A walk that does not descend into links reports the links but nothing behind them.
+    int32_t entries = 0;
+    for (GFileSystemIterator it(Path("tree"), -1, -1 & ~4); it != GFileSystemIterator::cEnd; ++it) {
+        EXPECT_NE(Text(it->GetLeaf()), "kept.txt");
+        ++entries;
+    }
+    EXPECT_EQ(entries, fileLinks ? 3 : 2);
+    int32_t links = 0;
+    for (GFileSystemIterator it(Path("tree"), 4, 0); it != GFileSystemIterator::cEnd; ++it) ++links;
+    EXPECT_EQ(links, fileLinks ? 2 : 1);
+
+    // Wine removes no symbolic link: there the removal fails at the link, and only what it
+    // leaves untouched can be seen.
+    if (RunsUnderWine()) {
+        EXPECT_FALSE(GFileSystem::TryToRemoveFolder(Path("tree"), -1, 2 | 8));
+        EXPECT_TRUE(Exists(Path("outside/kept.txt")));
+        EXPECT_TRUE(Exists(Path("tree/folder/kept.txt")));
+        return;
+    }
+    EXPECT_TRUE(GFileSystem::RemoveFolder(Path("tree"), -1, 2 | 8));
+    EXPECT_FALSE(Exists(Path("tree")));
+    EXPECT_TRUE(Exists(Path("outside/kept.txt")));
+
+    // The link as the folder to remove goes alone.
+    ASSERT_TRUE(MakeSymbolicLink(Native(Path("top")), Native(Path("outside")), true));
+    EXPECT_TRUE(GFileSystem::RemoveFolder(Path("top"), -1, 2 | 8));
+    EXPECT_FALSE(Exists(Path("top")));
+    EXPECT_TRUE(Exists(Path("outside/kept.txt")));
+
+    // Links not removable by the mask keep the folder.
+    ASSERT_TRUE(makeTree());
+    EXPECT_FALSE(GFileSystem::RemoveFolder(Path("tree"), 1 | 2, 2 | 8));
+    EXPECT_TRUE(Exists(Path("tree/folder")));
+    EXPECT_TRUE(Exists(Path("outside/kept.txt")));
+
+    // Asked to enter links, the removal takes what they lead to and the links, not the folder
+    // a link names.
+    EXPECT_TRUE(GFileSystem::RemoveFolder(Path("tree"), -1, -1));
+    EXPECT_FALSE(Exists(Path("tree")));
+    EXPECT_FALSE(Exists(Path("outside/kept.txt")));
+    EXPECT_TRUE(IsEmptyFolderOnDisk(Path("outside")));
 }
 
 TEST_F(GFileSystemFacadeTest, ALinkBackIntoTheRemovalGoesAsALink)

@@ -9,6 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 #undef CreateFile
 
@@ -56,6 +62,42 @@ protected:
 
     std::u16string mOtherVolume;
 };
+
+/// The names of a folder's entries, in order.
+std::vector<std::string> Entries(const GPathName& folder)
+{
+    std::vector<std::string> names;
+    for (GFileSystemIterator it(folder, -1, 0); it != GFileSystemIterator::cEnd; ++it) names.push_back(Text(it->GetLeaf()));
+    return names;
+}
+
+#ifndef _WIN32
+/// Within its scope no file of this process grows beyond `bytes`: a volume that fills up. A write
+/// past the limit fails (EFBIG) in place of killing the process.
+class SmallVolume
+{
+public:
+    explicit SmallVolume(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &mSaved);
+        mSignal = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = mSaved;
+        small.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~SmallVolume()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &mSaved);
+        std::signal(SIGXFSZ, mSignal);
+    }
+    SmallVolume(const SmallVolume&) = delete;
+    SmallVolume& operator=(const SmallVolume&) = delete;
+
+private:
+    struct rlimit mSaved;
+    void (*mSignal)(int);
+};
+#endif
 
 /// The system's refusal to move a folder to another volume: 17, or 5 from Wine.
 bool IsNotSameDevice(int32_t code) { return code == 17 || (RunsUnderWine() && code == 5); }
@@ -110,6 +152,101 @@ TEST_F(GFileSystemMoveTest, RenamingKeepsLinksLinksAndRefusesToOverwrite)
     EXPECT_TRUE(GFileSystem::FolderExists(Path("e")));
     GPathName noFolder = Path("gone");
     EXPECT_EQ(SystemErrorOf([&] { GFileSystem::RenameFolder(noFolder, GString("f")); }), 3);
+}
+
+TEST_F(GFileSystemMoveTest, NewNamesThatAreNoBareLeafAreRefused)
+{
+    MakeFile(Path("in/file.txt"), "stays");
+    ASSERT_TRUE(GFileSystem::CreateFolder(Path("in/folder")));
+    for (const char* name : {"..\\out.txt", "../out.txt", "sub\\x", "sub/x", ".", "..", "...", " ", ". .", "C:x", "x:y", ""}) {
+        SCOPED_TRACE(name);
+        GPathName file = Path("in/file.txt");
+        EXPECT_EQ(SystemErrorOf([&] { GFileSystem::RenameFile(file, GString(name), nullptr, false); }), 123);
+        EXPECT_EQ(file, Path("in/file.txt"));
+        GPathName folder = Path("in/folder");
+        EXPECT_EQ(SystemErrorOf([&] { GFileSystem::RenameFolder(folder, GString(name)); }), 123);
+        EXPECT_EQ(folder, Path("in/folder"));
+    }
+    EXPECT_EQ(Content(Path("in/file.txt")), "stays");
+    EXPECT_TRUE(GFileSystem::FolderExists(Path("in/folder")));
+    EXPECT_EQ(Entries(mRoot), std::vector<std::string>{"in"});
+    EXPECT_EQ(Entries(Path("in")), (std::vector<std::string>{"file.txt", "folder"}));
+    // Dots inside a name are a name.
+    GPathName file = Path("in/file.txt");
+    GFileSystem::RenameFile(file, GString("..name..txt"), nullptr, false);
+    EXPECT_EQ(Content(Path("in/..name..txt")), "stays");
+}
+
+/// What failed overwrites leave behind: the file that was in the way exactly as it was, and no
+/// partial copy beside it.
+TEST_F(GFileSystemMoveTest, AFailedOverwriteLeavesTheOldFileAsItWas)
+{
+    const GPathName other = OtherVolume();
+    const std::string old = "old content of the destination";
+    const std::string fresh(256 * 1024, 'n');
+    enum Operation { cCopy, cMove, cMoveAcross };
+    for (const Operation operation : {cCopy, cMove, cMoveAcross}) {
+        for (const bool locked : {true, false}) {
+#ifdef _WIN32
+            if (!locked) continue;  // no volume of this process fills up here
+#endif
+            SCOPED_TRACE(std::to_string(operation) + (locked ? " locked" : " full"));
+            // A rename within the volume needs no room.
+            if (operation == cMove && !locked) continue;
+            const GPathName folder = operation == cMoveAcross ? other / GPathName("dest") : Path("dest");
+            const GPathName destination = folder / GPathName("f.bin");
+            MakeFile(Path("src/f.bin"), fresh);
+            MakeFile(destination, old);
+            GPathName result;
+            int32_t error = 0;
+            {
+                // A reader that does not share deletion keeps the name in place, as Windows does.
+                HANDLE reader = locked ? CreateFileW(W(Native(destination)), GENERIC_READ,
+                                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                                     FILE_ATTRIBUTE_NORMAL, nullptr)
+                                       : INVALID_HANDLE_VALUE;
+                ASSERT_EQ(locked, reader != INVALID_HANDLE_VALUE);
+                auto run = [&] {
+                    error = SystemErrorOf([&] {
+                        if (operation == cCopy) GFileSystem::CopyFileTo(Path("src/f.bin"), folder, result, true);
+                        else GFileSystem::MoveFileTo(Path("src/f.bin"), folder, result, true);
+                    });
+                };
+#ifndef _WIN32
+                if (!locked) {
+                    const SmallVolume full(64 * 1024);
+                    run();
+                } else
+#endif
+                    run();
+                if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+            }
+            EXPECT_NE(error, 0);
+            EXPECT_EQ(Content(destination), old);
+            EXPECT_EQ(Entries(folder), std::vector<std::string>{"f.bin"});
+            EXPECT_EQ(Content(Path("src/f.bin")), fresh);
+            RemoveTree(Native(folder));
+        }
+    }
+}
+
+TEST_F(GFileSystemMoveTest, OverwritesReplaceTheOldFileWhole)
+{
+    const GPathName other = OtherVolume();
+    for (const bool across : {false, true}) {
+        SCOPED_TRACE(across ? "across volumes" : "within the volume");
+        const GPathName folder = across ? other : Path("dest");
+        MakeFile(folder / GPathName("f.txt"), "old and longer than the new");
+        MakeFile(Path("src/f.txt"), "new");
+        GPathName result;
+        GFileSystem::CopyFileTo(Path("src/f.txt"), folder, result, true);
+        EXPECT_EQ(Content(result), "new");
+        MakeFile(Path("src/f.txt"), "newer");
+        GFileSystem::MoveFileTo(Path("src/f.txt"), folder, result, true);
+        EXPECT_EQ(Content(result), "newer");
+        EXPECT_FALSE(Exists(Path("src/f.txt")));
+        EXPECT_EQ(Entries(folder), std::vector<std::string>{"f.txt"});
+    }
 }
 
 TEST_F(GFileSystemMoveTest, FileTypesAreExtensions)

@@ -33,6 +33,23 @@ int32_t SystemErrorOf(Action action)
     return 0;
 }
 
+/// Makes a symbolic link; false where the system makes none, for the tests to skip.
+inline bool MakeSymbolicLink(const std::u16string& link, const std::u16string& target, bool folder)
+{
+    const DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE | (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0);
+    if (!CreateSymbolicLinkW(W(link), W(target), flags)) return false;
+#ifdef _WIN32
+    // Wine answers success and makes nothing. It shows the host's links to folders as reparse
+    // points but a link to a file as that file, which its DeleteFileW then deletes: none made.
+    if (folder && GetFileAttributesW(W(link)) == INVALID_FILE_ATTRIBUTES) {
+        RunOnWineHost(u"ln", {u"-s", target, link});
+        for (int round = 0; round < 100 && GetFileAttributesW(W(link)) == INVALID_FILE_ATTRIBUTES; ++round) Sleep(20);
+    }
+#endif
+    const DWORD attributes = GetFileAttributesW(W(link));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 /// A suite with a new folder under the temporary folder for each test, removed afterwards, and
 /// the platform layer (COM included) started.
 class GFileTestBase : public GPlatformTestBase

@@ -441,6 +441,48 @@ TEST_F(PWin32FileApiTest, MovingAndCopying)
     EXPECT_EQ("in", ReadWhole(Path(u"moved\\in.txt")));
 }
 
+TEST_F(PWin32FileApiTest, SymbolicLinksAreReparsePointsThatGoAlone)
+{
+    ASSERT_TRUE(CreateDirectoryW(W(Path(u"target")), nullptr));
+    ASSERT_TRUE(WriteWhole(Path(u"target\\in.txt"), "in"));
+    const DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+    if (!CreateSymbolicLinkW(W(Path(u"folder")), W(Path(u"target")), flags | SYMBOLIC_LINK_FLAG_DIRECTORY) ||
+        GetFileAttributesW(W(Path(u"folder"))) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "no symbolic links on this system";
+    ASSERT_TRUE(CreateSymbolicLinkW(W(Path(u"file")), W(Path(u"target\\in.txt")), flags));
+    ASSERT_TRUE(CreateSymbolicLinkW(W(Path(u"relative")), W(u"target\\in.txt"), flags));
+    ASSERT_TRUE(CreateSymbolicLinkW(W(Path(u"dangling")), W(Path(u"missing")), flags));
+    EXPECT_FALSE(CreateSymbolicLinkW(W(Path(u"file")), W(Path(u"target")), flags));
+    EXPECT_EQ(DWORD(ERROR_ALREADY_EXISTS), GetLastError());
+
+    EXPECT_EQ(DWORD(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT),
+              GetFileAttributesW(W(Path(u"folder"))) & ~DWORD(FILE_ATTRIBUTE_ARCHIVE));
+    for (const char16_t* leaf : {u"file", u"relative", u"dangling"}) {
+        SCOPED_TRACE(Narrow(leaf));
+        const DWORD attributes = GetFileAttributesW(W(Path(leaf)));
+        ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes);
+        EXPECT_EQ(DWORD(FILE_ATTRIBUTE_REPARSE_POINT), attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+    }
+    // Opening follows the link; the find record marks it.
+    EXPECT_EQ("in", ReadWhole(Path(u"folder\\in.txt")));
+    EXPECT_EQ("in", ReadWhole(Path(u"file")));
+    EXPECT_EQ("in", ReadWhole(Path(u"relative")));
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(W(Path(u"folder")), &data);
+    ASSERT_NE(INVALID_HANDLE_VALUE, find);
+    FindClose(find);
+    EXPECT_TRUE(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_EQ(DWORD(IO_REPARSE_TAG_SYMLINK), data.dwReserved0);
+
+    // Removing a link removes the link, never what it leads to.
+    EXPECT_TRUE(RemoveDirectoryW(W(Path(u"folder"))));
+    EXPECT_TRUE(DeleteFileW(W(Path(u"file"))));
+    EXPECT_TRUE(DeleteFileW(W(Path(u"dangling"))));
+    for (const char16_t* leaf : {u"folder", u"file", u"dangling"})
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(W(Path(leaf))));
+    EXPECT_EQ("in", ReadWhole(Path(u"target\\in.txt")));
+}
+
 TEST_F(PWin32FileApiTest, TemporaryFileNames)
 {
     WCHAR name[MAX_PATH];

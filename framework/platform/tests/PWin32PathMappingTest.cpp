@@ -7,6 +7,9 @@
 #include <windows.h>
 #include <winnetwk.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 class PWin32PathMappingTest : public PWin32FolderTest {};
@@ -87,6 +90,109 @@ TEST_F(PWin32PathMappingTest, ForbiddenCharactersAreInvalidNames)
                   CreateFileW(W(Path(leaf)), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         EXPECT_EQ(DWORD(ERROR_INVALID_NAME), GetLastError());
     }
+}
+
+/// The names a folder holds, sorted by units and joined with "|".
+std::u16string Listing(const std::u16string& folder)
+{
+    std::vector<std::u16string> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(W(folder + u"\\*"), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::u16string name = U(data.cFileName);
+            if (name != u"." && name != u"..") names.push_back(name);
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    std::sort(names.begin(), names.end());
+    std::u16string joined;
+    for (const std::u16string& name : names) joined += (joined.empty() ? u"" : u"|") + name;
+    return joined;
+}
+
+// Windows' own rules for names, row for row as Windows gives them: trailing dots and spaces
+// dropped, reserved device names in every folder whatever their extension, and case compared
+// with the simple case pairs of the whole BMP (not the variants that only upper-case to a
+// letter: micro sign, dotless i, long s, title-case digraphs, sharp s, Kelvin sign).
+TEST_F(PWin32PathMappingTest, NamesFollowWindowsRules)
+{
+    const struct Row
+    {
+        const char16_t* create;  // made as a file first, unless null
+        const char16_t* lookUp;
+        bool found;
+        const char16_t* listing;  // what the folder then holds
+    } rows[] = {
+        {u"a.", u"a", true, u"a"},
+        {u"b ", u"b", true, u"b"},
+        {u"c. . ", u"c", true, u"c"},
+        {u"d.txt.", u"D.TXT", true, u"d.txt"},
+        {u"e", u"e...", true, u"e"},
+        {u"f", u"f . ", true, u"f"},
+        {u"g..h", u"g.h", false, u"g..h"},
+        {u".i", u".i.", true, u".i"},
+        {u"NUL", u"nul", true, u""},
+        {u"nul.txt", u"NUL.TXT", true, u""},
+        {u"Nul.tar.gz", u"nUL", true, u""},
+        {u"NUL ", u"NUL.", true, u""},
+        {u"NUL .txt", u"nul", true, u""},
+        {nullptr, u"CON", true, u""},
+        {nullptr, u"con.", true, u""},
+        {nullptr, u"aux.c", true, u""},
+        {nullptr, u"PRN.", true, u""},
+        {nullptr, u"com1", true, u""},
+        {nullptr, u"COM9.x.y", true, u""},
+        {nullptr, u"lpt1.txt", true, u""},
+        {nullptr, u"LPT9", true, u""},
+        {u"COM0", u"com0", true, u"COM0"},
+        {u"LPT10", u"lpt10", true, u"LPT10"},
+        {u"xNUL", u"XNUL", true, u"xNUL"},
+        {u"NULx.txt", u"nulx.TXT", true, u"NULx.txt"},
+        {u"CONSOLE", u"console", true, u"CONSOLE"},
+        {u"COM", u"com0", false, u"COM"},
+        {u"\u00e9t\u00e9", u"\u00c9T\u00c9", true, u"\u00e9t\u00e9"},
+        {u"\u0386\u03b8\u03ae\u03bd\u03b1", u"\u03ac\u0398\u0389\u039d\u0391", true, u"\u0386\u03b8\u03ae\u03bd\u03b1"},
+        {u"\u03a9\u03bc\u03ad\u03b3\u03b1.", u"\u03a9\u039c\u0388\u0393\u0391", true, u"\u03a9\u03bc\u03ad\u03b3\u03b1"},
+        {u"\u0490\u0430\u043d\u043e\u043a", u"\u0491\u0410\u041d\u041e\u041a", true, u"\u0490\u0430\u043d\u043e\u043a"},
+        {u"\u0561\u0562", u"\u0531\u0532", true, u"\u0561\u0562"},
+        {u"\uff21\uff42", u"\uff41\uff22", true, u"\uff21\uff42"},
+        {u"\u00ff", u"\u0178", true, u"\u00ff"},
+        {u"\u01c6", u"\u01c4", true, u"\u01c6"},
+        {u"\u1e00\u1ef9", u"\u1e01\u1ef8", true, u"\u1e00\u1ef9"},
+        {u"\u01c5", u"\u01c6", false, u"\u01c5"},
+        {u"\u0131", u"I", false, u"\u0131"},
+        {u"\u017f", u"S", false, u"\u017f"},
+        {u"\u00b5", u"\u039c", false, u"\u00b5"},
+        {u"\u00df", u"\u1e9e", false, u"\u00df"},
+        {u"\u212a", u"k", false, u"\u212a"},
+        {u"\u03c2", u"\u03a3", false, u"\u03c2"},
+    };
+    int number = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(Narrow(row.lookUp) + " row " + std::to_string(number));
+        const std::u16string folder = Path(Widen("row" + std::to_string(number++)));
+        ASSERT_TRUE(CreateDirectoryW(W(folder), nullptr));
+        if (row.create) {
+            HANDLE file = CreateFileW(W(folder + u"\\" + row.create), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            ASSERT_NE(INVALID_HANDLE_VALUE, file) << GetLastError();
+            DWORD written = 0;
+            EXPECT_TRUE(WriteFile(file, "x", 1, &written, nullptr));
+            CloseHandle(file);
+        }
+        EXPECT_EQ(row.found, GetFileAttributesW(W(folder + u"\\" + row.lookUp)) != INVALID_FILE_ATTRIBUTES);
+        EXPECT_TRUE(Listing(folder) == row.listing) << Narrow(Listing(folder));
+    }
+
+    // A folder name on the way loses one trailing dot.
+    ASSERT_TRUE(CreateDirectoryW(W(Path(u"way.")), nullptr));
+    ASSERT_TRUE(WriteWhole(Path(u"way.\\in.txt "), "in"));
+    EXPECT_EQ("in", ReadWhole(Path(u"way\\in.txt")));
+    EXPECT_EQ(u"way", Listing(mFolder).substr(Listing(mFolder).rfind(u'|') + 1));
+    // The device takes every write and reads as empty.
+    ASSERT_TRUE(WriteWhole(Path(u"nul.bin"), "gone"));
+    EXPECT_EQ("", ReadWhole(Path(u"nul.bin")));
 }
 
 TEST_F(PWin32PathMappingTest, LongPathsOpenThroughThePrefix)

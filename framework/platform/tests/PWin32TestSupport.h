@@ -24,6 +24,54 @@ inline std::string Narrow(const std::u16string& text)
     return narrow;
 }
 
+#ifdef _WIN32
+/// The host path of a Windows path under Wine; empty elsewhere.
+inline std::string WineHostPath(const std::u16string& path)
+{
+    using Convert = char*(__cdecl*)(LPCWSTR);
+    const auto convert = reinterpret_cast<Convert>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(W(u"kernel32.dll")), "wine_get_unix_file_name")));
+    char* host = convert ? convert(W(path)) : nullptr;
+    if (!host) return std::string();
+    const std::string result = host;
+    HeapFree(GetProcessHeap(), 0, host);
+    return result;
+}
+
+/// Runs a program of the host's /bin under Wine, which starts host programs as it starts its
+/// own; arguments holding a backslash are Windows paths and reach it as host paths. Wine makes
+/// and removes no symbolic links itself, but shows the host's links to folders as reparse points.
+inline void RunOnWineHost(const std::u16string& program, const std::vector<std::u16string>& arguments)
+{
+    std::u16string line = program;
+    for (const std::u16string& argument : arguments) {
+        const std::string host = argument.find(u'\\') == std::u16string::npos ? std::string() : WineHostPath(argument);
+        line += u" \"" + (host.empty() ? argument : std::u16string(host.begin(), host.end())) + u"\"";
+    }
+    std::vector<WCHAR> mutableLine(line.begin(), line.end());
+    mutableLine.push_back(0);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(W(u"Z:\\bin\\" + program), mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return;
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+#endif
+
+/// Removes a link to a folder without what it leads to.
+inline void RemoveFolderLink(const std::u16string& path)
+{
+    if (RemoveDirectoryW(W(path))) return;
+#ifdef _WIN32
+    RunOnWineHost(u"rm", {u"-f", path});
+    for (int round = 0; round < 100 && GetFileAttributesW(W(path)) != INVALID_FILE_ATTRIBUTES; ++round) Sleep(20);
+#endif
+}
+
 /// Removes a file or a folder with its content, read-only entries included.
 inline void RemoveTree(const std::u16string& path)
 {
@@ -32,6 +80,10 @@ inline void RemoveTree(const std::u16string& path)
     SetFileAttributesW(W(path), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         DeleteFileW(W(path));
+        return;
+    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {  // the link alone, never what it leads to
+        RemoveFolderLink(path);
         return;
     }
     WIN32_FIND_DATAW data;
@@ -45,7 +97,14 @@ inline void RemoveTree(const std::u16string& path)
         FindClose(find);
         for (const std::u16string& name : names) RemoveTree(path + u"\\" + name);
     }
-    RemoveDirectoryW(W(path));
+    if (RemoveDirectoryW(W(path))) return;
+#ifdef _WIN32
+    // Under Wine what keeps the folder is a host link it does not show (one whose target went);
+    // the host's rm removes links without following them.
+    if (GetLastError() != ERROR_DIR_NOT_EMPTY) return;
+    RunOnWineHost(u"rm", {u"-rf", path});
+    for (int round = 0; round < 100 && GetFileAttributesW(W(path)) != INVALID_FILE_ATTRIBUTES; ++round) Sleep(20);
+#endif
 }
 
 /// A fixture with a new folder under the temporary folder, removed after each test.

@@ -61,6 +61,18 @@ private:
     T* mPointer = nullptr;
 };
 
+/// The attributes of the path itself; false for a missing path, and for one that refuses every
+/// query when its extension is "sys" (system files such as the paging file).
+bool ReadOwnAttributes(const GPathName& path, DWORD& attributes)
+{
+    const PWin32WideString wide(path);
+    attributes = ::GetFileAttributesW(W(wide));
+    if (attributes != INVALID_FILE_ATTRIBUTES) return true;
+    const uint32_t code = ::GetLastError();
+    if (code == 0 || IsNotFound(code) || path.GetExtension() == GString("sys")) return false;
+    PWin32ThrowError(code);
+}
+
 /// Stops at a failed result code and reports it; success codes such as S_FALSE go on.
 void CheckStep(HRESULT result)
 {
@@ -380,15 +392,15 @@ bool PWin32FileSystemImp::FileInUse(const GPathName& path)
 bool PWin32FileSystemImp::IsAlias(const GPathName& path)
 {
     const GExceptionLocation location(path);
-    const PWin32WideString wide(path);
-    const DWORD attributes = ::GetFileAttributesW(W(wide));
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const uint32_t code = ::GetLastError();
-        // System files such as the paging file refuse every query.
-        if (code == 0 || IsNotFound(code) || path.GetExtension() == GString("sys")) return false;
-        PWin32ThrowError(code);
-    }
-    return IsAliasWithAttributes(path, attributes);
+    DWORD attributes = 0;
+    return ReadOwnAttributes(path, attributes) && IsAliasWithAttributes(path, attributes);
+}
+
+bool PWin32FileSystemImp::IsReparsePoint(const GPathName& path)
+{
+    const GExceptionLocation location(path);
+    DWORD attributes = 0;
+    return ReadOwnAttributes(path, attributes) && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 bool PWin32FileSystemImp::IsAliasWithAttributes(const GPathName& path, uint32_t attributes)

@@ -143,6 +143,9 @@ protected:
     /// (context) False for a missing path, and for one whose attributes cannot be read when its
     /// extension is "sys" (the paging file).
     static bool IsAlias(const GPathName& path);
+    /// (context) Whether the path itself is a junction or a symbolic link (a reparse point), which
+    /// removal, copy and walk enter only where their masks ask for links; false for a missing path.
+    static bool IsReparsePoint(const GPathName& path);
     /// (context) The link's target, searched for by the shell without any dialog when it moved.
     static void GetAliasTarget(const GPathName& link, GPathName& target);
     /// Whether a non-empty target could be read; never throws a GException.
@@ -157,14 +160,17 @@ protected:
     // %2", "Copying %1 to %2"). A shell link renamed keeps its ".lnk"; a missing source throws 2
     // (a missing folder to rename 3).
 
-    /// Renames within the folder; on success `path` is the new path. With replaceExtension the
-    /// new name takes the type's extension. A file of the new name refuses the rename (183).
+    /// Renames within the folder; on success `path` is the new path. The new name is a bare leaf:
+    /// one with a separator or a colon, or only of dots and spaces ("." and ".."), throws 123.
+    /// With replaceExtension the new name takes the type's extension. A file of the new name
+    /// refuses the rename (183).
     static void RenameFile(GPathName& path, const GString& newName, const GFileType* type, bool replaceExtension);
     static void RenameFolder(GPathName& path, const GString& newName);
     /// Moves the file into the folder (created when missing) under its own name; `result` is the
     /// new path. The file keeps its creation time and read-only state; a read-only file in the
-    /// way is replaced with overwrite, and keeps its state when the move fails. Without
-    /// overwrite an existing file refuses (183).
+    /// way is replaced with overwrite, and keeps its state when the move fails. A file in the way
+    /// is replaced in one step: across volumes the copy is made beside it first, so that a move
+    /// that fails leaves it as it was. Without overwrite an existing file refuses (183).
     static void MoveFileTo(const GPathName& source, const GPathName& destinationFolder, GPathName& result,
                            bool overwrite);
     static void MoveFileTo(const GPathName& source, const GPathName& destinationFolder, bool overwrite);
@@ -174,7 +180,8 @@ protected:
     static void MoveFolderTo(const GPathName& source, const GPathName& destinationFolder, GPathName& result,
                              bool overwrite);
     /// Copies the file into the folder; a link's target is copied under the link's name without
-    /// ".lnk". Without overwrite an existing file refuses (80).
+    /// ".lnk". A file in the way is replaced by a complete copy made beside it, in one step, and
+    /// stays as it was when the copy fails. Without overwrite an existing file refuses (80).
     static void CopyFileTo(const GPathName& source, const GPathName& destinationFolder, GPathName& result,
                            bool overwrite);
     /// Copies to the destination path, whose folder is made when missing. With followAlias a

@@ -22,7 +22,8 @@ namespace {
 constexpr int32_t cMoving = 40075;
 constexpr int32_t cCopying = 40076;
 constexpr int32_t cDestinationExists = 40015;
-constexpr uint32_t cFileNotFound = 2, cPathNotFound = 3, cFileExists = 80, cAlreadyExists = 183;
+constexpr uint32_t cFileNotFound = 2, cPathNotFound = 3, cNotSameDevice = 17, cFileExists = 80, cInvalidName = 123,
+                   cAlreadyExists = 183;
 /// Every time this system writes carries these milliseconds.
 constexpr WORD cWrittenMilliseconds = 777;
 /// Names tried for a folder that an overwriting move puts aside.
@@ -66,6 +67,78 @@ GPathName WithLinkExtension(const GPathName& path)
     return result;
 }
 
+/// A new name, as opposed to a path: no separator, no drive or stream colon, and not only dots
+/// and spaces (which Windows would read as the folder itself or its parent).
+bool IsBareLeaf(const GString& name)
+{
+    bool onlyDots = true;
+    for (int32_t i = 0; i < name.GetLength(); ++i) {
+        const GUniChar c = name[i];
+        if (c == GUniChar('\\') || c == GUniChar('/') || c == GUniChar(':')) return false;
+        if (c != GUniChar('.') && c != GUniChar(' ')) onlyDots = false;
+    }
+    return !onlyDots;
+}
+
+/// Refuses a new name that is no bare leaf, with both as the exception context.
+void ThrowIfNoBareLeaf(const GPathName& path, const GString& newName)
+{
+    if (IsBareLeaf(newName)) return;
+    const GPathName named(newName);
+    const GExceptionLocation location(cMoving, path, named);
+    throw PWin32SystemException(cInvalidName);
+}
+
+/// Makes a new empty file beside `path`, for content that is to take its place once complete.
+GPathName MakeSibling(const GPathName& path)
+{
+    for (int32_t attempt = 1;; ++attempt) {
+        GPathName sibling = path;
+        sibling.ReplaceLeaf(GString("~") + path.GetLeaf() + GString("~") +
+                            GString(std::to_string(::GetCurrentProcessId()).c_str()) + GString("-") +
+                            GString(std::to_string(attempt).c_str()) + GString(".tmp"));
+        const PWin32WideString wide(sibling);
+        HANDLE file = ::CreateFileW(W(wide), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(file);
+            return sibling;
+        }
+        const uint32_t code = ::GetLastError();
+        if ((code != cFileExists && code != cAlreadyExists) || attempt >= cAsideAttempts)
+            PWin32ThrowError(code ? code : cFileExists);
+    }
+}
+
+void RemoveSibling(const PWin32WideString& sibling)
+{
+    ::SetFileAttributesW(W(sibling), FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileW(W(sibling));
+}
+
+/// Puts the complete file `content` in the destination's place in one step (a rename within the
+/// volume, replacing what is there); the error code, 0 when done. On failure the content goes
+/// and the destination stays as it was.
+uint32_t ReplaceWith(const PWin32WideString& content, const PWin32WideString& destination, bool overwrite)
+{
+    if (::MoveFileExW(W(content), W(destination), overwrite ? MOVEFILE_REPLACE_EXISTING : 0)) return 0;
+    const uint32_t code = ::GetLastError();
+    RemoveSibling(content);
+    return code ? code : cAlreadyExists;
+}
+
+/// Copies the file beside the destination and then puts the copy in its place; the error code,
+/// 0 when done.
+uint32_t CopyBesideAndReplace(const PWin32WideString& from, const GPathName& destination, bool overwrite)
+{
+    const PWin32WideString sibling(MakeSibling(destination));
+    if (!::CopyFileW(W(from), W(sibling), FALSE)) {
+        const uint32_t code = ::GetLastError();
+        RemoveSibling(sibling);
+        return code;
+    }
+    return ReplaceWith(sibling, PWin32WideString(destination), overwrite);
+}
+
 /// Renames `path` to `newPath` and then holds the new path in it; throws when the rename fails.
 void RenameTo(GPathName& path, const GPathName& newPath)
 {
@@ -89,6 +162,7 @@ bool PWin32FileSystemImp::IsDestinationExistsError(const GException& exception)
 void PWin32FileSystemImp::RenameFile(GPathName& path, const GString& newName, const GFileType* type,
                                      bool replaceExtension)
 {
+    ThrowIfNoBareLeaf(path, newName);
     GPathName newPath = path;
     newPath.ReplaceLeaf(newName);
     if (replaceExtension && type) newPath.ReplaceExtension(type->GetExtension());
@@ -100,6 +174,7 @@ void PWin32FileSystemImp::RenameFile(GPathName& path, const GString& newName, co
 
 void PWin32FileSystemImp::RenameFolder(GPathName& path, const GString& newName)
 {
+    ThrowIfNoBareLeaf(path, newName);
     GPathName newPath = path;
     newPath.ReplaceLeaf(newName);
     if (!EndsWithLinkExtension(newName) && IsAlias(path)) newPath = WithLinkExtension(newPath);
@@ -153,9 +228,17 @@ void PWin32FileSystemImp::MoveFileTo(const GPathName& sourcePath, const GPathNam
     GDateTime created(false);
     GetCreationDateTime(source, created);
 
-    const DWORD flags = MOVEFILE_COPY_ALLOWED | (overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
-    const bool moved = ::MoveFileExW(W(sourceWide), W(resultWide), flags) != 0;
-    const uint32_t code = moved ? 0 : ::GetLastError();
+    // Within the volume a rename replaces a file in the way in one step. Across volumes the copy is
+    // made beside the destination and then renamed over it, so that a copy that fails (a full
+    // volume) leaves the file in the way as it was.
+    uint32_t code = 0;
+    if (!::MoveFileExW(W(sourceWide), W(resultWide), overwrite ? MOVEFILE_REPLACE_EXISTING : 0)) {
+        code = ::GetLastError();
+        if (code == cNotSameDevice) code = CopyBesideAndReplace(sourceWide, result, overwrite);
+        if (code == 0 && !(::SetFileAttributesW(W(sourceWide), FILE_ATTRIBUTE_NORMAL) && ::DeleteFileW(W(sourceWide))))
+            code = ::GetLastError();  // copied, but the original stays: no move
+    }
+    const bool moved = code == 0;
     if (moved) {
         readOnly = IsReadOnly(resultWide);
         if (readOnly) SetReadOnly(resultWide, false);
@@ -242,16 +325,37 @@ void PWin32FileSystemImp::CopyAndRenameFile(const GPathName& source, const GPath
     const GPathName parent = to.GetBranch();
     if (!FolderExists(parent)) CreateFolder(parent);
 
+    // A file in the way is replaced only by a complete copy made beside it.
+    const bool replacing = overwrite && GFileSystem::TryFileExists(to);
     if (IsAlias(from)) {
         if (to.GetExtension() != GString("lnk")) to = WithLinkExtension(to);
-        if (GFileSystem::TryFileExists(to)) {
-            if (!overwrite) throw GSimpleException(cDestinationExists);
-            RemoveFile(to);
+        const bool inTheWay = GFileSystem::TryFileExists(to);
+        if (inTheWay && !overwrite) throw GSimpleException(cDestinationExists);
+        if (!inTheWay) {
+            CopyShellLink(from, to);
+            return;
         }
-        CopyShellLink(from, to);
+        const GPathName sibling = MakeSibling(to);
+        const PWin32WideString siblingWide(sibling);
+        try {
+            CopyShellLink(from, sibling);
+        } catch (...) {
+            RemoveSibling(siblingWide);
+            throw;
+        }
+        const PWin32WideString toWide(to);
+        const bool readOnly = IsReadOnly(toWide);
+        if (readOnly) SetReadOnly(toWide, false);
+        const uint32_t code = ReplaceWith(siblingWide, toWide, true);
+        if (code != 0 && readOnly) SetReadOnly(toWide, true);
+        PWin32CheckError(code);
         return;
     }
     const PWin32WideString fromWide(from);
+    if (replacing) {
+        PWin32CheckError(CopyBesideAndReplace(fromWide, to, true));
+        return;
+    }
     const PWin32WideString toWide(to);
     if (!::CopyFileW(W(fromWide), W(toWide), overwrite ? FALSE : TRUE)) ThrowLastError();
 }

@@ -148,7 +148,17 @@ void PWin32FileSystemIteratorImp::MakeEntry(GPathName& entry) const
 
 bool PWin32FileSystemIteratorImp::CheckFoundEntry(GPathName& entry)
 {
-    if (Record(mFindData).dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return CheckFoundFolder(entry);
+    const DWORD attributes = Record(mFindData).dwFileAttributes;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !IsDotName(mFindData)) {
+        // A junction or symbolic link is a link: reported and entered as links are, and never
+        // where it leads back into this walk.
+        const bool hidden = (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && Allows(mDescentMask, cBitLinks, hidden) &&
+            !IsOnWalkedChain(entry))
+            StartSubIteration(entry, false, cInFolder);
+        return Allows(mFilterMask, cBitLinks, hidden);
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return CheckFoundFolder(entry);
     return CheckFoundFileOrLink(entry);
 }
 

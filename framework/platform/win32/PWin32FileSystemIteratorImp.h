@@ -13,7 +13,8 @@
 /// nothing, without an exception.
 ///
 /// Mask bits (-1 for all): 1 plain files (filter only), 2 folders, 4 shell links (descent: their
-/// targets), 8 hidden entries as well.
+/// targets), 8 hidden entries as well. A junction or symbolic link (a reparse point) counts as
+/// a link: reported with bit 4, and a folder one entered only with bit 4 in the descent mask.
 ///
 /// A link whose target is the link itself, or the folder (or linked object) of this walk or of one
 /// that contains it, is reported but not descended into, so that links back up the tree end.
