@@ -1,6 +1,6 @@
 // compat/win32/include/securitybaseapi.h - security descriptors for named objects, and SIDs.
-// The stand-in keeps no access control on kernel objects (each user's objects live under a
-// folder of that user's own), so an object's descriptor is only checked for its form.
+// A named object's DACL decides which host users besides its creator may open it (synchapi.h);
+// everything else of a descriptor is only checked for its form.
 #ifndef COMPAT_WIN32_SECURITYBASEAPI_H
 #define COMPAT_WIN32_SECURITYBASEAPI_H
 

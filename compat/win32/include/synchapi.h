@@ -8,8 +8,10 @@
 // W32_ROOT is set, else a folder in /dev/shm), so tests with their own root do not meet. An
 // object lives while a handle to it is open in any process, a process that dies included: every
 // holder keeps a shared lock on the object's file, and the closer that can make it exclusive
-// removes the file. Security attributes are accepted and ignored: every process may open
-// every object.
+// removes the file. The objects folder belongs to the user (0700, checked on every open) and an
+// object's file is 0600 whatever the umask: the users its DACL allows besides the creator (by
+// default the system account, host user 18) open it through the file's access list; nobody
+// else can.
 #ifndef COMPAT_WIN32_SYNCHAPI_H
 #define COMPAT_WIN32_SYNCHAPI_H
 

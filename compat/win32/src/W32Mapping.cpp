@@ -65,7 +65,7 @@ HANDLE AddMapping(int fd, const std::string& path, bool writable)
 
 } // namespace
 
-HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWORD maximumSizeHigh,
+HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD protect, DWORD maximumSizeHigh,
                           DWORD maximumSizeLow, LPCWSTR name)
 {
     if (file != INVALID_HANDLE_VALUE) {
@@ -95,7 +95,8 @@ HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWO
     std::string path;
     if (!w32::NamedObjectPath(name, ".map", path)) return nullptr;
     bool created = false;
-    const int fd = w32::OpenNamedObject(path, true, [size](int f) { return Resize(f, size); }, created);
+    const int fd = w32::OpenNamedObject(path, true, [size](int f) { return Resize(f, size); }, created,
+                                        w32::ObjectGrantees(attributes));
     if (fd < 0) return nullptr;
     SetLastError(created ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
     return AddMapping(fd, path, writable);

@@ -173,12 +173,13 @@ HANDLE AddMutex(std::shared_ptr<Mutex> mutex, bool takeOwnership)
 }
 
 /// A handle to the named mutex, made when `create` is set and it does not exist.
-HANDLE OpenNamed(LPCWSTR name, bool create, bool initialOwner)
+HANDLE OpenNamed(LPCWSTR name, bool create, bool initialOwner, const SECURITY_ATTRIBUTES* attributes = nullptr)
 {
     std::string path;
     if (!w32::NamedObjectPath(name, ".mutex", path)) return nullptr;
     bool created = false;
-    const int fd = w32::OpenNamedObject(path, create, InitialiseFile, created);
+    const int fd = w32::OpenNamedObject(path, create, InitialiseFile, created,
+                                        create ? w32::ObjectGrantees(attributes) : std::vector<uid_t>{});
     if (fd < 0) return nullptr;
     auto mutex = std::make_shared<Mutex>();
     mutex->fd = fd;
@@ -191,9 +192,9 @@ HANDLE OpenNamed(LPCWSTR name, bool create, bool initialOwner)
 
 } // namespace
 
-HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name)
+HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCWSTR name)
 {
-    if (name && *name) return OpenNamed(name, true, initialOwner != FALSE);
+    if (name && *name) return OpenNamed(name, true, initialOwner != FALSE, attributes);
     void* memory =
         ::mmap(nullptr, sizeof(pthread_mutex_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) {

@@ -1,16 +1,20 @@
-// Named kernel objects: where their files live, how a name is found, and when the last holder
-// removes an object. Security descriptors, which only travel to the creating calls.
+// Named kernel objects: where their files live, how a name is found, who may reach them, and when
+// the last holder removes an object. Security descriptors, which only travel to the creating
+// calls; the users a descriptor grants get their access through the host's access lists.
 #include "W32NamedObjects.h"
 
 #include "W32Internal.h"
 
 #include <securitybaseapi.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace w32 {
@@ -81,13 +85,143 @@ bool ParseSession(const std::u16string& digits, DWORD& session)
     return false;
 }
 
+// The host's access lists (system.posix_acl_access): a version word, then entries of a tag, the
+// permissions and a user or group, in the order of their tags and, for users, of their ids.
+constexpr char cAclName[] = "system.posix_acl_access";
+constexpr uint32_t cAclVersion = 2;
+constexpr uint16_t cAclUserObj = 0x01;
+constexpr uint16_t cAclUser = 0x02;
+constexpr uint16_t cAclGroupObj = 0x04;
+constexpr uint16_t cAclGroup = 0x08;
+constexpr uint16_t cAclMask = 0x10;
+constexpr uint16_t cAclOther = 0x20;
+constexpr uint32_t cAclNoId = 0xFFFFFFFFu;
+constexpr uint16_t cFolderPermissions = 07;
+constexpr uint16_t cFilePermissions = 06;
+
+void AppendAclEntry(std::string& acl, uint16_t tag, uint16_t permissions, uint32_t id)
+{
+    char entry[8];
+    std::memcpy(entry, &tag, 2);
+    std::memcpy(entry + 2, &permissions, 2);
+    std::memcpy(entry + 4, &id, 4);
+    acl.append(entry, sizeof entry);
+}
+
+/// Gives each user the permissions next to the owner's, and nobody else any (without users, the
+/// file keeps its modes alone). A host without access lists grants nothing: then only the owner
+/// reaches the object.
+void Grant(int fd, uint16_t permissions, std::vector<uid_t> users)
+{
+    const uid_t self = ::geteuid();
+    users.erase(std::remove(users.begin(), users.end(), self), users.end());
+    if (users.empty()) {
+        ::fremovexattr(fd, cAclName);
+        return;
+    }
+    std::sort(users.begin(), users.end());
+    users.erase(std::unique(users.begin(), users.end()), users.end());
+    std::string acl(reinterpret_cast<const char*>(&cAclVersion), 4);
+    AppendAclEntry(acl, cAclUserObj, permissions, cAclNoId);
+    for (uid_t user : users) AppendAclEntry(acl, cAclUser, permissions, uint32_t(user));
+    AppendAclEntry(acl, cAclGroupObj, 0, cAclNoId);
+    AppendAclEntry(acl, cAclMask, permissions, cAclNoId);
+    AppendAclEntry(acl, cAclOther, 0, cAclNoId);
+    ::fsetxattr(fd, cAclName, acl.data(), acl.size(), 0);
+}
+
+/// Whether nobody but the owner and `allowed` may enter the folder, by its modes and its
+/// access list.
+bool AdmitsOnly(int fd, const struct stat& info, const std::vector<uid_t>& allowed)
+{
+    if (info.st_mode & S_IRWXO) return false;
+    char acl[1024];
+    const ssize_t n = ::fgetxattr(fd, cAclName, acl, sizeof acl);
+    // Without a list, the group's modes are the group's own.
+    if (n < 0) return (errno == ENODATA || errno == ENOTSUP) && (info.st_mode & S_IRWXG) == 0;
+    if (n < 4 || (n - 4) % 8 != 0) return false;
+    for (ssize_t at = 4; at < n; at += 8) {
+        uint16_t tag = 0, permissions = 0;
+        uint32_t id = 0;
+        std::memcpy(&tag, acl + at, 2);
+        std::memcpy(&permissions, acl + at + 2, 2);
+        std::memcpy(&id, acl + at + 4, 4);
+        if (tag == cAclGroup) return false;
+        if (tag == cAclUser && std::find(allowed.begin(), allowed.end(), uid_t(id)) == allowed.end()) return false;
+        if ((tag == cAclGroupObj || tag == cAclOther) && permissions != 0) return false;
+    }
+    return true;
+}
+
+/// Makes the folder (0700 whatever the umask, open to `grantees`) when it is missing, then
+/// checks it: a folder (not a link) of a trusted owner that admits nobody but `allowed`. False
+/// with the last error set otherwise (ERROR_ACCESS_DENIED for a folder not to be trusted);
+/// `owner` is its owner.
+bool SecureFolder(const std::string& path, const std::function<bool(uid_t)>& trusted, const std::vector<uid_t>& grantees,
+                  const std::vector<uid_t>& allowed, uid_t& owner)
+{
+    const bool made = ::mkdir(path.c_str(), 0700) == 0;
+    if (!made && errno != EEXIST) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP || errno == ENOTDIR) SetLastError(ERROR_ACCESS_DENIED);
+        else SetLastErrorFromErrno();
+        return false;
+    }
+    struct stat info;
+    bool read = ::fstat(fd, &info) == 0;
+    // A folder of ours that is too open (made by an older stand-in) is closed; one of anyone
+    // else is never changed, only refused.
+    if (read && (made || (info.st_uid == ::geteuid() && !AdmitsOnly(fd, info, allowed)))) {
+        ::fchmod(fd, 0700);
+        Grant(fd, cFolderPermissions, grantees);
+        read = ::fstat(fd, &info) == 0;
+    }
+    if (!read) {
+        SetLastErrorFromErrno();
+        ::close(fd);
+        return false;
+    }
+    const bool ours = S_ISDIR(info.st_mode) && trusted(info.st_uid) && AdmitsOnly(fd, info, allowed);
+    ::close(fd);
+    owner = info.st_uid;
+    if (!ours) SetLastError(ERROR_ACCESS_DENIED);
+    return ours;
+}
+
+/// Makes and checks the object root and the namespace folder in it. The root belongs to this
+/// user; a process of the system account also uses one of root's, whom it trusts anyway. A
+/// namespace folder belongs to the root's owner or to the system account, and is open to both.
+bool SecureFolders(const std::string& folder)
+{
+    const std::string root = folder.substr(0, folder.rfind('/'));
+    if (!MakeHostFolders(root.substr(0, root.rfind('/')))) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    const uid_t self = ::geteuid();
+    uid_t rootOwner = self;
+    if (!SecureFolder(
+            root, [self](uid_t owner) { return owner == self || (self == cSystemUid && owner == 0); },
+            {cSystemUid}, {cSystemUid}, rootOwner))
+        return false;
+    const std::vector<uid_t> grantees = {cSystemUid, rootOwner};
+    uid_t owner = 0;
+    return SecureFolder(
+        folder, [rootOwner](uid_t o) { return o == rootOwner || o == cSystemUid; }, grantees, grantees, owner);
+}
+
 /// The exclusive lock of one namespace folder, held while objects are found, made or removed.
+/// Its file holds nothing: whoever may enter the folder may read it.
 class FolderLock
 {
 public:
     explicit FolderLock(const std::string& folder)
     {
-        mFd = ::open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        mFd = ::open((folder + "/.lock").c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (mFd < 0) {
             SetLastErrorFromErrno();
             return;
@@ -161,17 +295,15 @@ bool NamedObjectPath(const char16_t* name, const char* suffix, std::string& path
     return true;
 }
 
-int OpenNamedObject(const std::string& path, bool create, const std::function<bool(int)>& initialise, bool& created)
+int OpenNamedObject(const std::string& path, bool create, const std::function<bool(int)>& initialise, bool& created,
+                    const std::vector<uid_t>& grantees)
 {
     created = false;
     const std::string folder = FolderOf(path);
-    if (!MakeHostFolders(folder)) {
-        SetLastErrorFromErrno();
-        return -1;
-    }
+    if (!SecureFolders(folder)) return -1;
     FolderLock lock(folder);
     if (!lock.IsHeld()) return -1;
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             // Nobody holds it: what is left of a process that died with the last handle.
@@ -192,11 +324,13 @@ int OpenNamedObject(const std::string& path, bool create, const std::function<bo
         SetLastError(ERROR_FILE_NOT_FOUND);
         return -1;
     }
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         SetLastErrorFromErrno();
         return -1;
     }
+    ::fchmod(fd, 0600);
+    Grant(fd, cFilePermissions, grantees);
     bool ready = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
     if (!ready) SetLastErrorFromErrno();
     ready = ready && initialise(fd);

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace w32 {
@@ -19,6 +20,17 @@ DWORD CurrentSession();
 /// at the end when the setting lacks it.
 std::vector<DWORD> SessionList();
 
+// Security of named objects (W32Security.cpp).
+
+/// The host user that stands for the local system account: S-1-5-18, as every host user is
+/// S-1-5-<uid>.
+constexpr uid_t cSystemUid = 18;
+
+/// The host users other than the creator that the DACL of creation attributes lets open the
+/// object: those of its allowed entries that name a user. Without attributes, or without a DACL,
+/// the token's default DACL holds: the creator and the system account.
+std::vector<uid_t> ObjectGrantees(const SECURITY_ATTRIBUTES* attributes);
+
 // Named objects (W32NamedObjects.cpp).
 
 /// The host file of a named object of one kind (`suffix`: ".map", ".mutex"). False with the last
@@ -28,11 +40,20 @@ bool NamedObjectPath(const char16_t* name, const char* suffix, std::string& path
 
 /// Opens the object's file, or creates it when `create` is set and no live object has that
 /// name; `initialise` prepares a new file (size, contents) and returns false with the last
-/// error set when it cannot. Runs under the object root's lock, so a new object is complete
-/// before anyone else sees it. The returned descriptor holds a shared lock that marks this
-/// handle as a holder; -1 with the last error set on failure (ERROR_FILE_NOT_FOUND when the
-/// object does not exist and may not be created).
-int OpenNamedObject(const std::string& path, bool create, const std::function<bool(int)>& initialise, bool& created);
+/// error set when it cannot. A new file is 0600 whatever the umask, and each of `grantees` gets
+/// read and write access through the file's access list. Runs under the object root's lock, so
+/// a new object is complete before anyone else sees it. The returned descriptor holds a shared
+/// lock that marks this handle as a holder; -1 with the last error set on failure
+/// (ERROR_FILE_NOT_FOUND when the object does not exist and may not be created,
+/// ERROR_ACCESS_DENIED when the file or a folder of the objects is not ours to trust).
+///
+/// The object root is a folder of the user (mode 0700; the system account may enter through
+/// its access list), and so is each namespace folder in it (of the root's owner or of the
+/// system account, open to both). Both are checked on every open: a folder that is a link,
+/// that another user owns (a system account process also trusts root's), or that anyone else
+/// may enter is refused, so that no other user reads a block or plants one.
+int OpenNamedObject(const std::string& path, bool create, const std::function<bool(int)>& initialise, bool& created,
+                    const std::vector<uid_t>& grantees = {});
 /// Closes a descriptor of OpenNamedObject; when no other handle in any process holds the object,
 /// its file goes, and the name is free for a new object.
 void CloseNamedObject(const std::string& path, int fd);

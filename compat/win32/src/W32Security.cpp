@@ -6,11 +6,13 @@
 // the DACL as one block. A thread impersonates by a thread-local flag: the only token is the
 // process's, holding its effective user and everyone.
 #include "W32Internal.h"
+#include "W32NamedObjects.h"
 
 #include <aclapi.h>
 #include <winerror.h>
 #include <winnetwk.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -565,3 +567,31 @@ DWORD WNetGetUserW(LPCWSTR, LPWSTR userName, LPDWORD length)
     w32::CopyOut(name, userName, *length);
     return ERROR_SUCCESS;
 }
+
+namespace w32 {
+
+std::vector<uid_t> ObjectGrantees(const SECURITY_ATTRIBUTES* attributes)
+{
+    const uid_t self = ::geteuid();
+    const auto* descriptor = attributes ? static_cast<const SECURITY_DESCRIPTOR*>(attributes->lpSecurityDescriptor)
+                                        : nullptr;
+    // Without a DACL of its own an object gets the token's default one: its user and the system.
+    if (!descriptor || !(descriptor->Control & SE_DACL_PRESENT) || !descriptor->Dacl)
+        return self == cSystemUid ? std::vector<uid_t>{} : std::vector<uid_t>{cSystemUid};
+    std::vector<Ace> aces;
+    if (!ParseAcl(descriptor->Dacl, aces)) return {};
+    std::vector<uid_t> users;
+    for (const Ace& ace : aces) {
+        if (ace.type != ACCESS_ALLOWED_ACE_TYPE || ace.mask == 0 || (ace.flags & INHERIT_ONLY_ACE)) continue;
+        // A user is S-1-5-<uid>; groups and well-known identities other than the system have
+        // no host user to grant.
+        const BYTE* sid = ace.sid.data();
+        if (sid[1] != 1 || std::memcmp(sid + 2, cNtAuthority, 6) != 0) continue;
+        DWORD uid = 0;
+        std::memcpy(&uid, sid + 8, 4);
+        if (uid != self && std::find(users.begin(), users.end(), uid_t(uid)) == users.end()) users.push_back(uid);
+    }
+    return users;
+}
+
+} // namespace w32
