@@ -21,9 +21,11 @@ class GPPIPCReceiver;
 /// Sends numbered messages to the channels that other processes registered in the session's and
 /// the global directory, and hands the messages that reach this process to its receivers. A
 /// process registers (in both directories) with its first receiver and polls on signal 101; a
-/// send waits, up to 3.3 seconds per channel, until the receiver has taken the message out of
-/// the queue block, which exists only while a sender holds it. The manager has no lock:
-/// registration, sending and signal 101 belong to one thread.
+/// send waits, up to 3.3 seconds per channel and looking every 5 ms, until the receiver has taken
+/// the message out of the queue block, which exists only while a sender holds it. A listening
+/// process enters itself again at each poll when damage to a directory (or a sender that met a
+/// damaged queue) removed its entry. The manager has no lock: registration, sending and signal
+/// 101 belong to one thread.
 class GPPIPCManager : public GReceiver<GEmptyMessage>, private GNonCopyable
 {
 public:
@@ -51,7 +53,12 @@ public:
     /// Sends to every channel of the process (in its session, else through the global
     /// directory) and returns whether the receiver took it on at least one of them: false when
     /// the process is not registered, when the wait ran out (the message is then gone with the
-    /// queue block), or when the queue was full and the message was kept for a later attempt.
+    /// queue block), when the queue was full and the message was kept for a later attempt, or
+    /// when the queue was found damaged while the sender waited. Taken means: the message was
+    /// appended to a sound queue (the sender first cuts away any damage), and later the queue
+    /// was seen sound and without it, so the receiver emptied it after reading it. A program
+    /// that writes into the block without its lock between that last look and the receiver's
+    /// read can still destroy a message that is then reported as taken.
     /// More than 32740 bytes throw 40153; block failures reach the caller, and the process is
     /// then removed from the directories.
     bool Send(int32_t processID, int32_t messageID, const GBuffer& data);
