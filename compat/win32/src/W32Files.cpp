@@ -955,7 +955,8 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
     // original goes (outside the guards, which the copy takes).
     std::u16string copy;
     for (unsigned attempt = 1; copy.empty(); ++attempt) {
-        const std::u16string candidate = target.windows + u"~w32move" + w32::ToUtf16(std::to_string(attempt));
+        const std::u16string candidate = target.windows.substr(0, target.windows.rfind(u'\\') + 1) + u"~w32move-" +
+                                          w32::ToUtf16(std::to_string(::getpid()) + "-" + std::to_string(attempt));
         if (CopyFileW(existingFileName, candidate.c_str(), TRUE)) copy = candidate;
         else if (GetLastError() != ERROR_FILE_EXISTS || attempt == 1000) return FALSE;
     }

@@ -233,19 +233,24 @@ TEST_F(GFileSystemMoveTest, AFailedOverwriteLeavesTheOldFileAsItWas)
 TEST_F(GFileSystemMoveTest, OverwritesReplaceTheOldFileWhole)
 {
     const GPathName other = OtherVolume();
+    // A name of the system's longest leaves a copy beside it a name of its own.
+    const std::string longName = std::string(250, 'l') + ".txt";
     for (const bool across : {false, true}) {
-        SCOPED_TRACE(across ? "across volumes" : "within the volume");
-        const GPathName folder = across ? other : Path("dest");
-        MakeFile(folder / GPathName("f.txt"), "old and longer than the new");
-        MakeFile(Path("src/f.txt"), "new");
-        GPathName result;
-        GFileSystem::CopyFileTo(Path("src/f.txt"), folder, result, true);
-        EXPECT_EQ(Content(result), "new");
-        MakeFile(Path("src/f.txt"), "newer");
-        GFileSystem::MoveFileTo(Path("src/f.txt"), folder, result, true);
-        EXPECT_EQ(Content(result), "newer");
-        EXPECT_FALSE(Exists(Path("src/f.txt")));
-        EXPECT_EQ(Entries(folder), std::vector<std::string>{"f.txt"});
+        for (const std::string& name : {std::string("f.txt"), longName}) {
+            SCOPED_TRACE(std::string(across ? "across volumes " : "within the volume ") + name.substr(0, 8));
+            const GPathName folder = across ? other / GPathName("dest") : Path("dest");
+            MakeFile(folder / GPathName(name.c_str()), "old and longer than the new");
+            MakeFile(Path("src") / GPathName(name.c_str()), "new");
+            GPathName result;
+            GFileSystem::CopyFileTo(Path("src") / GPathName(name.c_str()), folder, result, true);
+            EXPECT_EQ(Content(result), "new");
+            MakeFile(Path("src") / GPathName(name.c_str()), "newer");
+            GFileSystem::MoveFileTo(Path("src") / GPathName(name.c_str()), folder, result, true);
+            EXPECT_EQ(Content(result), "newer");
+            EXPECT_FALSE(Exists(Path("src") / GPathName(name.c_str())));
+            EXPECT_EQ(Entries(folder), std::vector<std::string>{name});
+            RemoveTree(Native(folder));
+        }
     }
 }
 

@@ -195,6 +195,37 @@ TEST_F(PWin32PathMappingTest, NamesFollowWindowsRules)
     EXPECT_EQ("", ReadWhole(Path(u"nul.bin")));
 }
 
+// Every reserved device name with every ending is the device, in any case; names one unit off
+// are plain names, which lose only their trailing dots and spaces.
+TEST_F(PWin32PathMappingTest, DeviceNamesWithAnyEndingAreDevices)
+{
+    const char16_t* endings[] = {u"", u".", u" ", u"  ", u".txt", u" .txt", u".tar.gz", u". ", u"..", u". ."};
+    const char16_t* devices[] = {u"NUL", u"nul", u"Con", u"AUX", u"prn", u"COM1", u"com5", u"LPT3", u"lpt9"};
+    const char16_t* plain[] = {u"COM0", u"LPT0", u"NULL", u"CONx", u"AU", u"COM10", u"xCON", u"N\u00dcL"};
+    int number = 0;
+    for (const char16_t* ending : endings) {
+        for (const char16_t* base : devices) {
+            const std::u16string name = std::u16string(base) + ending;
+            SCOPED_TRACE(Narrow(name));
+            EXPECT_EQ(DWORD(FILE_ATTRIBUTE_ARCHIVE), GetFileAttributesW(W(Path(name))));
+        }
+        for (const char16_t* base : plain) {
+            const std::u16string name = std::u16string(base) + ending;
+            SCOPED_TRACE(Narrow(name));
+            const std::u16string folder = Path(Widen("plain" + std::to_string(number++)));
+            ASSERT_TRUE(CreateDirectoryW(W(folder), nullptr));
+            EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(W(folder + u"\\" + name)));
+            ASSERT_TRUE(WriteWhole(folder + u"\\" + name, "x"));
+            std::u16string stored = name;
+            while (stored.back() == u'.' || stored.back() == u' ') stored.pop_back();
+            EXPECT_TRUE(Listing(folder) == stored) << Narrow(Listing(folder));
+        }
+    }
+    // The NUL device with any ending takes a write and leaves nothing behind.
+    for (const char16_t* ending : endings) ASSERT_TRUE(WriteWhole(Path(std::u16string(u"nUl") + ending), "gone"));
+    EXPECT_EQ(std::u16string::npos, Listing(mFolder).find(u"nUl"));
+}
+
 TEST_F(PWin32PathMappingTest, LongPathsOpenThroughThePrefix)
 {
     std::u16string path = u"\\\\?\\" + mFolder;

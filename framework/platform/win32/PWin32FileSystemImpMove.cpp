@@ -26,6 +26,8 @@ constexpr uint32_t cFileNotFound = 2, cPathNotFound = 3, cNotSameDevice = 17, cF
                    cAlreadyExists = 183;
 /// Every time this system writes carries these milliseconds.
 constexpr WORD cWrittenMilliseconds = 777;
+/// Units of the destination's name that the name of a copy made beside it keeps.
+constexpr int32_t cSiblingLeafUnits = 64;
 /// Names tried for a folder that an overwriting move puts aside.
 constexpr int32_t cAsideAttempts = 1000;
 
@@ -92,9 +94,12 @@ void ThrowIfNoBareLeaf(const GPathName& path, const GString& newName)
 /// Makes a new empty file beside `path`, for content that is to take its place once complete.
 GPathName MakeSibling(const GPathName& path)
 {
+    // The leaf is shortened so that the name stays within the system's limit of 255 units.
+    const GString leaf = path.GetLeaf();
+    const GString shortLeaf = leaf.GetLength() > cSiblingLeafUnits ? leaf.GetSubstring(0, cSiblingLeafUnits) : leaf;
     for (int32_t attempt = 1;; ++attempt) {
         GPathName sibling = path;
-        sibling.ReplaceLeaf(GString("~") + path.GetLeaf() + GString("~") +
+        sibling.ReplaceLeaf(GString("~") + shortLeaf + GString("~") +
                             GString(std::to_string(::GetCurrentProcessId()).c_str()) + GString("-") +
                             GString(std::to_string(attempt).c_str()) + GString(".tmp"));
         const PWin32WideString wide(sibling);
