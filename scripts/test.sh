@@ -27,28 +27,39 @@ for preset in native-sanitize native-tsan windows; do
   ctest --preset "$preset" 2>&1 | tee "$log" || true
   count "$log"
 done
-# The readers of outside data under libFuzzer, each for one bounded minute.
+# The readers of outside data under libFuzzer, each for one bounded minute, all at once.
 echo "=== fuzz"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DG_SANITIZE=ON -DG_FUZZ=ON >/dev/null
-# fuzz <target> <source folder>: runs the target on a fresh copy of the folder's seed corpus.
-fuzz() {
-  local target=$1 folder=$2 corpus=build/fuzz/corpus-$1
-  cmake --build build/fuzz --target "$target"
-  rm -rf "$corpus" && mkdir -p "$corpus"
-  if [ -d "$folder/corpus" ]; then cp "$folder"/corpus/* "$corpus"/; fi
-  if (cd build/fuzz && "./$folder/$target" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 "corpus-$target"); then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-  fi
-}
+fuzz_targets=()
+# fuzz <target> <source folder>: the target runs on a fresh copy of the folder's seed corpus.
+fuzz() { fuzz_targets+=("$1 $2"); }
 fuzz text-form-fuzz framework/streams/fuzz
 fuzz ipc-block-fuzz framework/platform/fuzz
 fuzz mac-resource-fuzz framework/streams/fuzz/macresource
 fuzz range-fuzz framework/core/fuzz
 fuzz path-name-fuzz framework/platform/fuzz/pathname
 fuzz geometry-text-fuzz framework/geometry/fuzz
+cmake --build build/fuzz --target $(for t in "${fuzz_targets[@]}"; do printf '%s ' "${t%% *}"; done)
+fuzz_pids=()
+for t in "${fuzz_targets[@]}"; do
+  target=${t%% *} folder=${t#* } corpus=build/fuzz/corpus-${t%% *}
+  rm -rf "$corpus" && mkdir -p "$corpus"
+  if [ -d "$folder/corpus" ]; then cp "$folder"/corpus/* "$corpus"/; fi
+  (cd build/fuzz && exec "./$folder/$target" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 "corpus-$target" >"$target.log" 2>&1) &
+  fuzz_pids+=($!)
+done
+for i in "${!fuzz_targets[@]}"; do
+  target=${fuzz_targets[$i]%% *}
+  if wait "${fuzz_pids[$i]}"; then
+    passed=$((passed + 1))
+    echo "fuzz $target: $(grep -E '^stat::number_of_executed_units' "build/fuzz/$target.log" | awk '{print $2}') runs, clean"
+  else
+    failed=$((failed + 1))
+    echo "fuzz $target FAILED:"
+    tail -n 60 "build/fuzz/$target.log"
+  fi
+done
 rm -f "$log"
 echo "tests: $passed passed, $failed failed"
 [ "$failed" -eq 0 ] || status=1
