@@ -198,7 +198,8 @@ bool SecureFolder(const std::string& path, const std::function<bool(uid_t)>& tru
 bool SecureFolders(const std::string& folder)
 {
     const std::string root = folder.substr(0, folder.rfind('/'));
-    if (!MakeHostFolders(root.substr(0, root.rfind('/')))) {
+    const size_t parent = root.rfind('/');  // none for a root relative to the working folder
+    if (parent != std::string::npos && parent > 0 && !MakeHostFolders(root.substr(0, parent))) {
         SetLastErrorFromErrno();
         return false;
     }

@@ -134,6 +134,8 @@ TEST(PWin32NamedObjectSecurityTest, FoldersAre0700AndFiles0600WhateverTheUmask)
     const std::string root = base.File("objects");
     GScopedSetting objects("W32_OBJECTS", root);
     GScopedUmask mask(0);
+    // A root of this user's that anyone may enter, as an older stand-in left it, is closed.
+    ASSERT_EQ(0, ::mkdir(root.c_str(), 0777));
     const bool system = ::geteuid() == cSystemUid;
     CreatorOnly creatorOnly;
     struct Row
