@@ -1,7 +1,8 @@
 // The printer-processor channel against a live stand-in printer processor (a second process that
 // polls every 50 ms): the hand-off of a print job from SendToPrinterProcessors to "taken", and the
-// whole send-print-job process, framework start-up included. Each reports the median and the
-// worst of its runs. The peers: the same bytes through a pipe to a blocking reader (the floor of
+// whole send-print-job process, framework start-up included; and the channel's own part of the
+// hand-off, a message sent to the processor that is known already. Each reports the median and
+// the worst of its runs. The peers: the same bytes through a pipe to a blocking reader (the floor of
 // a hand-off between two processes), and a process that does nothing (the floor of a process).
 #include "GPPIPCManager.h"
 #include "GPPIPCSupportLayer.h"
@@ -80,6 +81,8 @@ public:
         struct stat info;
         for (int i = 0; i < 500 && ::stat((mFolder + "/ready.txt").c_str(), &info) != 0; ++i) PSystem::MilliSleep(20);
     }
+    pid_t GetProcessID() const { return mPid; }
+
     ~StandIn()
     {
         std::fclose(std::fopen((mFolder + "/stop").c_str(), "w"));
@@ -136,14 +139,13 @@ void BM_PrintJobHandOff_Ours(benchmark::State& state)
 }
 void BM_ChannelSend_Ours(benchmark::State& state)
 {
-    TheStandIn();
+    const int32_t processor = static_cast<int32_t>(TheStandIn().GetProcessID());
     GPPIPCSupportLayer::Initialize();
-    GTable<int32_t> targets;
-    GPPIPCManager::GetTargetProcessIDs(GString("RorerirIrazedizaZed.exe"), targets);
     std::vector<double> times;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        GPPIPCManager::GetInstance()->Send(targets[0], 146, GBuffer("x"));
+        if (!GPPIPCManager::GetInstance()->Send(processor, 146, GBuffer("x")))
+            state.SkipWithError("the printer processor did not take the message");
         times.push_back(Since(start));
         state.SetIterationTime(times.back() / 1000);
     }
