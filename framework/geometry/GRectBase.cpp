@@ -9,18 +9,10 @@
 
 namespace {
 
-// The words of infinite sides, made on first use.
-const GString& NegInfWord()
-{
-    static const GString sWord("NegInf");
-    return sWord;
-}
-
-const GString& PosInfWord()
-{
-    static const GString sWord("PosInf");
-    return sWord;
-}
+// The words of infinite sides. They stay byte constants: a GString kept in a static would hold
+// on to the encoding objects of the framework start that made it, past a restart.
+constexpr const char* cNegInfWord = "NegInf";
+constexpr const char* cPosInfWord = "PosInf";
 
 // The growth step that keeps a rectangle which took in the origin from being null.
 constexpr double cOriginEpsilon = 1.6e-05 / 1000;
@@ -48,11 +40,11 @@ GRectBase<T>::GRectBase(const GString& text)
     GStringSupport::SeparatedStringToStringTable(text, GString(" "), parts, false);
     if (parts.GetCount() != 4) return;
     // Each word counts only on its own side: "PosInf" as a min is no number and reads as 0.
-    const auto read = [&](int32_t i, const GString& word, T infinity) {
-        return parts[i] == word ? infinity : GGeometryTraits<T>::FromReal(parts[i].GetReal());
+    const auto read = [&](int32_t i, const char* word, T infinity) {
+        return parts[i] == GString(word) ? infinity : GGeometryTraits<T>::FromReal(parts[i].GetReal());
     };
     const T neg = GGeometryTraits<T>::NegInf(), pos = GGeometryTraits<T>::PosInf();
-    Set(read(0, NegInfWord(), neg), read(1, NegInfWord(), neg), read(2, PosInfWord(), pos), read(3, PosInfWord(), pos));
+    Set(read(0, cNegInfWord, neg), read(1, cNegInfWord, neg), read(2, cPosInfWord, pos), read(3, cPosInfWord, pos));
 }
 
 template <class T>
@@ -239,9 +231,9 @@ void GRectBase<T>::ToString(GString& out) const
     for (int i = 0; i < 4; ++i) {
         if (i > 0) out += GString(" ");
         if (i < 2 && values[i] == neg)
-            out += NegInfWord();
+            out += GString(cNegInfWord);
         else if (i >= 2 && values[i] == pos)
-            out += PosInfWord();
+            out += GString(cPosInfWord);
         else
             out += GGeometryText::FormatReal(values[i], "%.15g");
     }
