@@ -16,7 +16,7 @@ static_assert(sizeof(WIN32_FIND_DATAW) == 592, "the SDK's find record");
 struct FindEntry
 {
     std::u16string name;
-    std::string host;
+    std::string host;  ///< empty for a device
 };
 
 struct FindObject : w32::KernelObject
@@ -71,6 +71,12 @@ bool FetchNext(FindObject& find, WIN32_FIND_DATAW& data)
 {
     while (find.next < find.entries.size()) {
         const FindEntry& entry = find.entries[find.next++];
+        if (entry.host.empty()) {
+            std::memset(&data, 0, sizeof data);
+            data.dwFileAttributes = FILE_ATTRIBUTE_ARCHIVE;
+            std::memcpy(data.cFileName, entry.name.data(), entry.name.size() * sizeof(WCHAR));
+            return true;
+        }
         struct stat info;
         if (::stat(entry.host.c_str(), &info) != 0 && ::lstat(entry.host.c_str(), &info) != 0) continue;
         Fill(entry, info, data);
@@ -108,7 +114,14 @@ HANDLE FindFirstFileExW(LPCWSTR fileName, FINDEX_INFO_LEVELS infoLevel, LPVOID f
     if (folder.empty()) folder = "/";
 
     auto find = std::make_shared<FindObject>();
-    if (DIR* dir = ::opendir(folder.c_str())) {
+    // A device name finds the device, in a folder that exists.
+    bool isNul = false;
+    std::u16string device;
+    if (std::find_if(pattern.begin(), pattern.end(), [](char16_t c) { return c == u'*' || c == u'?'; }) ==
+            pattern.end() &&
+        w32::DeviceIn(path.windows, path.rootLength, isNul, device)) {
+        find->entries.push_back({device, std::string()});
+    } else if (DIR* dir = ::opendir(folder.c_str())) {
         while (dirent* entry = ::readdir(dir)) {
             const std::string name = entry->d_name;
             if (name == "." || name == "..") continue;

@@ -75,6 +75,9 @@ bool FullWindowsPath(const char16_t* path, PathUse use, std::u16string& full, si
 /// Normalises and finds a path, each component exactly or else ignoring case. False with the
 /// last error set when the path is malformed or its root is unknown; a missing file is no error.
 bool ResolvePath(const char16_t* path, ResolvedPath& out, PathUse use = PathUse::Name);
+/// Whether the last name of a full Windows path (FullWindowsPath) is a reserved device name on a
+/// drive; `base` is the device's name as written ("aux" of "aux.c").
+bool DeviceIn(const std::u16string& windows, size_t rootLength, bool& isNul, std::u16string& base);
 /// The Windows form of a host path, on the drive whose folder holds it most closely.
 std::u16string WindowsPathForHost(const std::string& hostPath);
 /// The share a network drive stands for: its W32_DRIVE_<letter> setting when that names a share

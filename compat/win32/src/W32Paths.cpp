@@ -86,16 +86,17 @@ void DropTrailingDots(std::u16string& part, bool last)
 }
 
 // A reserved device name: AUX, CON, NUL, PRN, COM1-9 or LPT1-9, whatever follows a dot and
-// whatever spaces end the part before it.
-bool IsDeviceName(const std::u16string& leaf, bool& isNul)
+// whatever spaces end the part before it. `base` is that part as written.
+bool IsDeviceName(const std::u16string& leaf, bool& isNul, std::u16string& base)
 {
-    std::u16string base = leaf.substr(0, leaf.find(u'.'));
+    base = leaf.substr(0, leaf.find(u'.'));
     while (!base.empty() && base.back() == u' ') base.pop_back();
-    for (char16_t& c : base) c = UpperCase(c);
-    isNul = base == u"NUL";
-    if (base.size() == 3) return isNul || base == u"AUX" || base == u"CON" || base == u"PRN";
-    return base.size() == 4 && (base.compare(0, 3, u"COM") == 0 || base.compare(0, 3, u"LPT") == 0) &&
-           base[3] >= u'1' && base[3] <= u'9';
+    std::u16string upper = base;
+    for (char16_t& c : upper) c = UpperCase(c);
+    isNul = upper == u"NUL";
+    if (upper.size() == 3) return isNul || upper == u"AUX" || upper == u"CON" || upper == u"PRN";
+    return upper.size() == 4 && (upper.compare(0, 3, u"COM") == 0 || upper.compare(0, 3, u"LPT") == 0) &&
+           upper[3] >= u'1' && upper[3] <= u'9';
 }
 
 // The entry of `folder` whose name equals `name` ignoring case; the exact name wins, and among
@@ -392,15 +393,21 @@ bool FullWindowsPath(const char16_t* path, PathUse use, std::u16string& full, si
     return true;
 }
 
+bool DeviceIn(const std::u16string& windows, size_t rootLength, bool& isNul, std::u16string& base)
+{
+    // Devices answer in every folder of every drive, not on shares.
+    return windows[0] != u'\\' && windows.size() > rootLength &&
+           IsDeviceName(windows.substr(windows.rfind(u'\\') + 1), isNul, base);
+}
+
 bool ResolvePath(const char16_t* path, ResolvedPath& out, PathUse use)
 {
     out = ResolvedPath();
     if (!FullWindowsPath(path, use, out.windows, out.rootLength)) return false;
     const std::u16string& windows = out.windows;
-    // Devices answer in every folder of every drive, not on shares.
     bool isNul = false;
-    if (use == PathUse::Name && windows[0] != u'\\' && windows.size() > out.rootLength &&
-        IsDeviceName(windows.substr(windows.rfind(u'\\') + 1), isNul)) {
+    std::u16string base;
+    if (use == PathUse::Name && DeviceIn(windows, out.rootLength, isNul, base)) {
         out.device = true;
         out.nulDevice = isNul;
         out.parentExists = true;
@@ -541,6 +548,13 @@ DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWS
     // A trailing separator survives, as on Windows: "C:\dir\" names the folder, not a leaf.
     const size_t length = std::char_traits<char16_t>::length(fileName);
     if (length && w32::IsSeparator(fileName[length - 1]) && full.size() > rootLength) full += u'\\';
+    // A device's full name is its own, in the device namespace, without a leaf.
+    bool isNul = false;
+    std::u16string device;
+    if (full.back() != u'\\' && w32::DeviceIn(full, rootLength, isNul, device)) {
+        if (filePart) *filePart = nullptr;
+        return w32::CopyOut(u"\\\\.\\" + device, buffer, bufferLength);
+    }
     const DWORD copied = w32::CopyOut(full, buffer, bufferLength);
     if (copied > full.size()) return copied;
     if (filePart) {

@@ -208,6 +208,13 @@ TEST_F(PWin32PathMappingTest, DeviceNamesWithAnyEndingAreDevices)
             const std::u16string name = std::u16string(base) + ending;
             SCOPED_TRACE(Narrow(name));
             EXPECT_EQ(DWORD(FILE_ATTRIBUTE_ARCHIVE), GetFileAttributesW(W(Path(name))));
+            EXPECT_EQ(u"\\\\.\\" + std::u16string(base), FullPath(Path(name)));
+            WIN32_FIND_DATAW data;
+            HANDLE find = FindFirstFileW(W(Path(name)), &data);
+            ASSERT_NE(INVALID_HANDLE_VALUE, find);
+            FindClose(find);
+            EXPECT_EQ(std::u16string(base), U(data.cFileName));
+            EXPECT_EQ(DWORD(FILE_ATTRIBUTE_ARCHIVE), data.dwFileAttributes);
         }
         for (const char16_t* base : plain) {
             const std::u16string name = std::u16string(base) + ending;
@@ -221,6 +228,11 @@ TEST_F(PWin32PathMappingTest, DeviceNamesWithAnyEndingAreDevices)
             EXPECT_TRUE(Listing(folder) == stored) << Narrow(Listing(folder));
         }
     }
+    // A device is in every folder of a drive that exists, not on a share.
+    WIN32_FIND_DATAW data;
+    EXPECT_EQ(INVALID_HANDLE_VALUE, FindFirstFileW(W(Path(u"missing\\NUL")), &data));
+    EXPECT_EQ(DWORD(ERROR_PATH_NOT_FOUND), GetLastError());
+    EXPECT_EQ(u"\\\\server\\share\\NUL", FullPath(u"\\\\server\\share\\NUL"));
     // The NUL device with any ending takes a write and leaves nothing behind.
     for (const char16_t* ending : endings) ASSERT_TRUE(WriteWhole(Path(std::u16string(u"nUl") + ending), "gone"));
     EXPECT_EQ(std::u16string::npos, Listing(mFolder).find(u"nUl"));
