@@ -1,10 +1,14 @@
+# Linked into every test executable and fuzz target: the process runs on a new empty root of its
+# own (stand-in drive C, registry, side stores, named objects, temporary folder), removed at exit.
+add_library(gtestroot OBJECT ${PROJECT_SOURCE_DIR}/framework/core/tests/GTestRoot.cpp)
+
 # g_add_test(<name> LABEL <layer> SOURCES <files...> LIBS <targets...>)
 # One executable per suite, registered as one CTest test that runs all its cases:
 # under Wine every process start costs seconds, so cases are never split into processes.
 function(g_add_test name)
   cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} gtestroot GTest::gmock GTest::gtest_main)
   if(NOT WIN32)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/compat/win32/include)
   endif()

@@ -19,14 +19,22 @@ count() {
   failed=$((failed + bad))
 }
 log=$(mktemp)
-# native-tsan builds and runs the core tests only: they hold the threaded cases.
+# native-tsan builds and runs the core tests only: they hold the threaded cases. native-sanitize
+# runs as on a machine that never ran anything: a new empty home and none of the stand-in's
+# settings, so that a test needing what an earlier run left behind fails here.
+first_home=$(mktemp -d)
 for preset in native-sanitize native-tsan windows; do
   echo "=== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
-  ctest --preset "$preset" 2>&1 | tee "$log" || true
+  if [ "$preset" = native-sanitize ]; then
+    (unset $(compgen -e | grep '^W32_') && HOME=$first_home ctest --preset "$preset") 2>&1 | tee "$log" || true
+  else
+    ctest --preset "$preset" 2>&1 | tee "$log" || true
+  fi
   count "$log"
 done
+rm -rf "$first_home"
 # The readers of outside data under libFuzzer, each for one bounded minute, all at once.
 echo "=== fuzz"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DG_SANITIZE=ON -DG_FUZZ=ON >/dev/null

@@ -1,6 +1,5 @@
 // plugin/tests/GPluginTestSupport.h - the plug-in's channel tests: the framework and the channel
-// started per test under a namespace root of this process, and the stand-in printer processor as
-// a second process.
+// started per test, and the stand-in printer processor as a second process.
 #ifndef PLUGIN_TESTS_GPLUGINTESTSUPPORT_H
 #define PLUGIN_TESTS_GPLUGINTESTSUPPORT_H
 
@@ -14,34 +13,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-/// Named kernel objects under a root of this test process alone (the stand-in's setting, which
-/// child processes inherit; Windows ignores it, and Wine keeps one prefix per build): the
-/// printer-processor directories have fixed names, and other test runs on the machine must not
-/// meet these. Each test runs with the channel started.
+/// Each test runs with the channel started. The printer-processor directories have fixed names;
+/// other test runs and printer processors on the machine never meet these, as the test
+/// executable and its children have a named-object folder of their own (GTestRoot.cpp).
 class GChannelTestBase : public ::testing::Test
 {
-public:
-    static void SetUpTestSuite()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        const std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/plugin-objects-" +
-                                 std::to_string(GetCurrentProcessId());
-        sRoot = std::make_unique<GScopedSetting>("W32_OBJECTS", root);
-    }
-    static void TearDownTestSuite() { sRoot.reset(); }
-
 protected:
     void SetUp() override { GPPIPCSupportLayer::Initialize(); }
     void TearDown() override { GPPIPCSupportLayer::Finalize(); }
-
-private:
-    static inline std::unique_ptr<GScopedSetting> sRoot;
 };
 
 inline std::u16string Wide(const std::string& text)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace w32 {
 
@@ -133,6 +134,9 @@ FILETIME CreationTimeOf(const std::string& host, const struct stat& info);
 
 /// A new shell link object asked for `riid` (W32ShellLink.cpp).
 HRESULT CreateShellLink(REFIID riid, void** object);
+/// The special folders where a Windows installation has them, unaffected by W32_CSIDL_ settings
+/// (W32Shell.cpp): what a drive C made on first use holds.
+std::vector<std::u16string> StandardFolders();
 
 /// Copies text with its NUL into a caller's buffer of `size` units. Returns the length without
 /// the NUL, or, when it does not fit, the size needed with the NUL (nothing copied).

@@ -14,6 +14,7 @@
 #include <winerror.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -120,6 +121,44 @@ bool FindIgnoringCase(const std::string& folder, const std::string& name, std::s
 
 bool ShareRoot(const std::u16string& server, const std::u16string& share, std::string& host, int depth);
 
+/// Removes a tree of folders (nothing else is in a drive under assembly).
+void RemoveFolderTree(const std::string& path)
+{
+    if (DIR* dir = ::opendir(path.c_str())) {
+        std::vector<std::string> names;
+        while (dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        ::closedir(dir);
+        for (const std::string& name : names) RemoveFolderTree(JoinHost(path, name));
+    }
+    ::rmdir(path.c_str());
+}
+
+// The stand-in's own drive C, made on first use with the folders of a fresh Windows installation.
+// It is assembled beside its place and moved there in one step, so that every process and thread
+// meets either no drive or the whole of it; when another came first, its drive stays.
+void MakeFreshDriveC(const std::string& host)
+{
+    static std::atomic<unsigned> sAttempt{0};
+    if (!MakeHostFolders(host.substr(0, host.rfind('/')))) return;
+    std::string fresh;
+    for (;;) {
+        fresh = host + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++sAttempt);
+        if (::mkdir(fresh.c_str(), 0777) == 0) break;
+        if (errno != EEXIST) return;
+    }
+    for (const std::u16string& folder : StandardFolders()) {
+        if (folder.size() <= 3 || UpperCase(folder[0]) != u'C' || folder.compare(1, 2, u":\\") != 0) continue;
+        std::string rest = ToUtf8(folder.c_str() + 3);
+        for (char& c : rest) if (c == '\\') c = '/';
+        if (("/" + rest + "/").find("/../") != std::string::npos) continue;  // a user name never leaves the drive
+        MakeHostFolders(JoinHost(fresh, rest));
+    }
+    if (::rename(fresh.c_str(), host.c_str()) != 0) RemoveFolderTree(fresh);
+}
+
 // The host folder of a drive (letter in upper case); false when there is no such drive.
 bool DriveRoot(char letter, std::string& host, bool& remote, int depth)
 {
@@ -129,7 +168,8 @@ bool DriveRoot(char letter, std::string& host, bool& remote, int depth)
     if (!value) {
         if (letter == 'C') {
             host = StandInRoot() + "/c";
-            MakeHostFolders(host);
+            if (!IsHostFolder(host)) MakeFreshDriveC(host);
+            MakeHostFolders(host);  // where it could not be assembled
             return true;
         }
         if (letter == 'Z') {

@@ -37,21 +37,24 @@ const SpecialFolder cSpecialFolders[] = {
     {CSIDL_SYSTEM, "SYSTEM", u"C:\\Windows\\system32"},
 };
 
-std::u16string FolderPath(const SpecialFolder& folder);
+/// The folder's path; `configured` lets the W32_CSIDL_ settings override the defaults.
+std::u16string FolderPath(const SpecialFolder& folder, bool configured = true);
 
-std::u16string FolderPath(int id)
+std::u16string FolderPath(int id, bool configured = true)
 {
     for (const SpecialFolder& folder : cSpecialFolders)
-        if (folder.id == id) return FolderPath(folder);
+        if (folder.id == id) return FolderPath(folder, configured);
     return std::u16string();
 }
 
-std::u16string FolderPath(const SpecialFolder& folder)
+std::u16string FolderPath(const SpecialFolder& folder, bool configured)
 {
-    const std::string configured = w32::Setting((std::string("W32_CSIDL_") + folder.name).c_str());
-    if (!configured.empty()) return w32::ToUtf16(configured);
+    if (configured) {
+        const std::string setting = w32::Setting((std::string("W32_CSIDL_") + folder.name).c_str());
+        if (!setting.empty()) return w32::ToUtf16(setting);
+    }
     std::u16string path = folder.path;
-    if (path[0] == u'~') return FolderPath(CSIDL_PROFILE) + path.substr(1);
+    if (path[0] == u'~') return FolderPath(CSIDL_PROFILE, configured) + path.substr(1);
     if (path.back() == u'*') path = path.substr(0, path.size() - 1) + w32::UserName();
     return path;
 }
@@ -119,6 +122,13 @@ thread_local int tComCount = 0;
 thread_local DWORD tComModel = 0;
 
 } // namespace
+
+std::vector<std::u16string> w32::StandardFolders()
+{
+    std::vector<std::u16string> paths;
+    for (const SpecialFolder& folder : cSpecialFolders) paths.push_back(FolderPath(folder, false));
+    return paths;
+}
 
 HRESULT SHGetFolderPathW(HWND, int folder, HANDLE, DWORD, LPWSTR path)
 {

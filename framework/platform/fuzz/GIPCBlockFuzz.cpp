@@ -178,9 +178,7 @@ void FuzzDirectory(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // Named objects of its own, so that no other program sees the damaged blocks. What a run
-    // leaves there is taken over by the next (nobody holds it any longer).
-    ::setenv("W32_OBJECTS", "ipc-fuzz-objects", 1);
+    // The damaged blocks live under the target's own root (GTestRoot), which no other program sees.
     GPlatformLayer::Initialize();
     GShMemID::Initialize();
     sProcessID = static_cast<int32_t>(::getpid());

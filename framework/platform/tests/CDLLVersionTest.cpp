@@ -78,7 +78,6 @@ TEST_F(CDLLVersionTest, ABareNameIsFoundInTheSystemFolder)
     ASSERT_LT(length, UINT(MAX_PATH));
     const std::u16string leaf = Widen("gversiontest-" + std::to_string(GetCurrentProcessId()) + ".dll");
     const std::u16string copy = U(folder) + u"\\" + leaf;
-    CreateDirectoryW(folder, nullptr);
     ASSERT_TRUE(CopyFileW(W(Fixture("version6.dll")), W(copy), FALSE)) << GetLastError();
     const Version version = Read(leaf);
     DeleteFileW(W(copy));

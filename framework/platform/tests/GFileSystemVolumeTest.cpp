@@ -157,7 +157,7 @@ TEST_F(GFileSystemVolumeTest, ApplicationVersionsAreTheFirstTwoNumbers)
 TEST_F(GFileSystemVolumeTest, DriveMapGivesNetworkAndRemovableVolumesAndUNCNames)
 {
     if (RunsUnderWine()) GTEST_SKIP() << "Wine's drives come from its prefix, not from a drive map a test can set";
-    const std::string host = "/tmp/GFileSystemVolume-" + std::to_string(GetCurrentProcessId());
+    const std::string host = HostTemp() + "/GFileSystemVolume-" + std::to_string(GetCurrentProcessId());
     const std::u16string hostRoot = u"Z:" + Widen(host);
     for (const char* folder : {"", "/srv", "/srv/sh", "/srv/sh/dir", "/r"}) {
         std::u16string windows = hostRoot + Widen(folder);

@@ -1,5 +1,5 @@
 // framework/platform/tests/GPPIPCTestSupport.h - the printer-processor channel's tests: a fixed
-// session service, a namespace root of their own and a look at a block's raw words.
+// session service, the special identifiers and a look at a block's raw words.
 #ifndef FRAMEWORK_PLATFORM_TESTS_GPPIPCTESTSUPPORT_H
 #define FRAMEWORK_PLATFORM_TESTS_GPPIPCTESTSUPPORT_H
 
@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,10 +47,8 @@ private:
     std::vector<int32_t> mSessions;
 };
 
-/// A suite whose named kernel objects live under a root of this process alone, so that other
-/// test runs on the machine never meet its fixed directory names (the stand-in's namespace
-/// root; Windows ignores the setting, and Wine keeps one prefix per build). The special
-/// identifiers are made for the suite's lifetime.
+/// A suite with the special identifiers made for its lifetime. Its fixed directory names meet no
+/// other run's: the test executable has a named-object folder of its own (GTestRoot.cpp).
 class GPPIPCTestBase : public GPlatformTestBase
 {
 public:
@@ -59,20 +56,12 @@ public:
     {
         GPlatformTestBase::SetUpTestSuite();
         GShMemID::Initialize();
-        const char* tmp = std::getenv("TMPDIR");
-        const std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/ppipc-objects-" +
-                                 std::to_string(GetCurrentProcessId());
-        sRoot = std::make_unique<GScopedSetting>("W32_OBJECTS", root);
     }
     static void TearDownTestSuite()
     {
-        sRoot.reset();
         GShMemID::Finalize();
         GPlatformTestBase::TearDownTestSuite();
     }
-
-private:
-    static inline std::unique_ptr<GScopedSetting> sRoot;
 };
 
 /// The 32-bit words of a block's payload, read under its lock.

@@ -77,6 +77,14 @@ private:
     std::string mOld;
 };
 
+/// The host's temporary folder (the test executable's own, GTestRoot.cpp), for the stand-in's
+/// settings that name host folders.
+inline std::string HostTemp()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return folder && *folder ? folder : "/tmp";
+}
+
 /// A suite with the framework's encodings, as the start-up installs them.
 class GPlatformTestBase : public GEncodingTestBase
 {

@@ -151,7 +151,7 @@ TEST_F(PWin32PathNameImpTest, FixedDrivesGoThroughTheAdministrativeShare)
 TEST_F(PWin32PathNameImpTest, OtherDrivesAskTheNetwork)
 {
     // A share for the stand-in's drive N:, in a host folder that both builds reach as Z:.
-    const std::string host = "/tmp/GPathNameUNC-" + std::to_string(GetCurrentProcessId());
+    const std::string host = HostTemp() + "/GPathNameUNC-" + std::to_string(GetCurrentProcessId());
     std::u16string root = u"Z:" + std::u16string(host.begin(), host.end());
     for (char16_t& c : root) c = c == u'/' ? u'\\' : c;
     CreateDirectoryW(reinterpret_cast<const WCHAR*>(root.c_str()), nullptr);

@@ -1,6 +1,7 @@
 // The Windows system queries the platform layer makes: names, version, processors, language,
 // module paths, adapters, special folders, COM start-up and the recycle bin. The machine's own
 // answers differ between machines; the tests check their form and that related calls agree.
+#include "GPlatformTestSupport.h"
 #include "PWin32TestSupport.h"
 
 #include <windows.h>
@@ -9,6 +10,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -223,6 +225,38 @@ TEST_F(PWin32SystemApiTest, SpecialAndTemporaryFolders)
     EXPECT_EQ(u'\\', path[length - 1]);
     EXPECT_TRUE(GetFileAttributesW(path) & FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_GT(GetTempPathW(2, path), 2u);  // too small: the size needed
+}
+
+// A drive C nobody has used yet holds what a Windows installation has, whichever thread meets it
+// first (the stand-in makes its own drive on first use; Windows has its own).
+TEST_F(PWin32SystemApiTest, AFreshDriveCHoldsTheStandardFolders)
+{
+    std::string host = Narrow(mFolder.substr(2));
+    for (char& c : host) c = c == '\\' ? '/' : c;
+    const GScopedSetting fresh("W32_ROOT", host + "/w32");  // the stand-in's; nothing on Windows
+    WCHAR system[MAX_PATH];
+    ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+    std::atomic<int> found{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&] {
+            const DWORD attributes = GetFileAttributesW(system);
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) ++found;
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(8, found.load());
+
+    const int folders[] = {CSIDL_WINDOWS,       CSIDL_PROFILE,     CSIDL_PERSONAL,      CSIDL_DESKTOPDIRECTORY,
+                           CSIDL_APPDATA,       CSIDL_LOCAL_APPDATA, CSIDL_COMMON_APPDATA, CSIDL_PROGRAM_FILES};
+    for (int folder : folders) {
+        SCOPED_TRACE(folder);
+        WCHAR path[MAX_PATH];
+        ASSERT_EQ(S_OK, SHGetFolderPathW(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, path));
+        const DWORD attributes = GetFileAttributesW(path);
+        ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes);
+        EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
 }
 
 TEST_F(PWin32SystemApiTest, RecycledEntriesLeaveTheirFolder)
