@@ -6,7 +6,7 @@ dpkg --add-architecture i386
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends \
   build-essential cmake ninja-build pkg-config git python3 \
-  googletest libgtest-dev libgmock-dev libbenchmark-dev \
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libjemalloc-dev libmimalloc-dev \
   g++-mingw-w64-i686-posix wine wine32:i386 \
   locales unicode-data \
   libboost1.81-dev zlib1g-dev \

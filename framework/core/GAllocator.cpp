@@ -7,6 +7,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define G_ALLOCATOR_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define G_ALLOCATOR_POISON 1
+#endif
+#endif
+#ifdef G_ALLOCATOR_POISON
+#include <sanitizer/asan_interface.h>
+#endif
+
 GAllocator* GAllocator::sInstance = nullptr;
 std::new_handler GAllocator::sOldNewHandler = nullptr;
 void* GAllocator::sReservedBuffer = nullptr;
@@ -57,7 +68,134 @@ int32_t sHandlerEntries = 1;
 // thread's allocations fail.
 thread_local bool tFailFast = false;
 
+// Thread caches hold blocks of the rounded sizes 4 to 1024, one class per multiple of 4.
+constexpr int32_t cCacheClasses = 1024 / 4 + 1;
+// A class holds at most 64 blocks and, above 16 blocks, at most 8 KB; a whole cache at most
+// 256 KB. A full class gives its older half back and an empty one takes half its capacity, or
+// all of it when the class ran full or empty the last time too: a thread that only frees or
+// only allocates a size then moves it in the largest batches.
+constexpr uint32_t cCacheClassBytes = 8192;
+constexpr uint32_t cCacheBytes = 262144;
+// Frees a thread counts on its own before it adds them to the shared counter.
+constexpr int32_t cFreeCountBatch = 4096;
+
+struct CacheLayout
+{
+    uint16_t capacity[cCacheClasses];
+    uint32_t offset[cCacheClasses];
+    uint32_t total;
+};
+
+constexpr CacheLayout MakeCacheLayout()
+{
+    CacheLayout layout{};
+    for (int32_t c = 1; c < cCacheClasses; ++c) {
+        const uint32_t size = 4u * static_cast<uint32_t>(c);
+        uint32_t n = cCacheClassBytes / size;
+        n = n > 64 ? 64 : n < 16 ? 16 : n;
+        layout.offset[c] = layout.total;
+        layout.capacity[c] = static_cast<uint16_t>(n);
+        layout.total += n;
+    }
+    return layout;
+}
+
+constexpr CacheLayout cCacheLayout = MakeCacheLayout();
+
+// A block parked in a cache is poisoned, so that a use after its Free is still reported.
+inline void PoisonBlock(void* block, uint32_t size)
+{
+#ifdef G_ALLOCATOR_POISON
+    ASAN_POISON_MEMORY_REGION(block, size);
+#else
+    (void)block;
+    (void)size;
+#endif
+}
+
+inline void UnpoisonBlock(void* block, uint32_t size)
+{
+#ifdef G_ALLOCATOR_POISON
+    ASAN_UNPOISON_MEMORY_REGION(block, size);
+#else
+    (void)block;
+    (void)size;
+#endif
+}
+
+GMutex& CacheRegistryLock()
+{
+    // Never destroyed: threads may end after the static objects are gone.
+    static GMutex* lock = new GMutex;
+    return *lock;
+}
+
 } // namespace
+
+struct GAllocator::ThreadCache
+{
+    GAllocator* owner;
+    uint32_t epoch;
+    int32_t budget;   // frees this cache may still count before it reports them
+    int32_t pending;  // frees counted here, not yet in the owner's counter
+    uint32_t bytes;
+    ThreadCache* previous;
+    ThreadCache* next;
+    uint16_t count[cCacheClasses];
+    int8_t lastMiss[cCacheClasses];  // +1: the class ran full last, -1: it ran empty
+    void* slots[cCacheLayout.total];
+
+    void** Bin(int32_t c) { return slots + cCacheLayout.offset[c]; }
+};
+
+struct GAllocator::Depot
+{
+    static constexpr int32_t cScale = 4;  // a depot class holds four caches' worth
+
+    uint16_t count[cCacheClasses];
+    void* slots[cScale * cCacheLayout.total];
+
+    void** Bin(int32_t c) { return slots + cScale * cCacheLayout.offset[c]; }
+    static int32_t Capacity(int32_t c) { return cScale * cCacheLayout.capacity[c]; }
+};
+
+namespace {
+
+// Plain pointers, so that the fast paths read them without a thread-local wrapper call.
+thread_local GAllocator::ThreadCache* tCache = nullptr;
+thread_local bool tCacheEnded = false;
+GAllocator::ThreadCache* sCaches = nullptr;  // every live cache, under the registry lock
+
+} // namespace
+
+struct GAllocator::ThreadCacheHolder
+{
+    bool armed = false;
+
+    ~ThreadCacheHolder()
+    {
+        ThreadCache* cache = tCache;
+        tCache = nullptr;
+        tCacheEnded = true;
+        if (!cache) return;
+        {
+            GMutexLocker registry(CacheRegistryLock());
+            if (GAllocator* owner = cache->owner) {
+                GMutexLocker lock(owner->mLock);
+                owner->GiveBack(*cache);
+            }
+            if (cache->previous) cache->previous->next = cache->next;
+            else sCaches = cache->next;
+            if (cache->next) cache->next->previous = cache->previous;
+        }
+        std::free(cache);
+    }
+};
+
+namespace {
+thread_local GAllocator::ThreadCacheHolder tCacheHolder;
+}
+
 
 // ---- GAllocatorChunk
 
@@ -162,8 +300,9 @@ GAllocator& GAllocator::CreateInstance()
     return *sInstance;
 }
 
-GAllocator::GAllocator()
+GAllocator::GAllocator() : mDepot(new Depot{})
 {
+    static_assert(cCacheClasses == static_cast<int32_t>(cMaxListSize / 4 + 1), "one cache class per list size");
     for (uint32_t size = 4; size <= cMaxPoolSize; size += 4) mPools[size] = new GFixedSizeAllocator(size);
     if (!sReservedBuffer) sReservedBuffer = HeapAlloc(cReserveSize);
     sOldNewHandler = std::set_new_handler(&GAllocator::NewHandler);
@@ -171,11 +310,34 @@ GAllocator::GAllocator()
 
 GAllocator::~GAllocator()
 {
+    {
+        // Caches of threads still alive cannot be reached safely; destroying an allocator in
+        // use is outside the contract, so their blocks are dropped: pool blocks stay with
+        // their chunks, list blocks go to the heap.
+        GMutexLocker registry(CacheRegistryLock());
+        for (ThreadCache* cache = sCaches; cache; cache = cache->next) {
+            if (cache->owner != this) continue;
+            if (cache == tCache) {
+                GMutexLocker lock(mLock);
+                GiveBack(*cache);
+            } else {
+                for (int32_t c = cMaxPoolSize / 4 + 1; c < cCacheClasses; ++c)
+                    for (int32_t i = 0; i < cache->count[c]; ++i) {
+                        UnpoisonBlock(cache->Bin(c)[i], 4u * c);
+                        HeapFree(cache->Bin(c)[i]);
+                    }
+            }
+            std::memset(cache->count, 0, sizeof cache->count);
+            cache->bytes = 0;
+            cache->owner = nullptr;
+        }
+    }
     ReleaseFreeLists(-1);
     std::set_new_handler(sOldNewHandler);
     HeapFree(sReservedBuffer);
     sReservedBuffer = nullptr;
     for (GFixedSizeAllocator* pool : mPools) delete pool;
+    delete mDepot;
 }
 
 void* GAllocator::HeapAlloc(size_t size)
@@ -192,39 +354,262 @@ void GAllocator::HeapFree(void* block) { std::free(block); }
 
 void* GAllocator::Alloc(uint32_t size)
 {
-    GMutexLocker lock(mLock);
-    const int32_t index = GetIndex(size);
-    if (size <= cMaxPoolSize) return mPools[index]->AllocBlock();
-    if (size > cMaxListSize) return HeapAlloc(size);
-    if (void* block = mFreeLists[index]) {
-        mFreeLists[index] = NextListBlock(block);
-        return block;
+    if (size <= cMaxListSize) {
+        ThreadCache* cache = tCache;
+        if (cache && cache->owner == this && cache->epoch == mReleaseEpoch.load(std::memory_order_relaxed)) {
+            const int32_t c = static_cast<int32_t>((size + 3) >> 2);
+            if (uint16_t n = cache->count[c]) {
+                void* block = cache->Bin(c)[n - 1];
+                cache->count[c] = static_cast<uint16_t>(n - 1);
+                cache->bytes -= 4u * static_cast<uint32_t>(c);
+                UnpoisonBlock(block, 4u * static_cast<uint32_t>(c));
+                return block;
+            }
+        }
+        return AllocSlow(size);
     }
-    return HeapAlloc(static_cast<size_t>(index));
+    return HeapAlloc(size);
 }
 
 void GAllocator::Free(void* block, uint32_t size)
 {
     if (!block) return;
+    if (size <= cMaxListSize) {
+        ThreadCache* cache = tCache;
+        if (cache && cache->owner == this && cache->epoch == mReleaseEpoch.load(std::memory_order_relaxed)) {
+            const int32_t c = static_cast<int32_t>((size + 3) >> 2);
+            const uint32_t rounded = 4u * static_cast<uint32_t>(c);
+            const uint16_t n = cache->count[c];
+            if (cache->budget > 0 && n < cCacheLayout.capacity[c] && cache->bytes + rounded <= cCacheBytes) {
+                --cache->budget;
+                ++cache->pending;
+                cache->Bin(c)[n] = block;
+                cache->count[c] = static_cast<uint16_t>(n + 1);
+                cache->bytes += rounded;
+                PoisonBlock(block, rounded);
+                return;
+            }
+        }
+    }
+    FreeSlow(block, size);
+}
+
+GAllocator::ThreadCache* GAllocator::GetThreadCache()
+{
+    if (tCache || tCacheEnded) return tCache;
+    auto* cache = static_cast<ThreadCache*>(std::malloc(sizeof(ThreadCache)));
+    if (!cache) return nullptr;  // this thread goes on without a cache
+    cache->owner = nullptr;
+    cache->epoch = 0;
+    cache->budget = cache->pending = 0;
+    cache->bytes = 0;
+    std::memset(cache->count, 0, sizeof cache->count);
+    std::memset(cache->lastMiss, 0, sizeof cache->lastMiss);
+    tCacheHolder.armed = true;  // its destructor gives the cache back when the thread ends
+    GMutexLocker registry(CacheRegistryLock());
+    cache->previous = nullptr;
+    cache->next = sCaches;
+    if (sCaches) sCaches->previous = cache;
+    sCaches = cache;
+    tCache = cache;
+    return cache;
+}
+
+GAllocator::ThreadCache* GAllocator::UseCache()
+{
+    ThreadCache* cache = GetThreadCache();
+    if (!cache) return nullptr;
+    if (cache->owner != this) {
+        if (GAllocator* other = cache->owner) {
+            GMutexLocker lock(other->mLock);
+            other->GiveBack(*cache);
+        }
+        GMutexLocker lock(mLock);
+        cache->owner = this;
+        cache->epoch = mReleaseEpoch.load(std::memory_order_relaxed);
+        CountFrees(*cache, false);
+    } else if (cache->epoch != mReleaseEpoch.load(std::memory_order_relaxed)) {
+        GMutexLocker lock(mLock);
+        GiveBack(*cache);
+    }
+    return cache;
+}
+
+bool GAllocator::CountFrees(ThreadCache& cache, bool mayRelease)
+{
+    mFreeCounter += cache.pending;
+    cache.pending = 0;
+    const bool release = mayRelease && mFreeCounter > cAutoReleaseCount;
+    if (release) mFreeCounter = 0;
+    // Near the release count every free reports at once, so that one thread meets it exactly.
+    const int32_t left = cAutoReleaseCount - mFreeCounter;
+    cache.budget = left <= 0 ? 0 : left < cFreeCountBatch ? left : cFreeCountBatch;
+    return release;
+}
+
+void GAllocator::ReturnBlocks(void* const* blocks, int32_t n, uint32_t size)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        void* block = blocks[i];
+        UnpoisonBlock(block, size);
+        if (size <= cMaxPoolSize) {
+            mPools[size]->FreeBlock(block);
+        } else {
+            SetNextListBlock(block, mFreeLists[size]);
+            mFreeLists[size] = block;
+        }
+    }
+}
+
+void GAllocator::GiveBackClass(ThreadCache& cache, int32_t c, int32_t n, bool toDepot)
+{
+    const uint32_t size = 4u * static_cast<uint32_t>(c);
+    void** bin = cache.Bin(c);
+    // Oldest first, so that the shared side keeps the cache's LIFO order on top.
+    const int32_t room = toDepot ? Depot::Capacity(c) - mDepot->count[c] : 0;
+    const int32_t parked = n < room ? n : room;
+    ReturnBlocks(bin, n - parked, size);
+    std::memcpy(mDepot->Bin(c) + mDepot->count[c], bin + (n - parked), static_cast<size_t>(parked) * sizeof(void*));
+    mDepot->count[c] = static_cast<uint16_t>(mDepot->count[c] + parked);
+    const int32_t kept = cache.count[c] - n;
+    std::memmove(bin, bin + n, static_cast<size_t>(kept) * sizeof(void*));
+    cache.count[c] = static_cast<uint16_t>(kept);
+    cache.bytes -= static_cast<uint32_t>(n) * size;
+}
+
+void GAllocator::EmptyDepot()
+{
+    for (int32_t c = 1; c < cCacheClasses; ++c) {
+        ReturnBlocks(mDepot->Bin(c), mDepot->count[c], 4u * static_cast<uint32_t>(c));
+        mDepot->count[c] = 0;
+    }
+}
+
+void GAllocator::GiveBack(ThreadCache& cache)
+{
+    for (int32_t c = 1; c < cCacheClasses; ++c)
+        if (cache.count[c]) GiveBackClass(cache, c, cache.count[c], false);
+    CountFrees(cache, false);
+    cache.epoch = mReleaseEpoch.load(std::memory_order_relaxed);
+}
+
+void GAllocator::FlushThreadCache()
+{
     GMutexLocker lock(mLock);
+    EmptyDepot();  // first, so that this thread's latest blocks end on top
+    if (ThreadCache* cache = tCache; cache && cache->owner == this) GiveBack(*cache);
+}
+
+void* GAllocator::AllocSlow(uint32_t size)
+{
     const int32_t index = GetIndex(size);
-    if (size <= cMaxPoolSize) {
-        mPools[index]->FreeBlock(block);
-    } else if (size > cMaxListSize) {
+    ThreadCache* cache = UseCache();
+    void* got[64];
+    int32_t n = 0;
+    {
+        GMutexLocker lock(mLock);
+        const int32_t c = index / 4;
+        int32_t want = 1;
+        if (cache) {
+            want = cCacheLayout.capacity[c] / (cache->lastMiss[c] < 0 ? 1 : 2);
+            cache->lastMiss[c] = -1;
+        }
+        if (const int32_t waiting = cache ? mDepot->count[c] : 0) {
+            // The most recent first, as a cache pops them.
+            n = waiting < want ? waiting : want;
+            void** top = mDepot->Bin(c) + waiting;
+            for (int32_t i = 0; i < n; ++i) got[i] = *--top;
+            mDepot->count[c] = static_cast<uint16_t>(waiting - n);
+            UnpoisonBlock(got[0], static_cast<uint32_t>(index));
+        } else if (size <= cMaxPoolSize) {
+            // A new chunk may run out of memory: what was taken before that is used.
+            try {
+                while (n < want) got[n++] = mPools[index]->AllocBlock();
+            } catch (...) {
+                if (n == 0) throw;
+            }
+        } else {
+            while (n < want && mFreeLists[index]) {
+                got[n] = mFreeLists[index];
+                mFreeLists[index] = NextListBlock(got[n++]);
+            }
+        }
+    }
+    if (n == 0) return HeapAlloc(static_cast<size_t>(index));
+    // got[0] was the head: it is returned, the rest parked so that the next pops follow the
+    // shared order.
+    if (cache && cache->owner == this) {
+        void** bin = cache->Bin(index / 4);
+        for (int32_t i = n - 1; i >= 1; --i) {
+            bin[cache->count[index / 4]++] = got[i];
+            PoisonBlock(got[i], static_cast<uint32_t>(index));
+        }
+        cache->bytes += static_cast<uint32_t>(n - 1) * static_cast<uint32_t>(index);
+    }
+    return got[0];
+}
+
+void GAllocator::FreeSlow(void* block, uint32_t size)
+{
+    if (size > cMaxListSize) {
         HeapFree(block);
-    } else {
-        SetNextListBlock(block, mFreeLists[index]);
-        mFreeLists[index] = block;
+        ThreadCache* cache = UseCache();
+        bool release;
+        {
+            GMutexLocker lock(mLock);
+            if (cache) {
+                ++cache->pending;
+                release = CountFrees(*cache, true);
+            } else {
+                release = ++mFreeCounter > cAutoReleaseCount;
+                if (release) mFreeCounter = 0;
+            }
+        }
+        if (release) ReleaseFreeLists(-1);
+        return;
     }
-    if (++mFreeCounter > cAutoReleaseCount) {
-        mFreeCounter = 0;
-        ReleaseFreeLists(-1);
+    const int32_t index = GetIndex(size);
+    const int32_t c = index / 4;
+    ThreadCache* cache = UseCache();
+    bool release;
+    {
+        GMutexLocker lock(mLock);
+        if (cache) {
+            if (cache->count[c] >= cCacheLayout.capacity[c] || cache->bytes + static_cast<uint32_t>(index) > cCacheBytes) {
+                const int32_t n = cache->lastMiss[c] > 0 ? cache->count[c] : (cache->count[c] + 1) / 2;
+                cache->lastMiss[c] = 1;
+                GiveBackClass(*cache, c, n, true);
+            }
+            if (cache->bytes + static_cast<uint32_t>(index) > cCacheBytes) {
+                for (int32_t other = cCacheClasses - 1; other > 0 && cache->bytes > cCacheBytes / 2; --other)
+                    if (cache->count[other]) GiveBackClass(*cache, other, cache->count[other], false);
+            }
+            cache->Bin(c)[cache->count[c]++] = block;
+            cache->bytes += static_cast<uint32_t>(index);
+            PoisonBlock(block, static_cast<uint32_t>(index));
+            ++cache->pending;
+            release = CountFrees(*cache, true);
+        } else {
+            if (size <= cMaxPoolSize) {
+                mPools[index]->FreeBlock(block);
+            } else {
+                SetNextListBlock(block, mFreeLists[index]);
+                mFreeLists[index] = block;
+            }
+            release = ++mFreeCounter > cAutoReleaseCount;
+            if (release) mFreeCounter = 0;
+        }
     }
+    if (release) ReleaseFreeLists(-1);
 }
 
 uint32_t GAllocator::ReleaseFreeLists(int32_t count)
 {
     GMutexLocker lock(mLock);
+    // Other threads give their caches back at their next call.
+    mReleaseEpoch.fetch_add(1, std::memory_order_relaxed);
+    EmptyDepot();
+    if (ThreadCache* cache = tCache; cache && cache->owner == this) GiveBack(*cache);
     uint32_t released = 0;
     for (int32_t size = static_cast<int32_t>(cMaxListSize); size >= 0; --size) {
         while (void* block = mFreeLists[size]) {

@@ -4,6 +4,7 @@
 
 #include "GMutex.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -69,6 +70,12 @@ private:
 /// was passed to Alloc. Sizes are rounded up to a multiple of 4; up to 128 bytes come from
 /// pools, up to 1024 from one LIFO free list per size, larger ones straight from the heap.
 /// Keeps a 10 MB reserve that its new-handler gives back when the heap runs out.
+///
+/// Each thread keeps a small LIFO cache of free blocks per size up to 1024 bytes, so that most
+/// calls take no lock: the cache is filled from and given back to the shared pools and lists in
+/// batches under the lock, and given back whole when its thread ends and when ReleaseFreeLists
+/// runs (another thread's cache at that thread's next call). A block may be freed on any
+/// thread. Frees are counted per thread and added to the free counter in batches.
 class GAllocator
 {
 public:
@@ -92,7 +99,12 @@ public:
     /// context.
     static bool SetFailFast(bool failFast);
 
+    /// A thread's cache and what gives it back when the thread ends; defined with the code.
+    struct ThreadCache;
+    struct ThreadCacheHolder;
+
 protected:
+
     static constexpr uint32_t cMaxPoolSize = 128;
     static constexpr uint32_t cMaxListSize = 1024;
     static constexpr uint32_t cReserveSize = 10485760;
@@ -111,17 +123,51 @@ protected:
     static void* HeapAlloc(size_t size);
     static void HeapFree(void* block);
 
+    /// Gives the calling thread's cache, its count of frees included, and the batches waiting
+    /// between threads back to the pools and lists.
+    void FlushThreadCache();
+    /// Under the lock: the depot's blocks go back to the pools and lists.
+    void EmptyDepot();
+
     GMutex mLock;
     GFixedSizeAllocator* mPools[cMaxPoolSize + 1] = {};
     void* mFreeLists[cMaxListSize + 1] = {};
     bool mMoreMemoryFree = false;
     int32_t mFreeCounter = 0;
+    /// Raised by every ReleaseFreeLists; a cache that saw an older value is given back first.
+    std::atomic<uint32_t> mReleaseEpoch{0};
+    /// Free blocks on their way between threads, per size class as in a thread cache: a cache
+    /// gives a full batch here and takes an empty one's fill from here first, so that blocks
+    /// pass between threads without the pools' links being walked. Under the lock.
+    struct Depot;
+    Depot* mDepot;
 
     static GAllocator* sInstance;
     static std::new_handler sOldNewHandler;
     static void* sReservedBuffer;
     /// The raw heap; tests put a failing one in place to drive the new-handler.
     static void* (*sRawHeapAlloc)(size_t);
+
+private:
+    /// The calling thread's cache, attached to and current with this allocator; null when the
+    /// thread has none (its end has begun, or no memory was left for one).
+    ThreadCache* UseCache();
+    void* AllocSlow(uint32_t size);
+    void FreeSlow(void* block, uint32_t size);
+    /// Under the lock: n blocks of the rounded size go back to their pool or list, the first
+    /// first, so that the last ends on top.
+    void ReturnBlocks(void* const* blocks, int32_t n, uint32_t size);
+    /// Under the lock: the oldest n of the cache's blocks of size class c go to the depot when
+    /// it has room, else back to the pools and lists.
+    void GiveBackClass(ThreadCache& cache, int32_t c, int32_t n, bool toDepot);
+    /// Under the lock: every block goes back and the cache's frees are added to the counter.
+    void GiveBack(ThreadCache& cache);
+    /// Under the lock: adds the cache's frees to the counter. True when they took it past the
+    /// automatic release count and the caller may release: the counter is then reset, and the
+    /// caller calls ReleaseFreeLists(-1). Otherwise such a counter waits for the next slow free.
+    bool CountFrees(ThreadCache& cache, bool mayRelease);
+    /// The calling thread's cache, made and registered on first use.
+    static ThreadCache* GetThreadCache();
 };
 
 #endif // FRAMEWORK_CORE_GALLOCATOR_H

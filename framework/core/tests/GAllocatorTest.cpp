@@ -7,17 +7,24 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
 
 // A private allocator whose internals a test can see. The process-wide statics it shares with
 // the real instance (reserve, handler chain, raw heap) are saved and put back around each test.
+// Its views first give the calling thread's cache back, so that they see every free block.
 class TestAllocator : public GAllocator
 {
 public:
+    using GAllocator::FlushThreadCache;
+    using GAllocator::EmptyDepot;
     using GAllocator::GetIndex;
     using GAllocator::NewHandler;
     using GAllocator::sOldNewHandler;
@@ -27,16 +34,43 @@ public:
     TestAllocator() = default;
     ~TestAllocator() = default;
 
-    const GFixedSizeAllocator* Pool(int32_t size) const { return mPools[size]; }
-    void* ListHead(int32_t size) const { return mFreeLists[size]; }
-    int32_t ListLength(int32_t size) const
+    const GFixedSizeAllocator* Pool(int32_t size)
     {
+        FlushThreadCache();
+        return mPools[size];
+    }
+    void* ListHead(int32_t size)
+    {
+        FlushThreadCache();
+        return mFreeLists[size];
+    }
+    int32_t ListLength(int32_t size)
+    {
+        FlushThreadCache();
         int32_t n = 0;
         for (void* block = mFreeLists[size]; block; std::memcpy(&block, block, sizeof block)) ++n;
         return n;
     }
-    int32_t FreeCounter() const { return mFreeCounter; }
-    void SetFreeCounter(int32_t value) { mFreeCounter = value; }
+    // The blocks other threads can reach: the list and the batches between threads.
+    int32_t SharedListLength(int32_t size)
+    {
+        GMutexLocker lock(mLock);
+        EmptyDepot();
+        int32_t n = 0;
+        for (void* block = mFreeLists[size]; block; std::memcpy(&block, block, sizeof block)) ++n;
+        return n;
+    }
+    int32_t FreeCounter()
+    {
+        FlushThreadCache();
+        return mFreeCounter;
+    }
+    void SetFreeCounter(int32_t value)
+    {
+        FlushThreadCache();
+        mFreeCounter = value;
+        FlushThreadCache();  // the thread's next report comes as the new count requires
+    }
 };
 
 class GAllocatorTest : public ::testing::Test
@@ -62,7 +96,7 @@ protected:
     }
 
     // Whether `block` lies in one of the chunks of the pool for `poolSize`.
-    bool FromPool(const void* block, int32_t poolSize) const
+    bool FromPool(const void* block, int32_t poolSize)
     {
         for (const GAllocatorChunk* c = mAllocator->Pool(poolSize)->GetFirstChunk(); c; c = c->GetNext())
             if (c->Contains(block)) return true;
@@ -176,6 +210,161 @@ TEST_F(GAllocatorTest, EmptyChunkStaysUntilTheNextRelease)
     mAllocator->DoIdleTime();  // lists are empty, so the pools are visited
     EXPECT_EQ(mAllocator->Pool(64)->GetFirstChunk(), nullptr);
 }
+
+// ---- thread caches
+
+TEST_F(GAllocatorTest, FreedBlockWaitsInTheThreadCacheAndComesBackFirst)
+{
+    for (uint32_t size : {8u, 300u}) {
+        SCOPED_TRACE(size);
+        void* a = mAllocator->Alloc(size);
+        void* b = mAllocator->Alloc(size);
+        mAllocator->Free(a, size);
+        mAllocator->Free(b, size);
+        EXPECT_EQ(mAllocator->SharedListLength(300), 0);  // parked in this thread's cache
+        EXPECT_EQ(mAllocator->Alloc(size), b);
+        EXPECT_EQ(mAllocator->Alloc(size), a);
+        mAllocator->Free(a, size);
+        mAllocator->Free(b, size);
+    }
+}
+
+TEST_F(GAllocatorTest, ThreadEndGivesItsCacheBackWhole)
+{
+    std::vector<void*> blocks;
+    for (int i = 0; i < 5; ++i) blocks.push_back(mAllocator->Alloc(500));
+    // Freed on another thread than the one that allocated them.
+    std::thread([&] {
+        for (void* block : blocks) mAllocator->Free(block, 500);
+        EXPECT_EQ(mAllocator->SharedListLength(500), 0);
+    }).join();
+    EXPECT_EQ(mAllocator->SharedListLength(500), 5);
+    EXPECT_EQ(mAllocator->ListHead(500), blocks.back());  // the last freed on top
+    EXPECT_EQ(mAllocator->FreeCounter(), 5);              // its frees were counted
+}
+
+TEST_F(GAllocatorTest, ReleaseReachesAnotherThreadsCacheAtItsNextCall)
+{
+    std::mutex gate;
+    std::condition_variable signal;
+    int step = 0;
+    std::thread other([&] {
+        void* block = mAllocator->Alloc(700);
+        mAllocator->Free(block, 700);  // parked in this thread's cache
+        {
+            std::unique_lock<std::mutex> lock(gate);
+            step = 1;
+            signal.notify_all();
+            signal.wait(lock, [&] { return step == 2; });
+        }
+        mAllocator->Free(mAllocator->Alloc(16), 16);  // the next call gives the cache back first
+        std::unique_lock<std::mutex> lock(gate);
+        step = 3;
+        signal.notify_all();
+        signal.wait(lock, [&] { return step == 4; });
+    });
+    {
+        std::unique_lock<std::mutex> lock(gate);
+        signal.wait(lock, [&] { return step == 1; });
+    }
+    mAllocator->ReleaseFreeLists(0);
+    EXPECT_EQ(mAllocator->SharedListLength(700), 0);  // out of reach until then
+    {
+        std::unique_lock<std::mutex> lock(gate);
+        step = 2;
+        signal.notify_all();
+        signal.wait(lock, [&] { return step == 3; });
+    }
+    EXPECT_EQ(mAllocator->SharedListLength(700), 1);
+    EXPECT_EQ(mAllocator->ReleaseFreeLists(0), 700u);
+    {
+        std::unique_lock<std::mutex> lock(gate);
+        step = 4;
+        signal.notify_all();
+    }
+    other.join();
+}
+
+TEST_F(GAllocatorTest, CacheClassIsBoundedAndGivesItsOlderHalfBack)
+{
+    std::vector<void*> blocks;
+    for (int i = 0; i < 40; ++i) blocks.push_back(mAllocator->Alloc(1024));
+    for (void* block : blocks) mAllocator->Free(block, 1024);
+    // A 1 KB class keeps at most 16 blocks: the rest went back, oldest first, in batches.
+    EXPECT_GE(mAllocator->SharedListLength(1024), 24);
+    EXPECT_EQ(mAllocator->ListLength(1024), 40);
+    EXPECT_EQ(mAllocator->ListHead(1024), blocks.back());
+}
+
+// Threads pass blocks of every class to each other and free them while one releases the
+// free lists again and again; each block's pattern proves no block was handed out twice.
+TEST(GAllocatorThreadTest, ThreadsFreeEachOthersBlocksWhileOneReleases)
+{
+    GAllocator& allocator = GAllocator::GetInstance();
+    constexpr int cThreads = 8;
+    constexpr int cRounds = 4000;
+    struct Parcel { unsigned char* block; uint32_t size; unsigned char mark; };
+    std::mutex lock;
+    std::vector<Parcel> shared;
+    std::atomic<int> running{cThreads};
+    std::atomic<int> damaged{0};
+    auto check = [&](const Parcel& p) {
+        for (uint32_t i = 0; i < p.size; ++i)
+            if (p.block[i] != p.mark) {
+                ++damaged;
+                break;
+            }
+        allocator.Free(p.block, p.size);
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < cThreads; ++t) {
+        threads.emplace_back([&, t] {
+            uint32_t seed = 1234u + static_cast<uint32_t>(t);
+            for (int round = 0; round < cRounds; ++round) {
+                seed = seed * 1103515245u + 12345u;
+                const uint32_t size = 4 + (seed >> 8) % 1021;
+                Parcel p{static_cast<unsigned char*>(allocator.Alloc(size)), size, static_cast<unsigned char>(seed >> 24)};
+                std::memset(p.block, p.mark, size);
+                Parcel taken{};
+                {
+                    std::lock_guard<std::mutex> guard(lock);
+                    shared.push_back(p);
+                    if (shared.size() > 64) {
+                        const size_t pick = (seed >> 4) % shared.size();
+                        taken = shared[pick];
+                        shared[pick] = shared.back();
+                        shared.pop_back();
+                    }
+                }
+                if (taken.block) check(taken);
+                if (t == 0 && round % 16 == 0) allocator.ReleaseFreeLists(0);
+            }
+            --running;
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const Parcel& p : shared) check(p);
+    EXPECT_EQ(damaged.load(), 0);
+    EXPECT_EQ(running.load(), 0);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(GAllocatorDeathTest, UseOfACachedBlockIsReported)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (uint32_t size : {24u, 400u}) {
+        SCOPED_TRACE(size);
+        EXPECT_DEATH(
+            {
+                GAllocator& allocator = GAllocator::GetInstance();
+                auto* block = static_cast<volatile unsigned char*>(allocator.Alloc(size));
+                allocator.Free(const_cast<unsigned char*>(block), size);
+                block[size - 1] = 1;
+            },
+            "use-after-poison");
+    }
+}
+#endif
 
 TEST(GAllocatorChunkTest, BlockCountIsChunkSizeOverBlockSize)
 {
