@@ -14,7 +14,7 @@ void BM_TableAppendIterateRemove_Ours(benchmark::State& state)
         GTable<int32_t> table;
         for (int32_t i = 0; i < n; ++i) table.Append(i);
         int64_t sum = 0;
-        for (GTableIterator it(table); it.Next();) sum += table[it.GetPosition()];
+        for (int32_t v : table) sum += v;  // a walk that changes nothing needs no registration
         benchmark::DoNotOptimize(sum);
         while (table.GetCount() > 0) table.Remove(table.GetCount() - 1);
     }

@@ -502,6 +502,7 @@ void GAllocator::FlushThreadCache()
 
 void* GAllocator::AllocSlow(uint32_t size)
 {
+    if (size == 0) size = 1;  // outside the contract; served like 1 byte rather than crashing
     const int32_t index = GetIndex(size);
     ThreadCache* cache = UseCache();
     void* got[64];
@@ -551,6 +552,7 @@ void* GAllocator::AllocSlow(uint32_t size)
 
 void GAllocator::FreeSlow(void* block, uint32_t size)
 {
+    if (size == 0) size = 1;
     if (size > cMaxListSize) {
         HeapFree(block);
         ThreadCache* cache = UseCache();

@@ -10,6 +10,8 @@
 #include <limits>
 #include <system_error>
 
+#include <emmintrin.h>  // SSE2: both builds have it
+
 const GBuffer GBuffer::cEmptyBuffer;
 
 namespace {
@@ -184,10 +186,33 @@ int32_t GBuffer::GetAllocatedLength() const
     return std::max<int32_t>(GetArraySize() - 2, 0);
 }
 
+namespace {
+
+// Moves the low nibble of byte lane m of v (the other nibbles clear) to nibble m of the result.
+uint32_t GatherNibbles(uint64_t v)
+{
+    v = (v | (v >> 4)) & 0x00FF00FF00FF00FFull;
+    v = (v | (v >> 8)) & 0x0000FFFF0000FFFFull;
+    return static_cast<uint32_t>(v | (v >> 16));
+}
+
+} // namespace
+
 uint32_t GBuffer::GetHash() const
 {
+    // Each byte is h = rotl(h, 4) ^ byte. Eight bytes rotate h by 32, back into place, and XOR
+    // in byte j rotated by 4 * (7 - j): its low nibble at nibble 7 - j, its high nibble one
+    // further. So eight bytes at a time come in as one word built from their nibbles.
     uint32_t h = static_cast<uint32_t>(mLength);
-    for (int32_t i = 0; i < mLength; ++i) h = (h >> 28) ^ (h << 4) ^ mData[i];
+    int32_t i = 0;
+    for (; i + 8 <= mLength; i += 8) {
+        uint64_t v = 0;  // byte j in lane 7 - j
+        for (int32_t j = 0; j < 8; ++j) v = (v << 8) | mData[i + j];
+        const uint32_t low = GatherNibbles(v & 0x0F0F0F0F0F0F0F0Full);
+        const uint32_t high = GatherNibbles((v >> 4) & 0x0F0F0F0F0F0F0F0Full);
+        h ^= low ^ ((high << 4) | (high >> 28));
+    }
+    for (; i < mLength; ++i) h = (h >> 28) ^ (h << 4) ^ mData[i];
     return h;
 }
 
@@ -530,12 +555,32 @@ int32_t GBuffer::FindSubBuffer(const GBuffer& what, int32_t start, bool wide) co
     if (!wide) {
         const int32_t n = what.mLength;
         const int32_t last = mLength - n;
-        for (int32_t pos = start; pos <= last; ++pos) {
-            const void* hit = std::memchr(mData + pos, pattern[0], static_cast<size_t>(last - pos + 1));
-            if (!hit) return -1;
-            pos = static_cast<int32_t>(static_cast<const unsigned char*>(hit) - mData);
-            if (std::memcmp(mData + pos, pattern, static_cast<size_t>(n)) == 0) return pos;
+        if (start > last) return -1;
+        if (n == 1) {
+            const void* hit = std::memchr(mData + start, pattern[0], static_cast<size_t>(last - start + 1));
+            return hit ? static_cast<int32_t>(static_cast<const unsigned char*>(hit) - mData) : -1;
         }
+        // Candidates are the positions where both the pattern's first and its last byte match,
+        // sixteen positions at a time; only those are compared in full.
+        const unsigned char first = pattern[0];
+        const unsigned char end = pattern[n - 1];
+        int32_t pos = start;
+        const __m128i firsts = _mm_set1_epi8(static_cast<char>(first));
+        const __m128i ends = _mm_set1_epi8(static_cast<char>(end));
+        for (; pos + 15 <= last; pos += 16) {
+            const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mData + pos));
+            const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mData + pos + n - 1));
+            unsigned mask = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(heads, firsts), _mm_cmpeq_epi8(tails, ends))));
+            for (; mask; mask &= mask - 1) {
+                const int32_t at = pos + __builtin_ctz(mask);
+                if (std::memcmp(mData + at + 1, pattern + 1, static_cast<size_t>(n - 2)) == 0) return at;
+            }
+        }
+        for (; pos <= last; ++pos)
+            if (mData[pos] == first && mData[pos + n - 1] == end &&
+                std::memcmp(mData + pos + 1, pattern + 1, static_cast<size_t>(n - 2)) == 0)
+                return pos;
         return -1;
     }
     const int32_t units = what.mLength / 2;

@@ -52,6 +52,17 @@ struct GDictHash<K, std::void_t<decltype(std::declval<const K&>().GetHash())>>
 
 template <class K, class V> class GDictIterator;
 
+/// Whether a dictionary of K keeps each entry's hash in its slot: for keys whose hash reads
+/// the whole key (GBuffer, GString), so that a walk hashes and compares only where needed.
+template <class K, class = void>
+struct GDictCachesHash : std::false_type {};
+
+template <class K>
+struct GDictCachesHash<K, std::void_t<decltype(std::declval<const K&>().GetHash())>> : std::true_type {};
+
+template <bool> struct GDictSlotHash { uint32_t hash; };
+template <> struct GDictSlotHash<false> {};
+
 /// Open addressing in one slot array sized from a table of primes, regrown at three quarters
 /// full. Each slot counts the entries homed at it, so lookups stop after meeting that many and
 /// removals need no tombstones. Entries move as bytes on growth: K and V must be relocatable.
@@ -121,7 +132,9 @@ private:
     static constexpr uint32_t cUsed = 0x80000000u;
     static constexpr uint32_t cHomeCount = 0x7FFFFFFFu;
 
-    struct Slot
+    static constexpr bool cCachesHash = GDictCachesHash<K>::value;
+
+    struct Slot : GDictSlotHash<cCachesHash>
     {
         alignas(K) unsigned char key[sizeof(K)];
         alignas(V) unsigned char value[sizeof(V)];
@@ -142,9 +155,36 @@ private:
     static const V& ValueOf(const Slot& s) { return *std::launder(reinterpret_cast<const V*>(s.value)); }
     static bool IsUsed(const Slot& s) { return (s.control & cUsed) != 0; }
 
-    int32_t Home(const K& key) const { return static_cast<int32_t>(GDictHash<K>::Get(key) % static_cast<uint32_t>(mSize)); }
-    /// The walk of Find: the key's slot, or -1. `firstFree` gets the first free slot passed.
-    int32_t Walk(const K& key, int32_t* firstFree, int32_t* last) const;
+    int32_t HomeOf(uint32_t hash) const { return static_cast<int32_t>(hash % static_cast<uint32_t>(mSize)); }
+    /// The hash of a used slot's key.
+    static uint32_t HashOf(const Slot& s)
+    {
+        if constexpr (cCachesHash) return s.hash;
+        else return GDictHash<K>::Get(KeyOf(s));
+    }
+    static void SetHash(Slot& s, uint32_t hash)
+    {
+        if constexpr (cCachesHash) s.hash = hash;
+        else (void)s, (void)hash;
+    }
+    /// Whether a used slot holds the key of the given hash; keys are compared only where the
+    /// hashes agree.
+    static bool Holds(const Slot& s, const K& key, uint32_t hash)
+    {
+        if constexpr (cCachesHash) return s.hash == hash && KeyOf(s) == key;
+        else return (void)hash, KeyOf(s) == key;
+    }
+    /// The walk of Find for a key of the given hash: the key's slot, or -1. `firstFree` gets
+    /// the first free slot passed, `last` where the walk stopped.
+    int32_t Walk(const K& key, uint32_t hash, int32_t* firstFree, int32_t* last) const;
+    int32_t FindInsertSlot(const K& key, uint32_t hash) const;
+    /// FindInsertSlot for a key known to be absent: the first free slot from its home on.
+    int32_t FreeSlotFor(uint32_t hash) const
+    {
+        int32_t position = HomeOf(hash);
+        while (IsUsed(mSlots[position])) position = position + 1 == mSize ? 0 : position + 1;
+        return position;
+    }
     void CopyFrom(const GDict& other);
     void DestroyEntry(Slot& s);
     void Grow();
@@ -271,17 +311,17 @@ void GDict<K, V>::CopyFrom(const GDict& other)
 }
 
 template <class K, class V>
-int32_t GDict<K, V>::Walk(const K& key, int32_t* firstFree, int32_t* last) const
+int32_t GDict<K, V>::Walk(const K& key, uint32_t hash, int32_t* firstFree, int32_t* last) const
 {
-    const int32_t home = Home(key);
+    const int32_t home = HomeOf(hash);
     const uint32_t homeCount = mSlots[home].control & cHomeCount;
     int32_t position = home;
     int32_t seen = 0;
     if (firstFree) *firstFree = -1;
     const Slot& first = mSlots[home];
     if (IsUsed(first)) {
-        if (KeyOf(first) == key) return home;
-        if (Home(KeyOf(first)) == home) seen = 1;
+        if (Holds(first, key, hash)) return home;
+        if (HomeOf(HashOf(first)) == home) seen = 1;
     } else if (firstFree) {
         *firstFree = home;
     }
@@ -290,8 +330,9 @@ int32_t GDict<K, V>::Walk(const K& key, int32_t* firstFree, int32_t* last) const
         const Slot& slot = mSlots[position];
         if (!IsUsed(slot)) {
             if (firstFree && *firstFree < 0) *firstFree = position;
-        } else if (Home(KeyOf(slot)) == home) {
-            if (KeyOf(slot) == key) return position;
+        } else if (Holds(slot, key, hash)) {
+            return position;
+        } else if (HomeOf(HashOf(slot)) == home) {
             ++seen;
         }
     }
@@ -302,7 +343,7 @@ int32_t GDict<K, V>::Walk(const K& key, int32_t* firstFree, int32_t* last) const
 template <class K, class V>
 bool GDict<K, V>::Find(const K& key, int32_t* slot) const
 {
-    const int32_t found = Walk(key, nullptr, nullptr);
+    const int32_t found = Walk(key, GDictHash<K>::Get(key), nullptr, nullptr);
     if (slot) *slot = found;
     return found >= 0;
 }
@@ -310,9 +351,15 @@ bool GDict<K, V>::Find(const K& key, int32_t* slot) const
 template <class K, class V>
 int32_t GDict<K, V>::FindInsertSlot(const K& key) const
 {
+    return FindInsertSlot(key, GDictHash<K>::Get(key));
+}
+
+template <class K, class V>
+int32_t GDict<K, V>::FindInsertSlot(const K& key, uint32_t hash) const
+{
     int32_t firstFree = -1;
     int32_t last = 0;
-    const int32_t found = Walk(key, &firstFree, &last);
+    const int32_t found = Walk(key, hash, &firstFree, &last);
     if (found >= 0) return found;
     if (firstFree >= 0) return firstFree;
     // No free slot on the way: go on to the next one; the count stays below the size.
@@ -326,7 +373,8 @@ template <class K, class V>
 void GDict<K, V>::Put(const K& key, const V& value)
 {
     assert(mWalks == 0 && "a dictionary must not change during a walk");
-    const int32_t slot = FindInsertSlot(key);
+    const uint32_t hash = GDictHash<K>::Get(key);
+    const int32_t slot = FindInsertSlot(key, hash);
     Slot& s = mSlots[slot];
     if (IsUsed(s)) {
         ValueOf(s) = value;
@@ -339,7 +387,8 @@ void GDict<K, V>::Put(const K& key, const V& value)
         KeyOf(s).~K();
         throw;
     }
-    ++mSlots[Home(key)].control;
+    SetHash(s, hash);
+    ++mSlots[HomeOf(hash)].control;
     s.control |= cUsed;
     ++mCount;
     if (mCount >= mSize * 3 / 4) Grow();
@@ -358,11 +407,13 @@ void GDict<K, V>::Grow()
     for (int32_t i = 0; i < oldSize; ++i) {
         Slot& from = oldSlots[i];
         if (!IsUsed(from)) continue;
-        const K& key = KeyOf(from);
-        Slot& to = mSlots[FindInsertSlot(key)];
-        ++mSlots[Home(key)].control;
+        // The keys are distinct, so the free slot the walk finds is the answer.
+        const uint32_t hash = HashOf(from);
+        Slot& to = mSlots[FreeSlotFor(hash)];
+        ++mSlots[HomeOf(hash)].control;
         std::memcpy(to.key, from.key, sizeof(K));
         std::memcpy(to.value, from.value, sizeof(V));
+        SetHash(to, hash);
         to.control |= cUsed;
         ++mCount;
     }
@@ -372,21 +423,21 @@ void GDict<K, V>::Grow()
 template <class K, class V>
 V GDict<K, V>::Get(const K& key) const
 {
-    const int32_t slot = Walk(key, nullptr, nullptr);
+    const int32_t slot = Walk(key, GDictHash<K>::Get(key), nullptr, nullptr);
     return slot >= 0 ? ValueOf(mSlots[slot]) : V();
 }
 
 template <class K, class V>
 V* GDict<K, V>::GetValuePtr(const K& key)
 {
-    const int32_t slot = Walk(key, nullptr, nullptr);
+    const int32_t slot = Walk(key, GDictHash<K>::Get(key), nullptr, nullptr);
     return slot >= 0 ? &ValueOf(mSlots[slot]) : nullptr;
 }
 
 template <class K, class V>
 const V* GDict<K, V>::GetValuePtr(const K& key) const
 {
-    const int32_t slot = Walk(key, nullptr, nullptr);
+    const int32_t slot = Walk(key, GDictHash<K>::Get(key), nullptr, nullptr);
     return slot >= 0 ? &ValueOf(mSlots[slot]) : nullptr;
 }
 
@@ -403,9 +454,10 @@ template <class K, class V>
 void GDict<K, V>::Remove(const K& key)
 {
     assert(mWalks == 0 && "a dictionary must not change during a walk");
-    const int32_t slot = Walk(key, nullptr, nullptr);
+    const uint32_t hash = GDictHash<K>::Get(key);
+    const int32_t slot = Walk(key, hash, nullptr, nullptr);
     if (slot < 0) return;
-    const int32_t home = Home(key);
+    const int32_t home = HomeOf(hash);
     DestroyEntry(mSlots[slot]);
     --mSlots[home].control;  // the slot keeps its own home count for the entries homed at it
 }

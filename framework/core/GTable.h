@@ -114,6 +114,12 @@ public:
     const T& operator[](int32_t i) const { return mData[i]; }
     T* GetData() { return mData; }
     const T* GetData() const { return mData; }
+    /// A plain walk, for code that does not change the table while it walks: nothing is
+    /// registered, and a change during the walk leaves these pointers dangling.
+    T* begin() { return mData; }
+    T* end() { return mData + mCount; }
+    const T* begin() const { return mData; }
+    const T* end() const { return mData + mCount; }
 
     /// Makes the capacity at least n; never shrinks.
     void SetAllocation(int32_t n);
@@ -194,12 +200,16 @@ void GTable<T>::Grow()
 template <class T>
 T* GTable<T>::Insert(int32_t position, const T& value)
 {
-    if (position == mCount && mCount < mCapacity) {
-        // Appending without growth moves nothing, so the value may be copied in place.
-        new (static_cast<void*>(mData + mCount)) T(value);
-        ++mCount;
-        if (HasIterators()) FixIteratorsOnInsert(1, position);
-        return mData + position;
+    const int32_t count = mCount;
+    if (position == count && count < mCapacity) {
+        // Appending without growth moves nothing, so the value may be copied in place. The
+        // members are read first: the element's store might alias them.
+        T* slot = mData + count;
+        const bool walked = HasIterators();
+        new (static_cast<void*>(slot)) T(value);
+        mCount = count + 1;
+        if (walked) FixIteratorsOnInsert(1, position);
+        return slot;
     }
     // Copy first: the value may be one of this table's elements, which growing would move.
     alignas(T) unsigned char copy[sizeof(T)];
@@ -247,8 +257,8 @@ template <class T>
 void GTable<T>::Remove(int32_t position)
 {
     mData[position].~T();
-    --mCount;
-    MoveElements(position, position + 1, mCount - position);
+    const int32_t count = --mCount;
+    if (position < count) MoveElements(position, position + 1, count - position);
     if (HasIterators()) FixIteratorsOnRemove(1, position);
 }
 

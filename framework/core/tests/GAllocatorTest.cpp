@@ -113,7 +113,7 @@ TEST_F(GAllocatorTest, SizeClassesFollowTheRoundedSize)
 {
     struct Row { uint32_t request; int32_t pool; int32_t list; };
     const Row rows[] = {
-        {1, 4, 0}, {4, 4, 0}, {125, 128, 0}, {128, 128, 0},
+        {0, 4, 0}, {1, 4, 0}, {4, 4, 0}, {125, 128, 0}, {128, 128, 0},
         {129, 0, 132}, {132, 0, 132}, {1021, 0, 1024}, {1024, 0, 1024},
     };
     for (const Row& r : rows) {

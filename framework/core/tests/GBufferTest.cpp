@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -32,6 +33,41 @@ GBuffer Borrowed(const char* literal)
 }
 
 } // namespace
+
+// ---- hashing and searching against plain forms
+
+TEST(GBufferTest, HashIsTheFourBitRotationOfEveryByte)
+{
+    std::mt19937 random(5);
+    for (int32_t length = 0; length <= 40; ++length) {
+        std::string bytes(static_cast<size_t>(length), '\0');
+        for (char& c : bytes) c = static_cast<char>(random());
+        uint32_t expected = static_cast<uint32_t>(length);
+        for (char c : bytes) expected = (expected >> 28) ^ (expected << 4) ^ static_cast<unsigned char>(c);
+        EXPECT_EQ(Bytes(bytes.data(), length).GetHash(), expected) << length;
+    }
+    EXPECT_EQ(GBuffer("ab").GetHash(), 0x472u);  // 2, then 0x20 ^ 'a', then 0x410 ^ 'b'
+}
+
+TEST(GBufferTest, FindSubBufferAgreesWithStdStringFind)
+{
+    // Few letters, so that partial matches and repeated ends are common.
+    std::mt19937 random(11);
+    auto word = [&](size_t n) {
+        std::string w(n, 'a');
+        for (char& c : w) c = static_cast<char>('a' + random() % 3);
+        return w;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const std::string text = word(random() % 40);
+        const std::string pattern = word(1 + random() % 6);
+        const int32_t start = static_cast<int32_t>(random() % 45) - 2;
+        const size_t peer = text.find(pattern, static_cast<size_t>(std::max(start, 0)));
+        const int32_t expected = peer == std::string::npos ? -1 : static_cast<int32_t>(peer);
+        ASSERT_EQ(Bytes(text.data(), static_cast<int32_t>(text.size())).FindSubBuffer(Bytes(pattern.data(), static_cast<int32_t>(pattern.size())), start, false), expected)
+            << text << " / " << pattern << " from " << start;
+    }
+}
 
 // ---- storage states
 

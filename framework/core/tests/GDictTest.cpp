@@ -8,6 +8,8 @@
 
 #include <map>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -102,6 +104,124 @@ TEST(GDictTest, MatchesAMapUnderRandomPutsAndRemoves)
     for (const auto& [k, v] : model) {
         ASSERT_EQ(copy.Get(k), v);
         ASSERT_EQ(assigned.Get(k), v);
+    }
+}
+
+// The slot rules written out plainly: home = hash mod size, home counts, the walk that passes
+// free slots, the insert slot, growth in old slot order. Every entry must sit in the slot they
+// give, since the slot order fixes the order of walks and text forms.
+class SlotModel
+{
+public:
+    void Put(const std::string& key)
+    {
+        const int32_t found = Walk(key, nullptr);
+        if (found >= 0) return;
+        Insert(key);
+        if (mCount >= Size() * 3 / 4) {
+            std::vector<Slot> old = mSlots;
+            mSlots.assign(static_cast<size_t>(GDictUtil::GetAllocation(2 * Size())), Slot());
+            mCount = 0;
+            for (const Slot& s : old)
+                if (s.used) Insert(s.key);
+        }
+    }
+    void Remove(const std::string& key)
+    {
+        const int32_t found = Walk(key, nullptr);
+        if (found < 0) return;
+        mSlots[found].used = false;
+        --mSlots[Home(key)].homes;
+        --mCount;
+    }
+    int32_t Size() const { return static_cast<int32_t>(mSlots.size()); }
+    int32_t SlotOf(const std::string& key) const { return Walk(key, nullptr); }
+    std::vector<std::string> Keys() const
+    {
+        std::vector<std::string> keys;
+        for (const Slot& s : mSlots)
+            if (s.used) keys.push_back(s.key);
+        return keys;
+    }
+
+private:
+    struct Slot { bool used = false; uint32_t homes = 0; std::string key; };
+
+    int32_t Home(const std::string& key) const
+    {
+        const GBuffer bytes(reinterpret_cast<const unsigned char*>(key.data()), static_cast<int32_t>(key.size()));
+        return static_cast<int32_t>(bytes.GetHash() % static_cast<uint32_t>(Size()));
+    }
+    int32_t Walk(const std::string& key, int32_t* insert) const
+    {
+        const int32_t home = Home(key);
+        int32_t firstFree = -1;
+        int32_t position = home;
+        uint32_t seen = 0;
+        if (mSlots[home].used) {
+            if (mSlots[home].key == key) return home;
+            if (Home(mSlots[home].key) == home) seen = 1;
+        } else {
+            firstFree = home;
+        }
+        while (seen < mSlots[home].homes) {
+            position = (position + 1) % Size();
+            const Slot& s = mSlots[position];
+            if (!s.used) {
+                if (firstFree < 0) firstFree = position;
+            } else if (Home(s.key) == home) {
+                if (s.key == key) return position;
+                ++seen;
+            }
+        }
+        if (insert) {
+            *insert = firstFree;
+            if (firstFree < 0) {
+                do position = (position + 1) % Size();
+                while (mSlots[position].used);
+                *insert = position;
+            }
+        }
+        return -1;
+    }
+    void Insert(const std::string& key)
+    {
+        int32_t slot = -1;
+        Walk(key, &slot);
+        ++mSlots[Home(key)].homes;
+        mSlots[slot].used = true;
+        mSlots[slot].key = key;
+        ++mCount;
+    }
+
+    std::vector<Slot> mSlots = std::vector<Slot>(7);
+    int32_t mCount = 0;
+};
+
+TEST(GDictTest, EveryEntrySitsInTheSlotTheRulesGive)
+{
+    GDict<GBuffer, int32_t> dict;
+    SlotModel model;
+    std::mt19937 random(99);
+    for (int i = 0; i < 6000; ++i) {
+        // Short texts of few letters, so that hashes and homes collide often.
+        std::string key(1 + random() % 4, 'a');
+        for (char& c : key) c = static_cast<char>('a' + random() % 5);
+        const GBuffer bytes(reinterpret_cast<const unsigned char*>(key.data()), static_cast<int32_t>(key.size()));
+        if (random() % 3 == 0) {
+            dict.Remove(bytes);
+            model.Remove(key);
+        } else {
+            dict.Put(bytes, i);
+            model.Put(key);
+        }
+        if (i % 97 != 0) continue;
+        ASSERT_EQ(dict.GetSize(), model.Size());
+        for (const std::string& k : model.Keys()) {
+            int32_t slot = -1;
+            ASSERT_TRUE(dict.Find(GBuffer(reinterpret_cast<const unsigned char*>(k.data()), static_cast<int32_t>(k.size())), &slot));
+            ASSERT_EQ(slot, model.SlotOf(k)) << k;
+        }
     }
 }
 
