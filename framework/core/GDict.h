@@ -304,6 +304,7 @@ void GDict<K, V>::CopyFrom(const GDict& other)
                 KeyOf(to).~K();
                 throw;
             }
+            SetHash(to, HashOf(from));
             to.control |= cUsed;
             ++mCount;
         }

@@ -216,12 +216,18 @@ TEST(GDictTest, EveryEntrySitsInTheSlotTheRulesGive)
             model.Put(key);
         }
         if (i % 97 != 0) continue;
+        // A copy must keep what the walks rely on, too.
+        const GDict<GBuffer, int32_t> copy(dict);
         ASSERT_EQ(dict.GetSize(), model.Size());
         for (const std::string& k : model.Keys()) {
+            const GBuffer bytes(reinterpret_cast<const unsigned char*>(k.data()), static_cast<int32_t>(k.size()));
             int32_t slot = -1;
-            ASSERT_TRUE(dict.Find(GBuffer(reinterpret_cast<const unsigned char*>(k.data()), static_cast<int32_t>(k.size())), &slot));
+            ASSERT_TRUE(dict.Find(bytes, &slot));
+            ASSERT_EQ(slot, model.SlotOf(k)) << k;
+            ASSERT_TRUE(copy.Find(bytes, &slot));
             ASSERT_EQ(slot, model.SlotOf(k)) << k;
         }
+        ASSERT_FALSE(copy.Find(GBuffer("absent")));
     }
 }
 
