@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <pthread.h>
+
 #if defined(__SANITIZE_ADDRESS__)
 #define G_ALLOCATOR_POISON 1
 #elif defined(__has_feature)
@@ -168,33 +170,6 @@ GAllocator::ThreadCache* sCaches = nullptr;  // every live cache, under the regi
 
 } // namespace
 
-struct GAllocator::ThreadCacheHolder
-{
-    bool armed = false;
-
-    ~ThreadCacheHolder()
-    {
-        ThreadCache* cache = tCache;
-        tCache = nullptr;
-        tCacheEnded = true;
-        if (!cache) return;
-        {
-            GMutexLocker registry(CacheRegistryLock());
-            if (GAllocator* owner = cache->owner) {
-                GMutexLocker lock(owner->mLock);
-                owner->GiveBack(*cache);
-            }
-            if (cache->previous) cache->previous->next = cache->next;
-            else sCaches = cache->next;
-            if (cache->next) cache->next->previous = cache->previous;
-        }
-        std::free(cache);
-    }
-};
-
-namespace {
-thread_local GAllocator::ThreadCacheHolder tCacheHolder;
-}
 
 
 // ---- GAllocatorChunk
@@ -405,7 +380,17 @@ GAllocator::ThreadCache* GAllocator::GetThreadCache()
     cache->bytes = 0;
     std::memset(cache->count, 0, sizeof cache->count);
     std::memset(cache->lastMiss, 0, sizeof cache->lastMiss);
-    tCacheHolder.armed = true;  // its destructor gives the cache back when the thread ends
+    // A thread-specific value, not a thread-local destructor: where thread-locals are emulated
+    // (mingw) their storage may be gone before such a destructor runs.
+    static const pthread_key_t key = [] {
+        pthread_key_t made;
+        if (pthread_key_create(&made, &GAllocator::EndThreadCache) != 0) std::abort();
+        return made;
+    }();
+    if (pthread_setspecific(key, cache) != 0) {
+        std::free(cache);
+        return nullptr;
+    }
     GMutexLocker registry(CacheRegistryLock());
     cache->previous = nullptr;
     cache->next = sCaches;
@@ -413,6 +398,24 @@ GAllocator::ThreadCache* GAllocator::GetThreadCache()
     sCaches = cache;
     tCache = cache;
     return cache;
+}
+
+void GAllocator::EndThreadCache(void* value)
+{
+    auto* cache = static_cast<ThreadCache*>(value);
+    tCache = nullptr;
+    tCacheEnded = true;
+    {
+        GMutexLocker registry(CacheRegistryLock());
+        if (GAllocator* owner = cache->owner) {
+            GMutexLocker lock(owner->mLock);
+            owner->GiveBack(*cache);
+        }
+        if (cache->previous) cache->previous->next = cache->next;
+        else sCaches = cache->next;
+        if (cache->next) cache->next->previous = cache->previous;
+    }
+    std::free(cache);
 }
 
 GAllocator::ThreadCache* GAllocator::UseCache()

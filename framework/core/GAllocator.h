@@ -99,9 +99,8 @@ public:
     /// context.
     static bool SetFailFast(bool failFast);
 
-    /// A thread's cache and what gives it back when the thread ends; defined with the code.
+    /// A thread's cache; defined with the code.
     struct ThreadCache;
-    struct ThreadCacheHolder;
 
 protected:
 
@@ -168,6 +167,8 @@ private:
     bool CountFrees(ThreadCache& cache, bool mayRelease);
     /// The calling thread's cache, made and registered on first use.
     static ThreadCache* GetThreadCache();
+    /// Run when a thread with a cache ends: gives the cache back and unregisters it.
+    static void EndThreadCache(void* cache);
 };
 
 #endif // FRAMEWORK_CORE_GALLOCATOR_H
