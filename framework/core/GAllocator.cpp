@@ -139,7 +139,7 @@ struct GAllocator::ThreadCache
     GAllocator* owner;
     uint32_t epoch;
     int32_t budget;   // frees this cache may still count before it reports them
-    int32_t pending;  // frees counted here, not yet in the owner's counter
+    int32_t granted;  // the budget at the last report: granted - budget frees are unreported
     uint32_t bytes;
     ThreadCache* previous;
     ThreadCache* next;
@@ -357,7 +357,6 @@ void GAllocator::Free(void* block, uint32_t size)
             const uint16_t n = cache->count[c];
             if (cache->budget > 0 && n < cCacheLayout.capacity[c] && cache->bytes + rounded <= cCacheBytes) {
                 --cache->budget;
-                ++cache->pending;
                 cache->Bin(c)[n] = block;
                 cache->count[c] = static_cast<uint16_t>(n + 1);
                 cache->bytes += rounded;
@@ -376,7 +375,7 @@ GAllocator::ThreadCache* GAllocator::GetThreadCache()
     if (!cache) return nullptr;  // this thread goes on without a cache
     cache->owner = nullptr;
     cache->epoch = 0;
-    cache->budget = cache->pending = 0;
+    cache->budget = cache->granted = 0;
     cache->bytes = 0;
     std::memset(cache->count, 0, sizeof cache->count);
     std::memset(cache->lastMiss, 0, sizeof cache->lastMiss);
@@ -440,13 +439,12 @@ GAllocator::ThreadCache* GAllocator::UseCache()
 
 bool GAllocator::CountFrees(ThreadCache& cache, bool mayRelease)
 {
-    mFreeCounter += cache.pending;
-    cache.pending = 0;
+    mFreeCounter += cache.granted - cache.budget;
     const bool release = mayRelease && mFreeCounter > cAutoReleaseCount;
     if (release) mFreeCounter = 0;
     // Near the release count every free reports at once, so that one thread meets it exactly.
     const int32_t left = cAutoReleaseCount - mFreeCounter;
-    cache.budget = left <= 0 ? 0 : left < cFreeCountBatch ? left : cFreeCountBatch;
+    cache.budget = cache.granted = left <= 0 ? 0 : left < cFreeCountBatch ? left : cFreeCountBatch;
     return release;
 }
 
@@ -563,7 +561,7 @@ void GAllocator::FreeSlow(void* block, uint32_t size)
         {
             GMutexLocker lock(mLock);
             if (cache) {
-                ++cache->pending;
+                --cache->budget;  // this free, reported at once
                 release = CountFrees(*cache, true);
             } else {
                 release = ++mFreeCounter > cAutoReleaseCount;
@@ -592,7 +590,7 @@ void GAllocator::FreeSlow(void* block, uint32_t size)
             cache->Bin(c)[cache->count[c]++] = block;
             cache->bytes += static_cast<uint32_t>(index);
             PoisonBlock(block, static_cast<uint32_t>(index));
-            ++cache->pending;
+            --cache->budget;  // this free, reported at once
             release = CountFrees(*cache, true);
         } else {
             if (size <= cMaxPoolSize) {

@@ -134,7 +134,9 @@ protected:
     bool mMoreMemoryFree = false;
     int32_t mFreeCounter = 0;
     /// Raised by every ReleaseFreeLists; a cache that saw an older value is given back first.
-    std::atomic<uint32_t> mReleaseEpoch{0};
+    /// Read by every call, so it starts a cache line that holds nothing written under the lock
+    /// (the depot pointer after it never changes, and the object's size rounds up to the line).
+    alignas(64) std::atomic<uint32_t> mReleaseEpoch{0};
     /// Free blocks on their way between threads, per size class as in a thread cache: a cache
     /// gives a full batch here and takes an empty one's fill from here first, so that blocks
     /// pass between threads without the pools' links being walked. Under the lock.
