@@ -9,21 +9,14 @@
 
 #include <pthread.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define G_ALLOCATOR_POISON 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define G_ALLOCATOR_POISON 1
-#endif
-#endif
-#ifdef G_ALLOCATOR_POISON
-#include <sanitizer/asan_interface.h>
-#endif
 
 GAllocator* GAllocator::sInstance = nullptr;
+__thread GAllocator::ThreadCache* GAllocator::tCache = nullptr;
 std::new_handler GAllocator::sOldNewHandler = nullptr;
 void* GAllocator::sReservedBuffer = nullptr;
 void* (*GAllocator::sRawHeapAlloc)(size_t) = std::malloc;
+
+using namespace GAllocatorCache;
 
 namespace {
 
@@ -70,61 +63,6 @@ int32_t sHandlerEntries = 1;
 // thread's allocations fail.
 thread_local bool tFailFast = false;
 
-// Thread caches hold blocks of the rounded sizes 4 to 1024, one class per multiple of 4.
-constexpr int32_t cCacheClasses = 1024 / 4 + 1;
-// A class holds at most 64 blocks and, above 16 blocks, at most 8 KB; a whole cache at most
-// 256 KB. A full class gives its older half back and an empty one takes half its capacity, or
-// all of it when the class ran full or empty the last time too: a thread that only frees or
-// only allocates a size then moves it in the largest batches.
-constexpr uint32_t cCacheClassBytes = 8192;
-constexpr uint32_t cCacheBytes = 262144;
-// Frees a thread counts on its own before it adds them to the shared counter.
-constexpr int32_t cFreeCountBatch = 4096;
-
-struct CacheLayout
-{
-    uint16_t capacity[cCacheClasses];
-    uint32_t offset[cCacheClasses];
-    uint32_t total;
-};
-
-constexpr CacheLayout MakeCacheLayout()
-{
-    CacheLayout layout{};
-    for (int32_t c = 1; c < cCacheClasses; ++c) {
-        const uint32_t size = 4u * static_cast<uint32_t>(c);
-        uint32_t n = cCacheClassBytes / size;
-        n = n > 64 ? 64 : n < 16 ? 16 : n;
-        layout.offset[c] = layout.total;
-        layout.capacity[c] = static_cast<uint16_t>(n);
-        layout.total += n;
-    }
-    return layout;
-}
-
-constexpr CacheLayout cCacheLayout = MakeCacheLayout();
-
-// A block parked in a cache is poisoned, so that a use after its Free is still reported.
-inline void PoisonBlock(void* block, uint32_t size)
-{
-#ifdef G_ALLOCATOR_POISON
-    ASAN_POISON_MEMORY_REGION(block, size);
-#else
-    (void)block;
-    (void)size;
-#endif
-}
-
-inline void UnpoisonBlock(void* block, uint32_t size)
-{
-#ifdef G_ALLOCATOR_POISON
-    ASAN_UNPOISON_MEMORY_REGION(block, size);
-#else
-    (void)block;
-    (void)size;
-#endif
-}
-
 GMutex& CacheRegistryLock()
 {
     // Never destroyed: threads may end after the static objects are gone.
@@ -133,22 +71,6 @@ GMutex& CacheRegistryLock()
 }
 
 } // namespace
-
-struct GAllocator::ThreadCache
-{
-    GAllocator* owner;
-    uint32_t epoch;
-    int32_t budget;   // frees this cache may still count before it reports them
-    int32_t granted;  // the budget at the last report: granted - budget frees are unreported
-    uint32_t bytes;
-    ThreadCache* previous;
-    ThreadCache* next;
-    uint16_t count[cCacheClasses];
-    int8_t lastMiss[cCacheClasses];  // +1: the class ran full last, -1: it ran empty
-    void* slots[cCacheLayout.total];
-
-    void** Bin(int32_t c) { return slots + cCacheLayout.offset[c]; }
-};
 
 struct GAllocator::Depot
 {
@@ -163,8 +85,6 @@ struct GAllocator::Depot
 
 namespace {
 
-// Plain pointers, so that the fast paths read them without a thread-local wrapper call.
-thread_local GAllocator::ThreadCache* tCache = nullptr;
 thread_local bool tCacheEnded = false;
 GAllocator::ThreadCache* sCaches = nullptr;  // every live cache, under the registry lock
 
@@ -326,47 +246,6 @@ void* GAllocator::HeapAlloc(size_t size)
 }
 
 void GAllocator::HeapFree(void* block) { std::free(block); }
-
-void* GAllocator::Alloc(uint32_t size)
-{
-    if (size <= cMaxListSize) {
-        ThreadCache* cache = tCache;
-        if (cache && cache->owner == this && cache->epoch == mReleaseEpoch.load(std::memory_order_relaxed)) {
-            const int32_t c = static_cast<int32_t>((size + 3) >> 2);
-            if (uint16_t n = cache->count[c]) {
-                void* block = cache->Bin(c)[n - 1];
-                cache->count[c] = static_cast<uint16_t>(n - 1);
-                cache->bytes -= 4u * static_cast<uint32_t>(c);
-                UnpoisonBlock(block, 4u * static_cast<uint32_t>(c));
-                return block;
-            }
-        }
-        return AllocSlow(size);
-    }
-    return HeapAlloc(size);
-}
-
-void GAllocator::Free(void* block, uint32_t size)
-{
-    if (!block) return;
-    if (size <= cMaxListSize) {
-        ThreadCache* cache = tCache;
-        if (cache && cache->owner == this && cache->epoch == mReleaseEpoch.load(std::memory_order_relaxed)) {
-            const int32_t c = static_cast<int32_t>((size + 3) >> 2);
-            const uint32_t rounded = 4u * static_cast<uint32_t>(c);
-            const uint16_t n = cache->count[c];
-            if (cache->budget > 0 && n < cCacheLayout.capacity[c] && cache->bytes + rounded <= cCacheBytes) {
-                --cache->budget;
-                cache->Bin(c)[n] = block;
-                cache->count[c] = static_cast<uint16_t>(n + 1);
-                cache->bytes += rounded;
-                PoisonBlock(block, rounded);
-                return;
-            }
-        }
-    }
-    FreeSlow(block, size);
-}
 
 GAllocator::ThreadCache* GAllocator::GetThreadCache()
 {

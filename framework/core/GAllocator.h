@@ -9,6 +9,76 @@
 #include <cstdint>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define G_ALLOCATOR_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define G_ALLOCATOR_POISON 1
+#endif
+#endif
+#ifdef G_ALLOCATOR_POISON
+#include <sanitizer/asan_interface.h>
+#endif
+
+/// The size classes of the thread caches and their bounds.
+namespace GAllocatorCache {
+// Thread caches hold blocks of the rounded sizes 4 to 1024, one class per multiple of 4.
+constexpr int32_t cCacheClasses = 1024 / 4 + 1;
+// A class holds at most 64 blocks and, above 16 blocks, at most 8 KB; a whole cache at most
+// 256 KB. A full class gives its older half back and an empty one takes half its capacity, or
+// all of it when the class ran full or empty the last time too: a thread that only frees or
+// only allocates a size then moves it in the largest batches.
+constexpr uint32_t cCacheClassBytes = 8192;
+constexpr uint32_t cCacheBytes = 262144;
+// Frees a thread counts on its own before it adds them to the shared counter.
+constexpr int32_t cFreeCountBatch = 4096;
+
+struct CacheLayout
+{
+    uint16_t capacity[cCacheClasses];
+    uint32_t offset[cCacheClasses];
+    uint32_t total;
+};
+
+constexpr CacheLayout MakeCacheLayout()
+{
+    CacheLayout layout{};
+    for (int32_t c = 1; c < cCacheClasses; ++c) {
+        const uint32_t size = 4u * static_cast<uint32_t>(c);
+        uint32_t n = cCacheClassBytes / size;
+        n = n > 64 ? 64 : n < 16 ? 16 : n;
+        layout.offset[c] = layout.total;
+        layout.capacity[c] = static_cast<uint16_t>(n);
+        layout.total += n;
+    }
+    return layout;
+}
+
+inline constexpr CacheLayout cCacheLayout = MakeCacheLayout();
+
+// A block parked in a cache is poisoned, so that a use after its Free is still reported.
+inline void PoisonBlock(void* block, uint32_t size)
+{
+#ifdef G_ALLOCATOR_POISON
+    ASAN_POISON_MEMORY_REGION(block, size);
+#else
+    (void)block;
+    (void)size;
+#endif
+}
+
+inline void UnpoisonBlock(void* block, uint32_t size)
+{
+#ifdef G_ALLOCATOR_POISON
+    ASAN_UNPOISON_MEMORY_REGION(block, size);
+#else
+    (void)block;
+    (void)size;
+#endif
+}
+
+} // namespace GAllocatorCache
+
 /// One 32 KB chunk of a pool, cut into blocks of one size. Free blocks link through their first
 /// four bytes: a pointer on 32-bit Windows, a 32-bit offset into the chunk on 64-bit builds,
 /// where a 4-byte block cannot hold a pointer.
@@ -167,10 +237,73 @@ private:
     /// automatic release count and the caller may release: the counter is then reset, and the
     /// caller calls ReleaseFreeLists(-1). Otherwise such a counter waits for the next slow free.
     bool CountFrees(ThreadCache& cache, bool mayRelease);
+    /// Read by every call from every file: __thread, which the compilers read directly, where a
+    /// thread_local from another file would cost a call to its initialisation wrapper.
+    static __thread ThreadCache* tCache;
     /// The calling thread's cache, made and registered on first use.
     static ThreadCache* GetThreadCache();
     /// Run when a thread with a cache ends: gives the cache back and unregisters it.
     static void EndThreadCache(void* cache);
 };
+
+struct GAllocator::ThreadCache
+{
+    GAllocator* owner;
+    uint32_t epoch;
+    int32_t budget;   // frees this cache may still count before it reports them
+    int32_t granted;  // the budget at the last report: granted - budget frees are unreported
+    uint32_t bytes;
+    ThreadCache* previous;
+    ThreadCache* next;
+    uint16_t count[GAllocatorCache::cCacheClasses];
+    int8_t lastMiss[GAllocatorCache::cCacheClasses];  // +1: the class ran full last, -1: it ran empty
+    void* slots[GAllocatorCache::cCacheLayout.total];
+
+    void** Bin(int32_t c) { return slots + GAllocatorCache::cCacheLayout.offset[c]; }
+};
+
+// inlines
+
+inline void* GAllocator::Alloc(uint32_t size)
+{
+    if (size <= cMaxListSize) {
+        ThreadCache* cache = tCache;
+        if (cache && cache->owner == this && cache->epoch == mReleaseEpoch.load(std::memory_order_relaxed)) {
+            const int32_t c = static_cast<int32_t>((size + 3) >> 2);
+            if (uint16_t n = cache->count[c]) {
+                void* block = cache->Bin(c)[n - 1];
+                cache->count[c] = static_cast<uint16_t>(n - 1);
+                cache->bytes -= 4u * static_cast<uint32_t>(c);
+                GAllocatorCache::UnpoisonBlock(block, 4u * static_cast<uint32_t>(c));
+                return block;
+            }
+        }
+        return AllocSlow(size);
+    }
+    return HeapAlloc(size);
+}
+
+inline void GAllocator::Free(void* block, uint32_t size)
+{
+    if (!block) return;
+    if (size <= cMaxListSize) {
+        ThreadCache* cache = tCache;
+        if (cache && cache->owner == this && cache->epoch == mReleaseEpoch.load(std::memory_order_relaxed)) {
+            const int32_t c = static_cast<int32_t>((size + 3) >> 2);
+            const uint32_t rounded = 4u * static_cast<uint32_t>(c);
+            const uint16_t n = cache->count[c];
+            if (cache->budget > 0 && n < GAllocatorCache::cCacheLayout.capacity[c] &&
+                cache->bytes + rounded <= GAllocatorCache::cCacheBytes) {
+                --cache->budget;
+                cache->Bin(c)[n] = block;
+                cache->count[c] = static_cast<uint16_t>(n + 1);
+                cache->bytes += rounded;
+                GAllocatorCache::PoisonBlock(block, rounded);
+                return;
+            }
+        }
+    }
+    FreeSlow(block, size);
+}
 
 #endif // FRAMEWORK_CORE_GALLOCATOR_H
