@@ -206,8 +206,9 @@ uint32_t GBuffer::GetHash() const
     uint32_t h = static_cast<uint32_t>(mLength);
     int32_t i = 0;
     for (; i + 8 <= mLength; i += 8) {
-        uint64_t v = 0;  // byte j in lane 7 - j
-        for (int32_t j = 0; j < 8; ++j) v = (v << 8) | mData[i + j];
+        uint64_t v;  // both builds are little-endian: swapped, byte j sits in lane 7 - j
+        std::memcpy(&v, mData + i, sizeof v);
+        v = __builtin_bswap64(v);
         const uint32_t low = GatherNibbles(v & 0x0F0F0F0F0F0F0F0Full);
         const uint32_t high = GatherNibbles((v >> 4) & 0x0F0F0F0F0F0F0F0Full);
         h ^= low ^ ((high << 4) | (high >> 28));
