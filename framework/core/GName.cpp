@@ -4,6 +4,7 @@
 #include "GMutex.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -11,8 +12,14 @@ struct NamesDictWithMutex
 {
     GMutex mutex;
     GDict<GBuffer, GName::NameData*> names;
+    /// The copies of names that came without a lasting terminated text.
+    GTable<unsigned char*> texts;
 
-    ~NamesDictWithMutex() { names.DeleteAll(); }
+    ~NamesDictWithMutex()
+    {
+        names.DeleteAll();
+        for (int32_t i = 0; i < texts.GetCount(); ++i) delete[] texts[i];
+    }
 };
 
 // A function-local static: made once, safely against two threads using names first at once,
@@ -30,10 +37,12 @@ GName::GName(const char* s)
     GBuffer borrowed;
     const int32_t n = static_cast<int32_t>(std::strlen(s));
     borrowed.SetFromStatic(s, n, -1);
-    SetBuffer(borrowed);
+    Intern(borrowed, true);
 }
 
-void GName::SetBuffer(const GBuffer& name)
+void GName::SetBuffer(const GBuffer& name) { Intern(name, false); }
+
+void GName::Intern(const GBuffer& name, bool lasting)
 {
     if (mData && mData->bytes == name) return;
     NamesDictWithMutex& table = GetNamesDictAndMutex();
@@ -42,8 +51,22 @@ void GName::SetBuffer(const GBuffer& name)
         mData = *found;
         return;
     }
-    NameData* entry = new NameData{name, name.GetHash()};
-    entry->bytes.GetPtr();  // terminated before any other thread can see the entry
-    table.names.Put(name, entry);
-    mData = entry;
+    // The stored bytes borrow a terminated text that lives as long as the entry: reading a
+    // borrowed, terminated buffer (GetPtr and the conversions) never writes, so threads share
+    // it without a lock. Owned bytes would get their terminator written on every read.
+    GBuffer stored;
+    const int32_t n = name.GetLength();
+    if (lasting) {
+        stored = name;
+    } else if (n > 0) {
+        table.texts.Grow();  // room first, so that the text is never lost
+        unsigned char* text = new unsigned char[n + 2];
+        std::memcpy(text, name.GetRawData(), static_cast<size_t>(n));
+        text[n] = text[n + 1] = 0;
+        table.texts.Append(text);
+        stored.SetFromStatic(reinterpret_cast<const char*>(text), n, n + 2);
+    }
+    std::unique_ptr<NameData> entry(new NameData{stored, name.GetHash()});
+    table.names.Put(stored, entry.get());
+    mData = entry.release();
 }

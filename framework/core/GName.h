@@ -8,7 +8,8 @@
 
 /// Copying, hashing and comparing cost a pointer operation; only interning a new or different
 /// name takes the process-wide lock. Stored names are never changed or removed while the
-/// process runs, so reading them needs no lock.
+/// process runs, so reading them needs no lock: the stored bytes borrow a terminated text, and
+/// reading a borrowed, terminated GBuffer (GetPtr, the conversions) never writes to it.
 class GName
 {
 public:
@@ -28,6 +29,7 @@ public:
     uint32_t GetHash() const { return mData ? mData->hash : 0; }
     /// The stored bytes; only for a GName that holds a name.
     const GBuffer& GetBuffer() const { return mData->bytes; }
+    /// The stored text, terminated; reading it writes nothing, as the stored bytes are borrowed.
     operator const char*() const { return static_cast<const char*>(mData->bytes); }
     bool IsEmpty() const { return mData == nullptr; }
 
@@ -35,6 +37,9 @@ public:
     bool operator!=(const GName& other) const { return mData != other.mData; }
 
 private:
+    /// `lasting`: the name borrows a terminated text that lives until the process ends.
+    void Intern(const GBuffer& name, bool lasting);
+
     const NameData* mData = nullptr;
 };
 

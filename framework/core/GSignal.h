@@ -19,6 +19,28 @@ struct GEmptyMessage
 
 /// A signal number's channel. Signals are made on demand by the first subscription,
 /// unsubscription or send on their number, and live in a registry until Finalize.
+///
+/// Any thread may send, subscribe and unsubscribe. The locks of this file are taken in one
+/// order, outer first, and never the other way round:
+///   1. a receiver's own lock (the numbers of a GReceiver);
+///   2. the registry lock (signals by number, the delayed queue, the consolidated signals, the
+///      signals of each GConsolidatedReceiver, the consolidated receivers due for a call);
+///   3. a signal's lock (its receiver lists and whether a consolidated call is pending; the
+///      consolidated receivers list changes under locks 2 and 3 both);
+///   4. the lock of the calls in progress, which guards nothing else.
+/// None of them is held while a receiver is called, so a receiver may subscribe, unsubscribe,
+/// send and take locks of its own. Locks of the callers come before lock 1: the user-message
+/// handler, for one, holds its queue lock while it subscribes and unsubscribes, also inside its
+/// call. The allocator's lock comes after lock 4, as the lists grow under these locks.
+/// UnSubscribeAll waits for calls on other threads, so its caller must hold no lock that such
+/// a call may wait for.
+///
+/// A receiver that other threads may call must call UnSubscribeAll (UnSubscribeAllConsolidated)
+/// first thing in its own destructor: that waits for calls of it in progress on other threads,
+/// and no call starts later. The base destructors do the same, but only after the derived
+/// parts are gone.
+///
+/// Finalize and the deletion of signals must not overlap other threads' use of the signals.
 class GSignalBase
 {
 public:
@@ -35,6 +57,7 @@ public:
     int32_t GetNumber() const { return mNumber; }
     /// Consolidated subscription; the signal lists itself among the consolidated signals.
     void SubscribeConsolidated(GConsolidatedReceiver* receiver);
+    /// Removes one consolidated subscription; a receiver left without any is no longer due.
     void UnSubscribeConsolidated(GConsolidatedReceiver* receiver);
 
     /// The registered signal of a number, or null.
@@ -48,12 +71,41 @@ protected:
     /// Enters a signal under its number; a second signal of a number replaces the first entry.
     static void RegisterSignal(GSignalBase* signal);
     static void QueueDelayedSignal(GDelayedMessageBase* message);
-    static void SubscribeConsolidated(GSignalBase* signal);
-    static void UnSubscribeConsolidated(GSignalBase* signal);
+    /// Under the signal's lock: notes a send for the consolidated receivers.
     void MarkConsolidatePending();
 
-    int32_t mNumber;
-    GMutex mLock;
+    /// One call of a receiver taken from a list under `lock`, which the caller holds once: marks
+    /// the call in progress on this thread and unlocks for it; at its end unmarks it and locks
+    /// again. Marking under the list's lock is what lets WaitForCalls, run after a removal from
+    /// the list under that lock, see every call that may still be running.
+    class GCallOut
+    {
+    public:
+        GCallOut(GMutex& lock, const void* receiver) : mLock(lock), mReceiver(receiver)
+        {
+            BeginCall(receiver);
+            mLock.Unlock();
+        }
+        ~GCallOut()
+        {
+            EndCall(mReceiver);
+            mLock.Lock();
+        }
+        GCallOut(const GCallOut&) = delete;
+        GCallOut& operator=(const GCallOut&) = delete;
+
+    private:
+        GMutex& mLock;
+        const void* mReceiver;
+    };
+
+    static void BeginCall(const void* receiver);
+    static void EndCall(const void* receiver);
+    /// Returns once no other thread is calling the receiver.
+    static void WaitForCalls(const void* receiver);
+
+    const int32_t mNumber;
+    mutable GMutex mLock;
     bool mConsolidatePending = false;
     GTable<GConsolidatedReceiver*> mConsolidatedReceivers;
 
@@ -62,6 +114,10 @@ protected:
 
 private:
     friend class GConsolidatedReceiver;
+    template <class T> friend class GReceiver;
+
+    /// Under the registry lock: a signal that lists the receiver as consolidated, or null.
+    static GSignalBase* FindConsolidated(const GConsolidatedReceiver* receiver);
 };
 
 /// Queued copy of a message for delayed receivers.
@@ -92,8 +148,10 @@ public:
     }
 
     /// Calls every receiver now, on this thread, in subscription order. Receivers may subscribe
-    /// and unsubscribe during the send: one removed before its turn is not called, one added
-    /// is called in this send, none twice. Exceptions of a receiver reach the sender.
+    /// and unsubscribe during the send, from this thread or another: one removed before its
+    /// turn is not called, one added is called in this send, none twice. Sends on several
+    /// threads run at once, so one receiver may be called on several threads at a time.
+    /// Exceptions of a receiver reach the sender.
     void Send(const T& message);
     virtual void SendToDelayedReceivers(const T& message);
 
@@ -121,9 +179,16 @@ public:
         const int32_t i = mDelayedReceivers.IndexOf(receiver);
         if (i >= 0) mDelayedReceivers.Remove(i);
     }
-    int32_t GetNumReceivers() const { return mReceivers.GetCount(); }
+    int32_t GetNumReceivers() const
+    {
+        GMutexLocker lock(mLock);
+        return mReceivers.GetCount();
+    }
 
 private:
+    /// Calls the receivers of the list as Send describes, the lock released around each call.
+    void Deliver(GTable<GReceiver<T>*>& receivers, const T& message);
+
     GTable<GReceiver<T>*> mReceivers;
     GTable<GReceiver<T>*> mDelayedReceivers;
 };
@@ -149,6 +214,7 @@ public:
     GReceiver() = default;
     GReceiver(const GReceiver&) = delete;
     GReceiver& operator=(const GReceiver&) = delete;
+    /// Unsubscribes as UnSubscribeAll does.
     virtual ~GReceiver();
 
     virtual void Receive(int32_t number, const T& message) = 0;
@@ -161,12 +227,20 @@ public:
 protected:
     /// Adds a subscription; subscribing twice means two calls per send.
     virtual void Subscribe(int32_t number);
-    /// Removes one subscription of the number, if any.
+    /// Removes one subscription of the number, if any. A call of this receiver in progress on
+    /// another thread goes on; no call of a later send reaches it.
     virtual void UnSubscribe(int32_t number);
+    /// Removes every subscription and delayed subscription of the subscribed numbers, then
+    /// waits until no other thread is calling this receiver (a call on this thread, the
+    /// caller's own, goes on). Subscribing meanwhile, as those calls may, does nothing: a
+    /// receiver that subscribes itself again in every call would otherwise never be left alone.
+    void UnSubscribeAll();
 
 private:
     GMutex mLock;
     GTable<int32_t> mNumbers;
+    /// Set while UnSubscribeAll waits.
+    bool mLeaving = false;
 };
 
 /// Gets one call per SendDelayedSignals run for all its signals sent since the last run.
@@ -177,6 +251,7 @@ public:
     /// A copy lists the same signals but is not subscribed to them: it starts without signals.
     GConsolidatedReceiver(const GConsolidatedReceiver&) {}
     GConsolidatedReceiver& operator=(const GConsolidatedReceiver&) { return *this; }
+    /// Unsubscribes as UnSubscribeAllConsolidated does.
     virtual ~GConsolidatedReceiver();
 
     virtual void ReceiveConsolidated() = 0;
@@ -184,10 +259,16 @@ public:
 protected:
     void SubscribeConsolidated(GSignalBase& signal);
     void UnSubscribeConsolidated(GSignalBase& signal);
+    /// Leaves every signal (also those subscribed through GSignalBase), then waits until no
+    /// other thread is calling this receiver, as GReceiver::UnSubscribeAll does; subscribing
+    /// meanwhile does nothing.
+    void UnSubscribeAllConsolidated();
 
 private:
     friend class GSignalBase;
+    /// Guarded by the registry lock, as is mLeaving.
     GTable<GSignalBase*> mSignals;
+    bool mLeaving = false;
 };
 
 /// The senders of the empty-message signals.
@@ -203,37 +284,67 @@ public:
 // inlines
 
 template <class T>
+void GSignal<T>::Deliver(GTable<GReceiver<T>*>& receivers, const T& message)
+{
+    // The walk stays registered with the table, so changes made meanwhile by any thread (all
+    // under the lock) move it on as they do for the receivers' own changes.
+    GMutexLocker lock(mLock);
+    for (GTableIterator it(receivers); it.Next();) {
+        GReceiver<T>* receiver = receivers[it.GetPosition()];
+        GCallOut call(mLock, receiver);
+        receiver->Receive(mNumber, message);
+    }
+}
+
+template <class T>
 void GSignal<T>::Send(const T& message)
 {
-    GMutexLocker lock(mLock);
-    for (GTableIterator it(mReceivers); it.Next();) mReceivers[it.GetPosition()]->Receive(mNumber, message);
-    if (mDelayedReceivers.GetCount() > 0) QueueDelayedSignal(new GDelayedMessage<T>(message, this));
-    MarkConsolidatePending();
+    Deliver(mReceivers, message);
+    bool queue;
+    {
+        GMutexLocker lock(mLock);
+        queue = mDelayedReceivers.GetCount() > 0;
+        MarkConsolidatePending();
+    }
+    if (queue) QueueDelayedSignal(new GDelayedMessage<T>(message, this));
 }
 
 template <class T>
 void GSignal<T>::SendToDelayedReceivers(const T& message)
 {
-    GMutexLocker lock(mLock);
-    for (GTableIterator it(mDelayedReceivers); it.Next();)
-        mDelayedReceivers[it.GetPosition()]->Receive(mNumber, message);
+    Deliver(mDelayedReceivers, message);
 }
 
 template <class T>
 GReceiver<T>::~GReceiver()
 {
-    GMutexLocker lock(mLock);
-    for (int32_t i = 0; i < mNumbers.GetCount(); ++i) {
-        GSignal<T>* signal = GSignal<T>::GetOrCreate(mNumbers[i]);
-        signal->RemoveReceiver(this);
-        signal->RemoveDelayedReceiver(this);
+    UnSubscribeAll();
+}
+
+template <class T>
+void GReceiver<T>::UnSubscribeAll()
+{
+    {
+        GMutexLocker lock(mLock);
+        mLeaving = true;
+        for (int32_t i = 0; i < mNumbers.GetCount(); ++i) {
+            GSignal<T>* signal = GSignal<T>::GetOrCreate(mNumbers[i]);
+            signal->RemoveReceiver(this);
+            signal->RemoveDelayedReceiver(this);
+        }
+        mNumbers.RemoveAll();
     }
+    // Not under the receiver's lock: the calls waited for may subscribe or ask IsSubscribed.
+    GSignalBase::WaitForCalls(this);
+    GMutexLocker lock(mLock);
+    mLeaving = false;
 }
 
 template <class T>
 void GReceiver<T>::Subscribe(int32_t number)
 {
     GMutexLocker lock(mLock);
+    if (mLeaving) return;
     mNumbers.Append(number);
     GSignal<T>::GetOrCreate(number)->AddReceiver(this);
 }

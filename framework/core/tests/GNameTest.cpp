@@ -1,10 +1,12 @@
 #include "GName.h"
+#include "GStressTestSupport.h"
 #include "GThread.h"
 #include "win32/PWin32EventImp.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,33 @@ TEST(GNameTest, EightThreadsInterningTheSameNewNamesGetOneEntryEach)
     ctx.go.Set();
     ASSERT_TRUE(ctx.done.Wait(60.0));
     for (int t = 1; t < cThreads; ++t) EXPECT_EQ(ctx.seen[t], ctx.seen[0]);
+}
+
+// Interning, looking up and reading names from eight threads at once: every reading form of
+// the shared stored text (the conversion, the stored buffer's) must leave it untouched.
+TEST(GNameTest, EightThreadsInterningAndReadingNames)
+{
+    static const char* const cLiterals[] = {"alpha", "beta", "gamma", "", "delta"};
+    constexpr int cThreads = 8;
+    constexpr uint32_t cFreshPerThread = 5000;
+    std::atomic<int> wrong{0};
+    uint32_t fresh[cThreads] = {};
+    GRunStressThreads(cThreads, 2.0, [&](int thread, GStressRandom& random) {
+        const std::string text = "shared-" + std::to_string(random.Below(64));
+        const GName shared(GBuffer(text.c_str()));
+        const char* literalText = cLiterals[random.Below(5)];
+        const GName literal(literalText);
+        if (std::strcmp(shared, text.c_str()) != 0 || std::strcmp(shared.GetBuffer(), text.c_str()) != 0) ++wrong;
+        if (std::strcmp(literal, literalText) != 0 || shared != GName(GBuffer(text.c_str()))) ++wrong;
+        if (literal.GetHash() != GBuffer(literalText).GetHash() || literal == shared) ++wrong;
+        if (random.Below(8) == 0 && fresh[thread] < cFreshPerThread) {  // new entries, while others look up
+            const std::string mine = "thread-" + std::to_string(thread) + "-" + std::to_string(fresh[thread]++);
+            GName name;
+            name.SetBuffer(GBuffer(mine.c_str()));
+            if (std::strcmp(name, mine.c_str()) != 0) ++wrong;
+        }
+    });
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "GSignal.h"
+#include "GStressTestSupport.h"
 #include "GThread.h"
 #include "win32/PWin32EventImp.h"
 
@@ -201,6 +202,184 @@ TEST(GSignalTest, SendingWhileAnotherThreadSubscribesAndUnsubscribes)
     EXPECT_EQ(steady.calls, sends);
     EXPECT_FALSE(churn.IsSubscribed(GBasicSignals::cRepeater));
     EXPECT_EQ(GSignal<GEmptyMessage>::GetOrCreate(GBasicSignals::cRepeater)->GetNumReceivers(), 1);
+}
+
+
+// Eight threads mixing every operation of the signals for a few seconds. Each receiver class
+// leaves its signals first thing in its own destructor, as a receiver that other threads call
+// must, and then marks itself dead: a call that finds the mark is a call of a destroyed receiver.
+namespace stress {
+
+struct Message
+{
+    int32_t value;
+    int32_t depth;
+};
+
+constexpr int32_t cFirst = 7100;
+constexpr int32_t cSignals = 4;
+constexpr int cSlots = 24;
+constexpr uint32_t cAlive = 0x600DF00Du;
+constexpr uint32_t cDead = 0xDEADBEEFu;
+
+std::atomic<int> deadCalls{0};
+std::atomic<int> calls{0};
+std::atomic<int> consolidatedCalls{0};
+
+GSignal<Message>* Signal(int32_t i) { return GSignal<Message>::GetOrCreate(cFirst + i); }
+
+class Receiver : public GReceiver<Message>
+{
+public:
+    explicit Receiver(bool delayed) : mDelayed(delayed) {}
+    ~Receiver() override
+    {
+        UnSubscribeAll();
+        mAlive = cDead;
+    }
+    void Join(int32_t number)
+    {
+        Subscribe(number);
+        if (mDelayed) GSignal<Message>::GetOrCreate(number)->AddDelayedReceiver(this);
+    }
+    void Leave(int32_t number)
+    {
+        UnSubscribe(number);
+        if (mDelayed) GSignal<Message>::GetOrCreate(number)->RemoveDelayedReceiver(this);
+    }
+    void Receive(int32_t number, const Message& message) override
+    {
+        if (mAlive != cAlive) ++deadCalls;
+        ++calls;
+        // Re-entrant changes and nested sends, decided by the message so that every thread
+        // meets each of them. Joining again puts the receiver behind the send's position, so
+        // it is called again in the same send: only the first call of a send joins again.
+        static thread_local const Message* tJoinedAgainFor = nullptr;
+        switch (message.value % 8) {
+        case 0:
+            if (!mDelayed && tJoinedAgainFor != &message) {
+                tJoinedAgainFor = &message;
+                UnSubscribe(number);
+                Subscribe(number);
+            }
+            break;
+        case 1: if (message.depth == 0) Signal((number + 1) % cSignals)->Send({message.value / 8, 1}); break;
+        case 2: (void) IsSubscribed(number); break;
+        default: break;
+        }
+    }
+
+private:
+    const bool mDelayed;
+    std::atomic<uint32_t> mAlive{cAlive};
+};
+
+class Consolidated : public GConsolidatedReceiver
+{
+public:
+    ~Consolidated() override
+    {
+        UnSubscribeAllConsolidated();
+        mAlive = cDead;
+    }
+    void Join(int32_t i) { SubscribeConsolidated(*Signal(i)); }
+    void Leave(int32_t i) { UnSubscribeConsolidated(*Signal(i)); }
+    void ReceiveConsolidated() override
+    {
+        if (mAlive != cAlive) ++deadCalls;
+        ++consolidatedCalls;
+    }
+
+private:
+    std::atomic<uint32_t> mAlive{cAlive};
+};
+
+// Slots hand receivers between threads: whoever takes one out owns it until it is put back.
+std::atomic<Receiver*> receivers[cSlots];
+std::atomic<Consolidated*> consolidated[cSlots];
+
+template <class R>
+void PutBack(std::atomic<R*>& slot, R* receiver)
+{
+    R* empty = nullptr;
+    if (!slot.compare_exchange_strong(empty, receiver)) delete receiver;
+}
+
+void Step(GStressRandom& random)
+{
+    const int32_t i = static_cast<int32_t>(random.Below(cSignals));
+    const int slot = static_cast<int>(random.Below(cSlots));
+    switch (random.Below(10)) {
+    case 0: case 1: case 2: case 3:
+        Signal(i)->Send({static_cast<int32_t>(random.Below(1000)), 0});
+        break;
+    case 4:
+        GSignalBase::SendDelayedSignals();
+        break;
+    case 5: {  // make or destroy a receiver, perhaps while another thread calls it
+        if (Receiver* r = receivers[slot].exchange(nullptr)) {
+            delete r;
+        } else {
+            r = new Receiver(random.Below(3) == 0);
+            r->Join(cFirst + i);
+            if (random.Below(2)) r->Join(cFirst + (i + 1) % cSignals);
+            PutBack(receivers[slot], r);
+        }
+        break;
+    }
+    case 6: {  // change the subscriptions of a living receiver
+        if (Receiver* r = receivers[slot].exchange(nullptr)) {
+            if (r->IsSubscribed(cFirst + i)) r->Leave(cFirst + i);
+            else r->Join(cFirst + i);
+            PutBack(receivers[slot], r);
+        }
+        break;
+    }
+    case 7: {
+        if (Consolidated* c = consolidated[slot].exchange(nullptr)) {
+            delete c;
+        } else {
+            c = new Consolidated;
+            c->Join(i);
+            c->Join((i + 2) % cSignals);
+            PutBack(consolidated[slot], c);
+        }
+        break;
+    }
+    case 8: {
+        if (Consolidated* c = consolidated[slot].exchange(nullptr)) {
+            c->Leave(i);
+            c->Join((i + 1) % cSignals);
+            PutBack(consolidated[slot], c);
+        }
+        break;
+    }
+    default:
+        (void) Signal(i)->GetNumReceivers();
+        break;
+    }
+}
+
+} // namespace stress
+
+TEST(GSignalTest, EightThreadsSendingSubscribingAndDestroyingReceivers)
+{
+    GSignalBase::Finalize();
+    GSignalBase::Initialize();
+    stress::deadCalls = 0;
+    stress::calls = 0;
+    stress::consolidatedCalls = 0;
+    GRunStressThreads(8, 3.0, [](int, GStressRandom& random) { stress::Step(random); });
+    for (int s = 0; s < stress::cSlots; ++s) {
+        delete stress::receivers[s].exchange(nullptr);
+        delete stress::consolidated[s].exchange(nullptr);
+    }
+    GSignalBase::SendDelayedSignals();
+    EXPECT_EQ(stress::deadCalls, 0);
+    EXPECT_GT(stress::calls, 0);
+    EXPECT_GT(stress::consolidatedCalls, 0);
+    for (int32_t i = 0; i < stress::cSignals; ++i) EXPECT_EQ(stress::Signal(i)->GetNumReceivers(), 0);
+    GSignalBase::Finalize();
 }
 
 } // namespace
