@@ -237,13 +237,17 @@ public:
         UnSubscribeAll();
         mAlive = cDead;
     }
+    // Under a lock of the receiver's own, taken before the signals' locks, as the
+    // user-message handler holds its queue lock while it subscribes, also inside its call.
     void Join(int32_t number)
     {
+        GMutexLocker lock(mOwnLock);
         Subscribe(number);
         if (mDelayed) GSignal<Message>::GetOrCreate(number)->AddDelayedReceiver(this);
     }
     void Leave(int32_t number)
     {
+        GMutexLocker lock(mOwnLock);
         UnSubscribe(number);
         if (mDelayed) GSignal<Message>::GetOrCreate(number)->RemoveDelayedReceiver(this);
     }
@@ -259,6 +263,7 @@ public:
         case 0:
             if (!mDelayed && tJoinedAgainFor != &message) {
                 tJoinedAgainFor = &message;
+                GMutexLocker lock(mOwnLock);
                 UnSubscribe(number);
                 Subscribe(number);
             }
@@ -271,6 +276,7 @@ public:
 
 private:
     const bool mDelayed;
+    GMutex mOwnLock;
     std::atomic<uint32_t> mAlive{cAlive};
 };
 
