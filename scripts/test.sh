@@ -48,6 +48,7 @@ fuzz range-fuzz framework/core/fuzz
 fuzz path-name-fuzz framework/platform/fuzz/pathname
 fuzz geometry-text-fuzz framework/geometry/fuzz
 fuzz outline-fuzz framework/geometry/fuzz
+fuzz zip-archive-fuzz ZipSupport/fuzz
 cmake --build build/fuzz --target $(for t in "${fuzz_targets[@]}"; do printf '%s ' "${t%% *}"; done)
 fuzz_pids=()
 for t in "${fuzz_targets[@]}"; do

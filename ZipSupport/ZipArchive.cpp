@@ -1,0 +1,265 @@
+// ZipSupport/ZipArchive.cpp - reading a zip archive entry by entry.
+#include "ZipArchive.h"
+
+#include "ILogInterface.h"
+#include "ZipEntryFormat.h"
+#include "ZipEntryReader.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unzip.h>
+
+namespace Harbrix {
+
+namespace {
+
+constexpr unsigned kCopyBufferSize = 4096;
+constexpr uint32_t kDosFolder = 0x10;
+
+// The password's bytes, or none for an empty password.
+struct PasswordBytes
+{
+    explicit PasswordBytes(const QString& password) : bytes(password.toLatin1()), empty(password.isEmpty()) {}
+    const char* get() const { return empty ? nullptr : bytes.constData(); }
+    QByteArray bytes;
+    bool empty;
+};
+
+} // namespace
+
+ZipArchive::ZipArchive(const QString& archivePath)
+    : mArchivePath(QDir::toNativeSeparators(archivePath)),
+      mLastError(tr("No last error, the user should not get this message."))
+{
+}
+
+ZipArchive::~ZipArchive()
+{
+    if (mUnzip) CloseArchive();
+}
+
+bool ZipArchive::OpenArchive()
+{
+    if (mUnzip) return true;
+    mUnzip = unzOpen64(QFile::encodeName(mArchivePath).constData());
+    if (!mUnzip) {
+        log_assert(QStringLiteral("Can't open zip archive: ") + mArchivePath,
+                   QStringLiteral("Harbrix::ZipArchive::OpenArchive"));
+        return false;
+    }
+    return true;
+}
+
+int ZipArchive::StartIterate()
+{
+    mCurrentIndex = 0;
+    mEntryCount = 0;
+    if (!OpenArchive()) return 0;
+    const QString context = QStringLiteral("Harbrix::ZipArchive::StartIterate");
+    unz_global_info global;
+    if (unzGetGlobalInfo(mUnzip, &global) != UNZ_OK) {
+        log_assert(QStringLiteral("Error with zipfile in unzGetGlobalInfo"), context);
+    } else {
+        mEntryCount = int(qMin<uLong>(global.number_entry, uLong(INT32_MAX)));
+    }
+    if (mEntryCount <= 0) return mEntryCount;
+    if (unzGoToFirstFile(mUnzip) != UNZ_OK) {
+        log_assert(QStringLiteral("Error with zipfile in unzGoToFirstFile"), context);
+    }
+    ReadCurrentFileInfo();
+    return mEntryCount;
+}
+
+bool ZipArchive::Next()
+{
+    ++mCurrentIndex;
+    if (mCurrentIndex >= mEntryCount) return false;
+    if (unzGoToNextFile(mUnzip) != UNZ_OK) {
+        log_assert(QStringLiteral("Error with zipfile in unzGoToNextFile"), QStringLiteral("Harbrix::ZipArchive::Next"));
+        return false;
+    }
+    return ReadCurrentFileInfo();
+}
+
+bool ZipArchive::AtEnd() const
+{
+    return mCurrentIndex >= mEntryCount;
+}
+
+void ZipArchive::StopIterate()
+{
+    mCurrentIndex = mEntryCount;
+}
+
+int ZipArchive::GetCurrentIndex() const
+{
+    return mCurrentIndex;
+}
+
+QString ZipArchive::GetCurrentFileName() const
+{
+    return mCurrentName;
+}
+
+bool ZipArchive::ReadCurrentFileInfo()
+{
+    if (!mUnzip) {
+        mCurrentName.clear();
+        return false;
+    }
+    unz_file_info info;
+    bool lengthsRead = false;
+    if (ZipEntryFormat::ReadCurrentEntry(mUnzip, &info, &mCurrentName, &lengthsRead) != UNZ_OK) {
+        mCurrentName.clear();
+        return false;
+    }
+    mNameLength = uint32_t(info.size_filename);
+    mExtraLength = uint32_t(info.size_file_extra);
+    mExternalAttributes = uint32_t(info.external_fa);
+    return true;
+}
+
+bool ZipArchive::ReadUnicodePathField(const char* extra, int length, QString& name)
+{
+    return ZipEntryFormat::ReadUnicodePathField(extra, length, name);
+}
+
+bool ZipArchive::ExtractCurrent(const QString& destinationFolder, const QString& password)
+{
+    const QDir destination(destinationFolder);
+    QString slashName = mCurrentName;
+    slashName.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString leaf = slashName.mid(slashName.lastIndexOf(QLatin1Char('/')) + 1);
+    if (!ZipEntryFormat::IsSafeEntryName(slashName)) {
+        mLastError = tr("Can't extract %1: its name leads outside the destination folder.").arg(slashName);
+        return false;
+    }
+
+    if (leaf.isEmpty() || (mExternalAttributes & kDosFolder)) {
+        QString folderPath = slashName;
+        while (folderPath.endsWith(QLatin1Char('/'))) folderPath.chop(1);
+        if (!destination.mkpath(folderPath)) {
+            mLastError = tr("Can't create folder %1.").arg(destination.absoluteFilePath(folderPath));
+            return false;
+        }
+        ZipEntryFormat::AddEntryPermissions(destination.absoluteFilePath(folderPath), mExternalAttributes);
+        return true;
+    }
+
+    const QFileInfo target(destination, slashName);
+    const QString parent = target.absolutePath();
+    if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent)) {
+        mLastError = tr("Can't create folder %1.").arg(parent);
+        return false;
+    }
+    const PasswordBytes passwordBytes(password);
+    ZipEntryReader entry;
+    if (entry.Open(mUnzip, passwordBytes.get()) != UNZ_OK) {
+        mLastError = tr("Can't read file %1 from %2. %2 is probably corrupt.").arg(slashName, mArchivePath);
+        return false;
+    }
+    const QString targetPath = target.absoluteFilePath();
+    QFile file(targetPath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        mLastError = tr("Can't write in %1.").arg(targetPath);
+        entry.Close();
+        return false;
+    }
+    char buffer[kCopyBufferSize];
+    bool copied = true;
+    for (;;) {
+        const int n = entry.Read(buffer, kCopyBufferSize);
+        if (n < 0) {
+            mLastError = tr("Can't read from %1").arg(mArchivePath);
+            copied = false;
+            break;
+        }
+        if (n == 0) break;
+        if (file.write(buffer, n) != n) {
+            mLastError = tr("Can't write to %1.").arg(targetPath);
+            copied = false;
+            break;
+        }
+    }
+    file.close();
+    ZipEntryFormat::AddEntryPermissions(targetPath, mExternalAttributes);
+    if (!copied) {
+        QFile::remove(targetPath);
+        entry.Close();
+        return false;
+    }
+    if (entry.Close() != UNZ_OK) {
+        mLastError = tr("Can't close current file %1.").arg(slashName);
+        return false;
+    }
+    return true;
+}
+
+QByteArray ZipArchive::ExtractCurrentToMemory(const QString& password)
+{
+    const QString context = QStringLiteral("Harbrix::ZipArchive::ExtractCurrentToMemory");
+    const PasswordBytes passwordBytes(password);
+    ZipEntryReader entry;
+    if (entry.Open(mUnzip, passwordBytes.get()) != UNZ_OK) {
+        log_assert(QStringLiteral("Error with zipfile in unzOpenCurrentFilePassword"), context);
+        return QByteArray();
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    char chunk[kCopyBufferSize];
+    for (;;) {
+        const int n = entry.Read(chunk, kCopyBufferSize);
+        if (n < 0) {
+            log_assert(QStringLiteral("Error with zipfile in unzReadCurrentFile"), context);
+            return QByteArray();
+        }
+        if (n == 0) break;
+        if (buffer.write(chunk, n) != n) {
+            log_assert(QStringLiteral("Error in writing extracted file"), context);
+            return QByteArray();
+        }
+    }
+    if (entry.Close() != UNZ_OK) {
+        log_assert(QStringLiteral("Error with zipfile in unzCloseCurrentFile"), context);
+        return QByteArray();
+    }
+    QByteArray bytes = buffer.data();
+    return bytes.isNull() ? QByteArray("") : bytes;
+}
+
+QByteArray ZipArchive::ExtractMatchingToMemory(const QRegExp& pattern, const QString& password)
+{
+    StartIterate();
+    while (!AtEnd()) {
+        if (pattern.exactMatch(mCurrentName)) return ExtractCurrentToMemory(password);
+        Next();
+    }
+    return QByteArray();
+}
+
+QStringList ZipArchive::GetFileList()
+{
+    QStringList names;
+    StartIterate();
+    while (!AtEnd()) {
+        names.append(mCurrentName);
+        Next();
+    }
+    return names;
+}
+
+const QString& ZipArchive::GetLastError() const
+{
+    return mLastError;
+}
+
+void ZipArchive::CloseArchive()
+{
+    if (mUnzip) unzClose(mUnzip);
+    mUnzip = nullptr;
+}
+
+} // namespace Harbrix

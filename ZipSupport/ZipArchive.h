@@ -1,0 +1,72 @@
+// ZipSupport/ZipArchive.h - reading a zip archive entry by entry.
+#ifndef ZIPSUPPORT_ZIPARCHIVE_H
+#define ZIPSUPPORT_ZIPARCHIVE_H
+#include <QByteArray>
+#include <QObject>
+#include <QRegExp>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace Harbrix {
+
+/// Walks an archive's entries in central-directory order, decodes each name into Unicode (the
+/// private Unicode path record first, then UTF-8, then CP437) and extracts the current entry to
+/// a folder or to memory, optionally with the archive's password (traditional encryption).
+/// Navigation and memory extraction log failures; extraction to a folder keeps a translated
+/// last-error text. Nothing throws.
+///
+/// Usual order: construct, StartIterate, then while not AtEnd: GetCurrentFileName, optionally
+/// ExtractCurrent or ExtractCurrentToMemory, Next.
+class ZipArchive : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// Touches no file; the path is kept with native separators.
+    explicit ZipArchive(const QString& archivePath);
+    ~ZipArchive() override;
+
+    bool OpenArchive();
+    /// Puts the iteration on the first entry and returns the number of entries (0 when the
+    /// archive cannot be opened).
+    int StartIterate();
+    /// False at the end, or when the next entry cannot be reached.
+    bool Next();
+    bool AtEnd() const;
+    void StopIterate();
+    int GetCurrentIndex() const;
+    /// Still the last entry's name once the iteration has ended; empty after a failed read.
+    QString GetCurrentFileName() const;
+    bool ReadCurrentFileInfo();
+    static bool ReadUnicodePathField(const char* extra, int length, QString& name);
+
+    /// Writes the current entry below the folder. A name that would lead outside the folder is
+    /// refused. A copy that fails leaves no file; an entry that fails only its CRC check at the
+    /// end leaves the written file (a wrong password on a stored entry always does).
+    bool ExtractCurrent(const QString& destinationFolder, const QString& password);
+    /// The entry's bytes; a null array when anything fails, the CRC check included. A complete
+    /// empty entry gives an empty array that is not null.
+    QByteArray ExtractCurrentToMemory(const QString& password);
+    /// The first entry whose name matches the pattern exactly, as ExtractCurrentToMemory.
+    QByteArray ExtractMatchingToMemory(const QRegExp& pattern, const QString& password);
+    /// Every name in directory order; leaves the iteration at its end.
+    QStringList GetFileList();
+    const QString& GetLastError() const;
+    void CloseArchive();
+
+private:
+    QString mArchivePath;
+    void* mUnzip = nullptr;
+    int mCurrentIndex = 0;
+    int mEntryCount = 0;
+    uint32_t mNameLength = 0;
+    uint32_t mExtraLength = 0;
+    uint32_t mExternalAttributes = 0;
+    QString mCurrentName;
+    QString mLastError;
+};
+
+} // namespace Harbrix
+
+#endif // ZIPSUPPORT_ZIPARCHIVE_H
