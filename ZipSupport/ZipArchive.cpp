@@ -184,6 +184,11 @@ bool ZipArchive::ExtractCurrent(const QString& destinationFolder, const QString&
             break;
         }
     }
+    // Data still buffered is written by the flush: a full disk shows here.
+    if (copied && !file.flush()) {
+        mLastError = tr("Can't write to %1.").arg(targetPath);
+        copied = false;
+    }
     file.close();
     ZipEntryFormat::AddEntryPermissions(targetPath, mExternalAttributes);
     if (!copied) {

@@ -18,7 +18,10 @@ namespace {
 // Escapes of up to three levels would land inside the root, where the walk below sees them.
 const QString& Root()
 {
-    static const QString root = QDir::tempPath() + QStringLiteral("/zip-archive-fuzz-%1").arg(::getpid());
+    static const QString root = [] {
+        std::atexit([] { QDir(Root()).removeRecursively(); });
+        return QDir::tempPath() + QStringLiteral("/zip-archive-fuzz-%1").arg(::getpid());
+    }();
     return root;
 }
 

@@ -144,6 +144,24 @@ TEST_F(ZipArchiveTest, BrokenDeflateDataLeavesNoFile)
                                           "Harbrix::ZipArchive::ExtractCurrentToMemory")));
 }
 
+TEST_F(ZipArchiveTest, FullDiskFailsAndRemovesThePartialFile)
+{
+    WriteFile(Path("big.txt"), QByteArray(200000, 'b'));
+    {
+        Harbrix::ZipArchiver writer(Path("big.zip"));
+        ASSERT_TRUE(writer.StartWriting(false, QString(), 1));
+        ASSERT_TRUE(writer.AddFile(Path("big.txt"), QStringLiteral("big.txt")));
+    }
+    // The target is a link to a device that is always full.
+    QDir().mkpath(Path("out"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), Path("out/big.txt")));
+    ZipArchive archive(Path("big.zip"));
+    ASSERT_EQ(archive.StartIterate(), 1);
+    EXPECT_FALSE(archive.ExtractCurrent(Path("out"), QString()));
+    EXPECT_EQ(archive.GetLastError(), QStringLiteral("Can't write to ") + Path("out/big.txt") + QLatin1Char('.'));
+    EXPECT_TRUE(TreeOf(Path("out")).isEmpty());
+}
+
 TEST_F(ZipArchiveTest, ReadsWhatTheZipToolEncrypted)
 {
     WriteFile(Path("src/notes.txt"), QByteArray("Some notes, repeated. ").repeated(500));

@@ -134,7 +134,6 @@ TEST_F(ZipArchiverTest, AppendKeepsEntriesAndReplaceDoesNot)
 
 TEST_F(ZipArchiverTest, ParentFoldersComeFirstAndLeaveNoTemporaryFolder)
 {
-    const QStringList before = QDir::temp().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     {
         ZipArchiver writer(Path("out.zip"));
         ASSERT_TRUE(writer.StartWriting(false, QString(), 6));
@@ -144,7 +143,25 @@ TEST_F(ZipArchiverTest, ParentFoldersComeFirstAndLeaveNoTemporaryFolder)
     EXPECT_EQ(ZipArchive(Path("out.zip")).GetFileList(),
               QStringList({QStringLiteral("a/"), QStringLiteral("a/b/"), QStringLiteral("a/b/c.txt")}));
     EXPECT_EQ(RawEntries(Path("out.zip")).at(0).externalAttributes, 0x10u);
-    EXPECT_EQ(QDir::temp().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    // Other tests share the temporary folder: look only for what this writer could have left.
+    const QStringList left = QDir::temp().entryList({QStringLiteral("ZipArchiver-*"), QStringLiteral("a"), QStringLiteral("b")},
+                                                    QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(ZipArchiverTest, FullDiskIsAFailure)
+{
+    QByteArray noise(300000, Qt::Uninitialized);
+    for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919) ^ (i >> 5));
+    WriteFile(Path("src/noise.bin"), noise);
+    RecordingLogger logger;
+    ZipArchiver writer(QStringLiteral("/dev/full"));
+    ASSERT_TRUE(writer.StartWriting(false, QString(), 0));
+    const bool added = writer.AddFile(Path("src/noise.bin"), QStringLiteral("noise.bin"));
+    const bool finished = writer.FinishWriting();
+    EXPECT_FALSE(added && finished);
+    EXPECT_FALSE(finished);
+    EXPECT_TRUE(logger.Has(QStringLiteral("Error in closing file: /dev/full @ Harbrix::ZipArchiver::FinishWriting")));
 }
 
 TEST_F(ZipArchiverTest, OutsideToolsExtractOurEncryptedArchives)
