@@ -179,11 +179,11 @@ void BM_WriteEncrypted_Peer(benchmark::State& state) { WritePeer(state, true); }
 
 } // namespace
 
-BENCHMARK(BM_Extract_Ours)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Extract_Peer)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ExtractEncrypted_Ours)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ExtractEncrypted_Peer)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Write_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Write_Peer)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WriteEncrypted_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WriteEncrypted_Peer)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Extract_Ours)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_Extract_Peer)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ExtractEncrypted_Ours)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ExtractEncrypted_Peer)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_Write_Ours)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Write_Peer)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_WriteEncrypted_Ours)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_WriteEncrypted_Peer)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
