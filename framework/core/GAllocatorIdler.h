@@ -9,6 +9,8 @@ class GAllocatorIdler : public GReceiver<GEmptyMessage>
 {
 public:
     GAllocatorIdler();
+    /// Leaves every signal first, so no other thread's send can still be calling it.
+    ~GAllocatorIdler() override { UnSubscribeAll(); }
     void Receive(int32_t number, const GEmptyMessage& message) override;
 
     /// Deletes the installed idler, if any, and installs the given one (or none).

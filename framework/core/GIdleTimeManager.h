@@ -52,6 +52,8 @@ public:
 
 private:
     GIdleTimeManager() = default;
+    /// Leaves every signal first, so no other thread's send can still be calling it.
+    ~GIdleTimeManager() override { UnSubscribeAll(); }
 
     /// Moves the index on by one, round and round; there must be a client.
     int32_t ScheduleIdleTimeClient();

@@ -44,6 +44,8 @@ GIPCManager& GIPCManager::GetInstance()
 
 GIPCManager::~GIPCManager()
 {
+    // First, so that no other thread's send is still calling this manager while it goes.
+    UnSubscribeAll();
     // A destructor may run while an exception is in flight: nothing may leave it.
     try {
         SendDelayedMessages();
@@ -99,7 +101,6 @@ void GIPCManager::Unregister(int32_t messageID, GIPCReceiver* receiver)
 
 void GIPCManager::StopListening()
 {
-    if (IsSubscribed(GBasicSignals::cRepeater)) UnSubscribe(GBasicSignals::cRepeater);
     // Deleting the registry manager removes this process's entries.
     GAutoPtr<GIPCMessageQueueMgr> noRegistry;
     mMessageQueueMgr = noRegistry;

@@ -107,12 +107,13 @@ void GPPIPCManager::OpenDirectories()
 
 GPPIPCManager::~GPPIPCManager()
 {
+    // First, so that no other thread's send is still calling this manager while it goes.
+    UnSubscribeAll();
     try {
         SendDelayedMessages();
         if (mSessionDirectory.Get() || mGlobalDirectory.Get()) ProcessReceivedMessages();
     } catch (const GException&) {
     }
-    if (IsSubscribed(GBasicSignals::cRepeater)) UnSubscribe(GBasicSignals::cRepeater);
     GAutoPtr<GPPIPCMessageQueueMgr, GDeletePtr> none;
     mGlobalDirectory = none;
     GAutoPtr<GPPIPCMessageQueueMgr, GDeletePtr> noneEither;
@@ -145,7 +146,6 @@ void GPPIPCManager::Unregister(int32_t messageID, GPPIPCReceiver* receiver)
         if ((*table)->IsEmpty()) mReceivers.DeleteValue(messageID);
     }
     if (mReceivers.GetCount() > 0) return;
-    if (IsSubscribed(GBasicSignals::cRepeater)) UnSubscribe(GBasicSignals::cRepeater);
     // Deleting the directories removes this process's entries.
     GAutoPtr<GPPIPCMessageQueueMgr, GDeletePtr> none;
     mGlobalDirectory = none;

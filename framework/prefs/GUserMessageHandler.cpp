@@ -7,6 +7,8 @@ GUserMessageHandler::GUserMessageHandler() = default;
 
 GUserMessageHandler::~GUserMessageHandler()
 {
+    // First, and before the queue lock: no idle send may still be running the queue.
+    UnSubscribeAll();
     GMutexLocker lock(mQueueLock);
     for (int32_t i = mQueue.GetCount() - 1; i >= 0; --i) delete mQueue[i];
     mQueue.RemoveAll();
