@@ -57,10 +57,23 @@ constexpr CacheLayout MakeCacheLayout()
 inline constexpr CacheLayout cCacheLayout = MakeCacheLayout();
 
 // A block parked in a cache is poisoned, so that a use after its Free is still reported.
+// AddressSanitizer keeps one state for each aligned 8-byte granule, and 4-byte blocks share
+// granules with their neighbours, which other threads may be using: only the granules wholly
+// inside the block change, so no thread ever writes a granule that another block shares.
+inline void PoisonedSpan(void* block, uint32_t size, char*& begin, char*& end)
+{
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + 7) & ~uintptr_t(7);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(block) + size) & ~uintptr_t(7);
+    begin = reinterpret_cast<char*>(first);
+    end = reinterpret_cast<char*>(last > first ? last : first);
+}
+
 inline void PoisonBlock(void* block, uint32_t size)
 {
 #ifdef G_ALLOCATOR_POISON
-    ASAN_POISON_MEMORY_REGION(block, size);
+    char *begin, *end;
+    PoisonedSpan(block, size, begin, end);
+    if (end > begin) ASAN_POISON_MEMORY_REGION(begin, static_cast<size_t>(end - begin));
 #else
     (void)block;
     (void)size;
@@ -70,7 +83,9 @@ inline void PoisonBlock(void* block, uint32_t size)
 inline void UnpoisonBlock(void* block, uint32_t size)
 {
 #ifdef G_ALLOCATOR_POISON
-    ASAN_UNPOISON_MEMORY_REGION(block, size);
+    char *begin, *end;
+    PoisonedSpan(block, size, begin, end);
+    if (end > begin) ASAN_UNPOISON_MEMORY_REGION(begin, static_cast<size_t>(end - begin));
 #else
     (void)block;
     (void)size;

@@ -359,7 +359,8 @@ TEST(GAllocatorDeathTest, UseOfACachedBlockIsReported)
                 GAllocator& allocator = GAllocator::GetInstance();
                 auto* block = static_cast<volatile unsigned char*>(allocator.Alloc(size));
                 allocator.Free(const_cast<unsigned char*>(block), size);
-                block[size - 1] = 1;
+                // The middle lies in the granules wholly inside the block, which are poisoned.
+                block[size / 2] = 1;
             },
             "use-after-poison");
     }
