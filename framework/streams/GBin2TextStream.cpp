@@ -1,6 +1,7 @@
 #include "GBin2TextStream.h"
 
 #include "GBufferSupport.h"
+#include "GException.h"
 #include "GPlatformEncoding.h"
 #include "GString.h"
 #include "GUTF8Encoding.h"
@@ -13,6 +14,7 @@ namespace {
 const int32_t cTextChunkUnits = 256;
 const int32_t cSkipChunkBytes = 20;
 const unsigned short cBackslash = 0x5C;
+const int32_t cInvalidData = 2452;
 
 bool IsMark(const GBuffer& b, int32_t got, unsigned char b0, unsigned char b1)
 {
@@ -177,10 +179,9 @@ bool GBin2TextStream::ReadTillTerminator(const GBuffer& terminators, GString& te
         }
         mAccumulator += mChunk;
     }
-    if (GString::AreCompatible(mAccumulator, mEncoding.Get()))
-        text.Set(mAccumulator, mEncoding.Get(), true);
-    else
-        text.Clear();
+    // An empty text is what a terminator standing first gives; bad bytes must not look like it.
+    if (!GString::AreCompatible(mAccumulator, mEncoding.Get())) throw GSimpleException(cInvalidData);
+    text.Set(mAccumulator, mEncoding.Get(), true);
     return result;
 }
 

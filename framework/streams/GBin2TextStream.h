@@ -15,7 +15,8 @@ class GString;
 /// takes a chunk from the source and steps back over what it did not use, so the text stream has
 /// no position of its own. Text is 8-bit or 16-bit units in one encoding; a 16-bit text in the
 /// other byte order than the machine's is swapped as it is read. Bytes that are not valid text
-/// in the encoding read as an empty string.
+/// in the encoding throw GSimpleException 2452 from ReadTillTerminator, ReadString and ReadLine,
+/// after they were read.
 class GBin2TextStream : public GInStream
 {
 public:

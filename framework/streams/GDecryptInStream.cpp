@@ -7,6 +7,18 @@ GDecryptInStream::GDecryptInStream(GInStream& source) : mSource(&source), mOwner
 
 GDecryptInStream::GDecryptInStream(GInStream* source) : mSource(source), mOwner(true) {}
 
+GDecryptInStream::GDecryptInStream(const GDecryptInStream& other) : GInStream(), mSource(other.mSource), mOwner(false) {}
+
+GDecryptInStream& GDecryptInStream::operator=(const GDecryptInStream& other)
+{
+    // The same stream keeps its owner, so that a copy assigned back does not delete it.
+    if (mSource == other.mSource) return *this;
+    if (mOwner) delete mSource;
+    mSource = other.mSource;
+    mOwner = false;
+    return *this;
+}
+
 GDecryptInStream::~GDecryptInStream()
 {
     if (mOwner) delete mSource;

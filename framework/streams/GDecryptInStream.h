@@ -15,8 +15,10 @@ public:
     /// Adopts the source.
     explicit GDecryptInStream(GInStream* source);
     ~GDecryptInStream() override;
-    GDecryptInStream(const GDecryptInStream&) = delete;
-    GDecryptInStream& operator=(const GDecryptInStream&) = delete;
+    /// Works on the other's stream without owning it.
+    GDecryptInStream(const GDecryptInStream& other);
+    /// Drops an owned stream and works on the other's, without owning it.
+    GDecryptInStream& operator=(const GDecryptInStream& other);
 
     /// Null: build a new decorator over a clone of the source instead.
     GInStream* CreateClone() const override;

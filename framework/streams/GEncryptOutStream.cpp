@@ -7,6 +7,18 @@ GEncryptOutStream::GEncryptOutStream(GOutStream& target) : mTarget(&target), mOw
 
 GEncryptOutStream::GEncryptOutStream(GOutStream* target) : mTarget(target), mOwner(true) {}
 
+GEncryptOutStream::GEncryptOutStream(const GEncryptOutStream& other) : GOutStream(), mTarget(other.mTarget), mOwner(false) {}
+
+GEncryptOutStream& GEncryptOutStream::operator=(const GEncryptOutStream& other)
+{
+    // The same stream keeps its owner, so that a copy assigned back does not delete it.
+    if (mTarget == other.mTarget) return *this;
+    if (mOwner) delete mTarget;
+    mTarget = other.mTarget;
+    mOwner = false;
+    return *this;
+}
+
 GEncryptOutStream::~GEncryptOutStream()
 {
     if (mOwner) delete mTarget;

@@ -16,8 +16,10 @@ public:
     /// Adopts the target.
     explicit GEncryptOutStream(GOutStream* target);
     ~GEncryptOutStream() override;
-    GEncryptOutStream(const GEncryptOutStream&) = delete;
-    GEncryptOutStream& operator=(const GEncryptOutStream&) = delete;
+    /// Works on the other's stream without owning it.
+    GEncryptOutStream(const GEncryptOutStream& other);
+    /// Drops an owned stream and works on the other's, without owning it.
+    GEncryptOutStream& operator=(const GEncryptOutStream& other);
 
     /// The caller's buffer is not changed; returns the target's result.
     int32_t Write(const GBuffer& buffer) override;

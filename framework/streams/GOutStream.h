@@ -14,7 +14,7 @@ class GOutStream
 public:
     virtual ~GOutStream() = default;
 
-    /// Writes the whole buffer; the number of bytes written, or -1 on failure.
+    /// Writes the whole buffer and returns its length; a failure is thrown, never returned.
     virtual int32_t Write(const GBuffer& buffer) = 0;
     /// This one moves nothing and returns 0.
     virtual __int64 Skip(__int64 count) { return 0; }

@@ -1,7 +1,11 @@
 #include "GStreamSupport.h"
 
 #include "GBuffer.h"
+#include "GException.h"
 #include "GInStream.h"
+#include "GMacResource.h"
+#include "GOutStream.h"
+#include "GProgress.h"
 #include "GString.h"
 #include "GStringPool.h"
 
@@ -12,6 +16,7 @@ namespace {
 
 const int32_t cHeaderSize = 4096;
 const __int64 cLengthStep = 102400;
+const int32_t cChunk = 102400;
 
 bool StartsWith(const GBuffer& h, const char* s, int32_t n)
 {
@@ -108,15 +113,50 @@ bool IsEPS(GInStream& stream, const GBuffer& header)
     return eps >= 0 && eps + 4 <= end;
 }
 
-} // namespace
+bool Within(uint64_t x, uint64_t start, uint64_t end) { return x >= start && x < end; }
 
-const GString& GStreamSupport::StreamTypeToGString(GTypeEnums::Types type)
+/// A fork whose header, map, type list and reference lists all lie inside the stream, in the
+/// areas they belong to.
+bool IsMacResourceFork(GInStream& stream, uint32_t length)
 {
-    const int32_t value = static_cast<int32_t>(type);
-    return GStringPool::GetString(value >= 0 && value <= 21 ? 7201 + value : 7100);
+    if (length == 0) return false;
+    try {
+        const GMacResource fork(stream);
+        const GMacResourceHeader& header = fork.GetHeader();
+        const GMacResourceMap& map = fork.GetMap();
+        if (header.IsLoaded() != 2 || map.IsLoaded() != 2) return false;
+        const uint64_t L = length, D = header.GetDataOffset(), DL = header.GetDataLength();
+        const uint64_t M = header.GetMapOffset(), ML = header.GetMapLength();
+        if (!(D + DL <= L && M + ML <= L && (D + DL <= M || M + ML <= D))) return false;
+        const uint64_t T = map.GetTypeListOffset(), NO = map.GetNameListOffset();
+        const uint16_t N = fork.GetNumTypeItems();
+        const uint64_t TE = T + 8 * uint64_t(N);
+        if (!(TE <= L && NO <= L && M < T && T < M + ML && M < NO && NO <= M + ML && !Within(NO, T, TE))) return false;
+        for (uint16_t t = 0; t < N; ++t) {
+            const GMacResourceType type = fork.GetTypeAtIndex(t);
+            const uint64_t O = type.GetReferenceListOffset();
+            const uint64_t K = static_cast<uint64_t>(type.GetNumResources());
+            if (!(O <= L && K < L && M < O && O < M + ML && !Within(O, T, TE) && O != NO)) return false;
+            for (int32_t i = 0; i < type.GetNumResources(); ++i) {
+                const GMacResourceData item = fork.GetDataAtIndex(type, i);
+                if (!(D + DL < L && item.GetOffset() >= D && item.GetLength() <= DL)) return false;
+            }
+        }
+        return true;
+    } catch (const GSimpleException&) {
+        return false;
+    }
 }
 
-uint32_t GStreamSupport::GetStreamLength(GInStream& stream)
+bool IsJPEG(const GBuffer& h)
+{
+    // JFIF files open with APP0; Exif files, as cameras write them, with APP1.
+    return h.GetLength() >= 4 && h[0] == 0xFF && (h[1] == 0xD8 || h[1] == 0xD9) && h[2] == 0xFF && (h[3] == 0xE0 || h[3] == 0xE1);
+}
+
+} // namespace
+
+unsigned __int64 GStreamSupport::GetStreamLength(GInStream& stream)
 {
     __int64 length = 0;
     for (;;) {
@@ -125,7 +165,73 @@ uint32_t GStreamSupport::GetStreamLength(GInStream& stream)
         if (step < cLengthStep) break;
     }
     stream.Reset();
-    return static_cast<uint32_t>(length);
+    return static_cast<unsigned __int64>(length);
+}
+
+__int64 GStreamSupport::CopyStream(GInStream& in, GOutStream& out)
+{
+    GBuffer chunk;
+    __int64 written = 0;
+    for (;;) {
+        const GProgress step(0);
+        if (in.Read(chunk, cChunk) <= 0) break;
+        written += out.Write(chunk);
+    }
+    return written;
+}
+
+bool GStreamSupport::StreamsAreEqual(GInStream& a, GInStream& b)
+{
+    GBuffer chunkA, chunkB;
+    for (;;) {
+        const GProgress step(0);
+        const int32_t gotA = a.Read(chunkA, cChunk);
+        const int32_t gotB = b.Read(chunkB, cChunk);
+        if (gotA <= 0) return gotB <= 0;
+        if (gotB != gotA || !(chunkA == chunkB)) return false;
+    }
+}
+
+int32_t GStreamSupport::GetContent(GInStream& stream, GBuffer& content)
+{
+    stream.Reset();
+    GBuffer chunk;
+    int32_t appended = 0;
+    for (;;) {
+        const int32_t got = stream.Read(chunk, cChunk);
+        if (got <= 0) break;
+        content += chunk;
+        appended += got;
+        // A short answer is the end of the data.
+        if (got < cChunk) break;
+    }
+    stream.Reset();
+    return appended;
+}
+
+bool GStreamSupport::StreamIsOpenTypeEmbeddable(GInStream& stream, int32_t& length)
+{
+    std::unique_ptr<GInStream> clone(stream.CreateClone());
+    length = 0;
+    if (!clone) return false;
+    const uint32_t L = static_cast<uint32_t>(GetStreamLength(*clone));
+    length = static_cast<int32_t>(L);
+    GBuffer h;
+    ReadHeader(*clone, h);
+    if (h.GetLength() < 13) return false;
+    const bool cff = StartsWith(h, "OTTO", 4);
+    const bool trueType = h[0] == 0x00 && h[1] == 0x01;
+    const uint32_t n = BigEndian16(h, 4);
+    if (!(uint64_t(n) * 16 < L)) return false;
+    if (cff) return n >= 2 && HasTables(h, n, {"cmap", "CFF "}, L);
+    if (trueType) return n >= 7 && HasTables(h, n, {"head", "hhea", "loca", "maxp", "glyf", "hmtx", "cmap"}, L);
+    return false;
+}
+
+const GString& GStreamSupport::StreamTypeToGString(GTypeEnums::Types type)
+{
+    const int32_t value = static_cast<int32_t>(type);
+    return GStringPool::GetString(value >= 0 && value <= 21 ? 7201 + value : 7100);
 }
 
 void GStreamSupport::ReadHeader(GInStream& stream, GBuffer& header)
@@ -182,7 +288,10 @@ GTypeEnums::Types GStreamSupport::RunTest(GTypeEnums::Types type, GInStream& str
         pass = Find(h, "%!PS-Adobe") >= 0;
         break;
     case GTypeEnums::cJPG:
-        pass = h.GetLength() >= 4 && (h[0] == 0xFF && (h[1] == 0xD8 || h[1] == 0xD9) && h[2] == 0xFF && h[3] == 0xE0);
+        pass = IsJPEG(h);
+        break;
+    case GTypeEnums::cMacResourceFork:
+        pass = IsMacResourceFork(stream, length);
         break;
     case GTypeEnums::cGIF:
         pass = StartsWith(h, "GIF87a", 6) || StartsWith(h, "GIF89a", 6);
@@ -212,12 +321,12 @@ GTypeEnums::Types GStreamSupport::GetStreamType(GInStream& stream)
 {
     std::unique_ptr<GInStream> clone(stream.CreateClone());
     if (!clone) return GTypeEnums::cNotImplemented;
-    const uint32_t length = GetStreamLength(*clone);
+    const uint32_t length = static_cast<uint32_t>(GetStreamLength(*clone));
     GBuffer header;
     ReadHeader(*clone, header);
     if (length == 0) return GTypeEnums::cEmpty;
     static const GTypeEnums::Types cOrder[] = {
-        GTypeEnums::cPDF,          GTypeEnums::cCMap,      GTypeEnums::cMMType1,     GTypeEnums::cWinType1,
+        GTypeEnums::cMacResourceFork, GTypeEnums::cPDF,          GTypeEnums::cCMap,      GTypeEnums::cMMType1,     GTypeEnums::cWinType1,
         GTypeEnums::cPSType1,      GTypeEnums::cType1MacSFNT, GTypeEnums::cTrueTypeCollection, GTypeEnums::cTrueType,
         GTypeEnums::cTrueTypeMac,  GTypeEnums::cEPS,       GTypeEnums::cPostScript,  GTypeEnums::cJPG,
         GTypeEnums::cGIF,          GTypeEnums::cTIFF,      GTypeEnums::cBitmap,      GTypeEnums::cICCProfile,
@@ -232,7 +341,7 @@ GTypeEnums::Types GStreamSupport::GetStreamType(GInStream& stream)
 
 bool GStreamSupport::StreamIsOfType(GInStream& stream, GTypeEnums::Types type)
 {
-    if (type <= GTypeEnums::cEmpty || type > GTypeEnums::cXML || type == GTypeEnums::cMacResourceFork) return false;
+    if (type <= GTypeEnums::cEmpty || type > GTypeEnums::cXML) return false;
     std::unique_ptr<GInStream> clone(stream.CreateClone());
     if (!clone) return false;
     clone->Reset();
@@ -250,7 +359,8 @@ bool GStreamSupport::StreamIsOfType(GInStream& stream, GTypeEnums::Types type)
     case GTypeEnums::cType1MacSFNT:
     case GTypeEnums::cTrueTypeMac:
     case GTypeEnums::cICCProfile:
-        length = GetStreamLength(*clone);
+    case GTypeEnums::cMacResourceFork:
+        length = static_cast<uint32_t>(GetStreamLength(*clone));
         break;
     default:
         break;

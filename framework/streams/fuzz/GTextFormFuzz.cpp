@@ -3,6 +3,7 @@
 // the values any more.
 #include "GASCIIEncoding.h"
 #include "GDict.h"
+#include "GException.h"
 #include "GMacExpertEncoding.h"
 #include "GMacRomanEncoding.h"
 #include "GMemoryInStream.h"
@@ -32,13 +33,18 @@ GBuffer Write(const Dict& dict, const GEncoding* encoding)
     return bytes;
 }
 
-/// With a null encoding the reader takes it from a byte-order mark, else the platform's.
+/// With a null encoding the reader takes it from a byte-order mark, else the platform's. Bytes
+/// that are not text in it end the reading with 2452; what was read before stays.
 template <class Dict>
 void Read(Dict& dict, const GBuffer& bytes, const GEncoding* encoding)
 {
     GMemoryInStream source(bytes);
     GBin2TextStream in(source, encoding);
-    dict.ReadText(in);
+    try {
+        dict.ReadText(in);
+    } catch (const GSimpleException& e) {
+        if (e.GetExceptionID() != 2452) throw;
+    }
 }
 
 void Check(bool condition)
@@ -99,6 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GBufferedInStreamDecorator buffered(source, 1024);
     GBin2TextStream in(buffered, nullptr);
     GTable<GString> table;
-    GStringTableText::Read(table, in);
+    try {
+        GStringTableText::Read(table, in);
+    } catch (const GSimpleException& e) {
+        if (e.GetExceptionID() != 2452) throw;
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "GBin2TextStream.h"
 
 #include "GBufferedInStreamDecorator.h"
+#include "GExceptionTestSupport.h"
 #include "GStreamTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -152,11 +153,16 @@ TEST_F(GBin2TextStreamTest, LongLinesCrossChunksAndBufferedSources)
     EXPECT_EQ(UTF8Of(line), "tail");
 }
 
-TEST_F(GBin2TextStreamTest, InvalidTextReadsAsEmptyAndCannotBeCloned)
+TEST_F(GBin2TextStreamTest, InvalidTextThrowsInvalidDataAndCannotBeCloned)
 {
-    GTextReader in(std::string("\xC3(ok"), GUTF8Encoding::GetInstance());
+    GTextReader in(std::string("\xC3(ok next"), GUTF8Encoding::GetInstance());
     GString word("stale");
+    EXPECT_EQ(ExceptionIDOf([&] { in->ReadString(word); }), 2452);
+    EXPECT_EQ(UTF8Of(word), "stale");
+    // The bad word was consumed; reading goes on after it.
     EXPECT_TRUE(in->ReadString(word));
-    EXPECT_TRUE(word.IsEmpty());
+    EXPECT_EQ(UTF8Of(word), "next");
+    GTextReader line(std::string("\xC3(\r\n"), GUTF8Encoding::GetInstance());
+    EXPECT_EQ(ExceptionIDOf([&] { line->ReadLine(word); }), 2452);
     EXPECT_EQ(in->CreateClone(), nullptr);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 GBuffer Range(int n)
@@ -91,4 +93,53 @@ TEST_F(GBufferedInStreamDecoratorTest, CloneContinuesFromTheSamePlace)
     mIn.Reset();
     EXPECT_EQ(mIn.Read(mOut, 1), 1);
     EXPECT_EQ(mOut[0], 0);
+}
+
+TEST(GBufferedInStreamDecoratorTableTest, UnreadAndRollBackOverTenBytesInBlocksOfFour)
+{
+    // Steps: r<n> reads (expect the first byte or -1), u<n> unreads (expect the count moved),
+    // s sets the point, b rolls back (expect its result).
+    struct Step { char op; int32_t n; int32_t expect; };
+    struct Case { const char* name; std::vector<Step> steps; };
+    const Case cases[] = {
+        {"inside the block", {{'r', 3, 0}, {'u', 3, 3}, {'r', 1, 0}}},
+        {"into the previous block", {{'r', 6, 0}, {'u', 6, 6}, {'r', 1, 0}}},
+        {"not two blocks back", {{'r', 10, 0}, {'u', 10, 6}, {'r', 1, 4}}},
+        {"a second unread stays in the previous block", {{'r', 6, 0}, {'u', 3, 3}, {'u', 5, 3}, {'r', 1, 0}}},
+        {"back into the newer block after stepping back", {{'r', 6, 0}, {'u', 4, 4}, {'r', 3, 2}, {'r', 1, 5}}},
+        {"at the start", {{'u', 1, 0}, {'r', 1, 0}}},
+        {"past the end and back", {{'r', 10, 0}, {'r', 1, -1}, {'u', 1, 1}, {'r', 1, 9}}},
+        {"roll back within the blocks", {{'r', 1, 0}, {'s', 0, 0}, {'r', 5, 1}, {'b', 0, 5}, {'r', 1, 1}}},
+        {"roll back further than the blocks", {{'s', 0, 0}, {'r', 10, 0}, {'b', 0, 6}, {'r', 1, 4}, {'b', 0, -1}}},
+        {"unread past the point drops it", {{'r', 2, 0}, {'s', 0, 0}, {'u', 1, 1}, {'b', 0, -1}}},
+        {"unread within the point keeps it", {{'s', 0, 0}, {'r', 5, 0}, {'u', 2, 2}, {'b', 0, 3}, {'r', 1, 0}}},
+        {"nothing read since the point", {{'r', 3, 0}, {'s', 0, 0}, {'b', 0, 0}, {'r', 1, 3}}},
+    };
+    GBuffer data;
+    for (int i = 0; i < 10; ++i) data += static_cast<unsigned char>(i);
+    for (const Case& c : cases) {
+        GMemoryInStream source(data);
+        GBufferedInStreamDecorator in(source, 4);
+        GBuffer out;
+        int step = 0;
+        for (const Step& s : c.steps) {
+            ++step;
+            int32_t got = 0;
+            switch (s.op) {
+            case 'r':
+                got = in.Read(out, s.n) > 0 ? out[0] : -1;
+                break;
+            case 'u':
+                got = in.Unread(s.n);
+                break;
+            case 's':
+                in.SetRollBackPoint();
+                break;
+            case 'b':
+                got = in.RollBack();
+                break;
+            }
+            EXPECT_EQ(got, s.expect) << c.name << ", step " << step;
+        }
+    }
 }

@@ -63,3 +63,21 @@ TEST_F(GEncryptOutStreamTest, StringScrambleEqualsTheStreamChain)
     const GString s(utf8, GUTF8Encoding::GetInstance(), true);
     EXPECT_EQ(Text(GStringSupport::Scramble(s).GetEncodedBuffer()), Text(text));
 }
+
+TEST_F(GEncryptOutStreamTest, CopiesShareTheStreamWithoutOwningIt)
+{
+    GBuffer bytes;
+    auto* owner = new GEncryptOutStream(new GMemoryOutStream(bytes));
+    GEncryptOutStream copy(*owner);
+    GEncryptOutStream assigned(*owner);
+    assigned = copy;
+    EXPECT_EQ(assigned.Write(GBuffer("ab")), 2);
+    delete owner;  // deletes the memory stream once; the copies must not touch it again
+    auto* in = new GDecryptInStream(new GMemoryInStream(bytes));
+    GDecryptInStream inCopy(*in);
+    inCopy = *in;
+    GBuffer plain;
+    EXPECT_EQ(inCopy.Read(plain, 10), 2);
+    EXPECT_EQ(Text(plain), "ab");
+    delete in;
+}

@@ -3,7 +3,9 @@
 #include "GEncodingTestSupport.h"
 #include "GHexDecode.h"
 #include "GHexSupport.h"
+#include "GBufferSupport.h"
 #include "GException.h"
+#include "GExceptionTestSupport.h"
 #include "GMemoryInStream.h"
 
 #include <gtest/gtest.h>
@@ -80,4 +82,37 @@ TEST(GHexDecodeTest, OtherBytesThrowInvalidData)
     GHexDecode hex(source);
     GBuffer out;
     EXPECT_EQ(hex.Read(out, 0x7FFFFFFF), 1);  // a huge count asks the source for what it has
+}
+
+TEST(GHexSupportTest, BuffersAppendAndArraysReplaceWithEscapes)
+{
+    GBuffer out;
+    GHexSupport::SetToHexBuffer(Bytes({0xAB}), out);
+    GHexSupport::SetToHexBuffer(Bytes({0x01, 0x02}), out);
+    EXPECT_EQ(Text(out), "ab0102");
+    GBuffer decoded("x");
+    GHexSupport::SetFromHexBuffer(GBuffer("48 65 6C\n6c 6F>ignored"), decoded);
+    EXPECT_EQ(Text(decoded), "xHello");
+    EXPECT_EQ(ExceptionIDOf([&] { GHexSupport::SetFromHexBuffer(GBuffer("4G"), decoded); }), 2452);
+
+    GBufferSupport::SetLineEnding(true, true);
+    struct Case { std::string digits; std::vector<unsigned char> bytes; };
+    const Case cases[] = {
+        {"615c6e62", {'a', '\r', '\n', 'b'}},
+        {"5c74", {'\t'}},
+        {"5c5c6e", {'\\', '\r', '\n'}},  // a doubled backslash escapes nothing of its own
+        {"6e5c", {'n', '\\'}},
+        {"zz", {0xFF}},
+        {"z1", {0xF1}},
+        {"1z", {0xFF}},
+        {"616", {'a'}},  // an odd last digit is never read past
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        GBuffer bytes("stale");
+        GHexSupport::SetFromHexArray(reinterpret_cast<const unsigned char*>(c.digits.data()), static_cast<int32_t>(c.digits.size()),
+                                     bytes);
+        EXPECT_EQ(ToBytes(bytes), c.bytes) << c.digits;
+    }
+    GBufferSupport::SetLineEnding(false, false);
 }
