@@ -83,6 +83,34 @@ int32_t GBin2TextStream::RollBack()
     return mSource->RollBack();
 }
 
+void GBin2TextStream::SetEncoding(const GEncoding* encoding)
+{
+    if (encoding == mEncoding.Get()) return;
+    InitializeEncoding(encoding);
+}
+
+int32_t GBin2TextStream::Read(int32_t count, GString& text)
+{
+    if (ReadChunk(count) == 0) return -1;
+    text.Set(mChunk, mEncoding.Get(), true);
+    return mChunk.GetLength() / mWidth;
+}
+
+bool GBin2TextStream::ReadTillTerminator(const GString& terminators, GString& text)
+{
+    GBuffer converted;
+    terminators.GetBuffer(converted, mEncoding.Get());
+    return ReadTillTerminator(converted, text);
+}
+
+int32_t GBin2TextStream::SkipChars(const GString& chars)
+{
+    // 16-bit text compares units, which the Unicode form holds in machine order.
+    GBuffer set;
+    chars.GetBuffer(set, mWide ? GUnicodeEncoding::GetInstance() : mEncoding.Get());
+    return SkipSet(set);
+}
+
 void GBin2TextStream::InitializeEncoding(const GEncoding* encoding)
 {
     const bool bigEndian = PSystem::GetMachineByteOrder() == PSystem::cBigEndian;

@@ -41,6 +41,17 @@ public:
     virtual void SetRollBackPoint();
     virtual int32_t RollBack();
 
+    /// Takes the encoding at the current position, consuming a byte-order mark of it standing
+    /// there; the encoding in use changes nothing.
+    void SetEncoding(const GEncoding* encoding);
+    const GEncoding* GetEncoding() const { return mEncoding.Get(); }
+
+    /// Reads count code units and decodes them; returns the units read, or -1 at the end with
+    /// text unchanged.
+    int32_t Read(int32_t count, GString& text);
+    /// Reads up to the first of the terminator characters, which stays unread. False only when
+    /// the input was already at its end; an empty text with true means a terminator came first.
+    bool ReadTillTerminator(const GString& terminators, GString& text);
     /// Skips spaces, tabs, CR and LF, then reads up to the next of them, which stays unread.
     /// False, with text empty, at the end of the input.
     bool ReadString(GString& text);
@@ -55,6 +66,8 @@ public:
     bool ReadQuotedString(GString& text);
     /// Skips spaces and tabs, with alsoLineEnds CR and LF too; returns the units skipped.
     int32_t SkipWhitespace(bool alsoLineEnds);
+    /// Skips every code unit that is one of the characters; returns the units skipped.
+    int32_t SkipChars(const GString& chars);
 
 protected:
     /// Takes the given encoding, or finds one; consumes a byte-order mark of it.

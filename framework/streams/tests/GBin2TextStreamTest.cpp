@@ -166,3 +166,32 @@ TEST_F(GBin2TextStreamTest, InvalidTextThrowsInvalidDataAndCannotBeCloned)
     EXPECT_EQ(ExceptionIDOf([&] { line->ReadLine(word); }), 2452);
     EXPECT_EQ(in->CreateClone(), nullptr);
 }
+
+TEST_F(GBin2TextStreamTest, UnitsTerminatorsSkippedCharactersAndEncodingChanges)
+{
+    GTextReader swapped(std::string("\xFE\xFF\0A\0B", 6));
+    GString text;
+    EXPECT_EQ(swapped->Read(1, text), 1);
+    EXPECT_EQ(UTF8Of(text), "A");
+    EXPECT_EQ(swapped->Read(5, text), 1);
+    EXPECT_EQ(UTF8Of(text), "B");
+    EXPECT_EQ(swapped->Read(1, text), -1);
+    EXPECT_EQ(UTF8Of(text), "B");
+
+    GTextReader in(std::string("xxyxz;rest\xEF\xBB\xBFmore"), GWinAnsiEncoding::GetInstance());
+    EXPECT_EQ(in->SkipChars(GString("yx")), 4);
+    EXPECT_TRUE(in->ReadTillTerminator(GString(";,"), text));
+    EXPECT_EQ(UTF8Of(text), "z");
+    EXPECT_EQ(in->SkipChars(GString(";")), 1);
+    EXPECT_EQ(in->Read(4, text), 4);
+    in->SetEncoding(GWinAnsiEncoding::GetInstance());  // the same: nothing is read
+    in->SetEncoding(GUTF8Encoding::GetInstance());     // consumes the mark standing here
+    EXPECT_EQ(in->GetEncoding(), GUTF8Encoding::GetInstance());
+    EXPECT_TRUE(in->ReadString(text));
+    EXPECT_EQ(UTF8Of(text), "more");
+
+    GTextReader wide(Units(u"  ab"), GUnicodeEncoding::GetInstance());
+    EXPECT_EQ(wide->SkipChars(GString(" a")), 3);
+    EXPECT_EQ(wide->Read(1, text), 1);
+    EXPECT_EQ(UTF8Of(text), "b");
+}

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -120,6 +121,35 @@ TEST_F(GFileOutStreamTest, WrittenFilesReadBackThroughAnInputStream)
     GBuffer back, piece;
     while (in.Read(piece, 100) > 0) back += piece;
     EXPECT_EQ(back, all + all);
+}
+
+TEST_F(GFileOutStreamTest, WrittenBytesReadBackThroughTwoInterleavedClones)
+{
+    GBuffer data;
+    for (int i = 0; i < 70000; ++i) data += static_cast<unsigned char>(i * 31 + i / 256);
+    for (bool erase : {true, false}) {
+        SCOPED_TRACE(erase ? "erase" : "keep");
+        const GPathName path = Path(erase ? "erase.bin" : "keep.bin");
+        SetContents(path, std::string(80000, 'z'));
+        {
+            GFileOutStream out(path, erase);
+            for (int32_t at = 0; at < data.GetLength(); at += 4099)
+                out.Write(GBuffer(data.GetRawData() + at, std::min(4099, data.GetLength() - at)));
+            out.Flush();
+        }
+        GFileInStream first(path);
+        std::unique_ptr<GInStream> second(first.CreateClone());
+        GBuffer a, b, piece;
+        bool more = true;
+        for (int32_t step = 1; more; step = step % 997 + 13) {
+            more = false;
+            if (first.Read(piece, step) > 0) a += piece, more = true;
+            if (second->Read(piece, 1013 - step) > 0) b += piece, more = true;
+        }
+        const GBuffer expected = erase ? data : data + GBuffer(std::string(10000, 'z').c_str());
+        EXPECT_EQ(a, expected);
+        EXPECT_EQ(b, expected);
+    }
 }
 
 } // namespace
