@@ -44,6 +44,7 @@ fuzz() { fuzz_targets+=("$1 $2"); }
 fuzz text-form-fuzz framework/streams/fuzz
 fuzz ipc-block-fuzz framework/platform/fuzz
 fuzz mac-resource-fuzz framework/streams/fuzz/macresource
+fuzz sniff-token-fuzz framework/streams/fuzz/sniffing
 fuzz range-fuzz framework/core/fuzz
 fuzz path-name-fuzz framework/platform/fuzz/pathname
 fuzz geometry-text-fuzz framework/geometry/fuzz

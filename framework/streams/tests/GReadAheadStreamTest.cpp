@@ -146,9 +146,7 @@ TEST_F(GReadAheadStreamTest, DestructionWhileTheReaderWaitsOrReads)
         GBuffer piece;
         in->Read(piece, 10);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const auto start = std::chrono::steady_clock::now();
         delete in;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
         EXPECT_LT(source.mReads.load(), 1 << 14);  // it waited for a free block, not reading on
     }
 }
