@@ -1,4 +1,5 @@
 // Stream reads against fread, text lines against std::getline, hex against plain loops.
+#include "GASCIIEncoding.h"
 #include "GBin2TextStream.h"
 #include "GBuffer.h"
 #include "GFileInStream.h"
@@ -80,6 +81,7 @@ void InitEncodings()
     static bool done = false;
     if (done) return;
     GUnicodeEncoding::Initialize();
+    GASCIIEncoding::SetInstance(new GASCIIEncoding);
     GUnicodeEncoding::SetInstance(new GUnicodeEncoding);
     GUTF8Encoding::SetInstance(new GUTF8Encoding);
     done = true;

@@ -9,6 +9,8 @@
 #include "GWinAnsiEncoding.h"
 #include "PSystem.h"
 
+#include <cstring>
+
 namespace {
 
 const int32_t cTextChunkUnits = 256;
@@ -27,6 +29,23 @@ const GEncoding* PlatformEncoding()
     // nearest built-in stands in, so that a text stream always has an encoding.
     if (const GEncoding* platform = GPlatformEncoding::GetInstance()) return platform;
     return GWinAnsiEncoding::GetInstance();
+}
+
+/// The index of the first byte of chunk that is in set, or -1; the sets are a few bytes long.
+int32_t FindFirstByteOf(const GBuffer& chunk, const GBuffer& set)
+{
+    const unsigned char* p = chunk.GetRawData();
+    const int32_t n = chunk.GetLength();
+    const unsigned char* s = set.GetRawData();
+    const int32_t m = set.GetLength();
+    if (m == 1) {
+        const void* hit = n > 0 ? std::memchr(p, s[0], static_cast<size_t>(n)) : nullptr;
+        return hit ? static_cast<int32_t>(static_cast<const unsigned char*>(hit) - p) : -1;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j < m; ++j)
+            if (p[i] == s[j]) return i;
+    return -1;
 }
 
 void AppendUnit(GBuffer& out, unsigned short unit, bool wide)
@@ -199,7 +218,7 @@ bool GBin2TextStream::ReadTillTerminator(const GBuffer& terminators, GString& te
         result = true;
         const int32_t found =
             mWide ? mChunk.FindFirstOccurrence(static_cast<const unsigned short*>(terminators), terminators.GetLength() / 2)
-                  : mChunk.FindFirstOccurrence(terminators.GetPtr(), terminators.GetLength());
+                  : FindFirstByteOf(mChunk, terminators);
         if (found >= 0) {
             mSource->Unread(got - found * mWidth);
             mAccumulator.AppendByteArray(mChunk.GetRawData(), found * mWidth);

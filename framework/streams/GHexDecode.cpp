@@ -9,6 +9,32 @@
 namespace {
 
 const int32_t cInvalidData = 2452;
+const signed char cWhiteSpace = -2;
+const signed char cEndMarker = -3;
+const signed char cInvalid = -1;
+
+/// For every byte: its digit value, or what else it is to the decoder.
+struct CharClasses
+{
+    CharClasses()
+    {
+        for (int c = 0; c < 256; ++c) {
+            const unsigned char b = static_cast<unsigned char>(c);
+            const int value = GStringSupport::HexDigitValue(b);
+            mValue[c] = value >= 0 ? static_cast<signed char>(value)
+                        : GStringSupport::IsWhiteSpace(b) ? cWhiteSpace
+                        : b == '>' ? cEndMarker
+                                   : cInvalid;
+        }
+    }
+    signed char mValue[256];
+};
+
+const CharClasses& Classes()
+{
+    static const CharClasses sClasses;
+    return sClasses;
+}
 
 } // namespace
 
@@ -34,6 +60,7 @@ int32_t GHexDecode::Read(GBuffer& buffer, int32_t count)
 {
     buffer.Clear();
     if (count <= 0) return mEnded ? -1 : 0;
+    const CharClasses& classes = Classes();
     GBuffer chunk;
     int held = -1;
     int32_t produced = 0;
@@ -46,28 +73,33 @@ int32_t GHexDecode::Read(GBuffer& buffer, int32_t count)
             mEnded = true;
             break;
         }
-        for (int32_t i = 0; i < chunk.GetLength(); ++i) {
-            const unsigned char c = chunk[i];
-            if (GStringSupport::IsWhiteSpace(c)) continue;
-            if (c == '>') {
-                if (held >= 0) buffer += static_cast<unsigned char>(held << 4);
+        // Room for every byte the chunk can give; the length is cut to what was made below.
+        buffer.SetLength(produced + chunk.GetLength() / 2 + 1);
+        unsigned char* out = buffer.GetWritePtr();
+        const unsigned char* in = chunk.GetRawData();
+        const int32_t n = chunk.GetLength();
+        for (int32_t i = 0; i < n; ++i) {
+            const signed char value = classes.mValue[in[i]];
+            if (value >= 0) {
+                if (held < 0) {
+                    held = value;
+                } else {
+                    out[produced++] = static_cast<unsigned char>((held << 4) | value);
+                    held = -1;
+                }
+            } else if (value == cWhiteSpace) {
+                continue;
+            } else if (value == cEndMarker) {
+                if (held >= 0) out[produced++] = static_cast<unsigned char>(held << 4);
                 held = -1;
                 mEnded = true;
                 break;
-            }
-            const int value = GStringSupport::HexDigitValue(c);
-            if (value < 0) {
+            } else {
                 buffer.Clear();
                 throw GSimpleException(cInvalidData);
             }
-            if (held < 0) {
-                held = value;
-            } else {
-                buffer += static_cast<unsigned char>((held << 4) | value);
-                held = -1;
-            }
         }
-        produced = buffer.GetLength();
+        buffer.SetLength(produced);
     }
     if (produced > 0) return produced;
     return mEnded ? -1 : 0;

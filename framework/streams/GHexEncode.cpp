@@ -37,19 +37,22 @@ int32_t GHexEncode::Read(GBuffer& buffer, int32_t count)
     }
     if (room > 0) {
         const int32_t asked = static_cast<int32_t>((static_cast<int64_t>(room) + 1) / 2);
-        GBuffer bytes;
-        const int32_t got = mSource->Read(bytes, asked);
+        const int32_t got = mSource->Read(mBytes, asked);
         const int32_t n = got > 0 ? got : 0;
-        buffer.Allocate(buffer.GetLength() + 2 * n + 1);
+        const int32_t start = buffer.GetLength();
+        buffer.SetLength(start + 2 * n + 1);
+        unsigned char* out = buffer.GetWritePtr() + start;
+        const unsigned char* in = mBytes.GetRawData();
         for (int32_t i = 0; i < n; ++i) {
-            const unsigned char b = bytes[i];
-            buffer += static_cast<unsigned char>(cDigits[b >> 4]);
+            const unsigned char b = in[i];
+            *out++ = static_cast<unsigned char>(cDigits[b >> 4]);
             if (room >= 2)
-                buffer += static_cast<unsigned char>(cDigits[b & 0x0F]);
+                *out++ = static_cast<unsigned char>(cDigits[b & 0x0F]);
             else
                 mHeldDigit = cDigits[b & 0x0F];
             room -= 2;
         }
+        buffer.SetLength(static_cast<int32_t>(out - buffer.GetWritePtr()));
         if (n < asked) {
             mEnded = true;
             if (mEndMarker) buffer += static_cast<unsigned char>('>');

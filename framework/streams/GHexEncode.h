@@ -2,6 +2,7 @@
 #ifndef FRAMEWORK_STREAMS_GHEXENCODE_H
 #define FRAMEWORK_STREAMS_GHEXENCODE_H
 
+#include "GBuffer.h"
 #include "GInStream.h"
 
 #include <cstdint>
@@ -32,6 +33,8 @@ private:
     char mHeldDigit = 0;
     bool mEnded = false;
     bool mEndMarker;
+    /// The source's bytes of the last Read, kept for its storage.
+    GBuffer mBytes;
 };
 
 #endif // FRAMEWORK_STREAMS_GHEXENCODE_H

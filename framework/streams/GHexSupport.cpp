@@ -22,6 +22,7 @@ void GHexSupport::SetToHexBuffer(const GBuffer& data, GBuffer& out)
 {
     GMemoryInStream source(data);
     GHexEncode encoder(source, false);
+    out.Allocate(out.GetLength() + 2 * data.GetLength());
     GStreamSupport::GetContent(encoder, out);
 }
 
@@ -29,6 +30,7 @@ void GHexSupport::SetFromHexBuffer(const GBuffer& hex, GBuffer& out)
 {
     GMemoryInStream source(hex);
     GHexDecode decoder(source);
+    out.Allocate(out.GetLength() + hex.GetLength() / 2);
     GStreamSupport::GetContent(decoder, out);
 }
 
