@@ -9,6 +9,7 @@
 #include "GWinAnsiEncoding.h"
 #include "PSystem.h"
 
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -110,6 +111,7 @@ void GBin2TextStream::SetEncoding(const GEncoding* encoding)
 
 int32_t GBin2TextStream::Read(int32_t count, GString& text)
 {
+    if (count > INT32_MAX / mWidth) count = INT32_MAX / mWidth;
     if (ReadChunk(count) == 0) return -1;
     text.Set(mChunk, mEncoding.Get(), true);
     return mChunk.GetLength() / mWidth;

@@ -57,13 +57,14 @@ bool GInterleavedInStream::FillCache()
 int32_t GInterleavedInStream::Read(GBuffer& buffer, int32_t count)
 {
     buffer.Clear();
+    if (count <= 0) return -1;
     buffer.Swap(mLeftOver);
     while (buffer.GetLength() < count) {
         if (!FillCache()) break;
         buffer += mLeftOver;
         mLeftOver.Clear();
     }
-    if (buffer.GetLength() > count && count >= 0) {
+    if (buffer.GetLength() > count) {
         mLeftOver.AppendByteArray(buffer.GetRawData() + count, buffer.GetLength() - count);
         buffer.SetLength(count);
     }

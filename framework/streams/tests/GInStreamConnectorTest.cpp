@@ -148,7 +148,7 @@ TEST(GInterleavedInStreamTest, PlanesBecomeInterleavedSamples)
         EXPECT_EQ(Reads(in, c.counts), c.reads) << c.data;
     }
     GInterleavedInStream in(Stream("abAB01cdCD23"), 3, 2, 1);
-    EXPECT_EQ(Reads(in, {2}), Strings{"aA"});
+    EXPECT_EQ(Reads(in, {2, 0, -1}), (Strings{"aA", "-1", "-1"}));
     std::unique_ptr<GInStream> clone(in.CreateClone());
     // The clone goes on where the source stands, after the first round.
     EXPECT_EQ(Reads(*clone, {100}), Strings{"cC2dD3"});
