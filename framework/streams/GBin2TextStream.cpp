@@ -49,6 +49,16 @@ int32_t FindFirstByteOf(const GBuffer& chunk, const GBuffer& set)
     return -1;
 }
 
+/// Seven-bit bytes are always valid UTF-8: most text needs no trial conversion.
+bool IsPlainASCIIInUTF8(const GBuffer& bytes, const GEncoding* encoding)
+{
+    if (encoding != GUTF8Encoding::GetInstance()) return false;
+    const unsigned char* p = bytes.GetRawData();
+    unsigned char any = 0;
+    for (int32_t i = 0; i < bytes.GetLength(); ++i) any |= p[i];
+    return any < 0x80;
+}
+
 void AppendUnit(GBuffer& out, unsigned short unit, bool wide)
 {
     if (wide)
@@ -229,7 +239,8 @@ bool GBin2TextStream::ReadTillTerminator(const GBuffer& terminators, GString& te
         mAccumulator += mChunk;
     }
     // An empty text is what a terminator standing first gives; bad bytes must not look like it.
-    if (!GString::AreCompatible(mAccumulator, mEncoding.Get())) throw GSimpleException(cInvalidData);
+    if (!IsPlainASCIIInUTF8(mAccumulator, mEncoding.Get()) && !GString::AreCompatible(mAccumulator, mEncoding.Get()))
+        throw GSimpleException(cInvalidData);
     text.Set(mAccumulator, mEncoding.Get(), true);
     return result;
 }
