@@ -1,0 +1,202 @@
+// framework/imaging/GImageGaussianBlur.cpp
+#include "GImageGaussianBlur.h"
+
+#include "GImageBitExpander.h"
+
+#include <cmath>
+
+GImageGaussianBlur::GImageGaussianBlur(GInStream* source, const GSizeBase<int32_t>& size, int32_t components,
+                                       int32_t bits, double radius)
+    : mRadius(radius * cRadiusToPixels), mEdge(static_cast<int32_t>(std::ceil(mRadius))),
+      mKernelSize(2 * mEdge + 1), mSource(source), mOwnsSource(source != nullptr), mWidth(size.GetWidth()),
+      mHeight(size.GetHeight()), mComponents(components), mBits(bits), mBytesPerSample(bits < 8 ? 1 : bits / 8)
+{
+    if (bits < 8) mSource = new GImageBitExpander(source, size, components, bits);
+    mRowSize = mBytesPerSample * mWidth * components;
+    mCache.Initialize(mSource, size, components, mBytesPerSample);
+    mCache.SetEdgeSizes(mEdge, mEdge);
+
+    const double sigma = mRadius / cRadiusToPixels;
+    const double factor = 1.0 / (std::sqrt(6.283185307179586) * sigma);
+    double sum = 0;
+    for (int32_t i = 0; i < mKernelSize; ++i) {
+        const double d = i - mEdge;
+        mKernel.Append(factor * std::pow(2.718281828459045, -d * d / (2 * sigma * sigma)));
+    }
+    // A radius between whole pixels weighs the outermost pixels by the part that reaches them.
+    const double part = mRadius - std::floor(mRadius);
+    if (part != 0) {
+        mKernel[0] *= part;
+        mKernel[mKernelSize - 1] *= part;
+    }
+    for (int32_t i = 0; i < mKernelSize; ++i) sum += mKernel[i];
+    for (int32_t i = 0; i < mKernelSize; ++i) mKernel[i] /= sum;
+    mRing.assign(mKernelSize, std::vector<double>(static_cast<size_t>(mWidth) * components));
+    mSums.resize(static_cast<size_t>(mWidth) * components);
+}
+
+GImageGaussianBlur::GImageGaussianBlur(const GImageGaussianBlur& other, GInStream* source)
+    : GImageRowFilter(other), mSource(source), mOwnsSource(true)
+{
+    TakeState(other);
+    mCache.SetSource(source);
+}
+
+void GImageGaussianBlur::TakeState(const GImageGaussianBlur& other)
+{
+    mRadius = other.mRadius;
+    mEdge = other.mEdge;
+    mKernelSize = other.mKernelSize;
+    mWidth = other.mWidth;
+    mHeight = other.mHeight;
+    mComponents = other.mComponents;
+    mBits = other.mBits;
+    mBytesPerSample = other.mBytesPerSample;
+    mCache = other.mCache;
+    mNextRow = other.mNextRow;
+    mRowSize = other.mRowSize;
+    mRing = other.mRing;
+    mRingStart = other.mRingStart;
+    mRingPrimed = other.mRingPrimed;
+    mKernel = other.mKernel;
+    mSums = other.mSums;
+    mLeftover = other.mLeftover;
+}
+
+GImageGaussianBlur::~GImageGaussianBlur()
+{
+    if (mOwnsSource) delete mSource;
+}
+
+GImageGaussianBlur& GImageGaussianBlur::operator=(GImageGaussianBlur& other)
+{
+    if (this == &other) return *this;
+    if (mOwnsSource && mSource != other.mSource) delete mSource;
+    mOwnsSource = other.mOwnsSource || (mOwnsSource && mSource == other.mSource);
+    other.mOwnsSource = false;
+    mSource = other.mSource;
+    TakeState(other);
+    return *this;
+}
+
+GInStream* GImageGaussianBlur::CreateClone() const
+{
+    GInStream* source = mSource ? mSource->CreateClone() : nullptr;
+    return source ? new GImageGaussianBlur(*this, source) : nullptr;
+}
+
+void GImageGaussianBlur::BlurHorizontally(const GScanline& row, std::vector<double>& into) const
+{
+    for (int32_t x = 0; x < mWidth; ++x)
+        for (int32_t c = 0; c < mComponents; ++c) {
+            double v = 0;
+            for (int32_t k = 0; k < mKernelSize; ++k) v += row.Get(x + k, c) * mKernel[k];
+            into[static_cast<size_t>(x) * mComponents + c] = v;
+        }
+}
+
+bool GImageGaussianBlur::BlurNextRow()
+{
+    if (mNextRow >= mHeight) return false;
+    const int32_t y = mNextRow++;
+    mCache.BuildCache(y - mEdge, y + mEdge);
+    if (!mRingPrimed) {
+        for (int32_t k = 0; k < mKernelSize; ++k) BlurHorizontally(mCache.Get(k), mRing[k]);
+        mRingStart = 0;
+        mRingPrimed = true;
+    } else {
+        // The oldest row's array becomes the newest one's.
+        const int32_t newest = mRingStart;
+        mRingStart = (mRingStart + 1) % mKernelSize;
+        BlurHorizontally(mCache.Get(mKernelSize - 1), mRing[newest]);
+    }
+    const size_t n = mSums.size();
+    for (size_t i = 0; i < n; ++i) mSums[i] = 0;
+    for (int32_t k = 0; k < mKernelSize; ++k) {
+        const std::vector<double>& row = mRing[(mRingStart + k) % mKernelSize];
+        const double w = mKernel[k];
+        for (size_t i = 0; i < n; ++i) mSums[i] += row[i] * w;
+    }
+    return true;
+}
+
+bool GImageGaussianBlur::AppendNextRow(GBuffer& out)
+{
+    if (!BlurNextRow()) return false;
+    GBuffer row;
+    row.SetLength(mRowSize);
+    GScanline writer(row, mBytesPerSample, mComponents);
+    for (int32_t x = 0; x < mWidth; ++x)
+        for (int32_t c = 0; c < mComponents; ++c)
+            writer.Set(x, c, static_cast<uint32_t>(mSums[static_cast<size_t>(x) * mComponents + c]));
+    AppendPacked(row, mBits, out);
+    return true;
+}
+
+GImageUnsharpMask::GImageUnsharpMask(GInStream* source, const GSizeBase<int32_t>& size, int32_t components,
+                                     int32_t bits, int32_t amount, double radius, int32_t threshold)
+    : mAmount(amount), mThreshold(threshold), mBits(bits),
+      mMaximum(bits < 8 ? MaximumSample(bits) : std::pow(256.0, bits / 8) - 1),
+      mBlur(new GImageGaussianBlur(source, size, components, bits, radius))
+{
+}
+
+GImageUnsharpMask::GImageUnsharpMask(const GImageUnsharpMask& other, GImageGaussianBlur* blur)
+    : GImageRowFilter(other), mAmount(other.mAmount), mThreshold(other.mThreshold), mBits(other.mBits),
+      mMaximum(other.mMaximum), mBlur(blur)
+{
+}
+
+GImageUnsharpMask::~GImageUnsharpMask()
+{
+    delete mBlur;
+}
+
+GImageUnsharpMask& GImageUnsharpMask::operator=(GImageUnsharpMask& other)
+{
+    if (this == &other) return *this;
+    *mBlur = *other.mBlur;
+    mAmount = other.mAmount;
+    mThreshold = other.mThreshold;
+    mBits = other.mBits;
+    mMaximum = other.mMaximum;
+    mLeftover = other.mLeftover;
+    return *this;
+}
+
+GInStream* GImageUnsharpMask::CreateClone() const
+{
+    GInStream* blur = mBlur->CreateClone();
+    return blur ? new GImageUnsharpMask(*this, static_cast<GImageGaussianBlur*>(blur)) : nullptr;
+}
+
+bool GImageUnsharpMask::AppendNextRow(GBuffer& out)
+{
+    GImageGaussianBlur& blur = *mBlur;
+    if (!blur.BlurNextRow()) return false;
+    const GScanline& source = blur.Centre();
+    GBuffer row;
+    row.SetLength(blur.mRowSize);
+    GScanline writer(row, blur.mBytesPerSample, blur.mComponents);
+    const double h = mThreshold * 0.5;
+    for (int32_t x = 0; x < blur.mWidth; ++x)
+        for (int32_t c = 0; c < blur.mComponents; ++c) {
+            const double s = source.Get(x + blur.mEdge, c);
+            // The blurred value as the blur delivers it: truncated.
+            const double b = static_cast<uint32_t>(blur.mSums[static_cast<size_t>(x) * blur.mComponents + c]);
+            double d = s - b;
+            if (d >= 0) {
+                d -= h;
+                if (d < 0) d = 0;
+            } else {
+                d += h;
+                if (d > 0) d = 0;
+            }
+            double value = s + d * mAmount / 100.0;
+            if (value < 0) value = 0;
+            if (value > mMaximum) value = mMaximum;
+            writer.Set(x, c, static_cast<uint32_t>(value));
+        }
+    AppendPacked(row, mBits, out);
+    return true;
+}

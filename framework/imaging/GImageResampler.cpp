@@ -1,0 +1,268 @@
+// framework/imaging/GImageResampler.cpp
+#include "GImageResampler.h"
+
+#include "GImageBitExpander.h"
+
+#include <cmath>
+
+namespace {
+
+struct MethodInfo
+{
+    int32_t leftEdge;
+    int32_t rightEdge;
+    double lowThreshold;
+};
+
+const MethodInfo cMethods[] = {
+    {1, 1, 2.0}, {0, 0, 1e37}, {1, 2, 1.5}, {0, 0, 1.5}, {1, 2, 1.5}, {0, 0, 1e37},
+};
+
+} // namespace
+
+GImageResampler::GImageResampler(GInStream& source, const GSizeBase<int32_t>& inSize, int32_t components,
+                                 int32_t bits, const GSizeBase<int32_t>& outSize, ResampleMethod method)
+    : mSource(&source), mOwnsSource(false), mInWidth(inSize.GetWidth()), mInHeight(inSize.GetHeight()),
+      mComponents(components), mBits(bits), mOutWidth(outSize.GetWidth()), mOutHeight(outSize.GetHeight()),
+      mMethod(method)
+{
+    SetUp(inSize);
+}
+
+GImageResampler::GImageResampler(GInStream* source, const GSizeBase<int32_t>& inSize, int32_t components,
+                                 int32_t bits, const GSizeBase<int32_t>& outSize, ResampleMethod method)
+    : mSource(source), mOwnsSource(true), mInWidth(inSize.GetWidth()), mInHeight(inSize.GetHeight()),
+      mComponents(components), mBits(bits), mOutWidth(outSize.GetWidth()), mOutHeight(outSize.GetHeight()),
+      mMethod(method)
+{
+    SetUp(inSize);
+}
+
+GImageResampler::GImageResampler(const GImageResampler& other, GInStream* source)
+    : GImageRowFilter(other), mSource(source), mOwnsSource(true)
+{
+    TakeState(other);
+    mCache.SetSource(source);
+}
+
+GImageResampler::~GImageResampler()
+{
+    if (mOwnsSource) delete mSource;
+}
+
+void GImageResampler::TakeState(const GImageResampler& other)
+{
+    mHasInner = other.mHasInner;
+    mInWidth = other.mInWidth;
+    mInHeight = other.mInHeight;
+    mComponents = other.mComponents;
+    mBits = other.mBits;
+    mBytesPerSample = other.mBytesPerSample;
+    mMaximum = other.mMaximum;
+    mOutWidth = other.mOutWidth;
+    mOutHeight = other.mOutHeight;
+    mMethod = other.mMethod;
+    mScaleX = other.mScaleX;
+    mScaleY = other.mScaleY;
+    mOffsetX = other.mOffsetX;
+    mOffsetY = other.mOffsetY;
+    mOutRowSize = other.mOutRowSize;
+    mBlockWidth = other.mBlockWidth;
+    mBlockHeight = other.mBlockHeight;
+    mLeftEdge = other.mLeftEdge;
+    mCache = other.mCache;
+    mNextRow = other.mNextRow;
+    mLeftover = other.mLeftover;
+}
+
+GImageResampler& GImageResampler::operator=(GImageResampler& other)
+{
+    if (this == &other) return *this;
+    if (mOwnsSource && mSource != other.mSource) delete mSource;
+    mOwnsSource = other.mOwnsSource || (mOwnsSource && mSource == other.mSource);
+    other.mOwnsSource = false;
+    mSource = other.mSource;
+    TakeState(other);
+    return *this;
+}
+
+GInStream* GImageResampler::CreateClone() const
+{
+    GInStream* source = mSource->CreateClone();
+    return source ? new GImageResampler(*this, source) : nullptr;
+}
+
+double GImageResampler::GetLowThreshold(ResampleMethod method)
+{
+    return cMethods[method].lowThreshold;
+}
+
+bool GImageResampler::IsValidBlockSize(uint32_t block, uint32_t size, uint32_t count)
+{
+    return static_cast<uint64_t>(block) * count >= size && static_cast<uint64_t>(block) * (count - 1) < size;
+}
+
+uint32_t GImageResampler::GetInBetweenSize(uint32_t input, uint32_t output, ResampleMethod method)
+{
+    const double threshold = GetLowThreshold(method);
+    if (input < output || input <= threshold * output) return input;
+    const uint32_t d = static_cast<uint32_t>(input / (threshold * output));
+    return (input + d - 1) / d;
+}
+
+double GImageResampler::CatMull(double t, double p0, double p1, double p2, double p3)
+{
+    return 0.5 * (2 * p1 + (p2 - p0) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t * t +
+                  (3 * p1 - p0 - 3 * p2 + p3) * t * t * t);
+}
+
+double GImageResampler::BSplineWeighingFunction(double x)
+{
+    const auto cube = [](double v) { return v * v * v; };
+    return (cube(PositiveRamp(x + 2)) - 4 * cube(PositiveRamp(x + 1)) + 6 * cube(PositiveRamp(x)) -
+            4 * cube(PositiveRamp(x - 1))) /
+           6;
+}
+
+void GImageResampler::CalculateScales()
+{
+    mScaleX = static_cast<double>(mInWidth) / mOutWidth;
+    mScaleY = static_cast<double>(mInHeight) / mOutHeight;
+    mOffsetX = mScaleX < 1 ? 0 : mScaleX * 0.5 - 0.5;
+    mOffsetY = mScaleY < 1 ? 0 : mScaleY * 0.5 - 0.5;
+}
+
+void GImageResampler::SetUp(const GSizeBase<int32_t>& inSize)
+{
+    CalculateScales();
+    if (mBits >= 8) {
+        mBytesPerSample = mBits / 8;
+        mMaximum = std::pow(256.0, mBytesPerSample) - 1;
+    } else {
+        mSource = mOwnsSource ? new GImageBitExpander(mSource, inSize, mComponents, mBits)
+                              : new GImageBitExpander(*mSource, inSize, mComponents, mBits);
+        mOwnsSource = true;
+        mBytesPerSample = 1;
+        // Expanded samples keep their depth's range, so clamping stops at its maximum.
+        mMaximum = MaximumSample(mBits);
+    }
+    const int32_t midWidth = static_cast<int32_t>(GetInBetweenSize(mInWidth, mOutWidth, mMethod));
+    const int32_t midHeight = static_cast<int32_t>(GetInBetweenSize(mInHeight, mOutHeight, mMethod));
+    if (midWidth != mInWidth || midHeight != mInHeight) {
+        const GSizeBase<int32_t> mid(midWidth, midHeight);
+        const int32_t bits = mBits > 8 ? mBits : 8;
+        mSource = mOwnsSource ? new GImageResampler(mSource, inSize, mComponents, bits, mid, cBlockAverage)
+                              : new GImageResampler(*mSource, inSize, mComponents, bits, mid, cBlockAverage);
+        mOwnsSource = true;
+        mHasInner = true;
+        mInWidth = midWidth;
+        mInHeight = midHeight;
+        CalculateScales();
+    }
+    mOutRowSize = mBytesPerSample * mOutWidth * mComponents;
+    mCache.Initialize(mSource, GSizeBase<int32_t>(mInWidth, mInHeight), mComponents, mBytesPerSample);
+    mLeftEdge = cMethods[mMethod].leftEdge;
+    mCache.SetEdgeSizes(mLeftEdge, cMethods[mMethod].rightEdge);
+    if (mMethod == cBlockAverage) {
+        mBlockWidth = static_cast<int32_t>(CalculateBlockSize(mInWidth, mOutWidth));
+        mBlockHeight = static_cast<int32_t>(CalculateBlockSize(mInHeight, mOutHeight));
+    }
+}
+
+double GImageResampler::MakeValue(int32_t x, int32_t c, int32_t sy, double fy, const double* wy) const
+{
+    const double px = x * mScaleX + mOffsetX;
+    const int32_t sx = static_cast<int32_t>(px);
+    const double fx = px - sx;
+    switch (mMethod) {
+    case cMean3x3: {
+        double sum = 0;
+        for (int32_t r = 0; r < 3; ++r)
+            for (int32_t i = -1; i <= 1; ++i) sum += Sample(r, sx + i, c);
+        return sum / 9 + 0.5;
+    }
+    case cNearest: return Sample(0, sx, c);
+    case cCatmullRom: {
+        double h[4];
+        for (int32_t r = 0; r < 4; ++r)
+            h[r] = CatMull(fx, Sample(r, sx - 1, c), Sample(r, sx, c), Sample(r, sx + 1, c), Sample(r, sx + 2, c));
+        return CatMull(fy, h[0], h[1], h[2], h[3]) + 0.5;
+    }
+    case cBilinear: {
+        const int32_t next = sx + 1 < mInWidth ? sx + 1 : sx;
+        const int32_t lower = sy < mInHeight - 1 ? 1 : 0;
+        const double a = Sample(0, sx, c), b = Sample(0, next, c);
+        const double cc = Sample(lower, sx, c), d = Sample(lower, next, c);
+        return (1 - fy) * ((1 - fx) * a + fx * b) + fy * ((1 - fx) * cc + fx * d) + 0.5;
+    }
+    case cBSpline: {
+        const double wx[4] = {BSplineWeighingFunction(-fx - 1), BSplineWeighingFunction(-fx),
+                              BSplineWeighingFunction(1 - fx), BSplineWeighingFunction(2 - fx)};
+        double sum = 0;
+        for (int32_t r = 0; r < 4; ++r)
+            for (int32_t i = 0; i < 4; ++i) sum += Sample(r, sx - 1 + i, c) * wy[r] * wx[i];
+        return sum + 0.5;
+    }
+    case cBlockAverage: {
+        const int32_t first = x * mBlockWidth;
+        const int32_t cw = mBlockWidth < mInWidth - first ? mBlockWidth : mInWidth - first;
+        const int32_t ch = mCache.NrLines();
+        if (cw <= 0) return 0;
+        // 64 bits: a block of 16-bit samples may sum beyond 32 bits.
+        uint64_t sum = 0;
+        for (int32_t r = 0; r < ch; ++r)
+            for (int32_t i = 0; i < cw; ++i) sum += mCache.Get(r).Get(first + i, c);
+        return 0.5 + static_cast<double>(sum) / (static_cast<double>(cw) * ch);
+    }
+    }
+    return 0;
+}
+
+bool GImageResampler::AppendNextRow(GBuffer& out)
+{
+    if (mNextRow >= mOutHeight) return false;
+    const int32_t y = mNextRow++;
+    const double py = y * mScaleY + mOffsetY;
+    const int32_t sy = static_cast<int32_t>(py);
+    const double fy = py - sy;
+    double wy[4] = {0, 0, 0, 0};
+    switch (mMethod) {
+    case cMean3x3: mCache.BuildCache(sy - 1, sy + 1); break;
+    case cNearest: mCache.BuildCache(sy, sy); break;
+    case cCatmullRom: mCache.BuildCache(sy - 1, sy + 2); break;
+    case cBilinear: mCache.BuildCache(sy, sy + 1); break;
+    case cBSpline:
+        mCache.BuildCache(sy - 1, sy + 2);
+        wy[0] = BSplineWeighingFunction(fy + 1);
+        wy[1] = BSplineWeighingFunction(fy);
+        wy[2] = BSplineWeighingFunction(fy - 1);
+        wy[3] = BSplineWeighingFunction(fy - 2);
+        break;
+    case cBlockAverage: {
+        const int32_t top = y * mBlockHeight;
+        const int32_t ch = mBlockHeight < mInHeight - top ? mBlockHeight : mInHeight - top;
+        if (ch <= 0) {
+            // A block wholly below the image: it repeats the last row.
+            mCache.BuildCache(mInHeight - 1 > top ? top : mInHeight - 1, mInHeight - 1);
+        } else {
+            mCache.BuildCache(top, top + ch - 1);
+        }
+        break;
+    }
+    }
+    GBuffer row;
+    row.SetLength(mOutRowSize);
+    GScanline writer(row, mBytesPerSample, mComponents);
+    const bool clamp = mMethod == cCatmullRom || mMethod == cBSpline;
+    for (int32_t x = 0; x < mOutWidth; ++x)
+        for (int32_t c = 0; c < mComponents; ++c) {
+            double v = MakeValue(x, c, sy, fy, wy);
+            if (clamp) {
+                if (v < 0) v = 0;
+                if (v > mMaximum) v = mMaximum;
+            }
+            writer.Set(x, c, static_cast<uint32_t>(v));
+        }
+    AppendPacked(row, mBits, out);
+    return true;
+}

@@ -1,0 +1,90 @@
+// framework/imaging/GImageResampler.h - an image at another size.
+#ifndef FRAMEWORK_IMAGING_GIMAGERESAMPLER_H
+#define FRAMEWORK_IMAGING_GIMAGERESAMPLER_H
+
+#include "GImageRowFilter.h"
+#include "GScanline.h"
+#include "GSizeBase.h"
+
+/// Delivers an image of 1, 2, 4, 8, 16 or 32 bits per sample at another size, in the same
+/// layout. Reductions beyond a method's low threshold first average whole blocks of pixels down
+/// to an in-between size, so the fine methods never look at more than 4 x 4 pixels.
+class GImageResampler : public GImageRowFilter
+{
+public:
+    enum ResampleMethod : int32_t {
+        cMean3x3 = 0,
+        cNearest = 1,
+        cCatmullRom = 2,
+        cBilinear = 3,
+        cBSpline = 4,
+        cBlockAverage = 5
+    };
+
+    /// Borrows the source.
+    GImageResampler(GInStream& source, const GSizeBase<int32_t>& inSize, int32_t components, int32_t bits,
+                    const GSizeBase<int32_t>& outSize, ResampleMethod method);
+    /// Adopts the source.
+    GImageResampler(GInStream* source, const GSizeBase<int32_t>& inSize, int32_t components, int32_t bits,
+                    const GSizeBase<int32_t>& outSize, ResampleMethod method);
+    ~GImageResampler() override;
+    /// Copies the settings and the state; takes over the other's source with its ownership.
+    GImageResampler& operator=(GImageResampler& other);
+
+    /// Null when the source cannot be cloned.
+    GInStream* CreateClone() const override;
+    void Reset() override {}
+
+    /// The reduction factor beyond which the method first averages blocks.
+    static double GetLowThreshold(ResampleMethod method);
+    static uint32_t CalculateBlockSize(uint32_t size, uint32_t count) { return (size + count - 1) / count; }
+    static bool IsValidBlockSize(uint32_t block, uint32_t size, uint32_t count);
+    /// The size the method's block-averaging stage reduces input to on the way to output.
+    static uint32_t GetInBetweenSize(uint32_t input, uint32_t output, ResampleMethod method);
+    static double CatMull(double t, double p0, double p1, double p2, double p3);
+    static double PositiveRamp(double x) { return x > 0 ? x : 0; }
+    static double BSplineWeighingFunction(double x);
+
+    /// The size the chosen method works from (the in-between size when there is one).
+    GSizeBase<int32_t> GetWorkingInputSize() const { return GSizeBase<int32_t>(mInWidth, mInHeight); }
+    bool HasInBetweenStage() const { return mHasInner; }
+
+protected:
+    bool AppendNextRow(GBuffer& out) override;
+
+private:
+    GImageResampler(const GImageResampler& other, GInStream* source);
+    void SetUp(const GSizeBase<int32_t>& inSize);
+    void CalculateScales();
+    void TakeState(const GImageResampler& other);
+    double Sample(int32_t row, int32_t pixel, int32_t c) const
+    {
+        return mCache.Get(row).Get(pixel + mLeftEdge, c);
+    }
+    double MakeValue(int32_t x, int32_t c, int32_t sy, double fy, const double* wy) const;
+
+    GInStream* mSource;
+    bool mOwnsSource;
+    bool mHasInner = false;
+    int32_t mInWidth;
+    int32_t mInHeight;
+    int32_t mComponents;
+    int32_t mBits;
+    int32_t mBytesPerSample = 1;
+    double mMaximum = 255;
+    int32_t mOutWidth;
+    int32_t mOutHeight;
+    ResampleMethod mMethod;
+    double mScaleX = 1;
+    double mScaleY = 1;
+    double mOffsetX = 0;
+    double mOffsetY = 0;
+    int32_t mOutRowSize = 0;
+    int32_t mBlockWidth = 0;
+    int32_t mBlockHeight = 0;
+    int32_t mLeftEdge = 0;
+    GScanlineCache mCache;
+    int32_t mNextRow = 0;
+};
+
+#endif // FRAMEWORK_IMAGING_GIMAGERESAMPLER_H

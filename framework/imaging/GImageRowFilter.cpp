@@ -1,0 +1,64 @@
+// framework/imaging/GImageRowFilter.cpp
+#include "GImageRowFilter.h"
+
+int32_t GImageRowFilter::Read(GBuffer& buffer, int32_t count)
+{
+    buffer.Clear();
+    buffer.Swap(mLeftover);
+    while (buffer.GetLength() < count && AppendNextRow(buffer)) {
+    }
+    if (buffer.GetLength() > count) {
+        buffer.GetSubBuffer(mLeftover, count, buffer.GetLength() - count);
+        buffer.SetLength(count);
+    }
+    return buffer.IsEmpty() ? -1 : buffer.GetLength();
+}
+
+int32_t GImageRowFilter::PadSamples(int32_t samples, int32_t bits)
+{
+    if (bits >= 8) return 0;
+    const int64_t rowBits = static_cast<int64_t>(samples) * bits;
+    return static_cast<int32_t>(((8 - rowBits % 8) % 8) / bits);
+}
+
+uint32_t GImageRowFilter::MaximumSample(int32_t bits)
+{
+    return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u;
+}
+
+void GImageRowFilter::PackRow(const unsigned char* samples, int32_t count, int32_t bits, GBuffer& out)
+{
+    const unsigned mask = (1u << bits) - 1u;
+    unsigned acc = 0;
+    int32_t used = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        acc = (acc << bits) | (samples[i] & mask);
+        used += bits;
+        if (used == 8) {
+            out += static_cast<unsigned char>(acc);
+            acc = 0;
+            used = 0;
+        }
+    }
+    if (used > 0) out += static_cast<unsigned char>(acc << (8 - used));
+}
+
+void GImageRowFilter::ExpandRow(const unsigned char* packed, int32_t count, int32_t bits, GBuffer& out)
+{
+    const int32_t start = out.GetLength();
+    out.SetLength(start + count);
+    unsigned char* p = out.GetWritePtr() + start;
+    const unsigned mask = (1u << bits) - 1u;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t bit = i * bits;
+        p[i] = static_cast<unsigned char>((packed[bit / 8] >> (8 - bits - bit % 8)) & mask);
+    }
+}
+
+void GImageRowFilter::AppendPacked(const GBuffer& row, int32_t bits, GBuffer& out)
+{
+    if (bits >= 8)
+        out += row;
+    else
+        PackRow(row.GetRawData(), row.GetLength(), bits, out);
+}

@@ -1,0 +1,200 @@
+// framework/imaging/GScanline.cpp
+#include "GScanline.h"
+
+#include "GAllocator.h"
+#include "GInStream.h"
+
+#include <cstring>
+
+GScanline::GScanline(GBuffer& row, int32_t bytesPerSample, int32_t samplesPerPixel)
+    : mRowBytes(row.GetWritePtr()), mBytesPerSample(bytesPerSample), mSamplesPerPixel(samplesPerPixel)
+{
+}
+
+GScanline::GScanline(int32_t bytesPerSample, int32_t samplesPerPixel)
+    : mBytesPerSample(bytesPerSample), mSamplesPerPixel(samplesPerPixel)
+{
+}
+
+GScanline::GScanline(const GScanline& other)
+    : mRowBytes(other.mRowBytes), mBytesPerSample(other.mBytesPerSample),
+      mSamplesPerPixel(other.mSamplesPerPixel)
+{
+    if (other.mSampleCount > 0) {
+        mSamples = static_cast<uint32_t*>(GAllocator::GetInstance().Alloc(other.mSampleCount * 4u));
+        mSampleCount = other.mSampleCount;
+        std::memcpy(mSamples, other.mSamples, mSampleCount * 4u);
+    }
+}
+
+GScanline::~GScanline()
+{
+    Release();
+}
+
+void GScanline::Release()
+{
+    if (mSamples) GAllocator::GetInstance().Free(mSamples, mSampleCount * 4u);
+    mSamples = nullptr;
+    mSampleCount = 0;
+}
+
+void GScanline::SetData(const GBuffer& row)
+{
+    const int32_t count = row.GetLength() / mBytesPerSample;
+    if (count != mSampleCount) {
+        Release();
+        if (count > 0) mSamples = static_cast<uint32_t*>(GAllocator::GetInstance().Alloc(count * 4u));
+        mSampleCount = count;
+    }
+    const unsigned char* p = row.GetRawData();
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t v = 0;
+        for (int32_t b = 0; b < mBytesPerSample; ++b) v = (v << 8) | *p++;
+        mSamples[i] = v;
+    }
+}
+
+void GScanline::Set(int32_t x, int32_t component, uint32_t value)
+{
+    unsigned char* p = mRowBytes + (x * mSamplesPerPixel + component) * mBytesPerSample;
+    switch (mBytesPerSample) {
+    case 1: p[0] = static_cast<unsigned char>(value); break;
+    case 2:
+        p[0] = static_cast<unsigned char>(value >> 8);
+        p[1] = static_cast<unsigned char>(value);
+        break;
+    case 4:
+        p[0] = static_cast<unsigned char>(value >> 24);
+        p[1] = static_cast<unsigned char>(value >> 16);
+        p[2] = static_cast<unsigned char>(value >> 8);
+        p[3] = static_cast<unsigned char>(value);
+        break;
+    default: break;
+    }
+}
+
+GScanlineCache::GScanlineCache() = default;
+
+GScanlineCache::GScanlineCache(const GScanlineCache& other)
+{
+    CopyRows(other);
+}
+
+GScanlineCache& GScanlineCache::operator=(const GScanlineCache& other)
+{
+    if (this != &other) {
+        mRows.DeleteAll();
+        CopyRows(other);
+    }
+    return *this;
+}
+
+GScanlineCache::~GScanlineCache()
+{
+    mRows.DeleteAll();
+}
+
+void GScanlineCache::CopyRows(const GScanlineCache& other)
+{
+    mSource = other.mSource;
+    mWidth = other.mWidth;
+    mHeight = other.mHeight;
+    mSamplesPerPixel = other.mSamplesPerPixel;
+    mBytesPerSample = other.mBytesPerSample;
+    mRowSize = other.mRowSize;
+    mFirstRow = other.mFirstRow;
+    mLastRow = other.mLastRow;
+    mLeftEdge = other.mLeftEdge;
+    mRightEdge = other.mRightEdge;
+    mWork.Clear();
+    for (int32_t i = 0; i < other.mRows.GetCount(); ++i) mRows.Append(new GScanline(*other.mRows[i]));
+}
+
+void GScanlineCache::Initialize(GInStream* source, const GSizeBase<int32_t>& size, int32_t samplesPerPixel,
+                                int32_t bytesPerSample)
+{
+    mSource = source;
+    mWidth = size.GetWidth();
+    mHeight = size.GetHeight();
+    mSamplesPerPixel = samplesPerPixel;
+    mBytesPerSample = bytesPerSample;
+    mRowSize = samplesPerPixel * mWidth * bytesPerSample;
+    mFirstRow = -1;
+    mLastRow = -1;
+}
+
+void GScanlineCache::SetEdgeSizes(int32_t left, int32_t right)
+{
+    mLeftEdge = left;
+    mRightEdge = right;
+}
+
+void GScanlineCache::EnsuredReadLine(GBuffer& out, int32_t pixels)
+{
+    const int32_t n = pixels * mSamplesPerPixel * mBytesPerSample;
+    if (mSource->Read(out, n) < 0) out.Clear();
+    const int32_t got = out.GetLength();
+    if (got < n) {
+        out.SetLength(n);
+        std::memset(out.GetWritePtr() + got, 0, n - got);
+    }
+}
+
+void GScanlineCache::ReadNextLine(GBuffer& out)
+{
+    if (mLeftEdge == 0 && mRightEdge == 0) {
+        EnsuredReadLine(out, mWidth);
+        return;
+    }
+    const int32_t pixelBytes = mSamplesPerPixel * mBytesPerSample;
+    EnsuredReadLine(mWork, 1);
+    out.Clear();
+    for (int32_t i = 0; i <= mLeftEdge; ++i) out.AppendByteArray(mWork.GetRawData(), pixelBytes);
+    if (mWidth > 2) {
+        GBuffer middle;
+        EnsuredReadLine(middle, mWidth - 2);
+        out += middle;
+    }
+    if (mWidth > 1) {
+        EnsuredReadLine(mWork, 1);
+        out.AppendByteArray(mWork.GetRawData(), pixelBytes);
+    }
+    for (int32_t i = 0; i < mRightEdge; ++i) out.AppendByteArray(mWork.GetRawData(), pixelBytes);
+}
+
+void GScanlineCache::AppendRow(const GBuffer& bytes)
+{
+    GScanline* row = new GScanline(mBytesPerSample, mSamplesPerPixel);
+    row->SetData(bytes);
+    mRows.Append(row);
+}
+
+void GScanlineCache::BuildCache(int32_t first, int32_t last)
+{
+    if (first == mFirstRow && last == mLastRow) return;
+    int32_t next = mLastRow + 1;
+    if (mRows.GetCount() > 0) {
+        // Rows before the new first leave the window; the rest move to its front.
+        const int32_t drop = first - mFirstRow < mRows.GetCount() ? first - mFirstRow : mRows.GetCount();
+        for (int32_t i = 0; i < drop; ++i) delete mRows[i];
+        for (int32_t i = 0; i < drop; ++i) mRows.Remove(0);
+    } else {
+        next = 0;
+    }
+    GBuffer bytes;
+    for (; next < first; ++next) ReadNextLine(bytes);
+    if (first < 0 && mRows.GetCount() == 0) {
+        ReadNextLine(bytes);
+        for (int32_t i = 0; i <= -first; ++i) AppendRow(bytes);
+        next = 1;
+    }
+    const int32_t end = last < mHeight - 1 ? last : mHeight - 1;
+    for (; next <= end; ++next) {
+        ReadNextLine(bytes);
+        AppendRow(bytes);
+    }
+    while (mRows.GetCount() < last - first + 1) mRows.Append(new GScanline(*mRows[mRows.GetCount() - 1]));
+    mFirstRow = first;
+    mLastRow = last;
+}

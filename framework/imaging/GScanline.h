@@ -1,0 +1,93 @@
+// framework/imaging/GScanline.h - one image row as integer samples, and the window of rows.
+#ifndef FRAMEWORK_IMAGING_GSCANLINE_H
+#define FRAMEWORK_IMAGING_GSCANLINE_H
+
+#include "GBuffer.h"
+#include "GSizeBase.h"
+#include "GTable.h"
+
+#include <cstdint>
+
+class GInStream;
+
+/// One row of samples: decoded from bytes (1 byte, or 2 or 4 bytes big-endian, per sample) for
+/// reading, or written back into an output row buffer it borrows.
+class GScanline
+{
+public:
+    /// An output row over the buffer's bytes; the buffer has its final length and outlives this.
+    GScanline(GBuffer& row, int32_t bytesPerSample, int32_t samplesPerPixel);
+    GScanline(int32_t bytesPerSample, int32_t samplesPerPixel);
+    /// The same output bytes, its own copy of the decoded samples.
+    GScanline(const GScanline& other);
+    GScanline& operator=(const GScanline&) = delete;
+    ~GScanline();
+
+    /// Decodes every whole sample of the row bytes.
+    void SetData(const GBuffer& row);
+    uint32_t Get(int32_t x, int32_t component) const { return mSamples[x * mSamplesPerPixel + component]; }
+    /// Writes the low bytes of value, big-endian, at the sample's place in the output row.
+    void Set(int32_t x, int32_t component, uint32_t value);
+    int32_t GetSampleCount() const { return mSampleCount; }
+
+private:
+    void Release();
+
+    unsigned char* mRowBytes = nullptr;
+    int32_t mBytesPerSample;
+    int32_t mSamplesPerPixel;
+    int32_t mSampleCount = 0;
+    uint32_t* mSamples = nullptr;
+};
+
+template <> struct GIsRelocatable<GScanline*> : std::true_type {};
+
+/// A window of consecutive decoded rows over a sequential image source, the image's edges
+/// extended by repeating the outermost pixels and rows. The window only moves forward, so each
+/// source row is read and decoded once.
+class GScanlineCache
+{
+public:
+    GScanlineCache();
+    /// A deep copy reading from the same source.
+    GScanlineCache(const GScanlineCache& other);
+    GScanlineCache& operator=(const GScanlineCache& other);
+    ~GScanlineCache();
+
+    /// The source is borrowed; nothing is held afterwards. Edge sizes stay.
+    void Initialize(GInStream* source, const GSizeBase<int32_t>& size, int32_t samplesPerPixel,
+                    int32_t bytesPerSample);
+    /// Copies of the first and last pixel put before and after each row read from now on.
+    void SetEdgeSizes(int32_t left, int32_t right);
+    /// Holds image rows first to last; rows above 0 and below the last repeat the outer row.
+    /// First never decreases between calls.
+    void BuildCache(int32_t first, int32_t last);
+    /// Row first + i of the window.
+    const GScanline& Get(int32_t i) const { return *mRows[i]; }
+    int32_t NrLines() const { return mRows.GetCount(); }
+    /// The next source row with its edge pixels; a short source gives zero samples.
+    void ReadNextLine(GBuffer& out);
+    /// One read of the pixels' bytes, completed with zero bytes.
+    void EnsuredReadLine(GBuffer& out, int32_t pixels);
+    /// Points the cache at another source (a clone's), keeping what it holds.
+    void SetSource(GInStream* source) { mSource = source; }
+
+private:
+    void CopyRows(const GScanlineCache& other);
+    void AppendRow(const GBuffer& bytes);
+
+    GInStream* mSource = nullptr;
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    int32_t mSamplesPerPixel = 0;
+    int32_t mBytesPerSample = 0;
+    GTable<GScanline*> mRows;
+    int32_t mRowSize = 0;
+    int32_t mFirstRow = -1;
+    int32_t mLastRow = -1;
+    GBuffer mWork;
+    int32_t mLeftEdge = 0;
+    int32_t mRightEdge = 0;
+};
+
+#endif // FRAMEWORK_IMAGING_GSCANLINE_H

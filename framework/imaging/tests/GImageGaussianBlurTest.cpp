@@ -1,0 +1,119 @@
+#include "GImageGaussianBlur.h"
+
+#include "GImageTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+std::vector<uint8_t> Blur(const std::vector<uint8_t>& image, int32_t width, int32_t height, int32_t components,
+                          int32_t bits, double radius)
+{
+    GImageGaussianBlur blur(new GCountingSource(image), GSizeBase<int32_t>(width, height), components, bits, radius);
+    return ReadAll(blur, 5);
+}
+
+std::vector<uint8_t> Sharpen(const std::vector<uint8_t>& image, int32_t width, int32_t height, int32_t bits,
+                             int32_t amount, double radius, int32_t threshold, bool clonable = true)
+{
+    GImageUnsharpMask mask(new GCountingSource(image, clonable), GSizeBase<int32_t>(width, height), 1, bits, amount,
+                           radius, threshold);
+    return ReadAll(mask, 5);
+}
+
+} // namespace
+
+TEST(GImageGaussianBlurTest, KernelWeights)
+{
+    // Radius 1: 7 weights e^(-d^2 / 2) for d = -3..3, normalised.
+    // Radius 0.5: 1.5 pixels, 5 weights e^(-2 d^2), the outer two halved, normalised.
+    const std::vector<std::vector<double>> expected = {
+        {0.004433048175, 0.054005582622, 0.242036229376, 0.399050279652, 0.242036229376, 0.054005582622,
+         0.004433048175},
+        {0.000131967363, 0.106478868029, 0.786778329216, 0.106478868029, 0.000131967363},
+    };
+    const double radii[] = {1, 0.5};
+    for (int i = 0; i < 2; ++i) {
+        GImageGaussianBlur blur(new GCountingSource({0}), GSizeBase<int32_t>(1, 1), 1, 8, radii[i]);
+        const GTable<double>& kernel = blur.GetKernel();
+        ASSERT_EQ(static_cast<size_t>(kernel.GetCount()), expected[i].size());
+        for (int32_t k = 0; k < kernel.GetCount(); ++k) EXPECT_NEAR(kernel[k], expected[i][k], 1e-11);
+    }
+}
+
+TEST(GImageGaussianBlurTest, FlatImagesStayFlatAndEdgesRepeat)
+{
+    // Sums are truncated: v or v - 1, never more.
+    const std::vector<uint8_t> flat(6 * 5 * 3, 200);
+    for (uint8_t v : Blur(flat, 6, 5, 3, 8, 1)) EXPECT_TRUE(v == 200 || v == 199);
+    // One row is blurred against copies of itself, one column likewise.
+    const std::vector<uint8_t> row = {0, 0, 255, 0, 0};
+    const std::vector<uint8_t> rowOut = Blur(row, 5, 1, 1, 8, 0.5);
+    const std::vector<uint8_t> columnOut = Blur(row, 1, 5, 1, 8, 0.5);
+    EXPECT_EQ(rowOut, columnOut);
+    EXPECT_EQ(rowOut[2], static_cast<uint8_t>(255 * 0.786778329216));
+    EXPECT_EQ(rowOut[1], static_cast<uint8_t>(255 * 0.106478868029));
+    // 16-bit samples are big-endian.
+    const std::vector<uint8_t> wide = {0x12, 0x34, 0x12, 0x34};
+    const std::vector<uint8_t> wideOut = Blur(wide, 2, 1, 1, 16, 1);
+    EXPECT_TRUE(wideOut[0] == 0x12 && (wideOut[1] == 0x34 || wideOut[1] == 0x33));
+}
+
+TEST(GImageGaussianBlurTest, LowBitImagesKeepTheirLayout)
+{
+    // 1 bit, 3 pixels: a lone set pixel in the middle blurs to 0; padding stays zero.
+    EXPECT_EQ(Blur({0x40, 0xE0}, 3, 2, 1, 1, 1), (std::vector<uint8_t>{0x00, 0x00}));
+    EXPECT_EQ(Blur({0xE0, 0xE0}, 3, 2, 1, 1, 1).size(), 2u);
+}
+
+TEST(GImageGaussianBlurTest, CloneContinuesAtTheSameRow)
+{
+    std::vector<uint8_t> image;
+    for (int i = 0; i < 8 * 8; ++i) image.push_back(static_cast<uint8_t>(i * 37));
+    GImageGaussianBlur blur(new GCountingSource(image), GSizeBase<int32_t>(8, 8), 1, 8, 1);
+    GBuffer first;
+    blur.Read(first, 20);
+    GInStream* clone = blur.CreateClone();
+    ASSERT_NE(clone, nullptr);
+    const std::vector<uint8_t> rest = ReadAll(blur);
+    EXPECT_EQ(ReadAll(*clone), rest);
+    EXPECT_EQ(rest.size(), 44u);
+    delete clone;
+    GImageGaussianBlur unclonable(new GCountingSource(image, false), GSizeBase<int32_t>(8, 8), 1, 8, 1);
+    EXPECT_EQ(unclonable.CreateClone(), nullptr);
+}
+
+TEST(GImageUnsharpMaskTest, ThresholdAmountAndClamping)
+{
+    // Amount 0 gives the input back.
+    const std::vector<uint8_t> ramp = {0, 50, 100, 150, 200, 250};
+    EXPECT_EQ(Sharpen(ramp, 6, 1, 8, 0, 1, 0), ramp);
+    // Differences up to half the threshold change nothing: a 5 step against a wide blur.
+    const std::vector<uint8_t> small = {100, 100, 100, 105, 105, 105};
+    EXPECT_EQ(Sharpen(small, 6, 1, 8, 100, 1, 10), small);
+    // A large amount clamps at 0 and 255.
+    const std::vector<uint8_t> step = {10, 10, 10, 245, 245, 245};
+    const std::vector<uint8_t> sharp = Sharpen(step, 6, 1, 8, 500, 1, 0);
+    EXPECT_EQ(sharp[2], 0);
+    EXPECT_EQ(sharp[3], 255);
+}
+
+TEST(GImageUnsharpMaskTest, ReadsASourceThatCannotBeCloned)
+{
+    // The mask reads its source once, so a codec that cannot clone can be sharpened.
+    const std::vector<uint8_t> step = {10, 10, 10, 245, 245, 245};
+    EXPECT_EQ(Sharpen(step, 6, 1, 8, 500, 1, 0, false), Sharpen(step, 6, 1, 8, 500, 1, 0, true));
+    GImageUnsharpMask mask(new GCountingSource(step, false), GSizeBase<int32_t>(6, 1), 1, 8, 100, 1, 0);
+    EXPECT_EQ(mask.CreateClone(), nullptr);
+}
+
+TEST(GImageUnsharpMaskTest, LowBitResultsClampAtTheDepthsMaximum)
+{
+    // 2 bits: a 0 | 3 edge sharpened hard must stay within 0..3 rather than wrap.
+    // Samples 0 0 3 3 packed: 00 00 11 11.
+    EXPECT_EQ(Sharpen({0x0F}, 4, 1, 2, 500, 1, 0), (std::vector<uint8_t>{0x0F}));
+    // 4 bits, 4 pixels 2 2 13 13: blurred 2 5 9 12, sharpened to 2 0 15 15 (33 and 18 clamped).
+    EXPECT_EQ(Sharpen({0x22, 0xDD}, 4, 1, 4, 500, 1, 0), (std::vector<uint8_t>{0x20, 0xFF}));
+}

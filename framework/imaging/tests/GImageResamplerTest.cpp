@@ -1,0 +1,154 @@
+#include "GImageResampler.h"
+
+#include "GImageTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using R = GImageResampler;
+
+// Serves rows of one 16-bit sample per pixel, all at the maximum, without holding the image.
+class GFullSource : public GInStream
+{
+public:
+    explicit GFullSource(int64_t bytes) : mLeft(bytes) {}
+    GInStream* CreateClone() const override { return nullptr; }
+    int32_t Read(GBuffer& buffer, int32_t count) override
+    {
+        buffer.Clear();
+        const int32_t n = static_cast<int32_t>(count < mLeft ? count : mLeft);
+        if (n <= 0) return -1;
+        buffer.SetLength(n);
+        for (int32_t i = 0; i < n; ++i) buffer[i] = 0xFF;
+        mLeft -= n;
+        return n;
+    }
+    void Reset() override {}
+
+private:
+    int64_t mLeft;
+};
+
+std::vector<uint8_t> Resample(const std::vector<uint8_t>& image, GSizeBase<int32_t> in, int32_t bits,
+                              GSizeBase<int32_t> out, R::ResampleMethod method)
+{
+    R resampler(new GCountingSource(image), in, 1, bits, out, method);
+    return ReadAll(resampler, 3);
+}
+
+} // namespace
+
+TEST(GImageResamplerTest, InBetweenSizes)
+{
+    struct Case
+    {
+        uint32_t input, output;
+        R::ResampleMethod method;
+        uint32_t between;
+    };
+    const Case cases[] = {
+        {1000, 100, R::cMean3x3, 200},    {1000, 100, R::cCatmullRom, 167}, {1000, 100, R::cBSpline, 167},
+        {1000, 100, R::cBilinear, 167},   {1000, 100, R::cNearest, 1000},   {1000, 100, R::cBlockAverage, 1000},
+        {300, 200, R::cCatmullRom, 300},  {10, 10, R::cMean3x3, 10},        {2, 4, R::cBilinear, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(R::GetInBetweenSize(c.input, c.output, c.method), c.between) << c.input << " " << c.method;
+    EXPECT_EQ(R::GetLowThreshold(R::cNearest), 1e37);
+
+    std::vector<uint8_t> image(1000 * 1000, 7);
+    R mean(new GCountingSource(image), GSizeBase<int32_t>(1000, 1000), 1, 8, GSizeBase<int32_t>(100, 100),
+           R::cMean3x3);
+    EXPECT_TRUE(mean.HasInBetweenStage());
+    EXPECT_EQ(mean.GetWorkingInputSize(), GSizeBase<int32_t>(200, 200));
+    const std::vector<uint8_t> out = ReadAll(mean);
+    EXPECT_EQ(out, std::vector<uint8_t>(100 * 100, 7));
+    R nearest(new GCountingSource(image), GSizeBase<int32_t>(1000, 1000), 1, 8, GSizeBase<int32_t>(100, 100),
+              R::cNearest);
+    EXPECT_FALSE(nearest.HasInBetweenStage());
+}
+
+TEST(GImageResamplerTest, FourByFourToTwoByTwoPerMethod)
+{
+    // Pixel (x, y) is 10 x + 40 y. Scale 2, offset 0.5: output pixels sit at 0.5 and 2.5, so sx
+    // is 0 and 2 and every fraction is 0.5. The kernels are linear and their weights sum to 1,
+    // so each result is a horizontal part plus a vertical part, edges repeating row and column 3:
+    // - mean: (0 0 10) / 3 = 3.33 and (10 20 30) / 3 = 20; rows 13.33 and 80;
+    // - Catmull-Rom at 0.5 of (0 0 10 20) = 4.375, of (10 20 30 30) = 25.625; rows times 4;
+    // - B-spline weights 1/48, 23/48, 23/48, 1/48: 250 / 48 and 1190 / 48; rows times 4;
+    // - bilinear and block average: 5 and 25; rows 20 and 100.
+    std::vector<uint8_t> image;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) image.push_back(static_cast<uint8_t>(10 * x + 40 * y));
+    const std::vector<std::vector<uint8_t>> expected = {
+        {17, 33, 83, 100},  // 16.67 33.33 83.33 100, + 0.5, truncated
+        {0, 20, 80, 100},   // the pixels at 0 and 2
+        {22, 43, 107, 128}, // 21.875 43.125 106.875 128.125
+        {25, 45, 105, 125},
+        {26, 46, 104, 124}, // 26.04 45.63 104.38 123.96
+        {25, 45, 105, 125},
+    };
+    for (int32_t m = 0; m < 6; ++m)
+        EXPECT_EQ(Resample(image, GSizeBase<int32_t>(4, 4), 8, GSizeBase<int32_t>(2, 2),
+                           static_cast<R::ResampleMethod>(m)),
+                  expected[m])
+            << "method " << m;
+}
+
+TEST(GImageResamplerTest, EdgesBlocksAndOvershoot)
+{
+    // Upscaling 2 to 4 bilinearly maps to 0, 0.5, 1, 1.5; past the last column pixel 1 stands in.
+    EXPECT_EQ(Resample({0, 100}, GSizeBase<int32_t>(2, 1), 8, GSizeBase<int32_t>(4, 1), R::cBilinear),
+              (std::vector<uint8_t>{0, 50, 100, 100}));
+    // 10 to 4 in blocks of 3: the last block is one pixel wide.
+    std::vector<uint8_t> row;
+    for (int x = 0; x < 10; ++x) row.push_back(static_cast<uint8_t>(x * 10));
+    EXPECT_EQ(Resample(row, GSizeBase<int32_t>(10, 1), 8, GSizeBase<int32_t>(4, 1), R::cBlockAverage),
+              (std::vector<uint8_t>{10, 40, 70, 90}));
+    // Catmull-Rom overshoots a step edge; the values stay within the depth.
+    const std::vector<uint8_t> step = {0, 0, 255, 255};
+    const std::vector<uint8_t> up = Resample(step, GSizeBase<int32_t>(4, 1), 8, GSizeBase<int32_t>(7, 1), R::cCatmullRom);
+    EXPECT_EQ(up.size(), 7u);
+    // B-spline on a flat image gives the same value.
+    EXPECT_EQ(Resample(std::vector<uint8_t>(25, 77), GSizeBase<int32_t>(5, 5), 8, GSizeBase<int32_t>(3, 4), R::cBSpline),
+              std::vector<uint8_t>(12, 77));
+    // After the last output row, nothing more.
+    R done(new GCountingSource({1, 2, 3, 4}), GSizeBase<int32_t>(2, 2), 1, 8, GSizeBase<int32_t>(1, 1), R::cNearest);
+    GBuffer out;
+    EXPECT_EQ(done.Read(out, 10), 1);
+    EXPECT_EQ(done.Read(out, 10), -1);
+}
+
+TEST(GImageResamplerTest, LowBitImagesClampAtTheirMaximum)
+{
+    // 2 bits, a 0 | 3 step upscaled with Catmull-Rom overshoots above 3; it must clamp, not wrap.
+    // Samples 0 0 3 3 packed: 0x0F. Output 7 samples, 14 bits in 2 bytes.
+    const std::vector<uint8_t> up = Resample({0x0F}, GSizeBase<int32_t>(4, 1), 2, GSizeBase<int32_t>(7, 1), R::cCatmullRom);
+    ASSERT_EQ(up.size(), 2u);
+    EXPECT_EQ(up[1] & 0x03, 0);  // padding bits zero
+    // The last samples are 3 rather than wrapped to 0: bits 11..8 of the row.
+    EXPECT_EQ(up[1] >> 2 & 0x0F, 0x0F);
+}
+
+TEST(GImageResamplerTest, SixteenBitBlockOfNineMillionSamples)
+{
+    // 3000 x 3000 samples of 65535 in one block sum to about 5.9e11, beyond 32 bits.
+    R whole(new GFullSource(int64_t{3000} * 3000 * 2), GSizeBase<int32_t>(3000, 3000), 1, 16,
+            GSizeBase<int32_t>(1, 1), R::cBlockAverage);
+    EXPECT_EQ(ReadAll(whole), (std::vector<uint8_t>{0xFF, 0xFF}));
+}
+
+TEST(GImageResamplerTest, CloneContinuesAtTheSameRow)
+{
+    std::vector<uint8_t> image;
+    for (int i = 0; i < 12 * 12; ++i) image.push_back(static_cast<uint8_t>(i * 13));
+    R resampler(new GCountingSource(image), GSizeBase<int32_t>(12, 12), 1, 8, GSizeBase<int32_t>(5, 5), R::cBSpline);
+    GBuffer first;
+    resampler.Read(first, 7);
+    GInStream* clone = resampler.CreateClone();
+    ASSERT_NE(clone, nullptr);
+    const std::vector<uint8_t> rest = ReadAll(resampler);
+    EXPECT_EQ(rest.size(), 18u);
+    EXPECT_EQ(ReadAll(*clone), rest);
+    delete clone;
+}

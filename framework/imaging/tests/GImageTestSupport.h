@@ -1,0 +1,55 @@
+// framework/imaging/tests/GImageTestSupport.h - image sources for the filter tests.
+#ifndef FRAMEWORK_IMAGING_TESTS_GIMAGETESTSUPPORT_H
+#define FRAMEWORK_IMAGING_TESTS_GIMAGETESTSUPPORT_H
+
+#include "GBuffer.h"
+#include "GInStream.h"
+
+#include <cstdint>
+#include <vector>
+
+/// Serves its bytes in reads of at most the asked count, counting the bytes it handed out;
+/// clones share nothing but the bytes. Cloning can be refused.
+class GCountingSource : public GInStream
+{
+public:
+    explicit GCountingSource(std::vector<uint8_t> bytes, bool clonable = true)
+        : mBytes(std::move(bytes)), mClonable(clonable)
+    {
+    }
+    GInStream* CreateClone() const override
+    {
+        if (!mClonable) return nullptr;
+        GCountingSource* clone = new GCountingSource(mBytes);
+        clone->mPosition = mPosition;
+        return clone;
+    }
+    int32_t Read(GBuffer& buffer, int32_t count) override
+    {
+        buffer.Clear();
+        const size_t left = mBytes.size() - mPosition;
+        const size_t n = count < 0 ? 0 : (static_cast<size_t>(count) < left ? count : left);
+        if (n == 0) return -1;
+        buffer.Set(mBytes.data() + mPosition, static_cast<int32_t>(n));
+        mPosition += n;
+        return static_cast<int32_t>(n);
+    }
+    void Reset() override { mPosition = 0; }
+    size_t GetConsumed() const { return mPosition; }
+
+private:
+    std::vector<uint8_t> mBytes;
+    bool mClonable;
+    size_t mPosition = 0;
+};
+
+/// Everything a stream delivers, read in pieces of the given size.
+inline std::vector<uint8_t> ReadAll(GInStream& in, int32_t piece = 1000)
+{
+    std::vector<uint8_t> all;
+    GBuffer b;
+    while (in.Read(b, piece) > 0) all.insert(all.end(), b.GetRawData(), b.GetRawData() + b.GetLength());
+    return all;
+}
+
+#endif // FRAMEWORK_IMAGING_TESTS_GIMAGETESTSUPPORT_H

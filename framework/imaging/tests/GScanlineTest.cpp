@@ -1,0 +1,125 @@
+#include "GScanline.h"
+
+#include "GImageTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One component, one byte per sample; pixel x of row y is 10 * y + x + 1, so no sample is 0.
+std::vector<uint8_t> Rows(int32_t width, int32_t height)
+{
+    std::vector<uint8_t> bytes;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) bytes.push_back(static_cast<uint8_t>(10 * y + x + 1));
+    return bytes;
+}
+
+// The image row each window row holds, read from its first stored pixel.
+std::vector<int> HeldRows(const GScanlineCache& cache)
+{
+    std::vector<int> rows;
+    for (int32_t i = 0; i < cache.NrLines(); ++i) {
+        const uint32_t v = cache.Get(i).Get(0, 0);
+        rows.push_back(v == 0 ? -1 : static_cast<int>((v - 1) / 10));
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(GScanlineTest, EdgesRepeatTheOuterPixels)
+{
+    struct Case
+    {
+        int32_t width, left, right;
+        std::vector<uint32_t> pixels;
+    };
+    const Case cases[] = {
+        {1, 2, 2, {1, 1, 1, 1, 1}},
+        {2, 1, 2, {1, 1, 2, 2, 2}},
+        {4, 1, 1, {1, 1, 2, 3, 4, 4}},
+        {3, 0, 0, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        GCountingSource source(Rows(c.width, 1));
+        GScanlineCache cache;
+        cache.Initialize(&source, GSizeBase<int32_t>(c.width, 1), 1, 1);
+        cache.SetEdgeSizes(c.left, c.right);
+        cache.BuildCache(0, 0);
+        std::vector<uint32_t> got;
+        for (int32_t i = 0; i < cache.Get(0).GetSampleCount(); ++i) got.push_back(cache.Get(0).Get(i, 0));
+        EXPECT_EQ(got, c.pixels) << "width " << c.width;
+    }
+}
+
+TEST(GScanlineTest, WindowReadsEachSourceRowOnce)
+{
+    // Each step: the window asked for, the rows then held and the source rows consumed so far.
+    struct Step
+    {
+        int32_t first, last;
+        std::vector<int> held;
+        size_t consumed;
+    };
+    const std::vector<std::vector<Step>> runs = {
+        {{-2, 2, {0, 0, 0, 1, 2}, 3}, {-2, 2, {0, 0, 0, 1, 2}, 3}, {-1, 3, {0, 0, 1, 2, 3}, 4}},
+        {{5, 5, {5}, 6}, {5, 5, {5}, 6}},
+        {{7, 11, {7, 8, 9, 9, 9}, 10}, {8, 12, {8, 9, 9, 9, 9}, 10}},
+        {{0, 2, {0, 1, 2}, 3}, {6, 8, {6, 7, 8}, 9}},
+    };
+    for (const std::vector<Step>& run : runs) {
+        GCountingSource source(Rows(4, 10));
+        GScanlineCache cache;
+        cache.Initialize(&source, GSizeBase<int32_t>(4, 10), 1, 1);
+        for (const Step& s : run) {
+            cache.BuildCache(s.first, s.last);
+            EXPECT_EQ(HeldRows(cache), s.held) << s.first << ".." << s.last;
+            EXPECT_EQ(source.GetConsumed(), s.consumed * 4) << s.first << ".." << s.last;
+        }
+    }
+}
+
+TEST(GScanlineTest, ShortSourceGivesZeroRowsAndACopyIsDeep)
+{
+    std::vector<uint8_t> bytes = Rows(4, 3);
+    bytes.push_back(99);  // row 3 is cut after one pixel
+    GCountingSource source(bytes);
+    GScanlineCache cache;
+    cache.Initialize(&source, GSizeBase<int32_t>(4, 5), 1, 1);
+    cache.BuildCache(0, 4);
+    EXPECT_EQ(HeldRows(cache), (std::vector<int>{0, 1, 2, 9, -1}));
+    EXPECT_EQ(cache.Get(3).Get(1, 0), 0u);
+    EXPECT_EQ(cache.Get(4).Get(3, 0), 0u);
+
+    GScanlineCache copy(cache);
+    cache.BuildCache(2, 4);
+    EXPECT_EQ(copy.NrLines(), 5);
+    EXPECT_EQ(copy.Get(0).Get(0, 0), 1u);
+}
+
+TEST(GScanlineTest, SamplesAreBigEndian)
+{
+    GBuffer row;
+    row.SetLength(8);
+    GScanline writer16(row, 2, 1);
+    writer16.Set(0, 0, 0x1234);
+    writer16.Set(1, 0, 0xABCDEF);  // only the low 16 bits
+    GScanline writer32(row, 4, 1);
+    writer32.Set(1, 0, 0x89ABCDEF);
+    EXPECT_EQ(row[0], 0x12);
+    EXPECT_EQ(row[1], 0x34);
+    EXPECT_EQ(row[2], 0xCD);
+    EXPECT_EQ(row[3], 0xEF);
+    EXPECT_EQ(row[4], 0x89);
+    EXPECT_EQ(row[7], 0xEF);
+
+    GScanline reader(2, 2);
+    reader.SetData(row);
+    EXPECT_EQ(reader.GetSampleCount(), 4);
+    EXPECT_EQ(reader.Get(0, 0), 4660u);
+    EXPECT_EQ(reader.Get(1, 1), 0xCDEFu);
+    GScanline reader32(4, 1);
+    reader32.SetData(row);
+    EXPECT_EQ(reader32.Get(1, 0), 0x89ABCDEFu);
+}
