@@ -3,9 +3,10 @@
 
 GImageBitExpander::GImageBitExpander(GInStream& source, const GSizeBase<int32_t>& size, int32_t components,
                                      int32_t bits)
-    : mSource(&source), mOwnsSource(false), mWidth(size.GetWidth()), mHeight(size.GetHeight()),
+    : mWidth(size.GetWidth()), mHeight(size.GetHeight()),
       mComponents(components), mBits(bits), mSamplesPerRow(components * size.GetWidth())
 {
+    mSource = &source;
 }
 
 GImageBitExpander::GImageBitExpander(GInStream* source, const GSizeBase<int32_t>& size, int32_t components,
@@ -15,18 +16,10 @@ GImageBitExpander::GImageBitExpander(GInStream* source, const GSizeBase<int32_t>
     mOwnsSource = true;
 }
 
-GImageBitExpander::~GImageBitExpander()
-{
-    if (mOwnsSource) delete mSource;
-}
-
 GImageBitExpander& GImageBitExpander::operator=(GImageBitExpander& other)
 {
     if (this == &other) return *this;
-    if (mOwnsSource && mSource != other.mSource) delete mSource;
-    mOwnsSource = other.mOwnsSource || (mOwnsSource && mSource == other.mSource);
-    other.mOwnsSource = false;
-    mSource = other.mSource;
+    TakeSource(other);
     mWidth = other.mWidth;
     mHeight = other.mHeight;
     mComponents = other.mComponents;

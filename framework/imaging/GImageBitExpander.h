@@ -14,7 +14,6 @@ public:
     GImageBitExpander(GInStream& source, const GSizeBase<int32_t>& size, int32_t components, int32_t bits);
     /// Adopts the source.
     GImageBitExpander(GInStream* source, const GSizeBase<int32_t>& size, int32_t components, int32_t bits);
-    ~GImageBitExpander() override;
     /// Takes over the other's source and its ownership.
     GImageBitExpander& operator=(GImageBitExpander& other);
     GImageBitExpander(const GImageBitExpander&) = delete;
@@ -30,8 +29,6 @@ protected:
     bool AppendNextRow(GBuffer& out) override;
 
 private:
-    GInStream* mSource;
-    bool mOwnsSource;
     int32_t mWidth;
     int32_t mHeight;
     int32_t mComponents;

@@ -1,43 +1,32 @@
 // framework/imaging/GImageChannelDataRemap.cpp
 #include "GImageChannelDataRemap.h"
 
-#include "GImageBitExpander.h"
-
 GImageChannelDataRemap::GImageChannelDataRemap(GAutoPtr<GInStream, GDeletePtr> source,
                                                const GSizeBase<int32_t>& size, int32_t components, int32_t bits,
                                                const Tables& tables)
-    : mOwnsSource(source.IsOwner()), mWidth(size.GetWidth()), mHeight(size.GetHeight()),
+    : mWidth(size.GetWidth()), mHeight(size.GetHeight()),
       mComponents(components), mBits(bits), mTables(tables), mSampleWidth(bits == 16 ? 2 : 1)
 {
+    mOwnsSource = source.IsOwner();
     mSource = source.Release();
-    if (bits < 8) {
-        mSource = mOwnsSource ? new GImageBitExpander(mSource, size, components, bits)
-                              : new GImageBitExpander(*mSource, size, components, bits);
-        mOwnsSource = true;
-    }
+    if (bits < 8) ExpandSource(size, components, bits);
     mRowSize = mSampleWidth * components * mWidth;
 }
 
 GImageChannelDataRemap::GImageChannelDataRemap(GInStream* source, const GImageChannelDataRemap& settings)
-    : mSource(source), mOwnsSource(true), mWidth(settings.mWidth), mHeight(settings.mHeight),
+    : mWidth(settings.mWidth), mHeight(settings.mHeight),
       mComponents(settings.mComponents), mBits(settings.mBits), mTables(settings.mTables),
       mSampleWidth(settings.mSampleWidth), mRowSize(settings.mRowSize)
 {
+    mSource = source;
+    mOwnsSource = true;
     mLeftover = settings.mLeftover;
-}
-
-GImageChannelDataRemap::~GImageChannelDataRemap()
-{
-    if (mOwnsSource) delete mSource;
 }
 
 GImageChannelDataRemap& GImageChannelDataRemap::operator=(GImageChannelDataRemap& other)
 {
     if (this == &other) return *this;
-    if (mOwnsSource && mSource != other.mSource) delete mSource;
-    mOwnsSource = other.mOwnsSource || (mOwnsSource && mSource == other.mSource);
-    other.mOwnsSource = false;
-    mSource = other.mSource;
+    TakeSource(other);
     mWidth = other.mWidth;
     mHeight = other.mHeight;
     mComponents = other.mComponents;

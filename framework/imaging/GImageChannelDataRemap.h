@@ -18,7 +18,6 @@ public:
 
     GImageChannelDataRemap(GAutoPtr<GInStream, GDeletePtr> source, const GSizeBase<int32_t>& size,
                            int32_t components, int32_t bits, const Tables& tables);
-    ~GImageChannelDataRemap() override;
     /// Copies the settings and takes over the other's source with its ownership.
     GImageChannelDataRemap& operator=(GImageChannelDataRemap& other);
     GImageChannelDataRemap(const GImageChannelDataRemap&) = delete;
@@ -33,8 +32,6 @@ protected:
 private:
     GImageChannelDataRemap(GInStream* source, const GImageChannelDataRemap& settings);
 
-    GInStream* mSource;
-    bool mOwnsSource;
     int32_t mWidth;
     int32_t mHeight;
     int32_t mComponents;

@@ -1,17 +1,17 @@
 // framework/imaging/GImageGaussianBlur.cpp
 #include "GImageGaussianBlur.h"
 
-#include "GImageBitExpander.h"
-
 #include <cmath>
 
 GImageGaussianBlur::GImageGaussianBlur(GInStream* source, const GSizeBase<int32_t>& size, int32_t components,
                                        int32_t bits, double radius)
     : mRadius(radius * cRadiusToPixels), mEdge(static_cast<int32_t>(std::ceil(mRadius))),
-      mKernelSize(2 * mEdge + 1), mSource(source), mOwnsSource(source != nullptr), mWidth(size.GetWidth()),
+      mKernelSize(2 * mEdge + 1), mWidth(size.GetWidth()),
       mHeight(size.GetHeight()), mComponents(components), mBits(bits), mBytesPerSample(bits < 8 ? 1 : bits / 8)
 {
-    if (bits < 8) mSource = new GImageBitExpander(source, size, components, bits);
+    mSource = source;
+    mOwnsSource = source != nullptr;
+    if (bits < 8) ExpandSource(size, components, bits);
     mRowSize = mBytesPerSample * mWidth * components;
     mCache.Initialize(mSource, size, components, mBytesPerSample);
     mCache.SetEdgeSizes(mEdge, mEdge);
@@ -36,8 +36,10 @@ GImageGaussianBlur::GImageGaussianBlur(GInStream* source, const GSizeBase<int32_
 }
 
 GImageGaussianBlur::GImageGaussianBlur(const GImageGaussianBlur& other, GInStream* source)
-    : GImageRowFilter(other), mSource(source), mOwnsSource(true)
+    : GImageRowFilter(other)
 {
+    mSource = source;
+    mOwnsSource = true;
     TakeState(other);
     mCache.SetSource(source);
 }
@@ -63,18 +65,10 @@ void GImageGaussianBlur::TakeState(const GImageGaussianBlur& other)
     mLeftover = other.mLeftover;
 }
 
-GImageGaussianBlur::~GImageGaussianBlur()
-{
-    if (mOwnsSource) delete mSource;
-}
-
 GImageGaussianBlur& GImageGaussianBlur::operator=(GImageGaussianBlur& other)
 {
     if (this == &other) return *this;
-    if (mOwnsSource && mSource != other.mSource) delete mSource;
-    mOwnsSource = other.mOwnsSource || (mOwnsSource && mSource == other.mSource);
-    other.mOwnsSource = false;
-    mSource = other.mSource;
+    TakeSource(other);
     TakeState(other);
     return *this;
 }

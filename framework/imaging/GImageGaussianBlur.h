@@ -21,9 +21,9 @@ public:
     /// Adopts the source; the radius (the standard deviation) is above 0.
     GImageGaussianBlur(GInStream* source, const GSizeBase<int32_t>& size, int32_t components, int32_t bits,
                        double radius);
-    ~GImageGaussianBlur() override;
     /// Copies the settings and the state; takes over the other's source with its ownership.
     GImageGaussianBlur& operator=(GImageGaussianBlur& other);
+    GImageGaussianBlur(const GImageGaussianBlur&) = delete;
 
     /// Null when the source cannot be cloned.
     GInStream* CreateClone() const override;
@@ -48,8 +48,6 @@ private:
     double mRadius;
     int32_t mEdge;
     int32_t mKernelSize;
-    GInStream* mSource;
-    bool mOwnsSource;
     int32_t mWidth;
     int32_t mHeight;
     int32_t mComponents;
@@ -76,6 +74,7 @@ public:
                       int32_t amount, double radius, int32_t threshold);
     ~GImageUnsharpMask() override;
     GImageUnsharpMask& operator=(GImageUnsharpMask& other);
+    GImageUnsharpMask(const GImageUnsharpMask&) = delete;
 
     /// Null when the source cannot be cloned.
     GInStream* CreateClone() const override;

@@ -1,8 +1,6 @@
 // framework/imaging/GImageResampler.cpp
 #include "GImageResampler.h"
 
-#include "GImageBitExpander.h"
-
 #include <cmath>
 
 namespace {
@@ -22,32 +20,32 @@ const MethodInfo cMethods[] = {
 
 GImageResampler::GImageResampler(GInStream& source, const GSizeBase<int32_t>& inSize, int32_t components,
                                  int32_t bits, const GSizeBase<int32_t>& outSize, ResampleMethod method)
-    : mSource(&source), mOwnsSource(false), mInWidth(inSize.GetWidth()), mInHeight(inSize.GetHeight()),
+    : mInWidth(inSize.GetWidth()), mInHeight(inSize.GetHeight()),
       mComponents(components), mBits(bits), mOutWidth(outSize.GetWidth()), mOutHeight(outSize.GetHeight()),
       mMethod(method)
 {
+    mSource = &source;
     SetUp(inSize);
 }
 
 GImageResampler::GImageResampler(GInStream* source, const GSizeBase<int32_t>& inSize, int32_t components,
                                  int32_t bits, const GSizeBase<int32_t>& outSize, ResampleMethod method)
-    : mSource(source), mOwnsSource(true), mInWidth(inSize.GetWidth()), mInHeight(inSize.GetHeight()),
+    : mInWidth(inSize.GetWidth()), mInHeight(inSize.GetHeight()),
       mComponents(components), mBits(bits), mOutWidth(outSize.GetWidth()), mOutHeight(outSize.GetHeight()),
       mMethod(method)
 {
+    mSource = source;
+    mOwnsSource = true;
     SetUp(inSize);
 }
 
 GImageResampler::GImageResampler(const GImageResampler& other, GInStream* source)
-    : GImageRowFilter(other), mSource(source), mOwnsSource(true)
+    : GImageRowFilter(other)
 {
+    mSource = source;
+    mOwnsSource = true;
     TakeState(other);
     mCache.SetSource(source);
-}
-
-GImageResampler::~GImageResampler()
-{
-    if (mOwnsSource) delete mSource;
 }
 
 void GImageResampler::TakeState(const GImageResampler& other)
@@ -78,10 +76,7 @@ void GImageResampler::TakeState(const GImageResampler& other)
 GImageResampler& GImageResampler::operator=(GImageResampler& other)
 {
     if (this == &other) return *this;
-    if (mOwnsSource && mSource != other.mSource) delete mSource;
-    mOwnsSource = other.mOwnsSource || (mOwnsSource && mSource == other.mSource);
-    other.mOwnsSource = false;
-    mSource = other.mSource;
+    TakeSource(other);
     TakeState(other);
     return *this;
 }
@@ -139,9 +134,7 @@ void GImageResampler::SetUp(const GSizeBase<int32_t>& inSize)
         mBytesPerSample = mBits / 8;
         mMaximum = std::pow(256.0, mBytesPerSample) - 1;
     } else {
-        mSource = mOwnsSource ? new GImageBitExpander(mSource, inSize, mComponents, mBits)
-                              : new GImageBitExpander(*mSource, inSize, mComponents, mBits);
-        mOwnsSource = true;
+        ExpandSource(inSize, mComponents, mBits);
         mBytesPerSample = 1;
         // Expanded samples keep their depth's range, so clamping stops at its maximum.
         mMaximum = MaximumSample(mBits);

@@ -27,9 +27,9 @@ public:
     /// Adopts the source.
     GImageResampler(GInStream* source, const GSizeBase<int32_t>& inSize, int32_t components, int32_t bits,
                     const GSizeBase<int32_t>& outSize, ResampleMethod method);
-    ~GImageResampler() override;
     /// Copies the settings and the state; takes over the other's source with its ownership.
     GImageResampler& operator=(GImageResampler& other);
+    GImageResampler(const GImageResampler&) = delete;
 
     /// Null when the source cannot be cloned.
     GInStream* CreateClone() const override;
@@ -63,8 +63,6 @@ private:
     }
     double MakeValue(int32_t x, int32_t c, int32_t sy, double fy, const double* wy) const;
 
-    GInStream* mSource;
-    bool mOwnsSource;
     bool mHasInner = false;
     int32_t mInWidth;
     int32_t mInHeight;

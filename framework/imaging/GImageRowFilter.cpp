@@ -1,6 +1,28 @@
 // framework/imaging/GImageRowFilter.cpp
 #include "GImageRowFilter.h"
 
+#include "GImageBitExpander.h"
+
+GImageRowFilter::~GImageRowFilter()
+{
+    if (mOwnsSource) delete mSource;
+}
+
+void GImageRowFilter::ExpandSource(const GSizeBase<int32_t>& size, int32_t components, int32_t bits)
+{
+    mSource = mOwnsSource ? new GImageBitExpander(mSource, size, components, bits)
+                          : new GImageBitExpander(*mSource, size, components, bits);
+    mOwnsSource = true;
+}
+
+void GImageRowFilter::TakeSource(GImageRowFilter& other)
+{
+    if (mOwnsSource && mSource != other.mSource) delete mSource;
+    mOwnsSource = other.mOwnsSource || (mOwnsSource && mSource == other.mSource);
+    other.mOwnsSource = false;
+    mSource = other.mSource;
+}
+
 int32_t GImageRowFilter::Read(GBuffer& buffer, int32_t count)
 {
     buffer.Clear();

@@ -4,6 +4,7 @@
 
 #include "GBuffer.h"
 #include "GInStream.h"
+#include "GSizeBase.h"
 
 #include <cstdint>
 
@@ -13,6 +14,7 @@
 class GImageRowFilter : public GInStream
 {
 public:
+    ~GImageRowFilter() override;
     int32_t Read(GBuffer& buffer, int32_t count) override;
 
     /// Zero samples that complete a packed row of the samples to a whole byte (0 from 8 bits on).
@@ -36,7 +38,13 @@ protected:
     virtual bool AppendNextRow(GBuffer& out) = 0;
     /// Appends a row of one byte per sample packed to bits per sample, or as it is from 8 bits.
     static void AppendPacked(const GBuffer& row, int32_t bits, GBuffer& out);
+    /// Puts a bit expander, owned, round the source; an owned source passes to it.
+    void ExpandSource(const GSizeBase<int32_t>& size, int32_t components, int32_t bits);
+    /// Takes over the other's source and its ownership (shared ownership when both hold one).
+    void TakeSource(GImageRowFilter& other);
 
+    GInStream* mSource = nullptr;
+    bool mOwnsSource = false;
     GBuffer mLeftover;
 };
 

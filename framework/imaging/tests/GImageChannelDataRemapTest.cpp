@@ -103,3 +103,19 @@ TEST(GImageChannelDataRemapTest, NullTablesPassThroughAndZeroThePadding)
     GBuffer out;
     EXPECT_EQ(remap.Read(out, 10), -1);
 }
+
+TEST(GImageChannelDataRemapTest, AssignmentTakesOverTheSource)
+{
+    GImageChannelDataRemap::Tables none;
+    none.Append(nullptr);
+    GImageChannelDataRemap a(GAutoPtr<GInStream, GDeletePtr>(new GCountingSource({1, 2, 3})),
+                             GSizeBase<int32_t>(3, 1), 1, 8, none);
+    GImageChannelDataRemap b(GAutoPtr<GInStream, GDeletePtr>(new GCountingSource({0x80})), GSizeBase<int32_t>(1, 1),
+                             1, 1, none);
+    b = a;  // b's own source goes, a's is now b's to delete
+    EXPECT_EQ(ReadAll(b), (std::vector<uint8_t>{1, 2, 3}));
+    GImageBitExpander x(new GCountingSource({0xF0}), GSizeBase<int32_t>(4, 1), 1, 1);
+    GImageBitExpander y(new GCountingSource({0x0F}), GSizeBase<int32_t>(4, 1), 1, 1);
+    y = x;
+    EXPECT_EQ(ReadAll(y), (std::vector<uint8_t>{1, 1, 1, 1}));
+}
