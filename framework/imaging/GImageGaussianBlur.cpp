@@ -81,12 +81,17 @@ GInStream* GImageGaussianBlur::CreateClone() const
 
 void GImageGaussianBlur::BlurHorizontally(const GScanline& row, std::vector<double>& into) const
 {
-    for (int32_t x = 0; x < mWidth; ++x)
-        for (int32_t c = 0; c < mComponents; ++c) {
-            double v = 0;
-            for (int32_t k = 0; k < mKernelSize; ++k) v += row.Get(x + k, c) * mKernel[k];
-            into[static_cast<size_t>(x) * mComponents + c] = v;
-        }
+    // Sample i of the row and sample i of the result are the same component of pixels k apart.
+    const uint32_t* samples = row.GetSamples();
+    const double* kernel = mKernel.GetData();
+    const int32_t count = mWidth * mComponents;
+    double* out = into.data();
+    for (int32_t i = 0; i < count; ++i) out[i] = 0;
+    for (int32_t k = 0; k < mKernelSize; ++k) {
+        const double w = kernel[k];
+        const uint32_t* s = samples + k * mComponents;
+        for (int32_t i = 0; i < count; ++i) out[i] += s[i] * w;
+    }
 }
 
 bool GImageGaussianBlur::BlurNextRow()

@@ -29,6 +29,7 @@ public:
     /// Writes the low bytes of value, big-endian, at the sample's place in the output row.
     void Set(int32_t x, int32_t component, uint32_t value);
     int32_t GetSampleCount() const { return mSampleCount; }
+    const uint32_t* GetSamples() const { return mSamples; }
 
 private:
     void Release();

@@ -1,0 +1,102 @@
+// Blurring and resampling an 8-bit RGB 4000 x 3000 image, read from memory and delivered in
+// pieces of 64 KB, against OpenCV's GaussianBlur and resize on the same pixels.
+#include "GBuffer.h"
+#include "GImageGaussianBlur.h"
+#include "GImageResampler.h"
+#include "GMemoryInStream.h"
+
+#include <benchmark/benchmark.h>
+#include <opencv2/imgproc.hpp>
+
+#include <random>
+
+namespace {
+
+constexpr int32_t cWidth = 4000;
+constexpr int32_t cHeight = 3000;
+
+const GBuffer& Image()
+{
+    static const GBuffer image = [] {
+        GBuffer b;
+        b.SetLength(cWidth * cHeight * 3);
+        std::mt19937 random(7);
+        for (int32_t i = 0; i < b.GetLength(); ++i) b[i] = static_cast<unsigned char>(random());
+        return b;
+    }();
+    return image;
+}
+
+cv::Mat ImageMat()
+{
+    return cv::Mat(cHeight, cWidth, CV_8UC3, const_cast<unsigned char*>(Image().GetRawData()));
+}
+
+int64_t Drain(GInStream& filter)
+{
+    GBuffer piece;
+    int64_t total = 0;
+    while (filter.Read(piece, 65536) > 0) total += piece.GetLength();
+    return total;
+}
+
+// Radius 1: a 7-tap kernel of standard deviation 1, edges repeated.
+void BM_GaussianBlur_Ours(benchmark::State& state)
+{
+    for (auto _ : state) {
+        GImageGaussianBlur blur(new GMemoryInStream(Image()), GSizeBase<int32_t>(cWidth, cHeight), 3, 8, 1);
+        benchmark::DoNotOptimize(Drain(blur));
+    }
+}
+
+void BM_GaussianBlur_Peer(benchmark::State& state)
+{
+    const cv::Mat in = ImageMat();
+    for (auto _ : state) {
+        cv::Mat out;
+        cv::GaussianBlur(in, out, cv::Size(7, 7), 1, 1, cv::BORDER_REPLICATE);
+        benchmark::DoNotOptimize(out.data);
+    }
+}
+
+void Resample(benchmark::State& state, GImageResampler::ResampleMethod method, int32_t width, int32_t height)
+{
+    for (auto _ : state) {
+        GImageResampler resampler(new GMemoryInStream(Image()), GSizeBase<int32_t>(cWidth, cHeight), 3, 8,
+                                  GSizeBase<int32_t>(width, height), method);
+        benchmark::DoNotOptimize(Drain(resampler));
+    }
+}
+
+void ResamplePeer(benchmark::State& state, int interpolation, int32_t width, int32_t height)
+{
+    const cv::Mat in = ImageMat();
+    for (auto _ : state) {
+        cv::Mat out;
+        cv::resize(in, out, cv::Size(width, height), 0, 0, interpolation);
+        benchmark::DoNotOptimize(out.data);
+    }
+}
+
+// Down to a quarter each way: bilinear (through a block-averaged half size), block averages.
+void BM_ResampleBilinear_Ours(benchmark::State& state) { Resample(state, GImageResampler::cBilinear, 1000, 750); }
+void BM_ResampleBilinear_Peer(benchmark::State& state) { ResamplePeer(state, cv::INTER_LINEAR, 1000, 750); }
+void BM_ResampleBlockAverage_Ours(benchmark::State& state)
+{
+    Resample(state, GImageResampler::cBlockAverage, 1000, 750);
+}
+void BM_ResampleBlockAverage_Peer(benchmark::State& state) { ResamplePeer(state, cv::INTER_AREA, 1000, 750); }
+// Up by a third each way with Catmull-Rom against OpenCV's bicubic.
+void BM_ResampleBicubicUp_Ours(benchmark::State& state) { Resample(state, GImageResampler::cCatmullRom, 5333, 4000); }
+void BM_ResampleBicubicUp_Peer(benchmark::State& state) { ResamplePeer(state, cv::INTER_CUBIC, 5333, 4000); }
+
+} // namespace
+
+BENCHMARK(BM_GaussianBlur_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GaussianBlur_Peer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResampleBilinear_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResampleBilinear_Peer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResampleBlockAverage_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResampleBlockAverage_Peer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResampleBicubicUp_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResampleBicubicUp_Peer)->Unit(benchmark::kMillisecond);
