@@ -46,6 +46,7 @@ fuzz ipc-block-fuzz framework/platform/fuzz
 fuzz mac-resource-fuzz framework/streams/fuzz/macresource
 fuzz sniff-token-fuzz framework/streams/fuzz/sniffing
 fuzz range-fuzz framework/core/fuzz
+fuzz pdf-date-fuzz framework/core/fuzz/pdfdate
 fuzz path-name-fuzz framework/platform/fuzz/pathname
 fuzz geometry-text-fuzz framework/geometry/fuzz
 fuzz outline-fuzz framework/geometry/fuzz

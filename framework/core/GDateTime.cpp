@@ -91,6 +91,61 @@ bool GetShiftSeconds(int32_t relation, int32_t hours, int32_t minutes, GTime64& 
     return true;
 }
 
+/// The last second the runtime's time functions take: 3000-12-31 23:59:59 UTC.
+const int64_t cLastSecond = 32535215999LL;
+
+/// Days from 1970-01-01 to the date in the proleptic Gregorian calendar, for any year; a day
+/// beyond the month's last carries into the next month.
+int64_t DaysFromCivil(int64_t year, int32_t month, int32_t day)
+{
+    year -= month <= 2;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468 + (day - 1);
+}
+
+/// Seconds since 1970-01-01 00:00:00 of the fields read as UTC, month 1 to 12, without the
+/// runtime's range: local fields of a moment at either end of the range may lie outside it.
+int64_t SecondsOf(const Fields& f)
+{
+    return DaysFromCivil(f.year, f.month, f.day) * 86400 + f.hour * 3600LL + f.minute * 60LL + f.second;
+}
+
+/// The UTC fields of seconds since 1970-01-01 00:00:00, for any year that fits the fields.
+Fields FieldsOf(int64_t seconds)
+{
+    int64_t days = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
+    const int64_t rest = seconds - days * 86400;
+    days += 719468;
+    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const int64_t dayOfEra = days - era * 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t monthIndex = (5 * dayOfYear + 2) / 153;
+    const int32_t month = static_cast<int32_t>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+    return {static_cast<int32_t>(dayOfYear - (153 * monthIndex + 2) / 5 + 1), month,
+            static_cast<int32_t>(yearOfEra + era * 400 + (month <= 2)), static_cast<int32_t>(rest / 3600),
+            static_cast<int32_t>(rest / 60 % 60), static_cast<int32_t>(rest % 60)};
+}
+
+/// Local fields minus UTC fields of the moment, to the nearest minute, as the runtime's local
+/// time gives them; +0:00 when it refuses the moment.
+void OffsetAt(GTime64 moment, int32_t& relation, int32_t& hours, int32_t& minutes)
+{
+    relation = 1;
+    hours = 0;
+    minutes = 0;
+    const tm* local = _localtime64(&moment);
+    if (!local) return;
+    const int64_t difference = SecondsOf(FromTm(*local)) - moment;
+    const int64_t total = (difference < 0 ? -difference + 30 : difference + 30) / 60;
+    relation = difference < 0 ? -1 : 1;
+    hours = static_cast<int32_t>(total / 60);
+    minutes = static_cast<int32_t>(total % 60);
+}
+
 /// Appends `value` as printf's "%0<width>u" does.
 void AppendUnsigned(GBuffer& out, uint32_t value, int width)
 {
@@ -116,26 +171,25 @@ bool IsScanSpace(unsigned char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-/// One "%<width>u" of sscanf: white space is skipped, then up to `width` characters, an
-/// optional sign included, at least one of them a digit; a minus negates the value modulo 2^32.
+/// One "%<width>u" of sscanf without its sign: white space is skipped, then up to `width`
+/// digits, at least one.
 bool ScanUnsigned(const unsigned char*& p, const unsigned char* end, int width, uint32_t& value)
 {
     while (p < end && IsScanSpace(*p)) ++p;
     const unsigned char* q = p;
-    int used = 0;
-    bool negative = false;
-    if (q < end && (*q == '+' || *q == '-')) {
-        negative = *q == '-';
-        ++q;
-        ++used;
-    }
     uint32_t v = 0;
-    int digits = 0;
-    for (; q < end && used < width && *q >= '0' && *q <= '9'; ++q, ++used, ++digits) v = v * 10 + (*q - '0');
-    if (digits == 0) return false;
-    value = negative ? 0u - v : v;
+    for (; q < end && q - p < width && *q >= '0' && *q <= '9'; ++q) v = v * 10 + (*q - '0');
+    if (q == p) return false;
+    value = v;
     p = q;
     return true;
+}
+
+/// Whether the next character after white space is a sign, which offset digits never hold.
+bool IsSignNext(const unsigned char* p, const unsigned char* end)
+{
+    while (p < end && IsScanSpace(*p)) ++p;
+    return p < end && (*p == '+' || *p == '-');
 }
 
 } // namespace
@@ -151,7 +205,8 @@ GDateTime::GDateTime(bool now)
     Fields f;
     if (_time64(&value) == -1 || !TimeToUTC(value, f)) return;
     Set(f.day, f.month, f.year, f.hour, f.minute, f.second, true);
-    GetLocalToUTCDifference(mRelationToUTC, mOffsetHours, mOffsetMinutes);
+    // The offset of this very instant: a second reading of the clock may lie past a change.
+    OffsetAt(value, mRelationToUTC, mOffsetHours, mOffsetMinutes);
 }
 
 GDateTime::GDateTime(int32_t day, int32_t month, int32_t year, bool isUTC)
@@ -278,9 +333,12 @@ void GDateTime::GetDateAsString(GString& out, bool inUTC, const GString& pattern
 
 void GDateTime::GetAsPDFDateTime(GBuffer& out) const
 {
+    // Shifted without the runtime, whose range the local fields may leave at either end; a
+    // moment outside the range is written as its fields stand.
     Fields f = GetFields(*this);
-    TranslateUTCToLocal(f.day, f.month, f.year, f.hour, f.minute, f.second, mRelationToUTC, mOffsetHours,
-                        mOffsetMinutes);
+    GTime64 value, shift;
+    if (UTCToTime(f, value) && GetShiftSeconds(mRelationToUTC, mOffsetHours, mOffsetMinutes, shift))
+        f = FieldsOf(value + shift);
     GBuffer text("D:");
     AppendUnsigned(text, static_cast<uint32_t>(f.year), 4);
     for (const int32_t value : {f.month, f.day, f.hour, f.minute, f.second})
@@ -314,8 +372,8 @@ int32_t GDateTime::SetFromPDFDateTime(const GBuffer& text)
     if (zone - p < 4) return 0;
 
     // Writers that printed the year as "19" followed by the years since 1900 give 191xx for
-    // 20xx.
-    const bool fiveDigitYear = p[1] == '9' && p[2] == '1';
+    // 20xx. No year the range holds begins with 191.
+    const bool fiveDigitYear = p[0] == '1' && p[1] == '9' && p[2] == '1';
     uint32_t year = 0;
     uint32_t values[5] = {1, 1, 0, 0, 0};  // month, day, hour, minute, second
     const unsigned char* q = p;
@@ -325,26 +383,35 @@ int32_t GDateTime::SetFromPDFDateTime(const GBuffer& text)
     const uint32_t month = values[0], day = values[1], hour = values[2], minute = values[3], second = values[4];
     if (day - 1 > 30 || month - 1 > 11 || hour > 23 || minute > 59 || second > 59) return 0;
 
-    Fields f = {static_cast<int32_t>(day), static_cast<int32_t>(month),
-                WrapAdd(static_cast<int32_t>(year), fiveDigitYear ? -17100 : 0), static_cast<int32_t>(hour),
-                static_cast<int32_t>(minute), static_cast<int32_t>(second)};
+    int32_t relation = mRelationToUTC;
+    uint32_t offsetHours = 0, offsetMinutes = 0;
     if (zone < end) {
-        int32_t relation = 1;
-        uint32_t offsetHours = 0, offsetMinutes = 0;
+        relation = 1;
         if (*zone != 'Z') {
             relation = *zone == '-' ? -1 : 1;
             const unsigned char* r = zone + 1;
+            if (IsSignNext(r, end)) return 0;
             if (ScanUnsigned(r, end, 2, offsetHours) && r < end && *r == '\'') {
                 ++r;
+                if (IsSignNext(r, end)) return 0;
                 ScanUnsigned(r, end, 2, offsetMinutes);
             }
         }
-        f.hour = WrapAdd(f.hour, -static_cast<int64_t>(relation) * static_cast<int32_t>(offsetHours));
-        f.minute = WrapAdd(f.minute, -static_cast<int64_t>(relation) * static_cast<int32_t>(offsetMinutes));
+    }
+    // The local fields go to UTC outside the runtime, which would refuse local fields beyond its
+    // range; the moment itself must lie within it.
+    const int64_t utc =
+        SecondsOf({static_cast<int32_t>(day), static_cast<int32_t>(month),
+                   static_cast<int32_t>(year) - (fiveDigitYear ? 17100 : 0),
+                   static_cast<int32_t>(hour), static_cast<int32_t>(minute), static_cast<int32_t>(second)}) -
+        relation * (offsetHours * 60LL + offsetMinutes) * 60;
+    if (utc < 0 || utc > cLastSecond) return 0;
+    if (zone < end) {
         mRelationToUTC = relation;
         mOffsetHours = static_cast<int32_t>(offsetHours);
         mOffsetMinutes = static_cast<int32_t>(offsetMinutes);
     }
+    const Fields f = FieldsOf(utc);
     Set(f.day, f.month, f.year, f.hour, f.minute, f.second, true);
     return fiveDigitYear ? 2 : 1;
 }
@@ -411,32 +478,17 @@ void GDateTime::AddTime(int32_t days, int32_t months, int32_t years, int32_t hou
 
 void GDateTime::GetLocalToUTCDifference(int32_t& relation, int32_t& hours, int32_t& minutes)
 {
-    relation = 1;
-    hours = 0;
-    minutes = 0;
     GTime64 now;
-    if (_time64(&now) == -1) return;
-    const tm* utcFields = _gmtime64(&now);
-    if (!utcFields) return;
-    tm utc = *utcFields;  // the runtime keeps one result buffer per thread
-    const tm* localFields = _localtime64(&now);
-    if (!localFields) return;
-    tm local = *localFields;
+    _time64(&now);  // -1 when the clock cannot be read, which the runtime's local time refuses
+    OffsetAt(now, relation, hours, minutes);
+}
 
-    // The UTC fields read as local standard time (tm_isdst 0) lie the standard offset away, so
-    // the difference misses the daylight-saving hour when both moments have it.
-    const GTime64 localValue = _mktime64(&local);
-    const GTime64 utcValue = _mktime64(&utc);
-    if (localValue == -1 || utcValue == -1) return;
-    const double difference = _difftime64(localValue, utcValue);
-    const double rounded = std::fabs(difference) + 0.5;
-    const int32_t wholeHours = static_cast<int32_t>(rounded / 3600);
-    const int32_t restMinutes = static_cast<int32_t>((rounded - wholeHours * 3600.0) / 60);
-    int32_t total = (difference < 0 ? -1 : 1) * (wholeHours * 60 + restMinutes);
-    if (local.tm_isdst == 1 && utc.tm_isdst == 1) total += 60;
-    relation = total < 0 ? -1 : 1;
-    hours = (total < 0 ? -total : total) / 60;
-    minutes = (total < 0 ? -total : total) % 60;
+void GDateTime::GetLocalToUTCDifference(const GDateTime& moment, int32_t& relation, int32_t& hours,
+                                        int32_t& minutes)
+{
+    GTime64 value;
+    if (!UTCToTime(GetFields(moment), value)) value = -1;  // refused as well
+    OffsetAt(value, relation, hours, minutes);
 }
 
 void GDateTime::TranslateUTCToLocal(int32_t& day, int32_t& month, int32_t& year, int32_t& hour, int32_t& minute,

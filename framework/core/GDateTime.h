@@ -78,7 +78,8 @@ public:
     void GetAsPDFDateTime(GBuffer& out) const;
     /// Reads a PDF date ("D:" optional, at least the year, then month, day, hour, minute and
     /// second, then "Z", "+HH'mm'" or "-HH'mm'"). A zone sets the offset; without one the fields
-    /// are UTC and the offset stays. A year written as 191xx stands for 20xx.
+    /// are UTC and the offset stays. A year written as 191xx stands for 20xx. A sign within the
+    /// offset, or a moment outside the range, is rejected.
     /// \returns 0 when rejected (the object unchanged), 1 when read, 2 when read with the year
     /// repaired.
     int32_t SetFromPDFDateTime(const GBuffer& text);
@@ -105,9 +106,13 @@ public:
 
     // Static helpers
 
-    /// The machine's current offset from UTC, daylight saving included; +0:00 when the clock or
+    /// The machine's current offset from UTC, daylight saving included: the runtime's local
+    /// fields of this instant minus its UTC fields, to the nearest minute. +0:00 when the clock or
     /// the zone cannot be read.
     static void GetLocalToUTCDifference(int32_t& relation, int32_t& hours, int32_t& minutes);
+    /// The same at the moment given by the UTC fields of `moment`; +0:00 outside the range.
+    static void GetLocalToUTCDifference(const GDateTime& moment, int32_t& relation, int32_t& hours,
+                                        int32_t& minutes);
     /// Moves the six fields by relation x (offsetHours x 60 + offsetMinutes) minutes, carrying
     /// into the calendar; with the relation negated it turns local fields of that zone into UTC.
     /// The fields stay as they are when the start or the result lies outside the range.

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <time.h>
+#include <vector>
 
 namespace {
 
@@ -225,7 +229,20 @@ INSTANTIATE_TEST_SUITE_P(
         PDFReadCase{"Day32", "D:20150132", 0, {}, {}},
         PDFReadCase{"Hour24", "D:2015010124", 0, {}, {}},
         PDFReadCase{"Minute60", "D:201501012360", 0, {}, {}},
-        PDFReadCase{"Second60", "D:20150101235960", 0, {}, {}}),
+        PDFReadCase{"Second60", "D:20150101235960", 0, {}, {}},
+        PDFReadCase{"SignInsideOffsetHours", "D:2777+-5", 0, {}, {}},
+        PDFReadCase{"SignInsideOffsetMinutes", "D:20150101120000+05'-30'", 0, {}, {}},
+        PDFReadCase{"SignAfterWhiteSpaceInsideOffset", "D:20150101120000- +5'00'", 0, {}, {}},
+        PDFReadCase{"Year2915IsNoFiveDigitYear", "D:29150615100000+02'00'", 1, {2915, 6, 15, 8, 0, 0}, {1, 2, 0}},
+        PDFReadCase{"Year1915IsFiveDigitAndBeforeTheRange", "D:1915", 0, {}, {}},
+        PDFReadCase{"LastSecondOfTheRange", "D:30001231235959Z", 1, {3000, 12, 31, 23, 59, 59}, {1, 0, 0}},
+        PDFReadCase{"LocalAfterTheRangeMomentWithin", "D:30010101005959+01'00'", 1, {3000, 12, 31, 23, 59, 59},
+                    {1, 1, 0}},
+        PDFReadCase{"MomentAfterTheRange", "D:30001231235959-00'01'", 0, {}, {}},
+        PDFReadCase{"FirstSecondOfTheRange", "D:19700101000000", 1, {1970, 1, 1, 0, 0, 0}, cStartOffset},
+        PDFReadCase{"LocalBeforeTheRangeMomentWithin", "D:19691231190000-05'00'", 1, {1970, 1, 1, 0, 0, 0},
+                    {-1, 5, 0}},
+        PDFReadCase{"MomentBeforeTheRange", "D:19691231235959Z", 0, {}, {}}),
     [](const ::testing::TestParamInfo<PDFReadCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GDateTimeTest, PDFWritingUsesTheObjectsZone)
@@ -242,6 +259,8 @@ TEST_F(GDateTimeTest, PDFWritingUsesTheObjectsZone)
         {GDateTime(26, 2, 2015, 13, 30, 0, -1, 0, 0), "D:20150226133000Z"},  // zero offset, either sign
         {GDateTime(26, 2, 2015, 13, 30, 0, 1, 0, 0), "D:20150226133000Z"},
         {GDateTime(31, 12, 2015, 23, 30, 0, -1, 1, 0), "D:20151231233000-01'00'"},
+        {GDateTime(15, 6, 2915, 10, 0, 0, 1, 2, 0), "D:29150615100000+02'00'"},  // 291x: no repair
+        {GDateTime(1, 1, 2919, 0, 0, 0, 1, 0, 0), "D:29190101000000Z"},
     };
     // The zone of the machine takes no part, also on days when its clocks change.
     for (const char* zone : {cUniversal, cBerlin, cNewYork, cKolkata}) {
@@ -509,4 +528,57 @@ TEST_F(GDateTimeTest, ElapsedSecondsCountUp)
 {
     const uint32_t first = GDateTime::ElapsedSeconds();
     EXPECT_GE(GDateTime::ElapsedSeconds(), first);
+}
+
+// ---- the zone table made from Python's zoneinfo (tools/gen-date-zone-table.py)
+
+namespace {
+
+struct ZoneRow
+{
+    std::string label;
+    long long seconds;
+    int offsetMinutes;
+    std::string pdf;
+};
+
+/// The rows of the table; each zone's offsets are checked by a process of its own (GDateTimeZoneChecker).
+void ReadZoneTable(std::vector<ZoneRow>& rows)
+{
+    std::ifstream in(G_DATE_ZONE_TABLE);
+    ASSERT_TRUE(in.good()) << G_DATE_ZONE_TABLE;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string first;
+        fields >> first;
+        if (first == "zone") continue;
+        ZoneRow row;
+        row.label = first;
+        fields >> row.seconds >> row.offsetMinutes >> row.pdf;
+        rows.push_back(row);
+    }
+}
+
+} // namespace
+
+TEST_F(GDateTimeTest, ZoneTableTextsReadAndWriteBackTheSameInstant)
+{
+    std::vector<ZoneRow> rows;
+    ReadZoneTable(rows);
+    ASSERT_GE(rows.size(), 2000u);
+    for (const ZoneRow& row : rows) {
+        SCOPED_TRACE(row.label + " " + std::to_string(row.seconds) + " " + row.pdf);
+        const __time64_t value = row.seconds;
+        const tm* utc = _gmtime64(&value);
+        ASSERT_NE(utc, nullptr);
+        const int32_t magnitude = row.offsetMinutes < 0 ? -row.offsetMinutes : row.offsetMinutes;
+        const Offset offset = {row.offsetMinutes < 0 ? -1 : 1, magnitude / 60, magnitude % 60};
+        GDateTime read(false);
+        ASSERT_EQ(read.SetFromPDFDateTime(GBuffer(row.pdf.c_str())), 1);
+        EXPECT_EQ(UTCOf(read), (Moment{utc->tm_year + 1900, utc->tm_mon + 1, utc->tm_mday, utc->tm_hour, utc->tm_min,
+                                       utc->tm_sec}));
+        EXPECT_EQ(OffsetOf(read), offset);
+        EXPECT_EQ(PDF(read), row.pdf);
+    }
 }
