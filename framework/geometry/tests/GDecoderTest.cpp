@@ -1,5 +1,6 @@
 #include "GDecoder.h"
 #include "GDomainStepper.h"
+#include "GGeometryFunctionTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +9,6 @@
 #include <vector>
 
 namespace {
-
-template <class T>
-GTable<T> Table(std::initializer_list<T> values)
-{
-    GTable<T> t;
-    for (T v : values) t.Append(v);
-    return t;
-}
 
 TEST(GDecoderTest, PDFSampleDecoding)
 {
