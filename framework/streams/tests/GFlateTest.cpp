@@ -1,0 +1,249 @@
+#include "GFlateDecode.h"
+#include "GFlateEncode.h"
+
+#include "GEncodingTestSupport.h"
+#include "GException.h"
+#include "GMemoryInStream.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+/// Text-like data that compresses but not to nothing.
+GBuffer Sample(int32_t n)
+{
+    GBuffer b;
+    b.SetLength(n);
+    uint32_t x = 12345;
+    for (int32_t i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        b[i] = static_cast<unsigned char>((x >> 16) % 16 + 'a');
+    }
+    return b;
+}
+
+GBuffer ReadAll(GInStream& in, int32_t step)
+{
+    GBuffer all, out;
+    while (in.Read(out, step) > 0) all += out;
+    return all;
+}
+
+GBuffer ZLibCompress(const GBuffer& data, int level)
+{
+    uLongf n = compressBound(static_cast<uLong>(data.GetLength()));
+    GBuffer out;
+    out.SetLength(static_cast<int32_t>(n));
+    EXPECT_EQ(compress2(out.GetWritePtr(), &n, data.GetPtr(), static_cast<uLong>(data.GetLength()), level), Z_OK);
+    out.SetLength(static_cast<int32_t>(n));
+    return out;
+}
+
+int32_t ThrownID(GInStream& in)
+{
+    try {
+        ReadAll(in, 4096);
+    } catch (const GException& e) {
+        return e.GetExceptionID();
+    }
+    return 0;
+}
+
+const int32_t cSizes[] = {1, 4096, 102399, 102400, 102401, 204800, 1 << 20};
+
+} // namespace
+
+TEST(GFlateTest, EncoderOutputIsZLibsToo)
+{
+    for (const int32_t size : cSizes) {
+        SCOPED_TRACE(size);
+        const GBuffer data = Sample(size);
+        GMemoryInStream source(data);
+        GFlateEncode encoder(source, 9);
+        const GBuffer packed = ReadAll(encoder, 7000);
+        ASSERT_GE(packed.GetLength(), 2);
+        EXPECT_EQ(packed[0], 0x78);
+        EXPECT_EQ(packed[1], 0xDA);
+        std::vector<unsigned char> back(static_cast<size_t>(size));
+        uLongf n = static_cast<uLongf>(size);
+        ASSERT_EQ(uncompress(back.data(), &n, packed.GetPtr(), static_cast<uLong>(packed.GetLength())), Z_OK);
+        ASSERT_EQ(n, static_cast<uLongf>(size));
+        EXPECT_EQ(back, ToBytes(data));
+    }
+}
+
+TEST(GFlateTest, DecoderReadsZLibsOutputAndRoundTrips)
+{
+    for (const int32_t size : cSizes) {
+        SCOPED_TRACE(size);
+        const GBuffer data = Sample(size);
+        const GBuffer packed = ZLibCompress(data, 6);
+        GMemoryInStream source(packed);
+        GFlateDecode decoder(source);
+        EXPECT_EQ(ReadAll(decoder, 65536), data);
+        GBuffer out;
+        EXPECT_EQ(decoder.Read(out, 1), -1);
+        for (const int32_t level : {-3, 0, 1, 12}) {
+            GMemoryInStream plain(data);
+            GFlateDecode back(new GFlateEncode(plain, level));
+            EXPECT_EQ(ReadAll(back, 100000), data);
+        }
+    }
+}
+
+TEST(GFlateTest, EmptySourcesAndCountsBelowOne)
+{
+    const GBuffer empty;
+    GMemoryInStream s1(empty), s2(empty);
+    GFlateDecode decoder(s1);
+    GFlateEncode encoder(s2, 6);
+    GBuffer out("x");
+    EXPECT_EQ(decoder.Read(out, 10), -1);
+    EXPECT_EQ(encoder.Read(out, 10), -1);
+    const GBuffer data = Sample(100);
+    GMemoryInStream s3(data);
+    GFlateEncode live(s3, 6);
+    out = "x";
+    EXPECT_EQ(live.Read(out, 0), 0);
+    EXPECT_TRUE(out.IsEmpty());
+    const GBuffer packed = ZLibCompress(data, 6);
+    GMemoryInStream s4(packed);
+    GFlateDecode inflating(s4);
+    EXPECT_EQ(inflating.Read(out, 0), -1);
+    EXPECT_EQ(ReadAll(inflating, 10), data);
+}
+
+TEST(GFlateTest, BytesAfterTheZLibDataAreIgnored)
+{
+    const GBuffer data = Sample(5000);
+    for (const char* tail : {"\n", " ", "endstream garbage"}) {
+        GBuffer packed = ZLibCompress(data, 6);
+        packed += tail;
+        GMemoryInStream source(packed);
+        GFlateDecode decoder(source);
+        EXPECT_EQ(ReadAll(decoder, 1000), data);
+    }
+}
+
+TEST(GFlateTest, DamagedDataThrowsInsteadOfPassingForComplete)
+{
+    const GBuffer data = Sample(300000);
+    const GBuffer packed = ZLibCompress(data, 6);
+    struct Case
+    {
+        const char* name;
+        GBuffer bytes;
+        int32_t id;
+    };
+    GBuffer cut(packed.GetPtr(), packed.GetLength() / 2);
+    GBuffer noTrailer(packed.GetPtr(), packed.GetLength() - 2);
+    GBuffer flipped = packed;
+    flipped.GetWritePtr()[packed.GetLength() / 2] ^= 0x55;
+    GBuffer badCheck = packed;
+    badCheck.GetWritePtr()[packed.GetLength() - 1] ^= 0x01;
+    badCheck += "\n";
+    GBuffer notZLib = Sample(1000);
+    const Case cases[] = {
+        {"cut in the middle", cut, 2453},
+        {"cut inside the check value", noTrailer, 2453},
+        {"a damaged byte", flipped, 2455},
+        {"a wrong check value before a line feed", badCheck, 2455},
+        {"not zlib data at all", notZLib, 2455},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GMemoryInStream source(c.bytes);
+        GFlateDecode decoder(source);
+        EXPECT_EQ(ThrownID(decoder), c.id);
+    }
+}
+
+TEST(GFlateTest, PresetDictionaryIsRefused)
+{
+    z_stream z = {};
+    ASSERT_EQ(deflateInit(&z, 6), Z_OK);
+    const unsigned char dictionary[] = "dictionary";
+    ASSERT_EQ(deflateSetDictionary(&z, dictionary, sizeof dictionary), Z_OK);
+    unsigned char input[] = "dictionary dictionary";
+    unsigned char output[200];
+    z.next_in = input;
+    z.avail_in = sizeof input;
+    z.next_out = output;
+    z.avail_out = sizeof output;
+    ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    const GBuffer packed(output, static_cast<int32_t>(z.total_out));
+    deflateEnd(&z);
+    GMemoryInStream source(packed);
+    GFlateDecode decoder(source);
+    EXPECT_EQ(ThrownID(decoder), 2455);
+}
+
+TEST(GFlateTest, ClonesContinueAndResetStartsOver)
+{
+    const GBuffer data = Sample(400000);
+    const GBuffer packed = ZLibCompress(data, 6);
+    GMemoryInStream source(packed);
+    GFlateDecode decoder(source);
+    GBuffer out;
+    ASSERT_EQ(decoder.Read(out, 250000), 250000);
+    GInStream* clone = decoder.CreateClone();
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(ReadAll(*clone, 50000), GBuffer(data.GetPtr() + 250000, 150000));
+    delete clone;
+    EXPECT_EQ(ReadAll(decoder, 50000), GBuffer(data.GetPtr() + 250000, 150000));
+    decoder.Reset();
+    EXPECT_EQ(ReadAll(decoder, 50000), data);
+
+    GMemoryInStream plain(data);
+    GFlateEncode encoder(plain, 9);
+    const GBuffer whole = ReadAll(encoder, 8192);
+    encoder.Reset();
+    GBuffer first;
+    ASSERT_EQ(encoder.Read(first, 10000), 10000);
+    GInStream* encoderClone = encoder.CreateClone();
+    ASSERT_NE(encoderClone, nullptr);
+    GBuffer rest = ReadAll(*encoderClone, 3000);
+    delete encoderClone;
+    first += rest;
+    EXPECT_EQ(first, whole);
+}
+
+/// Gives its data in pieces shorter than asked for.
+class GShortReads : public GInStream
+{
+public:
+    explicit GShortReads(const GBuffer& data) : mData(data) {}
+    GInStream* CreateClone() const override { return nullptr; }
+    int32_t Read(GBuffer& buffer, int32_t count) override
+    {
+        buffer.Clear();
+        const int32_t n = std::min<int32_t>({count, 1000, mData.GetLength() - mAt});
+        if (n <= 0) return -1;
+        buffer.Set(mData.GetPtr() + mAt, n);
+        mAt += n;
+        return n;
+    }
+    void Reset() override { mAt = 0; }
+
+private:
+    GBuffer mData;
+    int32_t mAt = 0;
+};
+
+TEST(GFlateTest, TheEncoderStopsAtTheFirstShortRead)
+{
+    const GBuffer data = Sample(5000);
+    GShortReads source(data);
+    GFlateDecode back(new GFlateEncode(source, 6));
+    EXPECT_EQ(ReadAll(back, 4096), GBuffer(data.GetPtr(), 1000));
+    // The decoder takes short reads as they come.
+    const GBuffer packed = ZLibCompress(Sample(300000), 6);
+    GShortReads pieces(packed);
+    GFlateDecode decoder(pieces);
+    EXPECT_EQ(ReadAll(decoder, 70000), Sample(300000));
+}
