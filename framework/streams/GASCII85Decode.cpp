@@ -5,7 +5,6 @@
 
 namespace {
 
-const int32_t cChunk = 4096;
 const int32_t cInvalidData = 2452;
 const int32_t cUnexpectedEnd = 2453;
 
@@ -17,7 +16,7 @@ GASCII85Decode::GASCII85Decode(GInStream* source) : mSource(source), mOwner(true
 
 GASCII85Decode::GASCII85Decode(const GASCII85Decode& other, GInStream* source)
     : GInStream(other), mSource(source), mOwner(true), mPending(other.mPending), mEnded(other.mEnded),
-      mChunk(other.mChunk), mAt(other.mAt)
+      mInput(other.mInput)
 {
 }
 
@@ -31,20 +30,6 @@ GInStream* GASCII85Decode::CreateClone() const
     GInStream* source = mSource->CreateClone();
     if (!source) return nullptr;
     return new GASCII85Decode(*this, source);
-}
-
-bool GASCII85Decode::GetNextByte(unsigned char& c)
-{
-    if (mAt < 0 || mAt >= mChunk.GetLength()) {
-        if (mSource->Read(mChunk, cChunk) <= 0) {
-            mChunk.Clear();
-            mAt = -1;
-            return false;
-        }
-        mAt = 0;
-    }
-    c = mChunk[mAt++];
-    return true;
 }
 
 int32_t GASCII85Decode::PrepareDataForDecode(unsigned char group[5])
@@ -118,8 +103,7 @@ int32_t GASCII85Decode::Read(GBuffer& buffer, int32_t count)
 void GASCII85Decode::Reset()
 {
     mPending.Clear();
-    mChunk.Clear();
-    mAt = -1;
+    mInput.Clear();
     mEnded = false;
     mSource->Reset();
 }

@@ -4,6 +4,7 @@
 
 #include "GBuffer.h"
 #include "GInStream.h"
+#include "GSourceChunk.h"
 
 #include <cstdint>
 
@@ -32,7 +33,7 @@ private:
     /// The clone's: shares nothing but copies of the state; the source is the clone's own.
     GASCII85Decode(const GASCII85Decode& other, GInStream* source);
 
-    bool GetNextByte(unsigned char& c);
+    bool GetNextByte(unsigned char& c) { return mInput.GetNextByte(*mSource, c); }
     int32_t PrepareDataForDecode(unsigned char group[5]);
     void DecodeBytes(const unsigned char group[5], int32_t n, GBuffer& out);
 
@@ -40,8 +41,7 @@ private:
     bool mOwner;
     GBuffer mPending;
     bool mEnded = false;
-    GBuffer mChunk;
-    int32_t mAt = -1;
+    GSourceChunk mInput{4096};
 };
 
 #endif // FRAMEWORK_STREAMS_GASCII85DECODE_H

@@ -1,16 +1,12 @@
 #include "GRunLengthDecode.h"
 
-namespace {
-const int32_t cChunk = 4096;
-}
-
 GRunLengthDecode::GRunLengthDecode(GInStream& source) : mSource(&source), mOwner(false) {}
 
 GRunLengthDecode::GRunLengthDecode(GInStream* source) : mSource(source), mOwner(true) {}
 
 GRunLengthDecode::GRunLengthDecode(const GRunLengthDecode& other, GInStream* source)
     : GInStream(other), mSource(source), mOwner(true), mPending(other.mPending), mEnded(other.mEnded),
-      mChunk(other.mChunk), mAt(other.mAt)
+      mInput(other.mInput)
 {
 }
 
@@ -24,20 +20,6 @@ GInStream* GRunLengthDecode::CreateClone() const
     GInStream* source = mSource->CreateClone();
     if (!source) return nullptr;
     return new GRunLengthDecode(*this, source);
-}
-
-bool GRunLengthDecode::GetNextByte(unsigned char& c)
-{
-    if (mAt < 0 || mAt >= mChunk.GetLength()) {
-        if (mSource->Read(mChunk, cChunk) <= 0) {
-            mChunk.Clear();
-            mAt = -1;
-            return false;
-        }
-        mAt = 0;
-    }
-    c = mChunk[mAt++];
-    return true;
 }
 
 int32_t GRunLengthDecode::Read(GBuffer& buffer, int32_t count)
@@ -71,8 +53,7 @@ int32_t GRunLengthDecode::Read(GBuffer& buffer, int32_t count)
 void GRunLengthDecode::Reset()
 {
     mPending.Clear();
-    mChunk.Clear();
-    mAt = -1;
+    mInput.Clear();
     mEnded = false;
     mSource->Reset();
 }

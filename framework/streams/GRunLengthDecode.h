@@ -4,6 +4,7 @@
 
 #include "GBuffer.h"
 #include "GInStream.h"
+#include "GSourceChunk.h"
 
 #include <cstdint>
 
@@ -30,14 +31,13 @@ public:
 private:
     GRunLengthDecode(const GRunLengthDecode& other, GInStream* source);
 
-    bool GetNextByte(unsigned char& c);
+    bool GetNextByte(unsigned char& c) { return mInput.GetNextByte(*mSource, c); }
 
     GInStream* mSource;
     bool mOwner;
     GBuffer mPending;
     bool mEnded = false;
-    GBuffer mChunk;
-    int32_t mAt = -1;
+    GSourceChunk mInput{4096};
 };
 
 #endif // FRAMEWORK_STREAMS_GRUNLENGTHDECODE_H

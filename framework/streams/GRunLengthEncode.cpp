@@ -2,7 +2,6 @@
 
 namespace {
 
-const int32_t cChunk = 4096;
 const int32_t cLongestRun = 128;
 const unsigned char cEndOfData = 128;
 
@@ -26,7 +25,7 @@ GRunLengthEncode::GRunLengthEncode(GInStream* source) : mSource(source), mOwner(
 
 GRunLengthEncode::GRunLengthEncode(const GRunLengthEncode& other, GInStream* source)
     : GInStream(other), mSource(source), mOwner(true), mPending(other.mPending), mState(other.mState),
-      mChunk(other.mChunk), mAt(other.mAt)
+      mInput(other.mInput)
 {
 }
 
@@ -40,26 +39,6 @@ GInStream* GRunLengthEncode::CreateClone() const
     GInStream* source = mSource->CreateClone();
     if (!source) return nullptr;
     return new GRunLengthEncode(*this, source);
-}
-
-bool GRunLengthEncode::GetNextByte(unsigned char& c)
-{
-    if (mAt < 0 || mAt >= mChunk.GetLength()) {
-        if (mSource->Read(mChunk, cChunk) <= 0) {
-            mChunk.Clear();
-            mAt = -1;
-            return false;
-        }
-        mAt = 0;
-    }
-    c = mChunk[mAt++];
-    return true;
-}
-
-void GRunLengthEncode::UnreadByte()
-{
-    // The byte given back was the last one taken, so it is always in the current chunk.
-    --mAt;
 }
 
 void GRunLengthEncode::EncodeRun(GBuffer& out)
@@ -109,7 +88,7 @@ void GRunLengthEncode::EncodeRun(GBuffer& out)
         } else if (c == repeated) {
             ++n;
         } else {
-            UnreadByte();
+            mInput.UnreadByte();
             WriteRepeat(repeated, n, out);
             mState = cBetweenRuns;
         }
@@ -133,8 +112,7 @@ int32_t GRunLengthEncode::Read(GBuffer& buffer, int32_t count)
 void GRunLengthEncode::Reset()
 {
     mPending.Clear();
-    mChunk.Clear();
-    mAt = -1;
+    mInput.Clear();
     mState = cBetweenRuns;
     mSource->Reset();
 }

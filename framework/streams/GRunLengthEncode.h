@@ -4,6 +4,7 @@
 
 #include "GBuffer.h"
 #include "GInStream.h"
+#include "GSourceChunk.h"
 
 #include <cstdint>
 
@@ -31,16 +32,14 @@ private:
 
     GRunLengthEncode(const GRunLengthEncode& other, GInStream* source);
 
-    bool GetNextByte(unsigned char& c);
-    void UnreadByte();
+    bool GetNextByte(unsigned char& c) { return mInput.GetNextByte(*mSource, c); }
     void EncodeRun(GBuffer& out);
 
     GInStream* mSource;
     bool mOwner;
     GBuffer mPending;
     State mState = cBetweenRuns;
-    GBuffer mChunk;
-    int32_t mAt = -1;
+    GSourceChunk mInput{4096};
 };
 
 #endif // FRAMEWORK_STREAMS_GRUNLENGTHENCODE_H
