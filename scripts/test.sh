@@ -45,6 +45,7 @@ fuzz text-form-fuzz framework/streams/fuzz
 fuzz ipc-block-fuzz framework/platform/fuzz
 fuzz mac-resource-fuzz framework/streams/fuzz/macresource
 fuzz sniff-token-fuzz framework/streams/fuzz/sniffing
+fuzz stream-filter-fuzz framework/streams/fuzz/filters
 fuzz range-fuzz framework/core/fuzz
 fuzz pdf-date-fuzz framework/core/fuzz/pdfdate
 fuzz path-name-fuzz framework/platform/fuzz/pathname

@@ -1,0 +1,82 @@
+// Feeds arbitrary bytes to every decoding filter; the first byte picks the filter and the size of
+// the reads. Besides not crashing, hanging or allocating beyond the input, a decoder must end, and
+// every encoder's output must decode back to its input.
+#include "GASCII85Decode.h"
+#include "GASCII85Encode.h"
+#include "GException.h"
+#include "GFlateDecode.h"
+#include "GFlateEncode.h"
+#include "GLZWDecode.h"
+#include "GMemoryInStream.h"
+#include "GRunLengthDecode.h"
+#include "GRunLengthEncode.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+const int32_t cFilters = 5;
+
+GInStream* Decoder(int32_t which, GInStream& source)
+{
+    switch (which) {
+    case 0: return new GFlateDecode(source);
+    case 1: return new GASCII85Decode(source);
+    case 2: return new GRunLengthDecode(source);
+    case 3: return new GLZWDecode(source, true);
+    default: return new GLZWDecode(source, false);
+    }
+}
+
+GInStream* Encoder(int32_t which, GInStream& source)
+{
+    switch (which) {
+    case 0: return new GFlateEncode(source, 6);
+    case 1: return new GASCII85Encode(source);
+    case 2: return new GRunLengthEncode(source);
+    default: return nullptr;
+    }
+}
+
+/// Everything the stream delivers, in reads of the given size.
+GBuffer Drain(GInStream& in, int32_t step)
+{
+    GBuffer all, out;
+    int32_t got;
+    while ((got = in.Read(out, step)) > 0) {
+        if (got > step || got != out.GetLength()) abort();
+        all += out;
+    }
+    if (in.Read(out, step) > 0) abort();  // an ended decoder stays ended
+    return all;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0) return 0;
+    const int32_t which = data[0] % cFilters;
+    const int32_t step = 1 + (data[0] / cFilters) * 97;
+    const GBuffer input(data + 1, static_cast<int32_t>(size - 1));
+    {
+        GMemoryInStream source(input);
+        std::unique_ptr<GInStream> decoder(Decoder(which, source));
+        try {
+            Drain(*decoder, step);
+        } catch (const GSimpleException&) {
+            // Damaged data: the decoder refuses it.
+        }
+    }
+    GMemoryInStream plain(input);
+    std::unique_ptr<GInStream> encoder(Encoder(which, plain));
+    if (encoder) {
+        const GBuffer coded = Drain(*encoder, step);
+        GMemoryInStream source(coded);
+        std::unique_ptr<GInStream> decoder(Decoder(which, source));
+        if (!(Drain(*decoder, step) == input)) abort();
+    }
+    return 0;
+}
