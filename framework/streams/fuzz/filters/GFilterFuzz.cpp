@@ -8,8 +8,10 @@
 #include "GFlateEncode.h"
 #include "GLZWDecode.h"
 #include "GMemoryInStream.h"
+#include "GPNGPredictor.h"
 #include "GRunLengthDecode.h"
 #include "GRunLengthEncode.h"
+#include "GTIFFPredictor.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,22 +19,29 @@
 
 namespace {
 
-const int32_t cFilters = 5;
+const int32_t cFilters = 7;
+// Image geometry of the predictors: 5 columns of 3 colours.
+const int32_t cBits[] = {1, 2, 4, 8, 16};
 
-GInStream* Decoder(int32_t which, GInStream& source)
+GInStream* Decoder(int32_t which, int32_t bits, GInStream& source)
 {
     switch (which) {
+    case 5: return new GPNGOptiDecode(source, 5, 3, bits);
+    case 6: return new GTIFFPred2Decode(source, 5, 3, bits);
     case 0: return new GFlateDecode(source);
     case 1: return new GASCII85Decode(source);
     case 2: return new GRunLengthDecode(source);
     case 3: return new GLZWDecode(source, true);
-    default: return new GLZWDecode(source, false);
+    case 4: return new GLZWDecode(source, false);
+    default: return nullptr;
     }
 }
 
-GInStream* Encoder(int32_t which, GInStream& source)
+GInStream* Encoder(int32_t which, int32_t bits, GInStream& source)
 {
     switch (which) {
+    case 5: return new GPNGPaethEncode(source, 5, 3, bits);
+    case 6: return new GTIFFPred2Encode(source, 5, 3, bits);
     case 0: return new GFlateEncode(source, 6);
     case 1: return new GASCII85Encode(source);
     case 2: return new GRunLengthEncode(source);
@@ -60,10 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0) return 0;
     const int32_t which = data[0] % cFilters;
     const int32_t step = 1 + (data[0] / cFilters) * 97;
+    const int32_t bits = cBits[data[0] % 5];
     const GBuffer input(data + 1, static_cast<int32_t>(size - 1));
     {
         GMemoryInStream source(input);
-        std::unique_ptr<GInStream> decoder(Decoder(which, source));
+        std::unique_ptr<GInStream> decoder(Decoder(which, bits, source));
         try {
             Drain(*decoder, step);
         } catch (const GSimpleException&) {
@@ -71,11 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     GMemoryInStream plain(input);
-    std::unique_ptr<GInStream> encoder(Encoder(which, plain));
+    std::unique_ptr<GInStream> encoder(Encoder(which, bits, plain));
     if (encoder) {
         const GBuffer coded = Drain(*encoder, step);
         GMemoryInStream source(coded);
-        std::unique_ptr<GInStream> decoder(Decoder(which, source));
+        std::unique_ptr<GInStream> decoder(Decoder(which, bits, source));
         if (!(Drain(*decoder, step) == input)) abort();
     }
     return 0;
