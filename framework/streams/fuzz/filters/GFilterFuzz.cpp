@@ -3,6 +3,7 @@
 // every encoder's output must decode back to its input.
 #include "GASCII85Decode.h"
 #include "GASCII85Encode.h"
+#include "GBitExpander.h"
 #include "GException.h"
 #include "GFlateDecode.h"
 #include "GFlateEncode.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-const int32_t cFilters = 7;
+const int32_t cFilters = 8;
 // Image geometry of the predictors: 5 columns of 3 colours.
 const int32_t cBits[] = {1, 2, 4, 8, 16};
 
@@ -28,6 +29,7 @@ GInStream* Decoder(int32_t which, int32_t bits, GInStream& source)
     switch (which) {
     case 5: return new GPNGOptiDecode(source, 5, 3, bits);
     case 6: return new GTIFFPred2Decode(source, 5, 3, bits);
+    case 7: return new GBitExpander(source, bits);
     case 0: return new GFlateDecode(source);
     case 1: return new GASCII85Decode(source);
     case 2: return new GRunLengthDecode(source);
