@@ -9,6 +9,7 @@ namespace {
 const int32_t cChunk = 102400;
 const int32_t cZLibProblem = 2455;
 const int32_t cUnexpectedEnd = 2453;
+const int32_t cFirstRoom = 65536;
 
 } // namespace
 
@@ -80,10 +81,21 @@ int32_t GFlateDecode::Read(GBuffer& buffer, int32_t count)
         mState = cInflating;
     }
     if (mState == cEnded) return -1;
-    buffer.SetLength(count);
+    // The buffer grows with what zlib produces, so a large count asks for no memory that the
+    // data does not fill.
+    int32_t capacity = count < cFirstRoom ? count : cFirstRoom;
+    buffer.SetLength(capacity);
     mZ->next_out = buffer.GetWritePtr();
-    mZ->avail_out = static_cast<uInt>(count);
-    while (mState != cEnded && mZ->avail_out > 0) {
+    mZ->avail_out = static_cast<uInt>(capacity);
+    while (mState != cEnded) {
+        if (mZ->avail_out == 0) {
+            if (capacity == count) break;
+            const int32_t produced = capacity;
+            capacity = capacity > count / 2 ? count : 2 * capacity;
+            buffer.SetLength(capacity);
+            mZ->next_out = buffer.GetWritePtr() + produced;
+            mZ->avail_out = static_cast<uInt>(capacity - produced);
+        }
         const int result = inflate(mZ, Z_SYNC_FLUSH);
         if (result == Z_STREAM_END) {
             End();
@@ -103,7 +115,7 @@ int32_t GFlateDecode::Read(GBuffer& buffer, int32_t count)
             throw GSimpleException(cZLibProblem);
         }
     }
-    const int32_t produced = count - static_cast<int32_t>(mZ->avail_out);
+    const int32_t produced = capacity - static_cast<int32_t>(mZ->avail_out);
     buffer.SetLength(produced);
     mPosition += produced;
     return produced > 0 ? produced : -1;

@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -116,6 +117,15 @@ TEST(GFlateTest, EmptySourcesAndCountsBelowOne)
     GFlateDecode inflating(s4);
     EXPECT_EQ(inflating.Read(out, 0), -1);
     EXPECT_EQ(ReadAll(inflating, 10), data);
+
+    // A count far beyond the data takes memory after the data, not after the count.
+    const GBuffer big = Sample(300000);
+    const GBuffer bigPacked = ZLibCompress(big, 6);
+    GMemoryInStream s5(bigPacked);
+    GFlateDecode whole(s5);
+    EXPECT_EQ(whole.Read(out, INT32_MAX), big.GetLength());
+    EXPECT_EQ(out, big);
+    EXPECT_LT(out.GetAllocatedLength(), 2 * big.GetLength());
 }
 
 TEST(GFlateTest, BytesAfterTheZLibDataAreIgnored)
