@@ -3,6 +3,7 @@
 #include "GBuffer.h"
 #include "GException.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -133,14 +134,24 @@ int32_t GLZWDecode::Read(GBuffer& buffer, int32_t count)
     buffer.Clear();
     if (mEnded && mStringPending == 0) return -1;
     if (count < 1) return 0;
-    buffer.SetLength(count);
-    mOut = buffer.GetWritePtr();
+    // The buffer grows with the output, always by room for the longest string, so a large count
+    // asks for no memory that the data does not fill.
     mWritten = 0;
-    mRequested = count;
+    mRequested = 0;
+    auto makeRoom = [&]() {
+        if (mRequested == count || mRequested - mWritten >= cTableSize) return;
+        const int64_t wanted = std::max<int64_t>(2 * static_cast<int64_t>(mRequested), mWritten + cTableSize);
+        mRequested = wanted < count ? static_cast<int32_t>(wanted) : count;
+        buffer.SetLength(mRequested);
+        mOut = buffer.GetWritePtr();
+    };
     try {
+        makeRoom();
         if (!mInitialized) InitializeDecoder();
         GetDataFromOutputBuffer();
-        while (mWritten < mRequested && !mEnded) {
+        while (!mEnded) {
+            makeRoom();
+            if (mWritten >= mRequested) break;
             const int32_t code = GetCode();
             if (code == cEnd) {
                 mEnded = true;

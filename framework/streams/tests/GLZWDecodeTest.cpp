@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 namespace {
@@ -102,4 +103,11 @@ TEST(GLZWDecodeTest, AStripWrittenByLibTiffGivesItsPixels)
     EXPECT_EQ(head, pixels);
     decoder.Reset();
     EXPECT_EQ(Drain(decoder, 4096), pixels);
+
+    // A count far beyond the data takes memory after the data, not after the count.
+    decoder.Reset();
+    GBuffer whole;
+    EXPECT_EQ(decoder.Read(whole, INT32_MAX), pixels.GetLength());
+    EXPECT_EQ(whole, pixels);
+    EXPECT_LT(whole.GetAllocatedLength(), 4 * pixels.GetLength());
 }
