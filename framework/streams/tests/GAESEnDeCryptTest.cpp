@@ -1,0 +1,314 @@
+#include "GAESEnDeCrypt.h"
+
+#include "GCipherTestSupport.h"
+#include "GCryptLibrary.h"
+#include "GExceptionTestSupport.h"
+#include "GMemoryInStream.h"
+#include "rijndael.h"
+
+#include <gcrypt.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+using AES = GAESEnDeCrypt;
+
+GBuffer Filtered(const GBuffer& input, const GBuffer& key, AES::AESDirection direction, AES::AESMode mode,
+            const GBuffer& initVector = GBuffer(), int32_t chunk = 4096)
+{
+    GMemoryInStream source(input);
+    AES filter(source, key, direction, mode, initVector);
+    return ReadAll(filter, chunk);
+}
+
+const char* const kSp800Plaintext = "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
+                                    "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710";
+const char* const kSp800InitVector = "000102030405060708090a0b0c0d0e0f";
+
+struct CbcCase
+{
+    const char* name;
+    const char* key;
+    const char* ciphertext;
+};
+
+// SP 800-38A F.2.1, F.2.3 and F.2.5.
+const CbcCase kSp800Cbc[] = {
+    {"CBC_AES128", "2b7e151628aed2a6abf7158809cf4f3c",
+     "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b273bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7"},
+    {"CBC_AES192", "8e73b0f7da0e6452c810f32b809079e562f8ead2522c6b7b",
+     "4f021db243bc633d7178183a9fa071e8b4d9ada9ad7dedf4e5e738763f69145a571b242012fb7ae07fa9baac3df102e008b0e27988598881d920a9e64f5615cd"},
+    {"CBC_AES256", "603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4",
+     "f58c4c04d6e5f1ba779eabfb5f7bfbd69cfc4e967edb808d679f777bc6702c7d39f23369a9d9bacfa530e26304231461b2eb05e2c39be9fcda6c19078c6a9d1b"},
+};
+
+class GAESSp800Test : public ::testing::TestWithParam<CbcCase>
+{
+};
+
+TEST_P(GAESSp800Test, EncryptsToTheVectorsAfterTheInitVectorAndBack)
+{
+    const CbcCase& c = GetParam();
+    const GBuffer key = Hex(c.key);
+    const GBuffer encrypted = Filtered(Hex(kSp800Plaintext), key, AES::cEncrypt, AES::cCBC, Hex(kSp800InitVector));
+    ASSERT_EQ(encrypted.GetLength(), 16 + 64 + 16);  // the vector, four blocks, a whole padding block
+    EXPECT_EQ(HexOf(encrypted.GetSubBuffer(0, 80)), std::string(kSp800InitVector) + c.ciphertext);
+    EXPECT_EQ(HexOf(Filtered(encrypted, key, AES::cDecrypt, AES::cCBC)), kSp800Plaintext);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vectors, GAESSp800Test, ::testing::ValuesIn(kSp800Cbc),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GAESEnDeCryptTest, OutputLengthsOfEmptyAndWholeBlockPlaintexts)
+{
+    const GBuffer key(Hex("000102030405060708090a0b0c0d0e0f"));
+    EXPECT_EQ(Filtered(GBuffer(), key, AES::cEncrypt, AES::cCBC).GetLength(), 32);
+    EXPECT_EQ(Filtered(GBuffer(), key, AES::cEncrypt, AES::cECB).GetLength(), 16);
+    EXPECT_EQ(Filtered(GBuffer("0123456789abcdef"), key, AES::cEncrypt, AES::cECB).GetLength(), 32);
+}
+
+TEST(GAESEnDeCryptTest, GeneratedInitVectorsDifferAndComeFirst)
+{
+    const GBuffer key(Hex("000102030405060708090a0b0c0d0e0f"));
+    GBuffer plain("same plaintext"), first, second;
+    GMemoryInStream a(plain), b(plain);
+    AES one(a, key, AES::cEncrypt, AES::cCBC, GBuffer());
+    AES two(b, key, AES::cEncrypt, AES::cCBC, GBuffer());
+    one.GetInitVector(first);
+    two.GetInitVector(second);
+    ASSERT_EQ(first.GetLength(), 16);
+    EXPECT_NE(HexOf(first), HexOf(second));
+    const GBuffer out = ReadAll(one);
+    EXPECT_EQ(HexOf(out.GetSubBuffer(0, 16)), HexOf(first));
+    // Reset uses the same vector again and gives the same bytes.
+    one.Reset();
+    EXPECT_EQ(HexOf(ReadAll(one, 5)), HexOf(out));
+}
+
+// The filter's output for every plaintext length from 0 to 40, in both modes and all key sizes,
+// read in random sizes and decrypted back the same way.
+TEST(GAESEnDeCryptTest, RoundTripsEveryLengthWithRandomReadSizes)
+{
+    std::mt19937 random(7);
+    for (int keyBytes : {16, 24, 32}) {
+        for (AES::AESMode mode : {AES::cECB, AES::cCBC}) {
+            for (int length = 0; length <= 40; ++length) {
+                GBuffer key, plain;
+                for (int i = 0; i < keyBytes; ++i) key += static_cast<unsigned char>(random());
+                for (int i = 0; i < length; ++i) plain += static_cast<unsigned char>(random());
+                GMemoryInStream source(plain);
+                AES encrypt(source, key, AES::cEncrypt, mode, GBuffer());
+                const GBuffer encrypted = ReadAllInRandomSizes(encrypt, length * 3 + keyBytes);
+                ASSERT_EQ(encrypted.GetLength(), (mode == AES::cCBC ? 16 : 0) + (length / 16 + 1) * 16);
+                GMemoryInStream cipherSource(encrypted);
+                AES decrypt(cipherSource, key, AES::cDecrypt, mode, GBuffer());
+                ASSERT_EQ(HexOf(ReadAllInRandomSizes(decrypt, length + 1000)), HexOf(plain))
+                    << keyBytes << " " << mode << " " << length;
+            }
+        }
+    }
+}
+
+// A source that delivers a few bytes a read and ends with 0 is read to its end all the same.
+TEST(GAESEnDeCryptTest, SourcesWithShortReadsAndAZeroEnd)
+{
+    const GBuffer key(Hex("2b7e151628aed2a6abf7158809cf4f3c"));
+    const GBuffer plain = Hex(kSp800Plaintext);
+    const GBuffer expected = Filtered(plain, key, AES::cEncrypt, AES::cCBC, Hex(kSp800InitVector));
+    GTrickleInStream trickle(plain, 3);
+    AES encrypt(trickle, key, AES::cEncrypt, AES::cCBC, Hex(kSp800InitVector));
+    EXPECT_EQ(HexOf(ReadAll(encrypt, 7)), HexOf(expected));
+    GTrickleInStream cipherTrickle(expected, 5);
+    AES decrypt(cipherTrickle, key, AES::cDecrypt, AES::cCBC, GBuffer());
+    EXPECT_EQ(HexOf(ReadAll(decrypt, 11)), HexOf(plain));
+}
+
+TEST(GAESEnDeCryptTest, RandomDataAgreesWithLibgcryptInBothModes)
+{
+    GCryptLibrary::Initialize();
+    std::mt19937 random(2026);
+    for (int keyBytes : {16, 24, 32}) {
+        for (int mode : {GCRY_CIPHER_MODE_ECB, GCRY_CIPHER_MODE_CBC}) {
+            GBuffer key, iv, plain;
+            for (int i = 0; i < keyBytes; ++i) key += static_cast<unsigned char>(random());
+            for (int i = 0; i < 16; ++i) iv += static_cast<unsigned char>(random());
+            const int length = 16 * (1 + static_cast<int>(random() % 200));
+            for (int i = 0; i < length; ++i) plain += static_cast<unsigned char>(random());
+            const bool cbc = mode == GCRY_CIPHER_MODE_CBC;
+            const GBuffer ours = Filtered(plain, key, AES::cEncrypt, cbc ? AES::cCBC : AES::cECB, iv, 1000);
+
+            gcry_cipher_hd_t handle;
+            const int algorithm =
+                keyBytes == 16 ? GCRY_CIPHER_AES128 : keyBytes == 24 ? GCRY_CIPHER_AES192 : GCRY_CIPHER_AES256;
+            ASSERT_EQ(gcry_cipher_open(&handle, algorithm, mode, 0), 0u);
+            gcry_cipher_setkey(handle, key.GetPtr(), static_cast<size_t>(keyBytes));
+            if (cbc) gcry_cipher_setiv(handle, iv.GetPtr(), 16);
+            GBuffer theirs;
+            theirs.SetLength(length);
+            gcry_cipher_encrypt(handle, theirs.GetWritePtr(), static_cast<size_t>(length), plain.GetPtr(),
+                                static_cast<size_t>(length));
+            gcry_cipher_close(handle);
+            // Ours adds the vector in front and one block of padding behind.
+            EXPECT_EQ(HexOf(ours.GetSubBuffer(cbc ? 16 : 0, length)), HexOf(theirs)) << keyBytes << " " << mode;
+        }
+    }
+}
+
+TEST(GAESEnDeCryptTest, ACloneGoesOnWhereTheFilterStands)
+{
+    const GBuffer key(Hex("000102030405060708090a0b0c0d0e0f"));
+    GBuffer plain;
+    for (int i = 0; i < 100; ++i) plain += static_cast<unsigned char>(i);
+    const GBuffer encrypted = Filtered(plain, key, AES::cEncrypt, AES::cCBC, Hex(kSp800InitVector));
+    for (AES::AESDirection direction : {AES::cEncrypt, AES::cDecrypt}) {
+        const GBuffer& input = direction == AES::cEncrypt ? plain : encrypted;
+        GMemoryInStream source(input);
+        AES filter(source, key, direction, AES::cCBC, Hex(kSp800InitVector));
+        GBuffer head;
+        filter.Read(head, 37);
+        std::unique_ptr<GInStream> clone(filter.CreateClone());
+        ASSERT_NE(clone, nullptr);
+        EXPECT_EQ(HexOf(ReadAll(*clone, 9)), HexOf(ReadAll(filter, 13)));
+    }
+}
+
+struct ErrorCase
+{
+    const char* name;
+    int32_t keyLength;
+    AES::AESDirection direction;
+    AES::AESMode mode;
+    const char* initVector;
+    const char* data;  // hex; decrypted data is checked in Read
+    int32_t atConstruction;
+    int32_t atRead;
+};
+
+// Data of 16 bytes of value 0x11 decrypt with the all-zero key to bytes that are not padding.
+const ErrorCase kErrors[] = {
+    {"KeyOf15", 15, AES::cEncrypt, AES::cECB, "", "", 2463, 0},
+    {"KeyOf17", 17, AES::cDecrypt, AES::cCBC, "", "", 2463, 0},
+    {"KeyOf33", 33, AES::cEncrypt, AES::cCBC, "", "", 2463, 0},
+    {"EmptyKey", 0, AES::cEncrypt, AES::cECB, "", "", 2463, 0},
+    {"VectorOf15", 16, AES::cEncrypt, AES::cCBC, "000102030405060708090a0b0c0d0e", "", 2462, 0},
+    {"VectorOf17", 16, AES::cEncrypt, AES::cCBC, "000102030405060708090a0b0c0d0e0f10", "", 2462, 0},
+    {"TruncatedVectorInData", 16, AES::cDecrypt, AES::cCBC, "", "0001020304", 2452, 0},
+    {"PartialBlockECB", 16, AES::cDecrypt, AES::cECB, "", "00112233445566778899aabbccddeeff0011", 0, 2453},
+    {"PartialBlockCBC", 16, AES::cDecrypt, AES::cCBC, "", "000102030405060708090a0b0c0d0e0f00112233", 0, 2453},
+    {"NoBlockAfterVector", 16, AES::cDecrypt, AES::cCBC, "", "000102030405060708090a0b0c0d0e0f", 0, 2453},
+    {"EmptyECBData", 16, AES::cDecrypt, AES::cECB, "", "", 0, 2453},
+    {"BadPadding", 16, AES::cDecrypt, AES::cECB, "", "11111111111111111111111111111111", 0, 2452},
+};
+
+class GAESErrorTest : public ::testing::TestWithParam<ErrorCase>
+{
+};
+
+TEST_P(GAESErrorTest, ThrowsItsMessageIDWhereItIsFound)
+{
+    const ErrorCase& c = GetParam();
+    GBuffer key;
+    for (int32_t i = 0; i < c.keyLength; ++i) key += static_cast<unsigned char>(0);
+    const GBuffer data = Hex(c.data);
+    GMemoryInStream source(data);
+    std::unique_ptr<AES> filter;
+    EXPECT_EQ(ExceptionIDOf([&] { filter.reset(new AES(source, key, c.direction, c.mode, Hex(c.initVector))); }),
+              c.atConstruction);
+    if (filter == nullptr) return;
+    GBuffer out;
+    EXPECT_EQ(ExceptionIDOf([&] { ReadAll(*filter); }), c.atRead);
+    // The filter keeps refusing; it never reports the bad data as an end.
+    EXPECT_EQ(ExceptionIDOf([&] { filter->Read(out, 16); }), c.atRead);
+    EXPECT_TRUE(out.IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GAESErrorTest, ::testing::ValuesIn(kErrors),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every wrong last byte and every wrong byte inside otherwise good padding is refused, and no
+// byte of the bad block comes out, also when the caller asks for less than a block.
+TEST(GAESEnDeCryptTest, PaddingIsCheckedBeforeItsBlockIsGivenOut)
+{
+    const GBuffer key(Hex("000102030405060708090a0b0c0d0e0f"));
+    unsigned long keys[RKLENGTH(128)];
+    const int rounds = rijndaelSetupEncrypt(keys, key.GetPtr(), 128);
+    auto blockOf = [&](const GBuffer& plainBlock) {
+        GBuffer block;
+        block.SetLength(16);
+        rijndaelEncrypt(keys, rounds, plainBlock.GetPtr(), block.GetWritePtr());
+        return block;
+    };
+    for (int last = 0; last < 256; ++last) {
+        GBuffer plainBlock = Hex("000102030405060708090a0b0c0d0e0f");
+        for (int i = 0; i < 16; ++i) plainBlock[i] = static_cast<unsigned char>(last);
+        plainBlock[3] = 0x42;  // good padding for 1..12 only
+        GBuffer data = Hex("00112233445566778899aabbccddeeff");  // a first, good block
+        data += blockOf(plainBlock);
+        GMemoryInStream source(data);
+        AES filter(source, key, AES::cDecrypt, AES::cECB, GBuffer());
+        GBuffer out, first;
+        filter.Read(first, 16);
+        const bool good = last >= 1 && last <= 12;
+        EXPECT_EQ(ExceptionIDOf([&] { filter.Read(out, 3); }), good ? 0 : 2452) << last;
+        if (!good) {
+            EXPECT_TRUE(out.IsEmpty()) << last;
+        }
+    }
+}
+
+// openssl, a second implementation in a second process, decrypts what the filter encrypted.
+TEST(GAESEnDeCryptTest, OpensslDecryptsTheOutput)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "openssl is a program of the build machine";
+#else
+    if (std::system("openssl version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no openssl";
+    const std::string keyHex = "2b7e151628aed2a6abf7158809cf4f3c";
+    std::mt19937 random(12);
+    for (int length = 0; length <= 40; ++length) {
+        GBuffer plain;
+        for (int i = 0; i < length; ++i) plain += static_cast<unsigned char>(random());
+        GMemoryInStream source(plain);
+        AES encrypt(source, Hex(keyHex), AES::cEncrypt, AES::cCBC, GBuffer());
+        GBuffer iv;
+        encrypt.GetInitVector(iv);
+        const GBuffer encrypted = ReadAllInRandomSizes(encrypt, static_cast<uint32_t>(length));
+        const std::string in = testing::TempDir() + "aes-in.bin", out = testing::TempDir() + "aes-out.bin";
+        FILE* f = std::fopen(in.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(encrypted.GetPtr() + 16, 1, static_cast<size_t>(encrypted.GetLength() - 16), f);
+        std::fclose(f);
+        const std::string command = "openssl enc -d -aes-128-cbc -K " + keyHex + " -iv " + HexOf(iv) + " -in " + in +
+                                    " -out " + out;
+        ASSERT_EQ(std::system(command.c_str()), 0) << length;
+        f = std::fopen(out.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        GBuffer decrypted;
+        int ch;
+        while ((ch = std::fgetc(f)) != EOF) decrypted += static_cast<unsigned char>(ch);
+        std::fclose(f);
+        EXPECT_EQ(HexOf(decrypted), HexOf(plain)) << length;
+
+        // And the filter decrypts openssl's encryption of the same bytes with that vector.
+        f = std::fopen(in.c_str(), "wb");
+        std::fwrite(plain.GetPtr(), 1, static_cast<size_t>(plain.GetLength()), f);
+        std::fclose(f);
+        const std::string encryptCommand = "openssl enc -aes-128-cbc -K " + keyHex + " -iv " + HexOf(iv) + " -in " +
+                                           in + " -out " + out;
+        ASSERT_EQ(std::system(encryptCommand.c_str()), 0);
+        f = std::fopen(out.c_str(), "rb");
+        GBuffer theirs = iv;
+        while ((ch = std::fgetc(f)) != EOF) theirs += static_cast<unsigned char>(ch);
+        std::fclose(f);
+        EXPECT_EQ(HexOf(theirs), HexOf(encrypted)) << length;
+    }
+#endif
+}
+
+} // namespace
