@@ -93,10 +93,6 @@ constexpr Tables MakeTables()
 }
 
 constexpr Tables kTables = MakeTables();
-constexpr auto& Te0 = kTables.encrypt[0];
-constexpr auto& Te1 = kTables.encrypt[1];
-constexpr auto& Te2 = kTables.encrypt[2];
-constexpr auto& Te3 = kTables.encrypt[3];
 constexpr auto& Td0 = kTables.decrypt[0];
 constexpr auto& Td1 = kTables.decrypt[1];
 constexpr auto& Td2 = kTables.decrypt[2];
@@ -145,6 +141,39 @@ int RoundsOf(int keyBits)
     }
 }
 
+using TTables = std::array<std::array<uint32_t, 256>, 4>;
+
+// The cipher (kStep 1) and the equivalent inverse cipher (kStep 3) differ only in their tables and
+// in the direction of the row shift: ShiftRows gives column c its row-n byte from column c + n,
+// InvShiftRows from column c - n, that is c + 3n modulo 4. The last round has no MixColumns.
+template <int kStep>
+void RunBlock(const TTables& t, const std::array<uint8_t, 256>& sbox, const unsigned long* rk, int rounds,
+              const unsigned char* in, unsigned char* out)
+{
+    uint32_t s[4], next[4];
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c) s[c] = Load(in + 4 * c) ^ static_cast<uint32_t>(rk[c]);
+    for (int r = 1; r < rounds; ++r) {
+        rk += 4;
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c) {
+            next[c] = t[0][s[c] >> 24] ^ t[1][(s[(c + kStep) & 3] >> 16) & 0xff] ^
+                      t[2][(s[(c + 2 * kStep) & 3] >> 8) & 0xff] ^ t[3][s[(c + 3 * kStep) & 3] & 0xff] ^
+                      static_cast<uint32_t>(rk[c]);
+        }
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c) s[c] = next[c];
+    }
+    rk += 4;
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c) {
+        Store(Word(sbox[s[c] >> 24], sbox[(s[(c + kStep) & 3] >> 16) & 0xff], sbox[(s[(c + 2 * kStep) & 3] >> 8) & 0xff],
+                   sbox[s[(c + 3 * kStep) & 3] & 0xff]) ^
+                  static_cast<uint32_t>(rk[c]),
+              out + 4 * c);
+    }
+}
+
 } // namespace
 
 int rijndaelSetupEncrypt(unsigned long* roundKeys, const unsigned char* key, int keyBits)
@@ -187,72 +216,14 @@ int rijndaelSetupDecrypt(unsigned long* roundKeys, const unsigned char* key, int
     return rounds;
 }
 
-void rijndaelEncrypt(const unsigned long* rk, int rounds, const unsigned char plaintext[16],
+void rijndaelEncrypt(const unsigned long* roundKeys, int rounds, const unsigned char plaintext[16],
                      unsigned char ciphertext[16])
 {
-    uint32_t s0 = Load(plaintext) ^ static_cast<uint32_t>(rk[0]);
-    uint32_t s1 = Load(plaintext + 4) ^ static_cast<uint32_t>(rk[1]);
-    uint32_t s2 = Load(plaintext + 8) ^ static_cast<uint32_t>(rk[2]);
-    uint32_t s3 = Load(plaintext + 12) ^ static_cast<uint32_t>(rk[3]);
-    for (int r = 1; r < rounds; ++r) {
-        rk += 4;
-        // ShiftRows moves row n of column c to column c - n: column c takes its row-n byte from
-        // column c + n.
-        const uint32_t t0 = Te0[s0 >> 24] ^ Te1[(s1 >> 16) & 0xff] ^ Te2[(s2 >> 8) & 0xff] ^ Te3[s3 & 0xff] ^
-                            static_cast<uint32_t>(rk[0]);
-        const uint32_t t1 = Te0[s1 >> 24] ^ Te1[(s2 >> 16) & 0xff] ^ Te2[(s3 >> 8) & 0xff] ^ Te3[s0 & 0xff] ^
-                            static_cast<uint32_t>(rk[1]);
-        const uint32_t t2 = Te0[s2 >> 24] ^ Te1[(s3 >> 16) & 0xff] ^ Te2[(s0 >> 8) & 0xff] ^ Te3[s1 & 0xff] ^
-                            static_cast<uint32_t>(rk[2]);
-        const uint32_t t3 = Te0[s3 >> 24] ^ Te1[(s0 >> 16) & 0xff] ^ Te2[(s1 >> 8) & 0xff] ^ Te3[s2 & 0xff] ^
-                            static_cast<uint32_t>(rk[3]);
-        s0 = t0;
-        s1 = t1;
-        s2 = t2;
-        s3 = t3;
-    }
-    rk += 4;
-    // The last round has no MixColumns.
-    Store(Word(Sbox[s0 >> 24], Sbox[(s1 >> 16) & 0xff], Sbox[(s2 >> 8) & 0xff], Sbox[s3 & 0xff]) ^
-              static_cast<uint32_t>(rk[0]), ciphertext);
-    Store(Word(Sbox[s1 >> 24], Sbox[(s2 >> 16) & 0xff], Sbox[(s3 >> 8) & 0xff], Sbox[s0 & 0xff]) ^
-              static_cast<uint32_t>(rk[1]), ciphertext + 4);
-    Store(Word(Sbox[s2 >> 24], Sbox[(s3 >> 16) & 0xff], Sbox[(s0 >> 8) & 0xff], Sbox[s1 & 0xff]) ^
-              static_cast<uint32_t>(rk[2]), ciphertext + 8);
-    Store(Word(Sbox[s3 >> 24], Sbox[(s0 >> 16) & 0xff], Sbox[(s1 >> 8) & 0xff], Sbox[s2 & 0xff]) ^
-              static_cast<uint32_t>(rk[3]), ciphertext + 12);
+    RunBlock<1>(kTables.encrypt, Sbox, roundKeys, rounds, plaintext, ciphertext);
 }
 
-void rijndaelDecrypt(const unsigned long* rk, int rounds, const unsigned char ciphertext[16],
+void rijndaelDecrypt(const unsigned long* roundKeys, int rounds, const unsigned char ciphertext[16],
                      unsigned char plaintext[16])
 {
-    uint32_t s0 = Load(ciphertext) ^ static_cast<uint32_t>(rk[0]);
-    uint32_t s1 = Load(ciphertext + 4) ^ static_cast<uint32_t>(rk[1]);
-    uint32_t s2 = Load(ciphertext + 8) ^ static_cast<uint32_t>(rk[2]);
-    uint32_t s3 = Load(ciphertext + 12) ^ static_cast<uint32_t>(rk[3]);
-    for (int r = 1; r < rounds; ++r) {
-        rk += 4;
-        // InvShiftRows moves row n of column c to column c + n.
-        const uint32_t t0 = Td0[s0 >> 24] ^ Td1[(s3 >> 16) & 0xff] ^ Td2[(s2 >> 8) & 0xff] ^ Td3[s1 & 0xff] ^
-                            static_cast<uint32_t>(rk[0]);
-        const uint32_t t1 = Td0[s1 >> 24] ^ Td1[(s0 >> 16) & 0xff] ^ Td2[(s3 >> 8) & 0xff] ^ Td3[s2 & 0xff] ^
-                            static_cast<uint32_t>(rk[1]);
-        const uint32_t t2 = Td0[s2 >> 24] ^ Td1[(s1 >> 16) & 0xff] ^ Td2[(s0 >> 8) & 0xff] ^ Td3[s3 & 0xff] ^
-                            static_cast<uint32_t>(rk[2]);
-        const uint32_t t3 = Td0[s3 >> 24] ^ Td1[(s2 >> 16) & 0xff] ^ Td2[(s1 >> 8) & 0xff] ^ Td3[s0 & 0xff] ^
-                            static_cast<uint32_t>(rk[3]);
-        s0 = t0;
-        s1 = t1;
-        s2 = t2;
-        s3 = t3;
-    }
-    rk += 4;
-    Store(Word(InvSbox[s0 >> 24], InvSbox[(s3 >> 16) & 0xff], InvSbox[(s2 >> 8) & 0xff], InvSbox[s1 & 0xff]) ^
-              static_cast<uint32_t>(rk[0]), plaintext);
-    Store(Word(InvSbox[s1 >> 24], InvSbox[(s0 >> 16) & 0xff], InvSbox[(s3 >> 8) & 0xff], InvSbox[s2 & 0xff]) ^
-              static_cast<uint32_t>(rk[1]), plaintext + 4);
-    Store(Word(InvSbox[s2 >> 24], InvSbox[(s1 >> 16) & 0xff], InvSbox[(s0 >> 8) & 0xff], InvSbox[s3 & 0xff]) ^
-              static_cast<uint32_t>(rk[2]), plaintext + 8);
-    Store(Word(InvSbox[s3 >> 24], InvSbox[(s2 >> 16) & 0xff], InvSbox[(s1 >> 8) & 0xff], InvSbox[s0 & 0xff]) ^
-              static_cast<uint32_t>(rk[3]), plaintext + 12);
+    RunBlock<3>(kTables.decrypt, InvSbox, roundKeys, rounds, ciphertext, plaintext);
 }
