@@ -262,6 +262,29 @@ TEST(GAESEnDeCryptTest, PaddingIsCheckedBeforeItsBlockIsGivenOut)
     }
 }
 
+// Damaged data of every length either decrypts or is refused with one of the two data errors.
+TEST(GAESEnDeCryptTest, RandomDataIsDecryptedOrRefusedCleanly)
+{
+    std::mt19937 random(99);
+    const GBuffer key(Hex("000102030405060708090a0b0c0d0e0f"));
+    for (AES::AESMode mode : {AES::cECB, AES::cCBC}) {
+        for (int length = 0; length < 120; ++length) {
+            GBuffer data;
+            for (int i = 0; i < length; ++i) data += static_cast<unsigned char>(random());
+            GMemoryInStream source(data);
+            const int32_t id = ExceptionIDOf([&] {
+                AES filter(source, key, AES::cDecrypt, mode, GBuffer());
+                const GBuffer plain = ReadAllInRandomSizes(filter, static_cast<uint32_t>(length));
+                EXPECT_LE(plain.GetLength(), length);
+            });
+            EXPECT_TRUE(id == 0 || id == 2452 || id == 2453) << length << " " << id;
+            if (length % 16 != 0 && !(mode == AES::cCBC && length < 16)) {
+                EXPECT_EQ(id, 2453) << length;
+            }
+        }
+    }
+}
+
 // openssl, a second implementation in a second process, decrypts what the filter encrypted.
 TEST(GAESEnDeCryptTest, OpensslDecryptsTheOutput)
 {
