@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes small PNG files of known pixels for the PNG predictor tests.
 
-Each image is filtered row by row as the PNG specification defines (filter types 0 None, 1 Sub,
+Each image is filtered row by row as the PNG format defines (filter types 0 None, 1 Sub,
 2 Up, 3 Average, 4 Paeth) and compressed with zlib, then written with its pixels to
 framework/streams/tests/GPNGFixtures.h. The mixed images cycle through all five filters, one per
 row; the single images use one filter on every row. Run once when the pixels change and commit the

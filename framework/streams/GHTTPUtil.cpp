@@ -43,6 +43,18 @@ void Encode(const GBuffer& text, GBuffer& out)
     while (hex.Read(piece, 65536) > 0) target.Write(piece);
 }
 
+// The reverse chain, hex then inflate, as text read by `read`; a bad stage throws.
+template <class Read>
+void Decode(const GBuffer& encoded, Read read)
+{
+    GMemoryInStream source(encoded);
+    GHexDecode hex(source);
+    GFlateDecode inflate(hex);
+    GBufferedInStreamDecorator buffered(inflate, 1024);
+    GBin2TextStream reader(buffered, nullptr);
+    read(reader);
+}
+
 } // namespace
 
 void GHTTPUtil::SetParameter(const GBuffer& name, const GString& value)
@@ -179,12 +191,9 @@ bool GHTTPUtil::SetEncodedParameter(const GBuffer& encoded)
 {
     mParameters.RemoveAll();
     try {
-        GMemoryInStream source(encoded);
-        GHexDecode hex(source);
-        GFlateDecode inflate(hex);
-        GBufferedInStreamDecorator buffered(inflate, 1024);
-        GBin2TextStream reader(buffered, nullptr);
-        if (mParameters.ReadText(reader)) return true;
+        bool read = false;
+        Decode(encoded, [&](GBin2TextStream& reader) { read = mParameters.ReadText(reader); });
+        if (read) return true;
     } catch (const GException&) {
     }
     mParameters.RemoveAll();
@@ -215,13 +224,10 @@ bool GHTTPUtil::SetEncodedAnswer(const GBuffer& encoded)
     mAnswerKeys.RemoveAll();
     mAnswerValues.RemoveAll();
     try {
-        GMemoryInStream source(encoded);
-        GHexDecode hex(source);
-        GFlateDecode inflate(hex);
-        GBufferedInStreamDecorator buffered(inflate, 1024);
-        GBin2TextStream reader(buffered, nullptr);
-        GStringTableText::Read(mAnswerKeys, reader);
-        GStringTableText::Read(mAnswerValues, reader);
+        Decode(encoded, [&](GBin2TextStream& reader) {
+            GStringTableText::Read(mAnswerKeys, reader);
+            GStringTableText::Read(mAnswerValues, reader);
+        });
         // Both tables come from one answer: an answer that lost entries is no answer.
         if (mAnswerKeys.GetCount() > 0 && mAnswerKeys.GetCount() == mAnswerValues.GetCount()) return true;
     } catch (const GException&) {

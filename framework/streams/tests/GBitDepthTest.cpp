@@ -1,7 +1,7 @@
 #include "GBitExpander.h"
 #include "GBitReader.h"
 
-#include "GEncodingTestSupport.h"
+#include "GStreamTestSupport.h"
 #include "GMemoryInStream.h"
 #include "GMemoryOutStream.h"
 
@@ -10,16 +10,6 @@
 #include <vector>
 
 namespace {
-
-using ByteList = std::vector<unsigned char>;
-
-ByteList Drain(GInStream& in, int32_t step)
-{
-    GBuffer all, out;
-    while (in.Read(out, step) > 0) all += out;
-    EXPECT_EQ(in.Read(out, step), -1);
-    return ToBytes(all);
-}
 
 } // namespace
 

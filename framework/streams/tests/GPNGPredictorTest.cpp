@@ -1,6 +1,6 @@
 #include "GPNGPredictor.h"
 
-#include "GEncodingTestSupport.h"
+#include "GStreamTestSupport.h"
 #include "GException.h"
 #include "GFlateDecode.h"
 #include "GMemoryInStream.h"
@@ -12,16 +12,6 @@
 #include <vector>
 
 namespace {
-
-using ByteList = std::vector<unsigned char>;
-
-ByteList Drain(GInStream& in, int32_t step)
-{
-    GBuffer all, out;
-    while (in.Read(out, step) > 0) all += out;
-    EXPECT_EQ(in.Read(out, step), -1);
-    return ToBytes(all);
-}
 
 /// The IDAT data of a PNG file, joined.
 GBuffer IDATOf(const ByteList& file)

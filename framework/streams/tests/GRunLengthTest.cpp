@@ -1,7 +1,7 @@
 #include "GRunLengthDecode.h"
 #include "GRunLengthEncode.h"
 
-#include "GEncodingTestSupport.h"
+#include "GStreamTestSupport.h"
 #include "GMemoryInStream.h"
 
 #include <gtest/gtest.h>
@@ -9,16 +9,6 @@
 #include <vector>
 
 namespace {
-
-using ByteList = std::vector<unsigned char>;
-
-ByteList Drain(GInStream& in, int32_t step)
-{
-    GBuffer all, out;
-    while (in.Read(out, step) > 0) all += out;
-    EXPECT_EQ(in.Read(out, step), -1);
-    return ToBytes(all);
-}
 
 template <class Filter>
 ByteList Filtered(const ByteList& bytes, int32_t step)

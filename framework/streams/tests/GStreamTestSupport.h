@@ -1,4 +1,4 @@
-// framework/streams/tests/GStreamTestSupport.h - text written to and read from memory.
+// framework/streams/tests/GStreamTestSupport.h - streams drained and text written to and read from memory.
 #ifndef FRAMEWORK_STREAMS_TESTS_GSTREAMTESTSUPPORT_H
 #define FRAMEWORK_STREAMS_TESTS_GSTREAMTESTSUPPORT_H
 
@@ -11,6 +11,18 @@
 #include "GText2BinStream.h"
 
 #include <string>
+#include <vector>
+
+using ByteList = std::vector<unsigned char>;
+
+/// Everything a stream gives in reads of `step` bytes; the stream must end with -1.
+inline ByteList Drain(GInStream& in, int32_t step)
+{
+    GBuffer all, out;
+    while (in.Read(out, step) > 0) all += out;
+    EXPECT_EQ(in.Read(out, step), -1);
+    return ToBytes(all);
+}
 
 inline GBuffer BytesOf(const std::string& s)
 {
