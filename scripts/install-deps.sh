@@ -8,7 +8,7 @@ apt-get install -y -qq --no-install-recommends \
   build-essential cmake ninja-build pkg-config git python3 \
   googletest libgtest-dev libgmock-dev libbenchmark-dev libjemalloc-dev libmimalloc-dev \
   g++-mingw-w64-i686-posix wine wine32:i386 \
-  locales unicode-data \
+  locales unicode-data tzdata \
   libboost1.81-dev zlib1g-dev libopencv-imgproc-dev libz-mingw-w64-dev libtiff-tools libqpdf-dev \
   libgcrypt20-dev libgcrypt-mingw-w64-dev openssl \
   qtbase5-dev libminizip-dev zip unzip clang libclang-rt-14-dev >/dev/null
