@@ -105,6 +105,10 @@ TEST_F(GPPIPCSystemAccountTest, AProcessorOfTheSystemAccountReceivesFromASenderW
 {
     if (::geteuid() != 0) GTEST_SKIP() << "starting a process as the system account's host user needs root";
     if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "setpriv (util-linux) is missing";
+    // A build tree under a private folder (a clone made in mktemp -d) is out of another user's reach.
+    const std::string reach = std::string("setpriv --reuid=") + cSystemUid + " --regid=" + cSystemUid +
+                              " --clear-groups test -x '" + G_PRINTER_PROCESSOR_PATH + "'";
+    if (std::system(reach.c_str()) != 0) GTEST_SKIP() << "the system account's host user cannot reach the build tree";
     const mode_t old = ::umask(022);
     {
         GSystemStandIn standIn;

@@ -182,6 +182,8 @@ TEST(PWin32NamedObjectSecurityTest, ASecondUserCanNeitherReadABlockNorPlantOne)
     if (::geteuid() != 0) GTEST_SKIP() << "acting as a second host user needs root";
     if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "setpriv (util-linux) is missing";
     GOpenFolder base("objects-users");
+    // A build tree under a private folder (a clone made in mktemp -d) is out of a second user's reach.
+    if (RunAsOtherUser("cd " + base.File(".")) != 0) GTEST_SKIP() << "a second host user cannot reach the build tree";
     const std::string victim = base.File("victim");
     {
         GScopedSetting objects("W32_OBJECTS", victim);
