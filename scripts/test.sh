@@ -52,6 +52,7 @@ fuzz path-name-fuzz framework/platform/fuzz/pathname
 fuzz geometry-text-fuzz framework/geometry/fuzz
 fuzz outline-fuzz framework/geometry/fuzz
 fuzz zip-archive-fuzz ZipSupport/fuzz
+fuzz prefs-text-fuzz framework/prefs/fuzz
 cmake --build build/fuzz --target $(for t in "${fuzz_targets[@]}"; do printf '%s ' "${t%% *}"; done)
 fuzz_pids=()
 for t in "${fuzz_targets[@]}"; do

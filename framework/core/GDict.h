@@ -121,6 +121,14 @@ public:
     template <class TextIn>
     bool ReadText(TextIn& in);
 
+    /// The text a key is written as, before escaping; also the form of the names of lists of
+    /// dictionaries, so that a name reads back as it was.
+    static GString KeyText(const GBuffer& key);
+    static GString KeyText(const GString& key);
+    /// The key a text read back stands for.
+    static void KeyFromText(const GString& text, GBuffer& key);
+    static void KeyFromText(const GString& text, GString& key);
+
     /// The slot a Put of key would fill: the key's slot when present, else a free slot.
     int32_t FindInsertSlot(const K& key) const;
     /// Marks every slot free without destroying keys and values (for owners that do that).
@@ -189,12 +197,6 @@ private:
     void DestroyEntry(Slot& s);
     void Grow();
 
-    /// The text a key is written as, before escaping.
-    static GString KeyText(const GBuffer& key);
-    static GString KeyText(const GString& key);
-    /// The key a text read back stands for.
-    static void KeyFromText(const GString& text, GBuffer& key);
-    static void KeyFromText(const GString& text, GString& key);
     /// Bytes that follow the line-break mark of KeyText, if text is in that form.
     static bool DecodeMarkedKey(const GString& text, GBuffer& bytes);
 

@@ -224,6 +224,12 @@ public:
         ThrowIfRelative(destination);
         Imp::CopyAndRenameFile(source, destination, overwrite, followAlias);
     }
+    static void ReplaceFileWith(const GPathName& target, const GPathName& replacement)
+    {
+        ThrowIfRelative(target);
+        ThrowIfRelative(replacement);
+        Imp::ReplaceFileWith(target, replacement);
+    }
 
     // File types
 

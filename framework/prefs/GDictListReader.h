@@ -60,7 +60,8 @@ private:
     GString mEndMarker;
 };
 
-/// The reader of lists named by byte strings: names are taken as ASCII text. With the markers
+/// The reader of lists named by byte strings, written in the form of dictionary keys (ASCII, or
+/// the marked hex form of other bytes). With the markers
 /// "#BEGINPREFS" and "#ENDPREFS" it reads the preference text form.
 template <class K, class V>
 class GDictBufferReader : public GDictListReader<GBuffer, K, V>
@@ -81,7 +82,7 @@ public:
 protected:
     void ConvertName(const GString& name, GBuffer& key) const override
     {
-        key = name.GetBuffer(GASCIIEncoding::GetInstance());
+        GDict<GBuffer, V>::KeyFromText(name, key);
     }
 };
 

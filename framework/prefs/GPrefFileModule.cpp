@@ -3,7 +3,6 @@
 
 #include "GDictListReader.h"
 #include "GException.h"
-#include "GFileOutStream.h"
 
 GPrefFileModule::GPrefFileModule(const GPathName& path, const GEncoding* encoding)
     : GPrefModule(encoding), mPath(path)
@@ -35,9 +34,6 @@ void GPrefFileModule::ReadDict()
 void GPrefFileModule::WriteDict()
 {
     if (!IsDirty()) return;
-    {
-        GFileOutStream out(mPath, true);
-        GetPrefsDataToStream(out, GetModuleEncoding());
-    }
+    WritePrefsFile(mPath, GetModuleEncoding());
     SetDirty(false);
 }

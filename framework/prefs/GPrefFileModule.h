@@ -26,7 +26,8 @@ protected:
     /// up to it.
     void ReadDict() override;
     /// When dirty, replaces the file (its folder made when missing) with the preference text in
-    /// the module's encoding, then clean. A failure leaves the module dirty and unchanged.
+    /// the module's encoding, in one step, then clean. A failure leaves the file as it was and
+    /// the module dirty and unchanged.
     void WriteDict() override;
 
 private:

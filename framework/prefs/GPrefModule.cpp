@@ -1,8 +1,11 @@
 // framework/prefs/GPrefModule.cpp - the in-memory part of every preference module.
 #include "GPrefModule.h"
 
-#include "GASCIIEncoding.h"
+#include "GFile.h"
+#include "GFileSystem.h"
+#include "GMemoryOutStream.h"
 #include "GOutStream.h"
+#include "GPathName.h"
 #include "GText2BinStream.h"
 #include "GUnicodeEncoding.h"
 
@@ -172,11 +175,37 @@ void GPrefModule::GetPrefsDataToStream(GOutStream& out, const GEncoding* encodin
     while (it.Next(name, entries)) {
         if (entries->GetCount() == 0) continue;
         text.WriteEOL();
-        text.WriteQuotedString(GString(*name, GASCIIEncoding::GetInstance(), true));
+        text.WriteQuotedString(GEntries::KeyText(*name));  // in the form of keys, so that any name reads back
         text.WriteEOL();
         entries->WriteText(text);
     }
     text.WriteEOL();
     text.Write("#ENDPREFS");
     text.WriteEOL();
+}
+
+void GPrefModule::WritePrefsFile(const GPathName& path, const GEncoding* encoding) const
+{
+    // The whole text first: a failure while making it never reaches the disk.
+    GBuffer bytes;
+    {
+        GMemoryOutStream out(bytes);
+        GetPrefsDataToStream(out, encoding);
+    }
+    GPathName temporary;
+    GFileSystem::CreateUniqueFile(path.GetBranch() / GPathName("~prefs_XXXXXXXX.tmp"), temporary);
+    try {
+        GFile file(temporary, false);
+        file.Open(GFile::cModeWrite | GFile::cModeCreateAlways | GFile::cModeWriteThrough);
+        file.Write(bytes);
+    } catch (...) {
+        GFileSystem::TryToRemoveFile(temporary);
+        throw;
+    }
+    try {
+        GFileSystem::ReplaceFileWith(path, temporary);
+    } catch (...) {
+        GFileSystem::TryToRemoveFile(temporary);
+        throw;
+    }
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class GOutStream;
+class GPathName;
 
 /// Group name to a dictionary of key to value; names and keys compare byte by byte.
 using GPrefGroups = GDict<GBuffer, GDict<GBuffer, GString>>;
@@ -89,6 +90,12 @@ public:
 protected:
     virtual void ReadDict() = 0;
     virtual void WriteDict() = 0;
+
+    /// Replaces the file at the path with the preference text in the encoding, without ever
+    /// leaving it cut: the text goes to a new file beside it, written through to the disk, which
+    /// then takes the old file's place in one step. The folder is made when missing. On failure
+    /// the old file stays as it was and the new one is removed.
+    void WritePrefsFile(const GPathName& path, const GEncoding* encoding) const;
 
     const GEncoding* GetModuleEncoding() const { return mEncoding.Get(); }
     GPrefGroups& GetGroups() { return mGroups; }

@@ -8,7 +8,10 @@
 /// Reads its file under a shared lock and writes it under an exclusive one, both taken on a
 /// lock file beside it: the path with "lock" added to its extension ("Harbrix.uprefs" locks on
 /// "Harbrix.uprefslock", a leaf without extension on the leaf and ".lock"). The locks are held
-/// only while reading or writing. A write replaces the whole file; nothing is merged.
+/// only while reading or writing. A write merges: under one hold of the exclusive lock it reads
+/// the file, applies this module's own changes since its last read or write (entries set and
+/// removed), and puts the result in the file's place in one step; the module then holds that
+/// result. So processes that each write their own keys never lose one another's.
 class GPrefSharedFileModule : public GPrefModule
 {
 public:
@@ -25,14 +28,20 @@ protected:
     /// byte-order mark (without one in the platform encoding). Clean. A missing file takes no
     /// lock and makes no lock file.
     void ReadDict() override;
-    /// When dirty, replaces the file under the exclusive lock, in the module's encoding; then
-    /// clean. A lock file that cannot be made throws 40092, and the module stays dirty.
+    /// When dirty, merges into the file under the exclusive lock, in the module's encoding;
+    /// then clean. A lock file that cannot be made throws 40092; after any failure the module
+    /// keeps its data and stays dirty.
     void WriteDict() override;
 
 private:
     void GetLockPathName(GPathName& lockPath) const;
+    /// The file's groups, by its own byte-order mark; the caller holds a lock.
+    void ReadFile(GPrefGroups& groups) const;
 
     GPathName mPath;
+    /// The groups as last read from or written to the file: what this module's changes are
+    /// measured against.
+    GPrefGroups mBase;
 };
 
 #endif // FRAMEWORK_PREFS_GPREFSHAREDFILEMODULE_H

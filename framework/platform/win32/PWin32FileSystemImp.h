@@ -190,6 +190,10 @@ protected:
     /// without overwrite).
     static void CopyAndRenameFile(const GPathName& source, const GPathName& destination, bool overwrite,
                                   bool followAlias);
+    /// Puts the complete file `replacement` in the place of `target` in one step (a rename within
+    /// the volume, replacing a file there, written through to the disk). When it fails, the
+    /// target stays as it was and the replacement where it is.
+    static void ReplaceFileWith(const GPathName& target, const GPathName& replacement);
 
     // File times of the resolved path (context), in UTC. Reading drops the milliseconds; a time
     // written carries 777 of them. Writing needs the file unshared (32 while another holds it).

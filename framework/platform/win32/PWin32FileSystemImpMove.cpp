@@ -253,6 +253,15 @@ void PWin32FileSystemImp::MoveFileTo(const GPathName& sourcePath, const GPathNam
     if (!moved) PWin32CheckError(code);
 }
 
+void PWin32FileSystemImp::ReplaceFileWith(const GPathName& target, const GPathName& replacement)
+{
+    const GExceptionLocation location(cMoving, replacement, target);
+    const PWin32WideString replacementWide(replacement);
+    const PWin32WideString targetWide(target);
+    if (!::MoveFileExW(W(replacementWide), W(targetWide), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        PWin32ThrowError(::GetLastError());
+}
+
 void PWin32FileSystemImp::MoveFolderTo(const GPathName& sourcePath, const GPathName& destinationFolder,
                                        GPathName& result, bool overwrite)
 {

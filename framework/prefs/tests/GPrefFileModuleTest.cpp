@@ -2,6 +2,7 @@
 
 #include "GException.h"
 #include "GFileStreamTestSupport.h"
+#include "GFileSystem.h"
 #include "GPrefTestSupport.h"
 #include "GWinAnsiEncoding.h"
 
@@ -85,6 +86,30 @@ TEST_F(GPrefFileModuleTest, AFailedWriteThrowsAndKeepsTheModuleDirty)
     EXPECT_EQ(Describe(module), "g{k=v}");
     EXPECT_THROW(module.SaveAs(Path("blocker/other.uprefs")), GException);
     EXPECT_TRUE(module.IsDirty());
+}
+
+TEST_F(GPrefFileModuleTest, AWriteThatCannotTakeTheFilesPlaceLeavesTheOldFileWhole)
+{
+    const GPathName path = Path("user.uprefs");
+    SetContents(path, cOneGroup);
+    GPrefFileModule module(path, GWinAnsiEncoding::GetInstance());
+    module.Set(B("g"), B("k"), U8("new"));
+    module.Set(B("Gr\xC3\xBCppe"), B("k"), U8("v"));
+    // A reader that holds the file open keeps the new file, once written, from taking its place.
+    HANDLE reader = CreateFileW(W(Native(path)), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_THROW(module.FlushPrefs(), GException);
+    CloseHandle(reader);
+    EXPECT_EQ(Contents(path), cOneGroup);
+    EXPECT_TRUE(module.IsDirty());
+
+    module.FlushPrefs();
+    GPrefFileModule again(path, GWinAnsiEncoding::GetInstance());
+    EXPECT_EQ(Describe(again), "Gr\xC3\xBCppe{k=v} g{k=new}") << "a group name outside ASCII reads back";
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(W(Native(Path("~*"))), &found);
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "no new file is left beside the old one";
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
 }
 
 } // namespace

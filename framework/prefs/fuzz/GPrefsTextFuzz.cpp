@@ -1,0 +1,134 @@
+// Feeds arbitrary bytes to the preference text reader, as a preference file is read. Besides not
+// crashing, whatever it read must write and read back to equal content, in UTF-16 and in UTF-8.
+#include "GASCIIEncoding.h"
+#include "GDictListReader.h"
+#include "GException.h"
+#include "GMacRomanEncoding.h"
+#include "GMemoryInStream.h"
+#include "GMemoryOutStream.h"
+#include "GPDFDocEncoding.h"
+#include "GPrefMemoryModule.h"
+#include "GUTF8Encoding.h"
+#include "GUnicodeEncoding.h"
+#include "GWinAnsiEncoding.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+/// A module whose groups the target fills and compares directly.
+class GFuzzModule : public GPrefMemoryModule
+{
+public:
+    using GPrefModule::GetGroups;
+};
+
+void Check(bool condition)
+{
+    if (!condition) std::abort();
+}
+
+/// Bytes that are not text in the encoding end the reading with 2452; what was read before stays.
+void Read(GPrefGroups& groups, const GBuffer& bytes, const GEncoding* encoding)
+{
+    GMemoryInStream source(bytes);
+    GDictBufferReader<GBuffer, GString> reader(&groups);
+    try {
+        reader.ReadFromStream(source, encoding);
+    } catch (const GSimpleException& e) {
+        if (e.GetExceptionID() != 2452) throw;
+    }
+}
+
+GBuffer Write(const GFuzzModule& module, const GEncoding* encoding)
+{
+    GBuffer bytes;
+    GMemoryOutStream out(bytes);
+    module.GetPrefsDataToStream(out, encoding);
+    return bytes;
+}
+
+/// Same groups with the same keys; with `values` also the same values.
+void CheckSame(const GPrefGroups& a, const GPrefGroups& b, bool values)
+{
+    Check(a.GetCount() == b.GetCount());
+    GDictIterator<GBuffer, GDict<GBuffer, GString>> groups(a);
+    const GBuffer* name;
+    const GDict<GBuffer, GString>* entries;
+    while (groups.Next(name, entries)) {
+        const GDict<GBuffer, GString>* other = b.GetValuePtr(*name);
+        // Empty groups are not written.
+        if (entries->GetCount() == 0) continue;
+        Check(other && other->GetCount() == entries->GetCount());
+        GDictIterator<GBuffer, GString> it(*entries);
+        const GBuffer* key;
+        const GString* value;
+        while (it.Next(key, value)) {
+            const GString* again = other->GetValuePtr(*key);
+            Check(again && (!values || *again == *value));
+        }
+    }
+}
+
+/// The groups without the empty ones, which a written text leaves out.
+void DropEmptyGroups(GPrefGroups& groups)
+{
+    GTable<GBuffer> empty;
+    GDictIterator<GBuffer, GDict<GBuffer, GString>> it(groups);
+    const GBuffer* name;
+    const GDict<GBuffer, GString>* entries;
+    while (it.Next(name, entries))
+        if (entries->GetCount() == 0) empty.Append(*name);
+    for (int32_t i = 0; i < empty.GetCount(); ++i) groups.Remove(empty[i]);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    GUnicodeEncoding::Initialize();
+    GASCIIEncoding::SetInstance(new GASCIIEncoding);
+    GMacRomanEncoding::SetInstance(new GMacRomanEncoding);
+    GPDFDocEncoding::SetInstance(new GPDFDocEncoding);
+    GUnicodeEncoding::SetInstance(new GUnicodeEncoding);
+    GUTF8Encoding::SetInstance(new GUTF8Encoding);
+    GWinAnsiEncoding::SetInstance(new GWinAnsiEncoding);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const GBuffer input(data, static_cast<int32_t>(size));
+
+    // The first reading decides the encoding by the mark, as a shared file is read.
+    GFuzzModule first;
+    Read(first.GetGroups(), input, nullptr);
+    DropEmptyGroups(first.GetGroups());
+
+    // Line breaks in values become CR LF on the first round; keys and names stay as they were.
+    GFuzzModule second;
+    Read(second.GetGroups(), Write(first, GUnicodeEncoding::GetInstance()), nullptr);
+    CheckSame(first.GetGroups(), second.GetGroups(), false);
+    CheckSame(second.GetGroups(), first.GetGroups(), false);
+
+    // From then on every round gives the very same content, in either encoding.
+    GFuzzModule third;
+    Read(third.GetGroups(), Write(second, GUTF8Encoding::GetInstance()), GUTF8Encoding::GetInstance());
+    CheckSame(second.GetGroups(), third.GetGroups(), true);
+    CheckSame(third.GetGroups(), second.GetGroups(), true);
+    GFuzzModule fourth;
+    Read(fourth.GetGroups(), Write(third, GUnicodeEncoding::GetInstance()), nullptr);
+    CheckSame(third.GetGroups(), fourth.GetGroups(), true);
+
+    // The memory module's own reading of a text in its own encoding; it passes the streams'
+    // errors on.
+    try {
+        GPrefMemoryModule fromText(GString(input, GUTF8Encoding::GetInstance(), true));
+        GString text;
+        fromText.GetPrefsData(text);
+    } catch (const GSimpleException& e) {
+        if (e.GetExceptionID() != 2452) throw;
+    }
+    return 0;
+}
