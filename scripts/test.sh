@@ -53,6 +53,7 @@ fuzz geometry-text-fuzz framework/geometry/fuzz
 fuzz outline-fuzz framework/geometry/fuzz
 fuzz zip-archive-fuzz ZipSupport/fuzz
 fuzz prefs-text-fuzz framework/prefs/fuzz
+fuzz jpx-box-fuzz framework/imaging/fuzz
 cmake --build build/fuzz --target $(for t in "${fuzz_targets[@]}"; do printf '%s ' "${t%% *}"; done)
 fuzz_pids=()
 for t in "${fuzz_targets[@]}"; do

@@ -95,6 +95,19 @@ inline bool ParsePNM(const GBytes& file, GPNMImage& image)
     return kind == '4' || kind == '5' || kind == '6';
 }
 
+/// Hex digits, a blank between bytes, so that a failed comparison shows where two runs differ.
+inline std::string Hex(const GBytes& bytes)
+{
+    static const char cDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (uint8_t b : bytes) {
+        if (!text.empty()) text += ' ';
+        text += cDigits[b >> 4];
+        text += cDigits[b & 15];
+    }
+    return text;
+}
+
 /// Peak signal-to-noise ratio of two runs of 8-bit samples, in dB (infinite when equal).
 inline double PSNR(const GBytes& a, const GBytes& b)
 {
