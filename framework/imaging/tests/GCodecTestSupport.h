@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,14 @@ inline bool ParsePNM(const GBytes& file, GPNMImage& image)
     image.bits = kind == '4' ? 1 : maximum > 255 ? 16 : 8;
     image.samples.assign(file.begin() + static_cast<std::ptrdiff_t>(at < file.size() ? at : file.size()), file.end());
     return kind == '4' || kind == '5' || kind == '6';
+}
+
+/// The parts one after another.
+inline GBytes Cat(std::initializer_list<GBytes> parts)
+{
+    GBytes out;
+    for (const GBytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
 }
 
 /// Hex digits, a blank between bytes, so that a failed comparison shows where two runs differ.

@@ -1,6 +1,7 @@
 #include "GCodecTestSupport.h"
 #include "GDCTDecode.h"
 #include "GException.h"
+#include "GExceptionTestSupport.h"
 #include "GImageTestSupport.h"
 #include "GMemoryInStream.h"
 
@@ -14,16 +15,6 @@ GBytes Decode(const GBytes& jpeg, GDCTEnums::ColorTransform transform, int32_t p
     GCountingSource source(jpeg);
     GDCTDecode decode(source, transform);
     return ReadAll(decode, piece);
-}
-
-int32_t ExceptionID(const std::function<void()>& run)
-{
-    try {
-        run();
-    } catch (const GException& e) {
-        return e.GetExceptionID();
-    }
-    return 0;
 }
 
 /// Serves its bytes, then throws instead of reporting the end.
@@ -161,8 +152,8 @@ TEST(GDCTDecodeTest, FailuresThrowAndStayFailed)
     GCountingSource source(notJPEG);
     GDCTDecode decode(source, GDCTEnums::cAutomatic);
     GBuffer out;
-    EXPECT_EQ(ExceptionID([&] { decode.Read(out, 10); }), 2456);
-    EXPECT_EQ(ExceptionID([&] { decode.Read(out, 10); }), 2456);
+    EXPECT_EQ(ExceptionIDOf([&] { decode.Read(out, 10); }), 2456);
+    EXPECT_EQ(ExceptionIDOf([&] { decode.Read(out, 10); }), 2456);
     EXPECT_TRUE(out.IsEmpty());
 
     // A baseline file whose scan data is damaged: the library refuses a bad Huffman code only as
@@ -170,16 +161,16 @@ TEST(GDCTDecodeTest, FailuresThrowAndStayFailed)
     GBytes damaged = ReadFixture("jpeg/grey.jpg");
     for (size_t i = 0; i + 9 < damaged.size(); ++i)
         if (damaged[i] == 0xFF && damaged[i + 1] == 0xC0) damaged[i + 9] = 0;
-    EXPECT_EQ(ExceptionID([&] { Decode(damaged, GDCTEnums::cAutomatic); }), 2456);
+    EXPECT_EQ(ExceptionIDOf([&] { Decode(damaged, GDCTEnums::cAutomatic); }), 2456);
 
     const GBytes jpeg = ReadFixture("jpeg/rgb.jpg");
     GThrowingSource cut(GBytes(jpeg.begin(), jpeg.begin() + 400));
     GDCTDecode throwing(cut, GDCTEnums::cAutomatic);
-    EXPECT_EQ(ExceptionID([&] { ReadAll(throwing); }), 2454);
-    EXPECT_EQ(ExceptionID([&] { throwing.Read(out, 10); }), 2456);
+    EXPECT_EQ(ExceptionIDOf([&] { ReadAll(throwing); }), 2454);
+    EXPECT_EQ(ExceptionIDOf([&] { throwing.Read(out, 10); }), 2456);
     // Reset starts over: the whole source is there again, up to where it throws.
     throwing.Reset();
-    EXPECT_EQ(ExceptionID([&] { ReadAll(throwing); }), 2454);
+    EXPECT_EQ(ExceptionIDOf([&] { ReadAll(throwing); }), 2454);
 }
 
 } // namespace

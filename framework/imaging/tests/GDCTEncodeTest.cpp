@@ -2,6 +2,7 @@
 #include "GDCTDecode.h"
 #include "GDCTEncode.h"
 #include "GException.h"
+#include "GExceptionTestSupport.h"
 #include "GImageTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,16 +42,6 @@ std::vector<uint8_t> HeaderMarkers(const GBytes& jpeg)
         at += 2 + (size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
     }
     return markers;
-}
-
-int32_t ExceptionID(const std::function<void()>& run)
-{
-    try {
-        run();
-    } catch (const GException& e) {
-        return e.GetExceptionID();
-    }
-    return 0;
 }
 
 // The stream starts with an Adobe marker and has no JFIF header; djpeg, a second decoder in a
@@ -116,13 +107,13 @@ TEST(GDCTEncodeTest, ShortSourceAndRefusedGeometryThrow)
 {
     GBytes samples = MakePicture(3);
     samples.resize(samples.size() - 61 * 3);
-    EXPECT_EQ(ExceptionID([&] { Encode(samples, 3, 75); }), 2453);
+    EXPECT_EQ(ExceptionIDOf([&] { Encode(samples, 3, 75); }), 2453);
 
     GCountingSource source(MakePicture(3));
     GDCTEncode encode(source, 0, 45, 3, GDCTEnums::cAutomatic, 75);
     GBuffer out;
-    EXPECT_EQ(ExceptionID([&] { encode.Read(out, 100); }), 2456);
-    EXPECT_EQ(ExceptionID([&] { encode.Read(out, 100); }), 2456);
+    EXPECT_EQ(ExceptionIDOf([&] { encode.Read(out, 100); }), 2456);
+    EXPECT_EQ(ExceptionIDOf([&] { encode.Read(out, 100); }), 2456);
     EXPECT_EQ(encode.CreateClone(), nullptr);
 }
 

@@ -63,13 +63,6 @@ GBytes ImageHeaderBox(uint8_t components, uint8_t bpc)
             0x00, components, bpc, 0x07, 0x00, 0x00};
 }
 
-GBytes Cat(std::initializer_list<GBytes> parts)
-{
-    GBytes out;
-    for (const GBytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
 // Images without a colour-specification table, 37 x 23 at 8 bits, get the colour box of their
 // component count; the bytes are built by hand from the box layouts.
 TEST(GJPXHeaderWriterTest, HeadersForOneToFourComponentsMatchHandBuiltBytes)

@@ -1,5 +1,6 @@
 #include "GCodecTestSupport.h"
 #include "GException.h"
+#include "GExceptionTestSupport.h"
 #include "GImageTestSupport.h"
 #include "GJPXParser.h"
 
@@ -20,13 +21,6 @@ GBytes Bytes(std::initializer_list<uint32_t> values)
 GBytes Long(uint32_t v)
 {
     return Bytes({v >> 24, v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF});
-}
-
-GBytes Cat(std::initializer_list<GBytes> parts)
-{
-    GBytes out;
-    for (const GBytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
 }
 
 GBytes Text(const char* s)
@@ -85,16 +79,6 @@ GParsed Parse(const GBytes& file)
     parsed.info = parser.GetImageInfo();
     if (parsed.codestream.Get()) parsed.code = ReadAll(*parsed.codestream);
     return parsed;
-}
-
-int32_t ExceptionID(const std::function<void()>& run)
-{
-    try {
-        run();
-    } catch (const GException& e) {
-        return e.GetExceptionID();
-    }
-    return 0;
 }
 
 // Files that opj_compress made (tests/data/jpx/make-fixtures.sh).
@@ -243,7 +227,7 @@ TEST(GJPXParserTest, LengthsAreBoundedByWhatHoldsThem)
     rows.push_back({"XLBox cut", Cat({head, Long(1), Text("jp2c"), Long(0)})});
     for (const auto& [name, file] : rows) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(ExceptionID([&] { Parse(file); }), 2453);
+        EXPECT_EQ(ExceptionIDOf([&] { Parse(file); }), 2453);
     }
 }
 
@@ -260,7 +244,7 @@ TEST(GJPXParserTest, BoxReaderValuesSkipsAndCopies)
     EXPECT_EQ(reader.GetLongValue(), 0x04050607u);
     GJPXBoxReader copy(reader);
     EXPECT_EQ(reader.GetLongLongValue(), 0x08090A0B0C0D0E0Full);
-    EXPECT_EQ(ExceptionID([&] { reader.GetWordValue(); }), 2453);
+    EXPECT_EQ(ExceptionIDOf([&] { reader.GetWordValue(); }), 2453);
     EXPECT_EQ(reader.GetByteValue(), 16);
     EXPECT_EQ(copy.Skip(100), 9);
     EXPECT_EQ(ToBytes(*copy.GetBoxData(5)), GBytes());
