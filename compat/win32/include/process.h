@@ -4,4 +4,5 @@
 #include <cstdint>
 /// Starts a detached thread running start(arg); returns (uintptr_t)-1 and sets errno on failure.
 uintptr_t _beginthread(void (*start)(void*), unsigned stackSize, void* arg);
+int _getpid();
 #endif // COMPAT_WIN32_PROCESS_H

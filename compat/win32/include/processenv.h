@@ -22,4 +22,11 @@ BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value);
 /// with backslashes doubled before a quote. The program name is quoted but never escaped.
 LPWSTR GetCommandLineW();
 
+/// Looks `fileName` (with `extension` added when it has none) up in each folder of `path`
+/// (folders separated by ";"); a null path searches the system and Windows folders. The length of
+/// the full path copied, or the size needed with its NUL; 0 and ERROR_FILE_NOT_FOUND when no
+/// folder holds a file of that name.
+DWORD SearchPathW(LPCWSTR path, LPCWSTR fileName, LPCWSTR extension, DWORD bufferLength, LPWSTR buffer,
+                  LPWSTR* filePart);
+
 #endif // COMPAT_WIN32_PROCESSENV_H

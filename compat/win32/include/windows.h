@@ -35,6 +35,7 @@ typedef WCHAR* LPWSTR;
 typedef const WCHAR* LPCWSTR;
 typedef DWORD* LPDWORD;
 typedef BOOL* LPBOOL;
+typedef BOOL* PBOOL;
 typedef intptr_t INT_PTR;
 typedef uintptr_t UINT_PTR;
 typedef uintptr_t ULONG_PTR;
@@ -208,5 +209,6 @@ int FoldStringW(DWORD mapFlags, LPCWSTR source, int sourceLength, LPWSTR target,
 #include <synchapi.h>
 #include <winreg.h>
 #include <timezoneapi.h>
+#include <wow64apiset.h>
 
 #endif // COMPAT_WIN32_WINDOWS_H

@@ -11,6 +11,7 @@ HWND GetDesktopWindow();
 // Show commands of STARTUPINFOW.wShowWindow.
 #define SW_HIDE 0
 #define SW_SHOW 5
+#define SW_SHOWMINNOACTIVE 7
 #ifndef SW_SHOWNORMAL
 #define SW_SHOWNORMAL 1
 #endif

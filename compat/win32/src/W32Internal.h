@@ -94,7 +94,7 @@ int DescriptorOf(HANDLE handle);
 
 /// The stand-in's own "ntdll.dll" (GetModuleHandleA) and its procedures (W32SystemModules.cpp).
 bool IsSystemModule(HMODULE module);
-FARPROC SystemModuleProcedure(LPCSTR name);
+FARPROC SystemModuleProcedure(HMODULE module, LPCSTR name);
 
 /// Windows' upper-case mapping of one UTF-16 unit, the one its file names compare with: the
 /// simple case pairs of the whole BMP (W32CaseData.cpp), independent of the C locale.

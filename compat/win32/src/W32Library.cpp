@@ -20,7 +20,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    if (w32::IsSystemModule(module)) return w32::SystemModuleProcedure(procName);
+    if (w32::IsSystemModule(module)) return w32::SystemModuleProcedure(module, procName);
     void* symbol = ::dlsym(module, procName);
     if (!symbol) SetLastError(ERROR_PROC_NOT_FOUND);
     return reinterpret_cast<FARPROC>(symbol);

@@ -27,6 +27,7 @@ struct SpecialFolder
 const SpecialFolder cSpecialFolders[] = {
     {CSIDL_PROFILE, "PROFILE", u"C:\\Users\\*"},
     {CSIDL_PERSONAL, "PERSONAL", u"~\\Documents"},
+    {CSIDL_STARTUP, "STARTUP", u"~\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup"},
     {CSIDL_DESKTOPDIRECTORY, "DESKTOPDIRECTORY", u"~\\Desktop"},
     {CSIDL_APPDATA, "APPDATA", u"~\\AppData\\Roaming"},
     {CSIDL_LOCAL_APPDATA, "LOCAL_APPDATA", u"~\\AppData\\Local"},
@@ -35,6 +36,7 @@ const SpecialFolder cSpecialFolders[] = {
     {CSIDL_PROGRAM_FILESX86, "PROGRAM_FILESX86", u"C:\\Program Files"},
     {CSIDL_WINDOWS, "WINDOWS", u"C:\\Windows"},
     {CSIDL_SYSTEM, "SYSTEM", u"C:\\Windows\\system32"},
+    {CSIDL_FONTS, "FONTS", u"C:\\Windows\\Fonts"},
 };
 
 /// The folder's path; `configured` lets the W32_CSIDL_ settings override the defaults.

@@ -190,6 +190,8 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 DWORD GetCurrentThreadId() { return CurrentThreadId(); }
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
 
+int _getpid() { return static_cast<int>(::getpid()); }
+
 void Sleep(DWORD milliseconds)
 {
     timespec wait{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};

@@ -394,3 +394,43 @@ void GlobalMemoryStatus(LPMEMORYSTATUS buffer)
     buffer->dwTotalVirtual = capped(status.ullTotalVirtual);
     buffer->dwAvailVirtual = capped(status.ullAvailVirtual);
 }
+
+BOOL GetProcessMemoryInfo(HANDLE process, PPROCESS_MEMORY_COUNTERS counters, DWORD size)
+{
+    auto object = w32::LookUp<w32::ProcessHandleObject>(process);
+    if (!object) return FALSE;
+    if (!(object->access & (PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION)) ||
+        !(object->access & PROCESS_VM_READ)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (!counters || size < sizeof(PROCESS_MEMORY_COUNTERS)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::ifstream status("/proc/" + std::to_string(object->pid) + "/status");
+    if (!status) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    // The fields of /proc/<pid>/status are in kB.
+    size_t peakResident = 0, resident = 0, anonymous = 0, swapped = 0;
+    const std::pair<const char*, size_t*> fields[] = {
+        {"VmHWM:", &peakResident}, {"VmRSS:", &resident}, {"RssAnon:", &anonymous}, {"VmSwap:", &swapped}};
+    std::string line;
+    while (std::getline(status, line)) {
+        for (const auto& field : fields) {
+            if (line.compare(0, std::strlen(field.first), field.first) != 0) continue;
+            const char* digits = line.c_str() + std::strlen(field.first);
+            while (*digits == ' ' || *digits == '\t') ++digits;
+            std::from_chars(digits, line.c_str() + line.size(), *field.second);
+            *field.second *= 1024;
+        }
+    }
+    std::memset(counters, 0, sizeof(PROCESS_MEMORY_COUNTERS));
+    counters->cb = sizeof(PROCESS_MEMORY_COUNTERS);
+    counters->PeakWorkingSetSize = peakResident;
+    counters->WorkingSetSize = resident;
+    counters->PagefileUsage = anonymous + swapped;
+    return TRUE;
+}
