@@ -18,10 +18,10 @@ UnzipThread::~UnzipThread() = default;
 void UnzipThread::run()
 {
     QStringList extracted;
-    emit InitProgress(mArchive.StartIterate());
+    Q_EMIT InitProgress(mArchive.StartIterate());
     while (!mArchive.AtEnd()) {
         const QString name = mArchive.GetCurrentFileName();
-        emit Progress(mArchive.GetCurrentIndex(), name);
+        Q_EMIT Progress(mArchive.GetCurrentIndex(), name);
         if (mArchive.ExtractCurrent(mDestinationFolder, QString())) {
             extracted.append(name);
             mArchive.Next();
@@ -42,14 +42,14 @@ void UnzipThread::run()
             break;   // the same entry again
         }
     }
-    emit DoneProgress();
+    Q_EMIT DoneProgress();
 }
 
 int UnzipThread::WaitForAnswer(const QString& error)
 {
     QMutexLocker lock(&mMutex);
     mHasAnswer = false;
-    emit NotifyError(error);
+    Q_EMIT NotifyError(error);
     while (!mHasAnswer) mAnswered.wait(&mMutex);
     mHasAnswer = false;
     return mAnswer;
@@ -71,7 +71,7 @@ void UnzipThread::RemoveExtracted(const QDir& destination, QStringList names)
     for (int k = names.size() - 1, i = 0; k >= 0; --k, ++i) {
         const QString& name = names.at(i);
         const QFileInfo item(destination.absoluteFilePath(name));
-        emit Progress(k, name);
+        Q_EMIT Progress(k, name);
         if (item.isDir()) {
             destination.rmdir(name);
         } else if (item.exists()) {

@@ -35,7 +35,7 @@ public:
     /// Removes the extracted files, and folders that are then empty, deepest names first.
     void RemoveExtracted(const QDir& destination, QStringList names);
 
-signals:
+Q_SIGNALS:
     void InitProgress(int inNumFiles);
     void Progress(int inIndex, QString inFileName);
     void DoneProgress();

@@ -8,6 +8,13 @@ namespace Harbrix {
 
 /// A log sink. The product supplies the classes that write; this module only hands each message
 /// to the global logger and to every instance that registered itself at construction.
+///
+/// Any thread may log, register, unregister and install the global logger at once. A call of a
+/// logger is never started after it has left the registry (or stopped being the global logger),
+/// and leaving waits for its calls in progress on other threads. The base class can only join
+/// and leave while the derived parts do not exist yet or any more, so a logger that other threads
+/// may call while it is made or destroyed is constructed with false, calls Register last thing in
+/// its constructor and Unregister first thing in its destructor.
 class ILogInterface
 {
 public:
@@ -21,17 +28,27 @@ public:
     virtual ~ILogInterface();
 
     /// Writes one message; called on whatever thread logs, so implementations used from several
-    /// threads must be safe for concurrent calls. It must not destroy a registered logger.
+    /// threads must be safe for concurrent calls. It may log, and create loggers, but must not
+    /// destroy a logger that can be called, itself included.
     virtual void LogMessage(Severity severity, const QString& message, const QString& context) = 0;
 
-    /// Takes ownership of `logger` (null leaves none) and deletes the one installed before.
+    /// Takes ownership of `logger` (null leaves none) and deletes the one installed before, once
+    /// no other thread is calling it; the old one also leaves the registry first.
     static void InitializeGlobalLogger(ILogInterface* logger);
     static void FinalizeGlobalLogger();
     static ILogInterface* GetGlobalLogger();
 
-    /// Hands the message to the global logger, then to a snapshot of the registered instances.
+    /// Hands the message to the global logger, then to the instances registered when the call
+    /// began, in the order they registered; one that leaves before its turn is not called.
     static void Log(Severity severity, const QString& message, const QString& context);
     static void Log(const QString& message, const QString& context);
+
+protected:
+    /// Joins the registry, unless it is in it already.
+    void Register();
+    /// Leaves the registry (and the global logger's place, without being deleted), then waits
+    /// until no other thread is calling this logger. Doing it twice does nothing more.
+    void Unregister();
 
 private:
     bool registered;

@@ -108,6 +108,20 @@ bool GStringPool::GetString(int32_t id, GString& text)
     return true;
 }
 
+void GStringPool::GetStringList(int32_t firstID, GTable<GString>& texts)
+{
+    texts.RemoveAll();
+    GString text;
+    for (int32_t id = firstID; GetString(id, text); ++id) texts.Append(text);
+}
+
+GTable<GString> GStringPool::GetStringList(int32_t firstID)
+{
+    GTable<GString> texts;
+    GetStringList(firstID, texts);
+    return texts;
+}
+
 const GString& GStringPool::GetString(const GString& language, int32_t id)
 {
     const GString* text = Find(GetStringPoolTable(language), id);

@@ -62,6 +62,10 @@ public:
     static const GString& GetString(int32_t id);
     /// The same search; false and an emptied `text` when no table has the ID.
     static bool GetString(int32_t id, GString& text);
+    /// Empties `texts`, then appends the texts of firstID, firstID + 1, ... (with the same
+    /// fall-back) up to the first ID that no table has.
+    static void GetStringList(int32_t firstID, GTable<GString>& texts);
+    static GTable<GString> GetStringList(int32_t firstID);
     /// The text of the ID in that language's table only, without fall-back.
     static const GString& GetString(const GString& language, int32_t id);
     static bool GetString(const GString& language, int32_t id, GString& text);

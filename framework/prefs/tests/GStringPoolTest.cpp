@@ -60,6 +60,21 @@ TEST_F(GStringPoolTest, LookupSearchesNeutralThenCurrentThenEnglish)
     }
 }
 
+TEST_F(GStringPoolTest, StringListEndsAtTheFirstMissingID)
+{
+    FillTables();
+    ASSERT_TRUE(GStringPool::SetLanguage(GString("frFR")));
+    // 1 neutral, 2 French, 3 English, 4 missing: the list falls back per ID and stops at 4.
+    GTable<GString> texts;
+    texts.Append(GString("stale"));
+    GStringPool::GetStringList(1, texts);
+    ASSERT_EQ(texts.GetCount(), 3);
+    EXPECT_EQ(Utf8(texts[0]), "neutral 1");
+    EXPECT_EQ(Utf8(texts[1]), "french 2");
+    EXPECT_EQ(Utf8(texts[2]), "english 3");
+    EXPECT_EQ(GStringPool::GetStringList(4).GetCount(), 0);
+}
+
 TEST_F(GStringPoolTest, LookupInOneLanguageDoesNotFallBack)
 {
     FillTables();

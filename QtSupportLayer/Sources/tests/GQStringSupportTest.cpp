@@ -1,0 +1,149 @@
+// Tests of the text conversions between the framework and Qt.
+#include "GQStringSupport.h"
+
+#include "GQtTestSupport.h"
+#include "GMacRomanEncoding.h"
+#include "GStringPool.h"
+#include "GUTF8Encoding.h"
+#include "GUnicodeEncoding.h"
+#include "GUnitSupport.h"
+#include "GWinAnsiEncoding.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstring>
+
+namespace {
+
+GBuffer Raw(const char* bytes, int32_t n)
+{
+    return GBuffer(reinterpret_cast<const unsigned char*>(bytes), n);
+}
+
+TEST(GQStringSupportTest, LineEndsFoldIntoQt)
+{
+    struct Row { const char* name; GBuffer in; QString out; };
+    const Row rows[] = {
+        {"crlf and cr", Raw("a\r\nb\rc\n", 7), "a\nb\nc\n"},
+        {"cr cr lf", Raw("\r\r\n", 3), "\n\n"},
+        {"trailing cr", Raw("x\r", 2), "x\n"},
+        {"zero ends it", Raw("ab\0c\r", 5), "ab"},
+        {"utf-8", Raw("caf\xc3\xa9\r\n", 7), Units(u"caf\u00e9\n")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(GQStringSupport::ToQString(row.in), row.out);
+        EXPECT_EQ(GQStringSupport::ToQString(GString(row.in, GUTF8Encoding::GetInstance(), true)), row.out);
+    }
+    // The folding works on a copy: a static buffer stays as it is.
+    GBuffer borrowed;
+    borrowed.SetFromStatic("a\r\nb");
+    EXPECT_EQ(GQStringSupport::ToQString(borrowed), QStringLiteral("a\nb"));
+    EXPECT_EQ(Bytes(borrowed), "a\r\nb");
+    // Out of Qt nothing changes.
+    EXPECT_EQ(Bytes(GQStringSupport::ToGBuffer(QStringLiteral("a\r\nb"))), "a\r\nb");
+}
+
+TEST(GQStringSupportTest, EveryEncodingArrivesThroughUtf8)
+{
+    const QString expected = Units(u"\u00e9\u00fc\u2020");
+    const GString winAnsi(Raw("\xe9\xfc\x86", 3), GWinAnsiEncoding::GetInstance(), true);
+    const GString macRoman(Raw("\x8e\x9f\xa0", 3), GMacRomanEncoding::GetInstance(), true);
+    const GString unicode(Raw("\xe9\x00\xfc\x00\x20\x20", 6), GUnicodeEncoding::GetInstance(), true);
+    EXPECT_EQ(GQStringSupport::ToQString(winAnsi), expected);
+    EXPECT_EQ(GQStringSupport::ToQString(macRoman), expected);
+    EXPECT_EQ(GQStringSupport::ToQString(unicode), expected);
+    const QString empty = GQStringSupport::ToQString(GString());
+    EXPECT_TRUE(empty.isEmpty());
+}
+
+TEST(GQStringSupportTest, OutOfQtThroughUtf8UpToTheFirstZero)
+{
+    const QString withZero = QString::fromUtf16(u"a\u00e9\0b", 4);
+    const GString kept = GQStringSupport::ToGString(withZero, true);
+    EXPECT_EQ(Bytes(kept.GetEncodingName()), "UTF-8Encoding");
+    EXPECT_EQ(Bytes(kept.GetEncodedBuffer()), "a\xc3\xa9");
+    const GString unicode = GQStringSupport::ToGString(withZero, false);
+    EXPECT_EQ(Bytes(unicode.GetEncodingName()), "UnicodeEncoding");
+    EXPECT_EQ(unicode.GetLength(), 2);
+    EXPECT_EQ(Bytes(GQStringSupport::ToGBuffer(withZero)), "a\xc3\xa9");
+
+    // Bytes cross exactly, zeros included; as text they stop at the zero.
+    const GBuffer bytes = Raw("a\0b", 3);
+    EXPECT_EQ(GQStringSupport::ToQByteArray(bytes), QByteArray("a\0b", 3));
+    EXPECT_EQ(Bytes(GQStringSupport::ToGBuffer(QByteArray("a\0b", 3))), std::string("a\0b", 3));
+    EXPECT_EQ(GQStringSupport::ToQString(bytes), QStringLiteral("a"));
+
+    // Round trips; the framework's own Unicode form holds the Basic Multilingual Plane only.
+    for (const QString& text : {QStringLiteral("plain"), Units(u"\u00e9t\u00e9 \u4e00\nline"), QString("")}) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(GQStringSupport::ToQString(GQStringSupport::ToGString(text, true)), text);
+        EXPECT_EQ(GQStringSupport::ToQString(GQStringSupport::ToGString(text, false)), text);
+    }
+    const QString astral = Units(u"a\U0001F600b");
+    EXPECT_EQ(GQStringSupport::ToQString(GQStringSupport::ToGString(astral, true)), astral);
+}
+
+TEST(GQStringSupportTest, PathsAreThePortableForm)
+{
+    const GPathName path = GQStringSupport::ToGPathName(Units(u"C:/Dossier \u00e9/./a/../b.txt"), true);
+    EXPECT_EQ(GQStringSupport::ToQString(path), Units(u"C:/Dossier \u00e9/b.txt"));
+    EXPECT_EQ(GQStringSupport::ToQString(GPathName()), QString(""));
+}
+
+TEST(GQStringSupportTest, NullAndEmptyNames)
+{
+    const GName null = GQStringSupport::ToGName(QString());
+    EXPECT_TRUE(null.IsEmpty());
+    EXPECT_TRUE(GQStringSupport::ToQString(null).isNull());
+    const GName empty = GQStringSupport::ToGName(QString(""));
+    EXPECT_FALSE(empty.IsEmpty());
+    EXPECT_EQ(empty, GName(""));
+    EXPECT_TRUE(GQStringSupport::ToQString(empty).isEmpty());
+    EXPECT_FALSE(GQStringSupport::ToQString(empty).isNull());
+    const GName name = GQStringSupport::ToGName(Units(u"Caf\u00e9"));
+    EXPECT_EQ(name, GName("Caf\xc3\xa9"));
+    EXPECT_EQ(GQStringSupport::ToQString(name), Units(u"Caf\u00e9"));
+}
+
+TEST(GQStringSupportTest, TablesKeepOrderAndCount)
+{
+    const QStringList list = {QStringLiteral("b"), QString(), Units(u"\u00e9"), QStringLiteral("a/./c")};
+    const GTable<GString> texts = GQStringSupport::ToGStringTable(list);
+    ASSERT_EQ(texts.GetCount(), 4);
+    EXPECT_EQ(GQStringSupport::ToQStringList(texts), (QStringList{"b", "", Units(u"\u00e9"), "a/./c"}));
+    const GTable<GPathName> paths = GQStringSupport::ToGPathNameTable(list);
+    ASSERT_EQ(paths.GetCount(), 4);
+    EXPECT_EQ(GQStringSupport::ToQStringList(paths)[3], QStringLiteral("a/c"));
+    EXPECT_TRUE(GQStringSupport::ToQStringList(GTable<GString>()).isEmpty());
+    EXPECT_EQ(GQStringSupport::ToGStringTable(QStringList()).GetCount(), 0);
+}
+
+TEST(GQStringSupportTest, StringIDsReadThePool)
+{
+    constexpr int32_t cFirst = 931000;
+    GStringPoolTable& english = GStringPool::GetTable(GString("enUS"));
+    english.SetString(cFirst, GString("One\r\nline"), GWinAnsiEncoding::GetInstance());
+    english.SetString(cFirst + 1, GString(std::string(90, 'x').append(" tail").c_str()), GWinAnsiEncoding::GetInstance());
+    english.SetString(cFirst + 3, GString("after the gap"), GWinAnsiEncoding::GetInstance());
+    EXPECT_EQ(GQStringSupport::StringIDToQString(cFirst), QStringLiteral("One\nline"));
+    EXPECT_EQ(GQStringSupport::StringIDToToolTipQString(cFirst + 1), QString(90, QLatin1Char('x')) + QStringLiteral("\ntail"));
+    EXPECT_EQ(GQStringSupport::StringIDToQStringList(cFirst).size(), 2);
+    EXPECT_TRUE(GQStringSupport::StringIDToQString(cFirst + 2).isEmpty());
+    EXPECT_TRUE(GQStringSupport::StringIDToQStringList(cFirst + 2).isEmpty());
+}
+
+TEST(GQStringSupportTest, NumberTextIgnoresTheProcessLocale)
+{
+    // The application object took the German locale from the environment (see the test main).
+    const char* numeric = std::setlocale(LC_NUMERIC, nullptr);
+    ASSERT_NE(numeric, nullptr);
+    if (std::strncmp(numeric, "de_DE", 5) != 0) GTEST_SKIP() << "no German locale: " << numeric;
+    EXPECT_EQ(GQStringSupport::ToQString(GString(1.5)), QStringLiteral("1.5"));
+    EXPECT_EQ(GQStringSupport::ToQString(GString(2.25, 1)), QStringLiteral("2.3"));
+    EXPECT_DOUBLE_EQ(GQStringSupport::ToGString(QStringLiteral("3.75"), true).GetReal(), 3.75);
+    EXPECT_EQ(GQStringSupport::ToQString(GUnitSupport::FormatValueWithUnit(72.5, 1)), QStringLiteral("72.5 pt"));
+}
+
+} // namespace
