@@ -22,87 +22,73 @@ int Milliseconds(double seconds)
     return milliseconds >= double(INT_MAX) ? INT_MAX : int(milliseconds);
 }
 
-/// One timeout: the send unless one is running. An exception must not unwind through Qt's event
-/// loop, which does not support it; the receiver that threw is reported and the loop goes on.
-void Run(int32_t& entries, void (*send)(), const char* what)
-{
-    GRecursionLock lock(entries);
-    if (lock.IsClosed()) return;
-    try {
-        send();
-    } catch (const GException& e) {
-        qWarning("%s: a receiver threw: %s", what, qUtf8Printable(GQStringSupport::ToQString(e.GetFullDescription())));
-    } catch (const std::exception& e) {
-        qWarning("%s: a receiver threw: %s", what, e.what());
-    } catch (...) {
-        qWarning("%s: a receiver threw", what);
-    }
-}
-
 GQIdleSenderHelper* sIdleSender = nullptr;
 GQRepeaterSenderHelper* sRepeaterSender = nullptr;
 
+template <class Bridge>
+Bridge* Restart(Bridge*& current, double seconds)
+{
+    delete current;
+    current = nullptr;
+    current = new Bridge(seconds);
+    return current;
+}
+
+template <class Bridge>
+void Stop(Bridge*& current)
+{
+    delete current;
+    current = nullptr;
+}
+
 } // namespace
 
-GQIdleSenderHelper::GQIdleSenderHelper(double seconds)
+GQSignalSenderBase::GQSignalSenderBase(double seconds, void (*send)(), const char* name) : mSend(send), mName(name)
 {
-    connect(&mTimer, &QTimer::timeout, this, &GQIdleSenderHelper::Execute);
+    // The derived bridge connects the timeout to its slot; no event comes before it has.
     mTimer.start(Milliseconds(seconds));
 }
 
-GQIdleSenderHelper::~GQIdleSenderHelper()
+GQSignalSenderBase::~GQSignalSenderBase()
 {
     mTimer.stop();
 }
 
-void GQIdleSenderHelper::Execute()
+void GQSignalSenderBase::Send()
 {
-    Run(mEntries, &GBasicSignals::DevoteTimeToIdlers, "GQIdleSenderHelper");
+    // An exception must not unwind through Qt's event loop, which does not support it: the
+    // receiver's failure is reported and the loop goes on.
+    GRecursionLock lock(mEntries);
+    if (lock.IsClosed()) return;
+    try {
+        mSend();
+    } catch (const GException& e) {
+        qWarning("%s: a receiver threw: %s", mName, qUtf8Printable(GQStringSupport::ToQString(e.GetFullDescription())));
+    } catch (const std::exception& e) {
+        qWarning("%s: a receiver threw: %s", mName, e.what());
+    } catch (...) {
+        qWarning("%s: a receiver threw", mName);
+    }
+}
+
+GQIdleSenderHelper::GQIdleSenderHelper(double seconds)
+    : GQSignalSenderBase(seconds, &GBasicSignals::DevoteTimeToIdlers, "GQIdleSenderHelper")
+{
+    connect(&Timer(), &QTimer::timeout, this, &GQIdleSenderHelper::Execute);
 }
 
 GQRepeaterSenderHelper::GQRepeaterSenderHelper(double seconds)
+    : GQSignalSenderBase(seconds, &GBasicSignals::DevoteTimeToRepeaters, "GQRepeaterSenderHelper")
 {
-    connect(&mTimer, &QTimer::timeout, this, &GQRepeaterSenderHelper::Execute);
-    mTimer.start(Milliseconds(seconds));
-}
-
-GQRepeaterSenderHelper::~GQRepeaterSenderHelper()
-{
-    mTimer.stop();
-}
-
-void GQRepeaterSenderHelper::Execute()
-{
-    Run(mEntries, &GBasicSignals::DevoteTimeToRepeaters, "GQRepeaterSenderHelper");
+    connect(&Timer(), &QTimer::timeout, this, &GQRepeaterSenderHelper::Execute);
 }
 
 namespace GQBasicSignalSenders {
 
-GQIdleSenderHelper* StartIdleSender(double seconds)
-{
-    StopIdleSender();
-    sIdleSender = new GQIdleSenderHelper(seconds);
-    return sIdleSender;
-}
-
-GQRepeaterSenderHelper* StartRepeaterSender(double seconds)
-{
-    StopRepeaterSender();
-    sRepeaterSender = new GQRepeaterSenderHelper(seconds);
-    return sRepeaterSender;
-}
-
-void StopIdleSender()
-{
-    delete sIdleSender;
-    sIdleSender = nullptr;
-}
-
-void StopRepeaterSender()
-{
-    delete sRepeaterSender;
-    sRepeaterSender = nullptr;
-}
+GQIdleSenderHelper* StartIdleSender(double seconds) { return Restart(sIdleSender, seconds); }
+GQRepeaterSenderHelper* StartRepeaterSender(double seconds) { return Restart(sRepeaterSender, seconds); }
+void StopIdleSender() { Stop(sIdleSender); }
+void StopRepeaterSender() { Stop(sRepeaterSender); }
 
 void StopSenders()
 {

@@ -7,44 +7,53 @@
 
 #include <cstdint>
 
-/// Sends signal 100 (GBasicSignals::DevoteTimeToIdlers) on every timeout of its repeating timer,
-/// on the thread whose event loop runs it. A timeout that comes while its own send still runs (a
-/// receiver's nested event loop) sends nothing.
-class GQIdleSenderHelper : public QObject
+/// A repeating timer whose every timeout sends one signal, on the thread whose event loop runs
+/// it. A timeout that comes while its own send still runs (a receiver's nested event loop) sends
+/// nothing. The bridges below are its only kinds; their meta-objects derive from QObject's.
+class GQSignalSenderBase : public QObject
 {
-    Q_OBJECT
-
 public:
-    /// Starts the timer at `seconds` x 1000 milliseconds, truncated toward zero (0: whenever the
-    /// event loop is idle) and kept within 0 and INT_MAX.
-    explicit GQIdleSenderHelper(double seconds);
-    ~GQIdleSenderHelper() override;
     int GetInterval() const { return mTimer.interval(); }
 
-private Q_SLOTS:
-    void Execute();
+protected:
+    /// Starts the timer at `seconds` x 1000 milliseconds, truncated toward zero (0: whenever the
+    /// event loop is idle) and kept within 0 and INT_MAX. `name` goes into the report of a
+    /// receiver that threw.
+    GQSignalSenderBase(double seconds, void (*send)(), const char* name);
+    ~GQSignalSenderBase() override;
+    const QTimer& Timer() const { return mTimer; }
+    /// One timeout: the send, unless one is running.
+    void Send();
 
 private:
     QTimer mTimer;
     int32_t mEntries = 1;
+    void (*mSend)();
+    const char* mName;
 };
 
-/// The same for signal 101 (GBasicSignals::DevoteTimeToRepeaters).
-class GQRepeaterSenderHelper : public QObject
+/// Sends signal 100 (GBasicSignals::DevoteTimeToIdlers).
+class GQIdleSenderHelper : public GQSignalSenderBase
+{
+    Q_OBJECT
+
+public:
+    explicit GQIdleSenderHelper(double seconds);
+
+private Q_SLOTS:
+    void Execute() { Send(); }
+};
+
+/// Sends signal 101 (GBasicSignals::DevoteTimeToRepeaters).
+class GQRepeaterSenderHelper : public GQSignalSenderBase
 {
     Q_OBJECT
 
 public:
     explicit GQRepeaterSenderHelper(double seconds);
-    ~GQRepeaterSenderHelper() override;
-    int GetInterval() const { return mTimer.interval(); }
 
 private Q_SLOTS:
-    void Execute();
-
-private:
-    QTimer mTimer;
-    int32_t mEntries = 1;
+    void Execute() { Send(); }
 };
 
 /// At most one bridge of each kind. Starting one replaces the running one (deleted first).

@@ -302,3 +302,29 @@ TEST(GBQCEncodeTest, EncodedWordsRoundTrip)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GBQCEncodeTest, DamagedEncodedWordsNeverReadPastTheirEnd)
+{
+    // Texts glued from the pieces the decoder looks for, cut anywhere: every result is either
+    // what was gathered or a full decode, and AddressSanitizer sees every read.
+    const QByteArray pieces[] = {"=?", "?=", "?Q?", "?B?", "utf-8", "us-ascii", "=", "=C3", "=A9", "=4", "_", " ",
+                                 "\r\n", "w6k=", "?", "x", QByteArray("\0", 1), "\xff", "ISO-8859-1", "=?="};
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray text;
+        const uint32_t count = next(12);
+        for (uint32_t i = 0; i < count; ++i) text += pieces[next(sizeof pieces / sizeof pieces[0])];
+        text.truncate(int(next(uint32_t(text.size()) + 1)));
+        const QByteArray copy(text.constData(), text.size());   // no spare bytes behind the data
+        const QString decoded = GBQCEncode::encodedWordDecode(copy, round % 2 == 0);
+        EXPECT_LE(decoded.size(), copy.size()) << copy.toHex().constData();
+    }
+}
+
+} // namespace

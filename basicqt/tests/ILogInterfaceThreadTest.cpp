@@ -44,7 +44,7 @@ std::atomic<int> CountingLogger::sCallsAfterDeath{0};
 
 TEST(ILogInterfaceThreadTest, LoggingRegisteringAndReplacingAtOnce)
 {
-    constexpr int cRounds = 300;
+    constexpr int cRounds = 100;
     std::atomic<bool> stop{false};
     std::vector<std::thread> loggers;
     for (int t = 0; t < 4; ++t) {

@@ -1,9 +1,13 @@
-// UTF-8 and WinAnsi conversions against iconv.
+// UTF-8 and WinAnsi conversions against iconv and against Qt's (_PeerQt, on the same data), and
+// the framework/Qt text conversions against Qt's own conversion of the same bytes.
 #include "GBuffer.h"
+#include "GQStringSupport.h"
 #include "GUTF8Encoding.h"
 #include "GUnicodeEncoding.h"
 #include "GWinAnsiEncoding.h"
 
+#include <QString>
+#include <QTextCodec>
 #include <benchmark/benchmark.h>
 
 #include <iconv.h>
@@ -146,11 +150,75 @@ void BM_WinAnsiToUnicode_Peer(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.size()));
 }
 
+void BM_Utf8ToUtf16_PeerQt(benchmark::State& state)
+{
+    const std::string& in = MixedUTF8();
+    for (auto _ : state) benchmark::DoNotOptimize(QString::fromUtf8(in.data(), int(in.size())));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.size()));
+}
+
+void BM_Utf16ToUtf8_PeerQt(benchmark::State& state)
+{
+    StartEncodings();
+    const std::string units = Utf16Of(MixedUTF8());
+    const QString in = QString::fromUtf16(reinterpret_cast<const ushort*>(units.data()), int(units.size() / 2));
+    for (auto _ : state) benchmark::DoNotOptimize(in.toUtf8());
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(units.size()));
+}
+
+void BM_WinAnsiToUnicode_PeerQt(benchmark::State& state)
+{
+    const std::string& in = WinAnsiText();
+    QTextCodec* codec = QTextCodec::codecForName("windows-1252");
+    for (auto _ : state) benchmark::DoNotOptimize(codec->toUnicode(in.data(), int(in.size())));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.size()));
+}
+
+// The framework/Qt conversions: a GString in UTF-8 into a QString and back, against Qt's plain
+// conversion of the same bytes.
+
+void BM_GStringToQString_Ours(benchmark::State& state)
+{
+    StartEncodings();
+    const GString in(ToBuffer(MixedUTF8()), GUTF8Encoding::GetInstance(), true);
+    for (auto _ : state) benchmark::DoNotOptimize(GQStringSupport::ToQString(in));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(MixedUTF8().size()));
+}
+
+void BM_GStringToQString_Peer(benchmark::State& state)
+{
+    const std::string& in = MixedUTF8();
+    for (auto _ : state) benchmark::DoNotOptimize(QString::fromUtf8(in.data(), int(in.size())));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.size()));
+}
+
+void BM_QStringToGString_Ours(benchmark::State& state)
+{
+    StartEncodings();
+    const QString in = QString::fromUtf8(MixedUTF8().data(), int(MixedUTF8().size()));
+    for (auto _ : state) benchmark::DoNotOptimize(GQStringSupport::ToGString(in, true));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(MixedUTF8().size()));
+}
+
+void BM_QStringToGString_Peer(benchmark::State& state)
+{
+    const QString in = QString::fromUtf8(MixedUTF8().data(), int(MixedUTF8().size()));
+    for (auto _ : state) benchmark::DoNotOptimize(in.toUtf8());
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(MixedUTF8().size()));
+}
+
 BENCHMARK(BM_Utf8ToUtf16_Ours);
 BENCHMARK(BM_Utf8ToUtf16_Peer);
+BENCHMARK(BM_Utf8ToUtf16_PeerQt);
 BENCHMARK(BM_Utf16ToUtf8_Ours);
 BENCHMARK(BM_Utf16ToUtf8_Peer);
+BENCHMARK(BM_Utf16ToUtf8_PeerQt);
 BENCHMARK(BM_WinAnsiToUnicode_Ours);
 BENCHMARK(BM_WinAnsiToUnicode_Peer);
+BENCHMARK(BM_WinAnsiToUnicode_PeerQt);
+BENCHMARK(BM_GStringToQString_Ours);
+BENCHMARK(BM_GStringToQString_Peer);
+BENCHMARK(BM_QStringToGString_Ours);
+BENCHMARK(BM_QStringToGString_Peer);
 
 } // namespace

@@ -98,6 +98,17 @@ TEST(GQBasicSignalSendersTest, NestedLoopsInsideTheSendSendNothing)
     EXPECT_EQ(idle.maxDepth, 1);   // never entered again from the nested loop
 }
 
+TEST(GQBasicSignalSendersTest, MetaObjectsNameTheBridges)
+{
+    GQIdleSenderHelper idle(1);
+    GQRepeaterSenderHelper repeater(1);
+    EXPECT_STREQ(idle.metaObject()->className(), "GQIdleSenderHelper");
+    EXPECT_STREQ(repeater.metaObject()->className(), "GQRepeaterSenderHelper");
+    EXPECT_EQ(idle.metaObject()->superClass(), &QObject::staticMetaObject);
+    EXPECT_GE(idle.metaObject()->indexOfSlot("Execute()"), 0);
+    EXPECT_EQ(qobject_cast<GQRepeaterSenderHelper*>(static_cast<QObject*>(&idle)), nullptr);
+}
+
 TEST(GQBasicSignalSendersTest, StartingAgainReplacesTheBridge)
 {
     CountingReceiver repeater(GBasicSignals::cRepeater);
