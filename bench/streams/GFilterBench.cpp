@@ -1,18 +1,29 @@
-// The Flate and run-length filters against qpdf's pipelines and raw zlib over the same data.
-// qpdf's headers offer no ASCII85, LZW or predictor pipelines, so those filters have no peer here.
+// The stream filters against qpdf's pipelines and raw zlib over the same data. qpdf installs no
+// headers of its ASCII85, LZW and predictor pipelines, so those run as qpdf runs them when it reads
+// a PDF: a stream object with the filter and its parameters, piped into a sink.
+#include "GASCII85Decode.h"
+#include "GASCII85Encode.h"
 #include "GFlateDecode.h"
 #include "GFlateEncode.h"
+#include "GLZWDecode.h"
+#include "GLZWTestEncoder.h"
 #include "GMemoryInStream.h"
+#include "GPNGPredictor.h"
 #include "GRunLengthDecode.h"
 #include "GRunLengthEncode.h"
+#include "GTIFFPredictor.h"
 
 #include <benchmark/benchmark.h>
+#include <qpdf/Pl_Count.hh>
 #include <qpdf/Pl_Discard.hh>
 #include <qpdf/Pl_Flate.hh>
 #include <qpdf/Pl_RunLength.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
 #include <zlib.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -46,13 +57,45 @@ GBuffer Deflated(int level)
     return out;
 }
 
-int64_t Drain(GInStream& in)
+int64_t Drain(GInStream& in, int32_t step = cRead)
 {
     GBuffer out;
     int64_t total = 0;
     int32_t got;
-    while ((got = in.Read(out, cRead)) > 0) total += got;
+    while ((got = in.Read(out, step)) > 0) total += got;
     return total;
+}
+
+/// A stream object of an empty PDF holding coded data, decoded by qpdf on each Decode.
+class GQPDFStream
+{
+public:
+    GQPDFStream(const GBuffer& coded, const char* filter, const char* parameters)
+    {
+        mPDF.emptyPDF();
+        mStream = QPDFObjectHandle::newStream(&mPDF);
+        mStream.replaceStreamData(
+            std::string(reinterpret_cast<const char*>(coded.GetPtr()), static_cast<size_t>(coded.GetLength())),
+            QPDFObjectHandle::newName(filter), QPDFObjectHandle::parse(parameters));
+    }
+
+    int64_t Decode()
+    {
+        Pl_Discard sink;
+        Pl_Count count("count", &sink);
+        if (!mStream.pipeStreamData(&count, 0, qpdf_dl_all)) return -1;
+        return count.getCount();
+    }
+
+private:
+    QPDF mPDF;
+    QPDFObjectHandle mStream;
+};
+
+/// Both sides must decode the whole data, or the figures compare different work.
+void CheckDecoded(benchmark::State& state, int64_t decoded, int64_t expected)
+{
+    if (decoded != expected) state.SkipWithError("decoded a different length");
 }
 
 int64_t ThroughQPDF(Pipeline& first, const GBuffer& input)
@@ -65,13 +108,15 @@ int64_t ThroughQPDF(Pipeline& first, const GBuffer& input)
     return input.GetLength();
 }
 
+// Read in pieces of the argument's size: zlib's cost per call (its window update) shows at 64 KB.
 void BM_FlateDecode_Ours(benchmark::State& state)
 {
     const GBuffer packed = Deflated(6);
+    const int32_t step = static_cast<int32_t>(state.range(0));
     for (auto _ : state) {
         GMemoryInStream source(packed);
         GFlateDecode decoder(source);
-        benchmark::DoNotOptimize(Drain(decoder));
+        benchmark::DoNotOptimize(Drain(decoder, step));
     }
     state.SetBytesProcessed(state.iterations() * cSize);
 }
@@ -180,9 +225,130 @@ void BM_RunLengthEncode_Peer(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * cSize);
 }
 
+GBuffer Encoded(GInStream& encoder)
+{
+    GBuffer all, out;
+    while (encoder.Read(out, cRead) > 0) all += out;
+    return all;
+}
+
+void BM_ASCII85Decode_Ours(benchmark::State& state)
+{
+    GMemoryInStream plain(Data());
+    GASCII85Encode encoder(plain);
+    const GBuffer coded = Encoded(encoder);
+    for (auto _ : state) {
+        GMemoryInStream source(coded);
+        GASCII85Decode decoder(source);
+        CheckDecoded(state, Drain(decoder), cSize);
+    }
+    state.SetBytesProcessed(state.iterations() * cSize);
+}
+
+void BM_ASCII85Decode_Peer(benchmark::State& state)
+{
+    GMemoryInStream plain(Data());
+    GASCII85Encode encoder(plain);
+    GQPDFStream stream(Encoded(encoder), "/ASCII85Decode", "null");
+    for (auto _ : state) CheckDecoded(state, stream.Decode(), cSize);
+    state.SetBytesProcessed(state.iterations() * cSize);
+}
+
+void BM_LZWDecode_Ours(benchmark::State& state)
+{
+    const GBuffer coded = LZWTestEncode(Data(), true);
+    for (auto _ : state) {
+        GMemoryInStream source(coded);
+        GLZWDecode decoder(source, true);
+        CheckDecoded(state, Drain(decoder), cSize);
+    }
+    state.SetBytesProcessed(state.iterations() * cSize);
+}
+
+void BM_LZWDecode_Peer(benchmark::State& state)
+{
+    GQPDFStream stream(LZWTestEncode(Data(), true), "/LZWDecode", "null");
+    for (auto _ : state) CheckDecoded(state, stream.Decode(), cSize);
+    state.SetBytesProcessed(state.iterations() * cSize);
+}
+
+// 8-bit RGB rows; the predicted rows are deflated at level 0, so that zlib only copies them and
+// the predictor's work is what the pair compares.
+const int32_t cColumns = 1024;
+const int32_t cColours = 3;
+const int32_t cImageSize = cSize / (cColumns * cColours) * (cColumns * cColours);
+
+GBuffer Stored(GInStream& rows)
+{
+    const GBuffer predicted = Encoded(rows);
+    GMemoryInStream source(predicted);
+    GFlateEncode encoder(source, 0);
+    return Encoded(encoder);
+}
+
+GBuffer Image() { return GBuffer(Data().GetPtr(), cImageSize); }
+
+/// PNG rows all with the tag of the argument (2 Up, 4 Paeth), read as PDF's predictor 15 reads them.
+GBuffer PNGCoded(int64_t tag)
+{
+    const GBuffer image = Image();
+    GMemoryInStream source(image);
+    if (tag == 2) {
+        GPNGUpEncode rows(source, cColumns, cColours, 8);
+        return Stored(rows);
+    }
+    GPNGPaethEncode rows(source, cColumns, cColours, 8);
+    return Stored(rows);
+}
+
+void BM_PNGPredictorDecode_Ours(benchmark::State& state)
+{
+    const GBuffer coded = PNGCoded(state.range(0));
+    for (auto _ : state) {
+        GMemoryInStream source(coded);
+        GPNGOptiDecode decoder(new GFlateDecode(source), cColumns, cColours, 8);
+        CheckDecoded(state, Drain(decoder), cImageSize);
+    }
+    state.SetBytesProcessed(state.iterations() * cImageSize);
+}
+
+void BM_PNGPredictorDecode_Peer(benchmark::State& state)
+{
+    GQPDFStream stream(PNGCoded(state.range(0)), "/FlateDecode",
+                       "<< /Predictor 15 /Columns 1024 /Colors 3 /BitsPerComponent 8 >>");
+    for (auto _ : state) CheckDecoded(state, stream.Decode(), cImageSize);
+    state.SetBytesProcessed(state.iterations() * cImageSize);
+}
+
+GBuffer TIFFCoded()
+{
+    const GBuffer image = Image();
+    GMemoryInStream source(image);
+    GTIFFPred2Encode rows(source, cColumns, cColours, 8);
+    return Stored(rows);
+}
+
+void BM_TIFFPredictorDecode_Ours(benchmark::State& state)
+{
+    const GBuffer coded = TIFFCoded();
+    for (auto _ : state) {
+        GMemoryInStream source(coded);
+        GTIFFPred2Decode decoder(new GFlateDecode(source), cColumns, cColours, 8);
+        CheckDecoded(state, Drain(decoder), cImageSize);
+    }
+    state.SetBytesProcessed(state.iterations() * cImageSize);
+}
+
+void BM_TIFFPredictorDecode_Peer(benchmark::State& state)
+{
+    GQPDFStream stream(TIFFCoded(), "/FlateDecode", "<< /Predictor 2 /Columns 1024 /Colors 3 /BitsPerComponent 8 >>");
+    for (auto _ : state) CheckDecoded(state, stream.Decode(), cImageSize);
+    state.SetBytesProcessed(state.iterations() * cImageSize);
+}
+
 } // namespace
 
-BENCHMARK(BM_FlateDecode_Ours);
+BENCHMARK(BM_FlateDecode_Ours)->Arg(cRead)->Arg(1 << 20);
 BENCHMARK(BM_FlateDecode_Peer);
 BENCHMARK(BM_FlateDecode_RawZLib);
 BENCHMARK(BM_FlateEncode_Ours);
@@ -192,3 +358,11 @@ BENCHMARK(BM_RunLengthDecode_Ours);
 BENCHMARK(BM_RunLengthDecode_Peer);
 BENCHMARK(BM_RunLengthEncode_Ours);
 BENCHMARK(BM_RunLengthEncode_Peer);
+BENCHMARK(BM_ASCII85Decode_Ours);
+BENCHMARK(BM_ASCII85Decode_Peer);
+BENCHMARK(BM_LZWDecode_Ours);
+BENCHMARK(BM_LZWDecode_Peer);
+BENCHMARK(BM_PNGPredictorDecode_Ours)->Arg(2)->Arg(4);
+BENCHMARK(BM_PNGPredictorDecode_Peer)->Arg(2)->Arg(4);
+BENCHMARK(BM_TIFFPredictorDecode_Ours);
+BENCHMARK(BM_TIFFPredictorDecode_Peer);

@@ -3,6 +3,8 @@
 #include "GException.h"
 #include "GStringSupport.h"
 
+#include <algorithm>
+
 namespace {
 
 const int32_t cInvalidData = 2452;
@@ -64,7 +66,7 @@ int32_t GASCII85Decode::PrepareDataForDecode(unsigned char group[5])
     return n;
 }
 
-void GASCII85Decode::DecodeBytes(const unsigned char group[5], int32_t n, GBuffer& out)
+int32_t GASCII85Decode::DecodeBytes(const unsigned char group[5], int32_t n, unsigned char* out)
 {
     uint64_t value = 0;
     for (int32_t i = 0; i < 5; ++i) value = value * 85 + (i < n ? group[i] - 33 : 0);
@@ -75,7 +77,8 @@ void GASCII85Decode::DecodeBytes(const unsigned char group[5], int32_t n, GBuffe
         value = (value + unit - 1) / unit * unit;
     }
     const uint32_t word = static_cast<uint32_t>(value);
-    for (int32_t i = 0; i < n - 1; ++i) out += static_cast<unsigned char>(word >> (24 - 8 * i));
+    for (int32_t i = 0; i < n - 1; ++i) out[i] = static_cast<unsigned char>(word >> (24 - 8 * i));
+    return n - 1;
 }
 
 int32_t GASCII85Decode::Read(GBuffer& buffer, int32_t count)
@@ -83,21 +86,55 @@ int32_t GASCII85Decode::Read(GBuffer& buffer, int32_t count)
     buffer.Clear();
     if (count < 1) return mPending.IsEmpty() && mEnded ? -1 : 0;
     buffer.Swap(mPending);
+    int32_t length = buffer.GetLength();
+    // Room for a whole group past the count; the buffer grows with the output, so a large count
+    // asks for no memory that the data does not fill.
+    int32_t room = length;
+    unsigned char* out = nullptr;
     unsigned char group[5];
     try {
-        while (buffer.GetLength() < count && !mEnded) {
+        while (length < count && !mEnded) {
+            if (room - length < 4) {
+                const int64_t wanted = std::max<int64_t>(2 * static_cast<int64_t>(room), 4096);
+                room = static_cast<int32_t>(std::min<int64_t>(wanted, static_cast<int64_t>(count) + 3));
+                buffer.SetLength(room);
+                out = buffer.GetWritePtr();
+            }
+            // Whole groups of five digits within the chunk, the usual case, go without copying.
+            const int32_t left = mInput.Available(*mSource);
+            const unsigned char* p = left > 0 ? mInput.Peek() : nullptr;
+            int32_t taken = 0;
+            while (left - taken >= 5 && length < count && room - length >= 4) {
+                const unsigned char* g = p + taken;
+                if (g[0] < '!' || g[0] > 'u' || g[1] < '!' || g[1] > 'u' || g[2] < '!' || g[2] > 'u' ||
+                    g[3] < '!' || g[3] > 'u' || g[4] < '!' || g[4] > 'u')
+                    break;
+                const uint64_t value =
+                    (((static_cast<uint64_t>(g[0] - 33) * 85 + (g[1] - 33)) * 85 + (g[2] - 33)) * 85 + (g[3] - 33)) * 85 +
+                    (g[4] - 33);
+                if (value > 0xFFFFFFFFu) throw GSimpleException(cInvalidData);
+                out[length] = static_cast<unsigned char>(value >> 24);
+                out[length + 1] = static_cast<unsigned char>(value >> 16);
+                out[length + 2] = static_cast<unsigned char>(value >> 8);
+                out[length + 3] = static_cast<unsigned char>(value);
+                length += 4;
+                taken += 5;
+            }
+            mInput.Advance(taken);
+            if (taken > 0 || length >= count || room - length < 4) continue;
             const int32_t n = PrepareDataForDecode(group);
-            if (n > 0) DecodeBytes(group, n, buffer);
+            if (n > 0) length += DecodeBytes(group, n, out + length);
         }
     } catch (...) {
         buffer.Clear();
         throw;
     }
-    if (buffer.GetLength() > count) {
-        mPending.Set(buffer.GetPtr() + count, buffer.GetLength() - count);
-        buffer.SetLength(count);
+    if (length > count) {
+        mPending.Set(buffer.GetRawData() + count, length - count);
+        length = count;
     }
-    return buffer.GetLength() > 0 ? buffer.GetLength() : -1;
+    buffer.SetLength(length);
+    return length > 0 ? length : -1;
 }
 
 void GASCII85Decode::Reset()

@@ -35,7 +35,8 @@ private:
 
     bool GetNextByte(unsigned char& c) { return mInput.GetNextByte(*mSource, c); }
     int32_t PrepareDataForDecode(unsigned char group[5]);
-    void DecodeBytes(const unsigned char group[5], int32_t n, GBuffer& out);
+    /// Writes the group's bytes to out and returns their number.
+    int32_t DecodeBytes(const unsigned char group[5], int32_t n, unsigned char* out);
 
     GInStream* mSource;
     bool mOwner;

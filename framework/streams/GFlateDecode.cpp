@@ -4,6 +4,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace {
 
 const int32_t cChunk = 102400;
@@ -82,8 +84,10 @@ int32_t GFlateDecode::Read(GBuffer& buffer, int32_t count)
     }
     if (mState == cEnded) return -1;
     // The buffer grows with what zlib produces, so a large count asks for no memory that the
-    // data does not fill.
-    int32_t capacity = count < cFirstRoom ? count : cFirstRoom;
+    // data does not fill. Storage it already has is used whole: each call into zlib costs a
+    // window update, so a reused buffer takes one call per Read.
+    const int32_t room = std::max(cFirstRoom, buffer.GetAllocatedLength());
+    int32_t capacity = count < room ? count : room;
     buffer.SetLength(capacity);
     mZ->next_out = buffer.GetWritePtr();
     mZ->avail_out = static_cast<uInt>(capacity);

@@ -4,6 +4,7 @@
 
 #include "GBuffer.h"
 #include "GInStream.h"
+#include "GSourceChunk.h"
 
 #include <cstdint>
 
@@ -46,6 +47,8 @@ private:
     int32_t mRowLength;
     int32_t mTag;
     bool mEncode;
+    // Rows are taken from chunks of many rows: a read of the source per row costs more than the row.
+    GSourceChunk mInput{65536};
     GBuffer mRow;
     GBuffer mPrior;
     GBuffer mCoded;

@@ -19,15 +19,41 @@ public:
     bool GetNextByte(GInStream& source, unsigned char& c)
     {
         if (mAt < 0 || mAt >= mChunk.GetLength()) {
-            if (source.Read(mChunk, mChunkSize) <= 0) {
-                Clear();
-                return false;
-            }
-            mAt = 0;
+            if (Available(source) == 0) return false;
         }
         c = mChunk[mAt++];
         return true;
     }
+    /// Appends up to n bytes to out, a chunk at a time, so that out grows only with what the source
+    /// delivers; fewer only where the source ends.
+    int32_t Append(GInStream& source, GBuffer& out, int32_t n)
+    {
+        int32_t taken = 0;
+        while (taken < n) {
+            if (Available(source) == 0) break;
+            const int32_t left = mChunk.GetLength() - mAt;
+            const int32_t k = left < n - taken ? left : n - taken;
+            out.AppendByteArray(mChunk.GetRawData() + mAt, k);
+            mAt += k;
+            taken += k;
+        }
+        return taken;
+    }
+    /// The bytes left in the chunk, reading the next one when this one is used up; 0 when the
+    /// source yields nothing. Peek shows them and Advance passes over them.
+    int32_t Available(GInStream& source)
+    {
+        if (mAt < 0 || mAt >= mChunk.GetLength()) {
+            if (source.Read(mChunk, mChunkSize) <= 0) {
+                Clear();
+                return 0;
+            }
+            mAt = 0;
+        }
+        return mChunk.GetLength() - mAt;
+    }
+    const unsigned char* Peek() const { return mChunk.GetRawData() + mAt; }
+    void Advance(int32_t n) { mAt += n; }
     /// Gives back the byte just taken, which is always within the current chunk.
     void UnreadByte() { --mAt; }
     /// Forgets the chunk and the position.

@@ -2,10 +2,16 @@
 
 #include "GEncodingTestSupport.h"
 #include "GException.h"
+#include "GLZWTestEncoder.h"
 #include "GLZWTiffStrip.h"
 #include "GMemoryInStream.h"
 
 #include <gtest/gtest.h>
+#ifdef G_HAVE_QPDF
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#endif
 
 #include <climits>
 #include <vector>
@@ -110,4 +116,58 @@ TEST(GLZWDecodeTest, AStripWrittenByLibTiffGivesItsPixels)
     EXPECT_EQ(decoder.Read(whole, INT32_MAX), pixels.GetLength());
     EXPECT_EQ(whole, pixels);
     EXPECT_LT(whole.GetAllocatedLength(), 4 * pixels.GetLength());
+}
+
+#ifdef G_HAVE_QPDF
+
+namespace {
+
+/// The bytes qpdf decodes from an LZW stream with the given early change.
+GBuffer QPDFDecode(const GBuffer& codes, bool earlyChange)
+{
+    QPDF pdf;
+    pdf.emptyPDF();
+    QPDFObjectHandle stream = QPDFObjectHandle::newStream(&pdf);
+    stream.replaceStreamData(std::string(reinterpret_cast<const char*>(codes.GetPtr()),
+                                         static_cast<size_t>(codes.GetLength())),
+                             QPDFObjectHandle::newName("/LZWDecode"),
+                             QPDFObjectHandle::parse(earlyChange ? "<< /EarlyChange 1 >>" : "<< /EarlyChange 0 >>"));
+    const std::shared_ptr<Buffer> decoded = stream.getStreamData(qpdf_dl_all);
+    return GBuffer(decoded->getBuffer(), static_cast<int32_t>(decoded->getSize()));
+}
+
+} // namespace
+#endif
+
+TEST(GLZWDecodeTest, CodeWidthsGrowWithAndWithoutEarlyChange)
+{
+    // Enough varied bytes to reach 10, 11 and 12-bit codes and clear the dictionary twice.
+    GBuffer data;
+    uint32_t x = 7;
+    for (int32_t i = 0; i < 40000; ++i) {
+        x = x * 1103515245u + 12345u;
+        data += static_cast<unsigned char>('a' + (x >> 16) % 23);
+    }
+    for (const bool early : {true, false}) {
+        SCOPED_TRACE(early);
+        const GBuffer codes = LZWTestEncode(data, early);
+#ifdef G_HAVE_QPDF
+        ASSERT_EQ(QPDFDecode(codes, early), data);
+#endif
+        for (const int32_t step : {1, 4095, 65536}) {
+            GMemoryInStream source(codes);
+            GLZWDecode decoder(source, early);
+            EXPECT_EQ(Drain(decoder, step), data) << step;
+        }
+        // The other setting reads the first code after a width change with the wrong width.
+        GMemoryInStream source(codes);
+        GLZWDecode wrong(source, !early);
+        GBuffer misread;
+        try {
+            misread = Drain(wrong, 65536);
+        } catch (const GException& e) {
+            EXPECT_EQ(e.GetExceptionID(), 2452);
+        }
+        EXPECT_NE(misread, data);
+    }
 }

@@ -95,6 +95,24 @@ TEST(GPNGPredictorTest, EveryEncoderRoundTripsIncludingShortRows)
     }
 }
 
+TEST(GPNGPredictorTest, RowsAcrossTheDecodersSourceChunksRoundTrip)
+{
+    // Rows of 2997 bytes over a 64 KB chunk: some lie across two chunks, and the last one is short.
+    GBuffer data;
+    data.SetLength(200003);
+    uint32_t x = 3;
+    for (int32_t i = 0; i < data.GetLength(); ++i) {
+        x = x * 1103515245u + 12345u;
+        data[i] = static_cast<unsigned char>(i % 3000 < 1500 ? x >> 24 : i / 7);
+    }
+    for (int tag = 0; tag <= 4; ++tag) {
+        for (const int32_t step : {333, 65536}) {
+            GPNGOptiDecode back(Encoder(tag, new GMemoryInStream(data), 999, 3, 8), 999, 3, 8);
+            EXPECT_EQ(Drain(back, step), ToBytes(data)) << tag << " " << step;
+        }
+    }
+}
+
 TEST(GPNGPredictorTest, RowsTagsAndPredictors)
 {
     const GBuffer row = Bytes({1, 2, 3, 4});
