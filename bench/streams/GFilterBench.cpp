@@ -301,15 +301,21 @@ GBuffer PNGCoded(int64_t tag)
     return Stored(rows);
 }
 
-void BM_PNGPredictorDecode_Ours(benchmark::State& state)
+/// Inflating then undoing the predictor, as a PDF reader chains the two filters.
+template <class Decoder>
+void PredictorDecodeOurs(benchmark::State& state, const GBuffer& coded)
 {
-    const GBuffer coded = PNGCoded(state.range(0));
     for (auto _ : state) {
         GMemoryInStream source(coded);
-        GPNGOptiDecode decoder(new GFlateDecode(source), cColumns, cColours, 8);
+        Decoder decoder(new GFlateDecode(source), cColumns, cColours, 8);
         CheckDecoded(state, Drain(decoder), cImageSize);
     }
     state.SetBytesProcessed(state.iterations() * cImageSize);
+}
+
+void BM_PNGPredictorDecode_Ours(benchmark::State& state)
+{
+    PredictorDecodeOurs<GPNGOptiDecode>(state, PNGCoded(state.range(0)));
 }
 
 void BM_PNGPredictorDecode_Peer(benchmark::State& state)
@@ -328,16 +334,7 @@ GBuffer TIFFCoded()
     return Stored(rows);
 }
 
-void BM_TIFFPredictorDecode_Ours(benchmark::State& state)
-{
-    const GBuffer coded = TIFFCoded();
-    for (auto _ : state) {
-        GMemoryInStream source(coded);
-        GTIFFPred2Decode decoder(new GFlateDecode(source), cColumns, cColours, 8);
-        CheckDecoded(state, Drain(decoder), cImageSize);
-    }
-    state.SetBytesProcessed(state.iterations() * cImageSize);
-}
+void BM_TIFFPredictorDecode_Ours(benchmark::State& state) { PredictorDecodeOurs<GTIFFPred2Decode>(state, TIFFCoded()); }
 
 void BM_TIFFPredictorDecode_Peer(benchmark::State& state)
 {
