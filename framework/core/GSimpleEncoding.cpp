@@ -9,7 +9,7 @@ GSimpleEncoding::GSimpleEncoding(const GBuffer& description) : mDescription(desc
 {
     mGlyphNames.SetSize(256);
     mNamed.SetSize(256);
-    mUnicodeByCode.SetSize(256);
+    for (uint32_t& unit : mUnitByCode) unit = cNoUnit;
 }
 
 int32_t GSimpleEncoding::ConvertTo(const GBuffer& in, const GUnicodeEncoding*, GBuffer& out) const
@@ -21,17 +21,14 @@ int32_t GSimpleEncoding::ConvertTo(const GBuffer& in, const GUnicodeEncoding*, G
     const unsigned char* bytes = in.GetRawData();
     unsigned char* units = out.GetWritePtr();
     const uint16_t substitute = static_cast<uint16_t>(static_cast<int16_t>(GetDefaultCharacter()));
-    int32_t result = cConvertedExactly;
+    uint32_t seen = 0;   // the entries or-ed: above 0xFFFF once a code had no single unit
     for (int32_t i = 0; i < n; ++i) {
-        const GBuffer& unicode = mUnicodeByCode[bytes[i]];
-        if (unicode.GetLength() == 2) {
-            std::memcpy(units + 2 * i, unicode.GetRawData(), 2);
-        } else {
-            std::memcpy(units + 2 * i, &substitute, 2);
-            result = cSubstituted;
-        }
+        const uint32_t unit = mUnitByCode[bytes[i]];
+        seen |= unit;
+        const uint16_t u = unit > 0xFFFF ? substitute : static_cast<uint16_t>(unit);
+        std::memcpy(units + 2 * i, &u, 2);
     }
-    return result;
+    return seen > 0xFFFF ? cSubstituted : cConvertedExactly;
 }
 
 int32_t GSimpleEncoding::ConvertFromUnicode(const GBuffer& unicode, GBuffer& out) const
@@ -82,7 +79,11 @@ void GSimpleEncoding::AddMapping(unsigned char code, const GBuffer& name, const 
         if (!mCodeByName.Find(name)) mCodeByName.Put(name, code);
     }
     if (unicode.GetLength() != 0) {
-        unicode.GetUnicode(mUnicodeByCode[code]);
+        GBuffer units;
+        unicode.GetUnicode(units);
+        uint16_t unit = 0;
+        if (units.GetLength() == 2) std::memcpy(&unit, units.GetRawData(), 2);
+        mUnitByCode[code] = units.GetLength() == 2 ? unit : units.IsEmpty() ? cNoUnit : cSeveralUnits;
         if (!mCodeByUnicode.Find(unicode)) mCodeByUnicode.Put(unicode, code);
     }
 }

@@ -27,7 +27,7 @@ public:
     int32_t ConvertFromUnicode(const GBuffer& unicode, GBuffer& out) const override;
 
     /// Whether the code has a glyph name or a Unicode value.
-    bool HasMapping(unsigned char code) const { return mNamed[code] || !mUnicodeByCode[code].IsEmpty(); }
+    bool HasMapping(unsigned char code) const { return mNamed[code] || mUnitByCode[code] != cNoUnit; }
 
     /// Gives `code` the glyph name (when `force` or when the name is not empty) and the 2-byte
     /// Unicode character (when not empty). The reverse lookups keep the first code entered for a
@@ -39,12 +39,16 @@ public:
     void AddMapping(unsigned char code, unsigned short unicode);
 
 private:
+    /// Values of mUnitByCode above the 16-bit units.
+    static constexpr uint32_t cNoUnit = 0x10000, cSeveralUnits = 0x10001;
+
     GBuffer mDescription;
     GTable<GBuffer> mGlyphNames;
     GTable<bool> mNamed;
     GDict<GBuffer, unsigned char> mCodeByName;
-    /// Each entry empty or one 16-bit unit in machine byte order.
-    GTable<GBuffer> mUnicodeByCode;
+    /// The code's Unicode unit, cNoUnit or cSeveralUnits: a flat table, as decoding looks up
+    /// every byte.
+    uint32_t mUnitByCode[256];
     /// Keyed by 2-byte Unicode codes, high byte first.
     GDict<GCharCode, unsigned char> mCodeByUnicode;
 };

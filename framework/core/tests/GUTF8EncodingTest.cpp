@@ -102,6 +102,39 @@ TEST_F(GUTF8EncodingTest, EveryBMPScalarValueRoundTripsAsTheStandardLibraryEncod
     EXPECT_EQ(ToUnits(units), std::u16string(1, u'\0'));
 }
 
+TEST_F(GUTF8EncodingTest, RunsOfASCIIEndWhereverTheOtherCharactersStand)
+{
+    // ASCII runs are converted in blocks: an e acute, a zero or a bad byte at every place of runs
+    // of every length up to three blocks, against the standard library's form.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    std::wstring_convert<std::codecvt_utf8_utf16<char16_t>, char16_t> peer;
+#pragma GCC diagnostic pop
+    for (int32_t length = 1; length <= 48; ++length) {
+        for (int32_t at = 0; at < length; ++at) {
+            SCOPED_TRACE(testing::Message() << "length " << length << ", at " << at);
+            std::u16string text;
+            for (int32_t i = 0; i < length; ++i) text += static_cast<char16_t>('a' + i % 26);
+            text[size_t(at)] = u'\u00e9';
+            GBuffer bytes, units;
+            ASSERT_EQ(Encode(Units(text), bytes), 1);
+            ASSERT_EQ(Text(bytes), peer.to_bytes(text));
+            ASSERT_EQ(Decode(bytes, units), 1);
+            ASSERT_TRUE(ToUnits(units) == text);
+
+            text[size_t(at)] = u'\0';
+            ASSERT_EQ(Encode(Units(text), bytes), 1);
+            EXPECT_EQ(Decode(bytes, units), 2);
+            EXPECT_TRUE(ToUnits(units) == text);
+
+            std::string bad = peer.to_bytes(text);
+            bad[size_t(at)] = '\x80';
+            EXPECT_EQ(Decode(GBuffer(reinterpret_cast<const unsigned char*>(bad.data()), int32_t(bad.size())), units), 4);
+            EXPECT_TRUE(ToUnits(units) == text.substr(0, size_t(at)));
+        }
+    }
+}
+
 TEST_F(GUTF8EncodingTest, ConvertFromOtherEncodingsKeepsTheFirstStepsResult)
 {
     GBuffer out;
