@@ -54,6 +54,7 @@ fuzz outline-fuzz framework/geometry/fuzz
 fuzz zip-archive-fuzz ZipSupport/fuzz
 fuzz prefs-text-fuzz framework/prefs/fuzz
 fuzz jpx-box-fuzz framework/imaging/fuzz
+fuzz jpx-decode-fuzz framework/imaging/fuzz/codestream
 cmake --build build/fuzz --target $(for t in "${fuzz_targets[@]}"; do printf '%s ' "${t%% *}"; done)
 fuzz_pids=()
 for t in "${fuzz_targets[@]}"; do

@@ -42,3 +42,5 @@ for f in rgb8.ppm grey8.pgm grey16.pgm grey1.png; do
   opj_compress -n 4 -i "$f" -o "${f%.*}.jp2" >/dev/null
 done
 rm grey1.png
+# The RGB picture in four tile-parts (one per resolution level), for the tile-part count test.
+opj_compress -n 4 -TP R -i rgb8.ppm -o rgb8-tileparts.jp2 >/dev/null

@@ -1,0 +1,107 @@
+#include "GCodecTestSupport.h"
+#include "GExceptionTestSupport.h"
+#include "GImageTestSupport.h"
+#include "GJPXDecode.h"
+#include "GJPXParser.h"
+#include "GJPXTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GJPXDecodeTest : public GJPXFilterTest {};
+
+GBytes Decode(const GBytes& file, int32_t piece = 1 << 20)
+{
+    GCountingSource source(file);
+    GJPXDecode decode(source);
+    return ReadAll(decode, piece);
+}
+
+// Lossless files that opj_compress made from PNM pictures (tests/data/jpx/make-fixtures.sh)
+// decode to the pictures' raster bytes: RGB triples, grey bytes, 16-bit samples big-endian and
+// 1-bit rows packed and padded to a byte, as a PBM holds them.
+TEST_F(GJPXDecodeTest, LosslessOpjCompressFilesDecodeToTheirSource)
+{
+    struct Row { const char* jp2; const char* pnm; uint16_t components; uint8_t bits; };
+    for (const Row& row : {Row{"jpx/rgb8.jp2", "jpx/rgb8.ppm", 3, 8}, Row{"jpx/grey8.jp2", "jpx/grey8.pgm", 1, 8},
+                           Row{"jpx/grey16.jp2", "jpx/grey16.pgm", 1, 16}, Row{"jpx/grey1.jp2", "jpx/grey1.pbm", 1, 1}}) {
+        SCOPED_TRACE(row.jp2);
+        GPNMImage source;
+        ASSERT_TRUE(ParsePNM(ReadFixture(row.pnm), source));
+        GCountingSource file(ReadFixture(row.jp2));
+        GJPXDecode decode(file);
+        const GSmartPtr<GJPXImageInfo> info = decode.GetImageInfo();
+        EXPECT_EQ(info->mComponents, row.components);
+        EXPECT_EQ(info->mBitsPerComponent, row.bits);
+        EXPECT_EQ(Hex(ReadAll(decode, 100)), Hex(source.samples));
+        // While the filter lives, its decoded image lies in one temporary file.
+        EXPECT_EQ(CountTemporaryFiles(), mTemporaryFiles + 1);
+    }
+}
+
+// A code stream whose tile-part count (TNsot) is one too small, so that its last tile-part's
+// index equals the count, decodes in the first and only attempt.
+TEST_F(GJPXDecodeTest, TilePartCountOneTooSmallStillDecodes)
+{
+    GBytes file = ReadFixture("jpx/rgb8-tileparts.jp2");
+    int32_t tileParts = 0;
+    for (size_t i = 0; i + 12 <= file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == 0x90 && file[i + 2] == 0 && file[i + 3] == 10) {
+            ASSERT_EQ(file[i + 11], 4);
+            file[i + 11] = 3;
+            ++tileParts;
+        }
+    ASSERT_EQ(tileParts, 4);
+    GPNMImage source;
+    ASSERT_TRUE(ParsePNM(ReadFixture("jpx/rgb8.ppm"), source));
+    EXPECT_EQ(Hex(Decode(file)), Hex(source.samples));
+}
+
+TEST_F(GJPXDecodeTest, ResetStartsOverWithoutDecodingAgain)
+{
+    const GBytes file = ReadFixture("jpx/grey8.jp2");
+    const GBytes whole = Decode(file);
+    GCountingSource source(file);
+    GJPXDecode decode(source);
+    GBuffer out;
+    decode.Reset();  // nothing parsed yet: nothing happens
+    ASSERT_EQ(decode.Read(out, 100), 100);
+    const size_t consumed = source.GetConsumed();
+    decode.Reset();
+    EXPECT_EQ(ReadAll(decode, 33), whole);
+    EXPECT_EQ(source.GetConsumed(), consumed);  // the file was not read again
+    EXPECT_EQ(decode.Read(out, 10), -1);
+    EXPECT_EQ(decode.CreateClone(), nullptr);
+}
+
+// Refused files throw 2452 (2453 for boxes cut short) and leave no temporary file behind.
+TEST_F(GJPXDecodeTest, RefusedFilesThrowAndLeaveNoFile)
+{
+    const GBytes good = ReadFixture("jpx/rgb8.jp2");
+    GSmartPtr<GInStream> codestream;
+    GCountingSource forCodestream(good);
+    const GJPXParser parser(forCodestream, codestream);
+    const GBytes raw = ReadAll(*codestream);
+
+    GBytes wider = good;  // the image header's width (its last byte at 55) no longer fits the code stream
+    ASSERT_EQ(wider[55], 37);
+    wider[55] = 38;
+    GBytes damaged = good;
+    for (size_t i = good.size() - raw.size() + 100; i < good.size(); i += 7) damaged[i] ^= 0x5A;
+    GBytes noCodestream(good.begin(), good.end() - static_cast<std::ptrdiff_t>(raw.size() + 8));
+    GBytes cut(good.begin(), good.end() - 300);
+    struct Row { const char* name; GBytes file; int32_t id; };
+    for (const Row& row : {Row{"raw code stream", raw, 2452}, Row{"header size", wider, 2452},
+                           Row{"no code stream", noCodestream, 2452}, Row{"cut box", cut, 2453},
+                           Row{"empty", GBytes(), 2452}}) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ExceptionIDOf([&] { Decode(row.file); }), row.id);
+        EXPECT_EQ(CountTemporaryFiles(), mTemporaryFiles);
+    }
+    // Damaged code data is refused or decoded, never read out of bounds (the sanitizers watch).
+    const int32_t id = ExceptionIDOf([&] { Decode(damaged); });
+    EXPECT_TRUE(id == 0 || id == 2452) << id;
+}
+
+} // namespace
