@@ -117,6 +117,18 @@ inline std::string Hex(const GBytes& bytes)
     return text;
 }
 
+/// Smooth waves, one byte per sample, different in each component: a picture that the lossy
+/// coders keep well.
+inline GBytes SmoothWaves(int32_t components, int32_t width, int32_t height)
+{
+    GBytes samples;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            for (int32_t c = 0; c < components; ++c)
+                samples.push_back(static_cast<uint8_t>(128 + 90 * std::sin(x / 9.0 + c) * std::cos(y / 7.0 - c)));
+    return samples;
+}
+
 /// Peak signal-to-noise ratio of two runs of 8-bit samples, in dB (infinite when equal).
 inline double PSNR(const GBytes& a, const GBytes& b)
 {

@@ -7,20 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 
 namespace {
 
-/// A 61 x 45 picture of smooth waves, one byte per sample, different in each component.
-GBytes MakePicture(int32_t components, int32_t width = 61, int32_t height = 45)
+GBytes MakePicture(int32_t components)
 {
-    GBytes samples;
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            for (int32_t c = 0; c < components; ++c)
-                samples.push_back(static_cast<uint8_t>(128 + 90 * std::sin(x / 9.0 + c) * std::cos(y / 7.0 - c)));
-    return samples;
+    return SmoothWaves(components, 61, 45);
 }
 
 GBytes Encode(const GBytes& samples, int32_t components, int32_t quality, int32_t piece = 1 << 20,

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 
 namespace {
 
@@ -41,17 +40,6 @@ GJPXEncOptions Lossless()
     GJPXEncOptions options(1);
     options.mLossy = false;
     return options;
-}
-
-/// Smooth waves, one byte per sample, different in each component.
-GBytes Waves(int32_t components, int32_t width, int32_t height)
-{
-    GBytes samples;
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            for (int32_t c = 0; c < components; ++c)
-                samples.push_back(static_cast<uint8_t>(128 + 90 * std::sin(x / 9.0 + c) * std::cos(y / 7.0 - c)));
-    return samples;
 }
 
 /// opj_decompress's reading of the file, as a PNM.
@@ -125,7 +113,7 @@ TEST_F(GJPXEncodeTest, LossyRateDecodesWithinThePSNR)
 {
     for (uint16_t components : {3, 1}) {
         SCOPED_TRACE(components);
-        const GBytes samples = Waves(components, 61, 45);
+        const GBytes samples = SmoothWaves(components, 61, 45);
         const GBytes file = Encode(samples, Description(components, 61, 45, 8), GJPXEncOptions(0.5));
         EXPECT_LT(file.size(), samples.size() / 2 + 200);
         EXPECT_GE(PSNR(Decode(file), samples), 40.0);
@@ -143,7 +131,7 @@ TEST_F(GJPXEncodeTest, HeaderAndOptionsShowInTheFile)
     options.mSOPMarkers = true;
     options.mProgression = 4;
     options.mLayerRates.Append(0.05);
-    const GBytes file = Encode(Waves(3, 61, 45), info, options);
+    const GBytes file = Encode(SmoothWaves(3, 61, 45), info, options);
     ASSERT_GT(file.size(), static_cast<size_t>(header.GetLength()));
     EXPECT_EQ(GBytes(file.begin(), file.begin() + header.GetLength()), ToBytes(header));
     const GBytes code(file.begin() + header.GetLength(), file.end());
@@ -158,12 +146,12 @@ TEST_F(GJPXEncodeTest, HeaderAndOptionsShowInTheFile)
     bool sop = false;
     for (size_t i = 0; i + 1 < code.size(); ++i) sop = sop || (code[i] == 0xFF && code[i + 1] == 0x91);
     EXPECT_TRUE(sop);
-    EXPECT_GE(PSNR(Decode(file), Waves(3, 61, 45)), 30.0);
+    EXPECT_GE(PSNR(Decode(file), SmoothWaves(3, 61, 45)), 30.0);
 }
 
 TEST_F(GJPXEncodeTest, RefusedInputThrowsAndLeavesNoFile)
 {
-    GBytes samples = Waves(3, 61, 45);
+    GBytes samples = SmoothWaves(3, 61, 45);
     samples.resize(samples.size() - 61 * 3);
     struct Row { const char* name; GBytes rows; GSmartPtr<GJPXImageInfo> info; GJPXEncOptions options; };
     GJPXEncOptions badBlocks(0.5);
@@ -171,20 +159,20 @@ TEST_F(GJPXEncodeTest, RefusedInputThrowsAndLeavesNoFile)
     GJPXEncOptions badProgression(0.5);
     badProgression.mProgression = 9;
     for (const Row& row : {Row{"one row short", samples, Description(3, 61, 45, 8), GJPXEncOptions(0.5)},
-                           Row{"no depth", Waves(3, 61, 45), Description(3, 61, 45, 0), GJPXEncOptions(0.5)},
+                           Row{"no depth", SmoothWaves(3, 61, 45), Description(3, 61, 45, 0), GJPXEncOptions(0.5)},
                            Row{"no components", GBytes(), Description(0, 61, 45, 8), GJPXEncOptions(0.5)},
-                           Row{"code blocks", Waves(3, 61, 45), Description(3, 61, 45, 8), badBlocks}}) {
+                           Row{"code blocks", SmoothWaves(3, 61, 45), Description(3, 61, 45, 8), badBlocks}}) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(ExceptionIDOf([&] { Encode(row.rows, row.info, row.options); }), 2462);
         EXPECT_EQ(CountTemporaryFiles(), mTemporaryFiles);
     }
     // A progression that names none is left out of the options: the library's default stands.
-    EXPECT_FALSE(Encode(Waves(3, 61, 45), Description(3, 61, 45, 8), badProgression).empty());
+    EXPECT_FALSE(Encode(SmoothWaves(3, 61, 45), Description(3, 61, 45, 8), badProgression).empty());
 }
 
 TEST_F(GJPXEncodeTest, ResetRewindsTheFinishedFile)
 {
-    const GBytes samples = Waves(1, 61, 45);
+    const GBytes samples = SmoothWaves(1, 61, 45);
     const auto info = Description(1, 61, 45, 8);
     const GBytes whole = Encode(samples, info, Lossless());
     GCountingSource source(samples);
