@@ -19,6 +19,13 @@ count() {
   failed=$((failed + bad))
 }
 log=$(mktemp)
+# The framework's layers link one way: a cycle among the targets, or core tests that link a layer
+# above the core, fail the run.
+echo "=== link graph"
+graph=build/native-sanitize/link-graph/targets.dot
+mkdir -p "$(dirname "$graph")"
+cmake --preset native-sanitize --graphviz="$graph" >/dev/null
+if python3 scripts/check-link-graph.py "$graph"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 # native-tsan builds and runs the core tests only: they hold the threaded cases. native-sanitize
 # runs as on a machine that never ran anything: a new empty home and none of the stand-in's
 # settings, so that a test needing what an earlier run left behind fails here.

@@ -1,7 +1,6 @@
 #include "GDateTime.h"
 
-#include "GStringPool.h"
-#include "GStringPoolSupport.h"
+#include "GStringLookup.h"
 #include "win32/PWin32CoreSupport.h"
 
 #include <cmath>
@@ -316,7 +315,7 @@ void GDateTime::GetTimeAsString(GString& out, bool inUTC, const GString& pattern
     Fields f = GetFields(*this);
     if (!inUTC) TranslateUTCToLocal(f.day, f.month, f.year, f.hour, f.minute, f.second, mRelationToUTC, mOffsetHours,
                                     mOffsetMinutes);
-    out = pattern.IsEmpty() ? GStringPool::GetString(cTimePatternID) : pattern;
+    out = pattern.IsEmpty() ? GStringLookup::GetString(cTimePatternID) : pattern;
     out.SubstituteParams(TwoDigits(f.second), TwoDigits(f.minute), TwoDigits(f.hour));
 }
 
@@ -326,8 +325,8 @@ void GDateTime::GetDateAsString(GString& out, bool inUTC, const GString& pattern
     if (!inUTC) TranslateUTCToLocal(f.day, f.month, f.year, f.hour, f.minute, f.second, mRelationToUTC, mOffsetHours,
                                     mOffsetMinutes);
     // Copied: the pool's texts live only until its tables change.
-    const GString monthName = GStringPool::GetString(WrapAdd(cMonthNameBaseID, f.month));
-    out = pattern.IsEmpty() ? GStringPool::GetString(cDatePatternID) : pattern;
+    const GString monthName = GStringLookup::GetString(WrapAdd(cMonthNameBaseID, f.month));
+    out = pattern.IsEmpty() ? GStringLookup::GetString(cDatePatternID) : pattern;
     out.SubstituteParams(GString(f.day), monthName, GString(f.year));
 }
 
@@ -512,9 +511,8 @@ void GDateTime::TranslateUTCToLocal(int32_t& day, int32_t& month, int32_t& year,
 
 void GDateTime::Initialize()
 {
-    GStringPoolSupport::AddStringPoolData(GBuffer("enUS"), "WinAnsiEncoding", cDateTimeStrings,
-                                          static_cast<int32_t>(sizeof cDateTimeStrings / sizeof cDateTimeStrings[0]),
-                                          false);
+    GStringLookup::AddStringData(GBuffer("enUS"), "WinAnsiEncoding", cDateTimeStrings,
+                                 static_cast<int32_t>(sizeof cDateTimeStrings / sizeof cDateTimeStrings[0]));
 }
 
 // ---- private

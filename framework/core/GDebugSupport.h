@@ -11,8 +11,7 @@ public:
     /// "=== begin stack dump ===", one line per frame, innermost first (the dump's own frames
     /// head the list): the address in hex digits of the pointer width, ": ", the module ("name! "
     /// or "<unknown module>") and the symbol ("name + n bytes" or "<unknown symbol>"), then
-    /// "=== end stack dump ===". One dump at a time in the process. Built with the platform
-    /// layer, which owns the system's debug-help calls.
+    /// "=== end stack dump ===". One dump at a time in the process.
     static GString GetStackDump();
 };
 

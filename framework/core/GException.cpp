@@ -3,7 +3,7 @@
 #include "GAllocator.h"
 #include "GExceptionLocation.h"
 #include "GExceptionMessages.h"
-#include "GStringPoolSupport.h"
+#include "GStringLookup.h"
 
 namespace {
 
@@ -69,8 +69,7 @@ GString GException::GetFullDescription() const { return GetLngFullDescription().
 
 void GException::Initialize()
 {
-    GStringPoolSupport::AddStringPoolData(GBuffer("enUS"), "WinAnsiEncoding", cExceptionMessages,
-                                          cNumExceptionMessages, false);
+    GStringLookup::AddStringData(GBuffer("enUS"), "WinAnsiEncoding", cExceptionMessages, cNumExceptionMessages);
 }
 
 // ---- GCustomException

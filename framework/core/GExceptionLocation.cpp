@@ -1,9 +1,19 @@
 #include "GExceptionLocation.h"
 
+#include <atomic>
+
 // A thread's context table, once made, stays registered: only the progress stacks release theirs.
 GThreadLocalTable<GExceptionContext*> GExceptionLocation::sContextStack;
 
 namespace {
+
+std::atomic<GExceptionLocation::PathText> sPathText{nullptr};
+
+GString PathText(const GPathName& path)
+{
+    const GExceptionLocation::PathText hook = sPathText.load();
+    return hook ? hook(path) : GString();
+}
 
 class GExceptionContextStringID : public GExceptionContext
 {
@@ -25,11 +35,51 @@ private:
     const GString* mText;
 };
 
+class GExceptionContextPathName : public GExceptionContext
+{
+public:
+    explicit GExceptionContextPathName(const GPathName& path) : mPath(&path) {}
+    GLngString GetLngDescription() const override { return GLngString(PathText(*mPath)); }
+
+private:
+    const GPathName* mPath;
+};
+
+class GExceptionContextStringID2PathNames : public GExceptionContext
+{
+public:
+    GExceptionContextStringID2PathNames(int32_t id, const GPathName& first, const GPathName& second)
+        : mID(id), mFirst(&first), mSecond(&second)
+    {
+    }
+    GLngString GetLngDescription() const override
+    {
+        GLngString message(mID);
+        message.AddString(PathText(*mFirst));
+        message.AddString(PathText(*mSecond));
+        return message;
+    }
+
+private:
+    int32_t mID;
+    const GPathName* mFirst;
+    const GPathName* mSecond;
+};
+
 } // namespace
 
 GExceptionLocation::GExceptionLocation(int32_t id) { Push(new GExceptionContextStringID(id)); }
 
 GExceptionLocation::GExceptionLocation(const GString& text) { Push(new GExceptionContextString(text)); }
+
+GExceptionLocation::GExceptionLocation(const GPathName& path) { Push(new GExceptionContextPathName(path)); }
+
+GExceptionLocation::GExceptionLocation(int32_t id, const GPathName& first, const GPathName& second)
+{
+    Push(new GExceptionContextStringID2PathNames(id, first, second));
+}
+
+void GExceptionLocation::SetPathTextHook(PathText hook) { sPathText.store(hook); }
 
 GExceptionLocation::~GExceptionLocation()
 {

@@ -33,16 +33,21 @@ public:
     explicit GExceptionLocation(int32_t id);
     /// The text itself.
     explicit GExceptionLocation(const GString& text);
-    /// The path's native form. Built with the platform layer, which knows path names.
+    /// The path's native form.
     explicit GExceptionLocation(const GPathName& path);
     /// The message of the ID with the native forms of two paths as "%1" and "%2"
-    /// (40075 "Moving %1 to %2" and its kin). Built with the platform layer.
+    /// (40075 "Moving %1 to %2" and its kin).
     GExceptionLocation(int32_t id, const GPathName& first, const GPathName& second);
     /// Pops the innermost entry of the current thread; an empty stack stays as it is.
     ~GExceptionLocation();
 
     /// The innermost entry's description, or an empty message when the thread has none.
     static GLngString GetLngDescription();
+
+    /// The native form of a path. Path names belong to the platform layer, which installs this
+    /// as the program starts; without it a path renders empty.
+    using PathText = GString (*)(const GPathName& path);
+    static void SetPathTextHook(PathText hook);
 
 private:
     /// Takes over the entry: appends it, or deletes it when that fails.

@@ -2,7 +2,7 @@
 #ifndef FRAMEWORK_CORE_GEXCEPTIONMESSAGES_H
 #define FRAMEWORK_CORE_GEXCEPTIONMESSAGES_H
 
-#include "GStringPoolSupport.h"
+#include "GStringLookup.h"
 
 #include <cstdint>
 

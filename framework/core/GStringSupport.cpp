@@ -10,6 +10,7 @@
 #include "GUnicodeEncoding.h"
 #include "GWinAnsiEncoding.h"
 #include "PSystem.h"
+#include "win32/PWin32CoreSupport.h"
 
 #include <cstring>
 
@@ -113,6 +114,15 @@ GString& GStringSupport::StripTrailingWhiteSpace(GString& s)
     else
         s.Set(units.GetRawData(), 2 * end, Unicode(), true);
     return s;
+}
+
+int32_t GStringSupport::Compare(const GString& a, const GString& b, bool caseSensitive)
+{
+    const GBuffer first = a.GetBuffer(Unicode());
+    const GBuffer second = b.GetBuffer(Unicode());
+    return PWin32CoreSupport::CompareUnits(reinterpret_cast<const uint16_t*>(first.GetRawData()), first.GetLength() / 2,
+                                           reinterpret_cast<const uint16_t*>(second.GetRawData()),
+                                           second.GetLength() / 2, caseSensitive);
 }
 
 bool GStringSupport::IsEqualIgnoreCase(const GString& a, const GString& b)

@@ -31,7 +31,7 @@ GString& StripLeadingWhiteSpace(GString& s);
 GString& StripTrailingWhiteSpace(GString& s);
 
 /// Locale-aware comparison of the Unicode forms through the system: -1, 0 or 1, or -2 when the
-/// system cannot compare. Built with the platform layer, which owns the Windows call.
+/// system cannot compare.
 int32_t Compare(const GString& a, const GString& b, bool caseSensitive);
 /// Equality of lower-cased (A-Z only) copies.
 bool IsEqualIgnoreCase(const GString& a, const GString& b);

@@ -2,9 +2,9 @@
 
 #include "GASCIIEncoding.h"
 #include "GHarbrixGeneralPrefs.h"
-#include "GPreferences.h"
+#include "GPreferenceAccess.h"
 #include "GSignal.h"
-#include "GStringPoolSupport.h"
+#include "GStringLookup.h"
 
 namespace {
 
@@ -84,24 +84,24 @@ GString GUnitSupport::FormatValueToPointsWithoutUnit(double value, Unit unit)
 
 void GUnitSupport::Initialize()
 {
-    GStringPoolSupport::AddStringPoolData(GBuffer("enUS"), "WinAnsiEncoding", cUnitNames, cNumUnits, false);
+    GStringLookup::AddStringData(GBuffer("enUS"), "WinAnsiEncoding", cUnitNames, cNumUnits);
 }
 
 void GUnitSupport::SetDefaultUnitCode(Unit unit)
 {
-    GPreferences::Set(cUserPrefsModule, GHarbrixGeneralPrefs::cGroupIDGeneralPrefs, GHarbrixGeneralPrefs::cPrefIDUnit,
-                      GetSymbolForUnitCode(unit));
+    GPreferenceAccess::Set(cUserPrefsModule, GHarbrixGeneralPrefs::cGroupIDGeneralPrefs,
+                           GHarbrixGeneralPrefs::cPrefIDUnit, GetSymbolForUnitCode(unit));
     GBasicSignals::SendPreferencesChanged();
 }
 
 GUnitSupport::Unit GUnitSupport::GetDefaultUnitCode()
 {
     const GBuffer& group = GHarbrixGeneralPrefs::cGroupIDGeneralPrefs;
-    if (GPreferences::Has(group, GHarbrixGeneralPrefs::cPrefIDUnit))
-        return GetUnitCodeForSymbol(GPreferences::Get(group, GHarbrixGeneralPrefs::cPrefIDUnit));
+    if (GPreferenceAccess::Has(group, GHarbrixGeneralPrefs::cPrefIDUnit))
+        return GetUnitCodeForSymbol(GPreferenceAccess::Get(group, GHarbrixGeneralPrefs::cPrefIDUnit));
     // An older numeric form of the setting, normally absent (and then 0). A number that is no
     // unit code would index past the unit table, so it reads as points.
-    const int32_t code = GPreferences::Get(group, GBuffer("2")).GetInt32();
+    const int32_t code = GPreferenceAccess::Get(group, GBuffer("2")).GetInt32();
     return code >= 0 && code < cNumUnits ? static_cast<Unit>(code) : cPoints;
 }
 

@@ -1,8 +1,7 @@
 #include "GFileType.h"
 
 #include "GASCIIEncoding.h"
-#include "GStringPool.h"
-#include "GStringPoolSupport.h"
+#include "GStringLookup.h"
 #include "GStringSupport.h"
 #include "GUTF8Encoding.h"
 
@@ -221,9 +220,8 @@ void GFileType::Set(const GFileType& other)
 
 void GFileType::Initialize()
 {
-    GStringPoolSupport::AddStringPoolData(GBuffer("enUS"), "WinAnsiEncoding", cFileTypeStrings,
-                                          static_cast<int32_t>(sizeof cFileTypeStrings / sizeof cFileTypeStrings[0]),
-                                          false);
+    GStringLookup::AddStringData(GBuffer("enUS"), "WinAnsiEncoding", cFileTypeStrings,
+                                 static_cast<int32_t>(sizeof cFileTypeStrings / sizeof cFileTypeStrings[0]));
     // A second start without a shut-down between must not register every row again.
     if (sBuiltInsRegistered) return;
     sBuiltInsRegistered = true;
@@ -332,7 +330,7 @@ const GFileType* GFileType::GetFromUserID(int32_t userID)
 
 const GString& GFileType::GetDescriptor() const
 {
-    return mDescriptorID == -1 ? mDescriptor : GStringPool::GetString(mDescriptorID);
+    return mDescriptorID == -1 ? mDescriptor : GStringLookup::GetString(mDescriptorID);
 }
 
 uint32_t GFileType::GetMacCreator() const

@@ -1,12 +1,19 @@
 #include "GPathName.h"
 
 #include "GException.h"
+#include "GExceptionLocation.h"
 #include "GStringSupport.h"
 #include "GTable.h"
 
 #include <cstring>
 
 namespace {
+
+GString NativePathText(const GPathName& path) { return path.GetNativePathString(); }
+
+// The path contexts of exceptions render through this. Installed as the program starts whenever
+// path names are linked in, which every path context needs, so no start-up order can miss it.
+[[maybe_unused]] const bool sPathTextInstalled = (GExceptionLocation::SetPathTextHook(NativePathText), true);
 
 /// The components of `text` between its "/"s; empty ones are kept unless `dropEmpty`.
 void Split(const GString& text, GUniChar separator, bool dropEmpty, GTable<GString>& components)

@@ -8,6 +8,7 @@
 #include "GPrefMemoryModule.h"
 #include "GPrefModule.h"
 #include "GPrefSharedFileModule.h"
+#include "GPreferenceAccess.h"
 #include "GStringSupport.h"
 #include "GUnicodeEncoding.h"
 
@@ -18,6 +19,9 @@ GSharedObject<const GEncoding> GPreferences::sEncoding;
 GTable<GPreferences::GSubstitutionData> GPreferences::sVariableSubstitutors;
 
 namespace {
+
+// What the layers below see of the facade while it runs.
+const GPreferenceAccess::Hooks cAccessHooks = {GPreferences::Has, GPreferences::Get, GPreferences::Set};
 
 const char* const cSharingGroup = "PrefSharing";
 const char* const cTrue = "true";
@@ -55,10 +59,12 @@ GPathName PrefsFile(int32_t folder, const GString& leaf)
 void GPreferences::Initialize()
 {
     sEncoding = GUnicodeEncoding::GetInstance();
+    GPreferenceAccess::SetHooks(&cAccessHooks);
 }
 
 void GPreferences::Finalize()
 {
+    GPreferenceAccess::SetHooks(nullptr);
     // Every module is flushed even when an earlier one fails, so that no later module's changes
     // are lost; the tables are emptied in either case.
     std::exception_ptr failure;

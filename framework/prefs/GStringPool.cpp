@@ -1,5 +1,8 @@
 #include "GStringPool.h"
 
+#include "GStringLookup.h"
+#include "GStringPoolSupport.h"
+
 GString GStringPool::cNeutral;
 GString GStringPool::sCurrentLanguage;
 GStringPoolTable* GStringPool::sNeutralTable = nullptr;
@@ -17,6 +20,22 @@ const GString* Find(const GStringPoolTable* table, int32_t id)
 {
     return table ? table->FindStringForID(id) : nullptr;
 }
+
+const GString* FindString(int32_t id)
+{
+    const GString& text = GStringPool::GetString(id);
+    return &text == &GString::cEmptyString ? nullptr : &text;
+}
+
+const GString* FindLanguageString(const GString& language, int32_t id)
+{
+    const GString& text = GStringPool::GetString(language, id);
+    return &text == &GString::cEmptyString ? nullptr : &text;
+}
+
+// What the layers below see of the pool while it runs.
+const GStringLookup::Hooks cLookupHooks = {FindString, FindLanguageString, GStringPool::GetLanguage,
+                                           GStringPoolSupport::AddStringPoolData};
 
 } // namespace
 
@@ -70,10 +89,12 @@ void GStringPool::Initialize()
     cNeutral = GString("Neutral");
     sNeutralTable = new GStringPoolTable;
     sStringPoolTables.Put(cNeutral, sNeutralTable);
+    GStringLookup::SetHooks(&cLookupHooks);
 }
 
 void GStringPool::Finalize()
 {
+    GStringLookup::SetHooks(nullptr);
     {
         GDictIterator<GString, GStringPoolTable*> it(sStringPoolTables);
         const GString* language;

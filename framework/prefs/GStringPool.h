@@ -49,6 +49,7 @@ private:
 /// Static store of one table per language code plus the language-neutral table "Neutral".
 /// Codes compare exactly: "enus" is not "enUS". No locking: used on the thread that starts the
 /// framework and on the UI thread. Lookups before Initialize and after Finalize find nothing.
+/// While it runs, GStringLookup's calls (the layers below) reach it.
 class GStringPool
 {
 public:

@@ -4,17 +4,9 @@
 
 #include "GBuffer.h"
 #include "GEncoding.h"
+#include "GStringLookup.h"
 
 #include <cstdint>
-
-/// One row of a built-in string table. An ID of -1 stands for the previous row's ID plus one
-/// (0 in the first row).
-struct GStringPoolDataStruct
-{
-    int32_t mID;
-    /// Zero-terminated bytes in the table's encoding.
-    const char* mText;
-};
 
 /// Static functions that fill the string pool.
 class GStringPoolSupport

@@ -7,7 +7,7 @@
 #include "GOutStream.h"
 #include "GProgress.h"
 #include "GString.h"
-#include "GStringPool.h"
+#include "GStringLookup.h"
 
 #include <cstring>
 #include <memory>
@@ -231,7 +231,7 @@ bool GStreamSupport::StreamIsOpenTypeEmbeddable(GInStream& stream, int32_t& leng
 const GString& GStreamSupport::StreamTypeToGString(GTypeEnums::Types type)
 {
     const int32_t value = static_cast<int32_t>(type);
-    return GStringPool::GetString(value >= 0 && value <= 21 ? 7201 + value : 7100);
+    return GStringLookup::GetString(value >= 0 && value <= 21 ? 7201 + value : 7100);
 }
 
 void GStreamSupport::ReadHeader(GInStream& stream, GBuffer& header)

@@ -434,9 +434,9 @@ TEST_F(GDateTimeTest, TextsInTheCurrentLanguage)
     d.GetTimeAsString(text, false, GString("%3h%2m%1s"));
     EXPECT_EQ(Utf8(text), "23h30m05s");
 
-    GStringPool::GetTable(GString("deDE")).SetString(2403, WinAnsi("M\xe4rz"), nullptr);
-    GStringPool::GetTable(GString("deDE")).SetString(2413, WinAnsi("%1. %2 %3"), nullptr);
-    ASSERT_TRUE(GStringPool::SetLanguage(GString("deDE")));
+    GTestStringPool::SetString(GString("deDE"), 2403, WinAnsi("M\xe4rz"));
+    GTestStringPool::SetString(GString("deDE"), 2413, WinAnsi("%1. %2 %3"));
+    ASSERT_TRUE(GTestStringPool::SetLanguage(GString("deDE")));
     GDateTime(5, 3, 2015, true).GetDateAsString(text, true, GString());
     EXPECT_EQ(Utf8(text), "5. M\xc3\xa4rz 2015");
     GDateTime(5, 4, 2015, true).GetDateAsString(text, true, GString());

@@ -5,7 +5,7 @@
 #include "GExceptionMessages.h"
 #include "GMessageTestSupport.h"
 #include "GSignal.h"
-#include "GStringPool.h"
+#include "GStringLookup.h"
 
 #include <gtest/gtest.h>
 
@@ -39,9 +39,7 @@ TEST(GExceptionMessagesTest, TableHoldsAscendingUniqueIDs)
 
 TEST_F(GExceptionTest, InitializeRegistersTheTableUnderEnglish)
 {
-    GDict<int32_t, GString> all;
-    GStringPool::GetTable(GString("enUS")).GetAllStrings(all);
-    EXPECT_EQ(all.GetCount(), cNumExceptionMessages);
+    EXPECT_EQ(GTestStringPool::GetCount(GString("enUS")), cNumExceptionMessages);
     struct Row { int32_t id; const char* text; };
     const Row rows[] = {
         {2450, "General Exception"},
@@ -54,15 +52,15 @@ TEST_F(GExceptionTest, InitializeRegistersTheTableUnderEnglish)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
-        EXPECT_EQ(Utf8(GStringPool::GetString(row.id)), row.text);
+        EXPECT_EQ(Utf8(GStringLookup::GetString(row.id)), row.text);
     }
 }
 
 TEST_F(GExceptionTest, InitializeKeepsTextsThatAreThereAlready)
 {
-    GStringPool::Finalize();
-    GStringPool::Initialize();
-    GStringPool::GetTable(GString("enUS")).SetString(2452, GString("translated"), nullptr);
+    GTestStringPool::Finalize();
+    GTestStringPool::Initialize();
+    GTestStringPool::SetString(GString("enUS"), 2452, GString("translated"));
     GException::Initialize();
     EXPECT_EQ(Utf8(GSimpleException(2452).GetDescription()), "translated");
     EXPECT_EQ(Utf8(GSimpleException(2453).GetDescription()), "Unexpected end of data");
@@ -123,9 +121,8 @@ TEST_F(GExceptionTest, FullDescriptionJoinsContextAndDescription)
 
 TEST_F(GExceptionTest, FullDescriptionFallsBackToEnglishAsAWhole)
 {
-    GStringPoolTable& french = GStringPool::GetTable(GString("frFR"));
-    french.SetString(2452, WinAnsi("Donn\xE9" "es invalides"), GWinAnsiEncoding::GetInstance());
-    ASSERT_TRUE(GStringPool::SetLanguage(GString("frFR")));
+    GTestStringPool::SetString(GString("frFR"), 2452, WinAnsi("Donn\xE9" "es invalides"));
+    ASSERT_TRUE(GTestStringPool::SetLanguage(GString("frFR")));
     {
         GExceptionLocation location(40092);  // no French text: the whole message renders in English
         EXPECT_EQ(Utf8(GSimpleException(2452).GetFullDescription()), "Internal error. Could not lock.: Invalid data to decode");

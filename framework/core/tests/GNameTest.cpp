@@ -1,6 +1,5 @@
 #include "GName.h"
 #include "GStressTestSupport.h"
-#include "GThread.h"
 #include "win32/PWin32EventImp.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -49,9 +49,10 @@ TEST(GNameTest, EightThreadsInterningTheSameNewNamesGetOneEntryEach)
     Ctx ctx;
     struct Arg { Ctx* ctx; int index; };
     Arg args[cThreads];
+    std::vector<std::thread> threads;
     for (int t = 0; t < cThreads; ++t) {
         args[t] = {&ctx, t};
-        PWin32ThreadImp::BeginThread([](void* p) {
+        threads.emplace_back([](void* p) {
             Arg* a = static_cast<Arg*>(p);
             ++a->ctx->started;
             a->ctx->go.Wait(30.0);
@@ -69,6 +70,7 @@ TEST(GNameTest, EightThreadsInterningTheSameNewNamesGetOneEntryEach)
     }
     ctx.go.Set();
     ASSERT_TRUE(ctx.done.Wait(60.0));
+    for (std::thread& thread : threads) thread.join();
     for (int t = 1; t < cThreads; ++t) EXPECT_EQ(ctx.seen[t], ctx.seen[0]);
 }
 

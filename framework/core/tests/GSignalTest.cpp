@@ -1,6 +1,5 @@
 #include "GSignal.h"
 #include "GStressTestSupport.h"
-#include "GThread.h"
 #include "win32/PWin32EventImp.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -184,7 +184,7 @@ TEST(GSignalTest, SendingWhileAnotherThreadSubscribesAndUnsubscribes)
     struct Ctx { Counter* churn; std::atomic<bool> done{false}; PWin32EventImp finished; };
     Ctx ctx;
     ctx.churn = &churn;
-    PWin32ThreadImp::BeginThread([](void* p) {
+    std::thread churner([](void* p) {
         Ctx* c = static_cast<Ctx*>(p);
         for (int i = 0; i < 10000; ++i) {
             c->churn->Subscribe(GBasicSignals::cRepeater);
@@ -199,6 +199,7 @@ TEST(GSignalTest, SendingWhileAnotherThreadSubscribesAndUnsubscribes)
         ++sends;
     }
     ASSERT_TRUE(ctx.finished.Wait(60.0));
+    churner.join();
     EXPECT_EQ(steady.calls, sends);
     EXPECT_FALSE(churn.IsSubscribed(GBasicSignals::cRepeater));
     EXPECT_EQ(GSignal<GEmptyMessage>::GetOrCreate(GBasicSignals::cRepeater)->GetNumReceivers(), 1);

@@ -2,7 +2,6 @@
 #ifndef FRAMEWORK_CORE_TESTS_GSTRESSTESTSUPPORT_H
 #define FRAMEWORK_CORE_TESTS_GSTRESSTESTSUPPORT_H
 
-#include "GThread.h"
 #include "win32/PWin32EventImp.h"
 
 #include <atomic>
@@ -12,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <thread>
 
 /// A small per-thread random source, so that threads share no generator state.
 class GStressRandom
@@ -63,7 +63,7 @@ inline void GRunStressThreads(int threads, double seconds, std::function<void(in
     for (int t = 0; t < threads; ++t) {
         shared.progress[t] = 0;
         args[t] = {&shared, t};
-        PWin32ThreadImp::BeginThread([](void* p) {
+        std::thread([](void* p) {
             Arg* arg = static_cast<Arg*>(p);
             Shared* s = arg->shared;
             GStressRandom random(static_cast<uint32_t>(arg->index) + 1u);
@@ -76,7 +76,7 @@ inline void GRunStressThreads(int threads, double seconds, std::function<void(in
             // may return as soon as the last thread has counted itself.
             const int threads = s->threads;
             if (++s->finished == threads) s->allDone.Set();
-        }, &args[t]);
+        }, &args[t]).detach();
     }
 
     const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));

@@ -2,14 +2,15 @@
 
 #include "GHarbrixGeneralPrefs.h"
 #include "GMessageTestSupport.h"
-#include "GPrefMemoryModule.h"
-#include "GPreferences.h"
+#include "GPreferenceAccess.h"
 #include "GSignal.h"
-#include "GStringPool.h"
+#include "GStringLookup.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -25,25 +26,59 @@ public:
     int mCalls = 0;
 };
 
-/// The encodings, the string pool and a preference store with an empty user module.
+/// The preferences facade's answers from one store of the user module's values (-3), which is
+/// where the default unit goes.
+class GTestPreferences
+{
+public:
+    static void Install()
+    {
+        Store().clear();
+        static const GPreferenceAccess::Hooks cHooks = {Has, Get, Set};
+        GPreferenceAccess::SetHooks(&cHooks);
+    }
+    static void Remove() { GPreferenceAccess::SetHooks(nullptr); }
+
+private:
+    using GKey = std::pair<std::string, std::string>;
+
+    static std::map<GKey, GString>& Store()
+    {
+        static std::map<GKey, GString> sStore;
+        return sStore;
+    }
+    static GKey Key(const GBuffer& group, const GBuffer& key) { return {Text(group), Text(key)}; }
+    static bool Has(const GBuffer& group, const GBuffer& key) { return Store().count(Key(group, key)) != 0; }
+    static const GString& Get(const GBuffer& group, const GBuffer& key)
+    {
+        const auto found = Store().find(Key(group, key));
+        return found == Store().end() ? GString::cEmptyString : found->second;
+    }
+    static void Set(int32_t module, const GBuffer& group, const GBuffer& key, const GString& value)
+    {
+        EXPECT_EQ(module, -3);
+        Store()[Key(group, key)] = value;
+    }
+};
+
+/// The encodings, the string pool and an empty preference store.
 class GUnitSupportTest : public GMessageTestBase
 {
 protected:
     void SetUp() override
     {
         GMessageTestBase::SetUp();
-        GPreferences::Initialize();
-        GPreferences::SetPrefModule(GPreferences::cUserModule, new GPrefMemoryModule, true);
+        GTestPreferences::Install();
     }
     void TearDown() override
     {
-        GPreferences::Finalize();
+        GTestPreferences::Remove();
         GMessageTestBase::TearDown();
     }
 
     static void SetGeneral(const char* key, const char* value)
     {
-        GPreferences::Set(-3, GHarbrixGeneralPrefs::cGroupIDGeneralPrefs, GBuffer(key), GString(value));
+        GPreferenceAccess::Set(-3, GHarbrixGeneralPrefs::cGroupIDGeneralPrefs, GBuffer(key), GString(value));
     }
 };
 
@@ -107,7 +142,7 @@ TEST_F(GUnitSupportTest, InitializeRegistersTheUnitNames)
 {
     GUnitSupport::Initialize();
     const char* names[] = {"Points", "Picas", "Inches", "Centimeters", "Millimeters"};
-    for (int32_t code = 0; code < 5; ++code) EXPECT_EQ(Utf8(GStringPool::GetString(1300 + code)), names[code]);
+    for (int32_t code = 0; code < 5; ++code) EXPECT_EQ(Utf8(GStringLookup::GetString(1300 + code)), names[code]);
 }
 
 TEST_F(GUnitSupportTest, WithoutAPreferenceTheDefaultUnitIsPoints)
@@ -196,7 +231,7 @@ TEST_F(GUnitSupportTest, SetDefaultUnitCodeStoresTheSymbolAndTellsObserversOnce)
     PreferencesChangedCounter counter;
     GUnitSupport::SetDefaultUnitCode(GUnitSupport::cCentimeters);
     EXPECT_EQ(counter.mCalls, 1);
-    EXPECT_EQ(Ascii(GPreferences::Get(GHarbrixGeneralPrefs::cGroupIDGeneralPrefs, GHarbrixGeneralPrefs::cPrefIDUnit)), "cm");
+    EXPECT_EQ(Ascii(GPreferenceAccess::Get(GHarbrixGeneralPrefs::cGroupIDGeneralPrefs, GHarbrixGeneralPrefs::cPrefIDUnit)), "cm");
     EXPECT_EQ(GUnitSupport::GetDefaultUnitCode(), GUnitSupport::cCentimeters);
     EXPECT_EQ(Ascii(GUnitSupport::FormatValueWithUnit(72, 2)), "2.54 cm");
 }

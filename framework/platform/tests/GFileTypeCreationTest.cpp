@@ -3,7 +3,7 @@
 
 #include "GFileSystem.h"
 #include "GFileType.h"
-#include "GStringPool.h"
+#include "GMessageTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,14 @@ protected:
     void SetUp() override
     {
         GFileTestBase::SetUp();
-        GStringPool::Initialize();
+        GTestStringPool::Initialize();
         GFileType::Initialize();
     }
 
     void TearDown() override
     {
         GFileType::Finalize();
-        GStringPool::Finalize();
+        GTestStringPool::Finalize();
         GFileTestBase::TearDown();
     }
 };

@@ -4,7 +4,7 @@
 #include "PRegistryTestSupport.h"
 
 #include "GFileType.h"
-#include "GStringPool.h"
+#include "GMessageTestSupport.h"
 #include "win32/PWinFileTypeImp.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ class GFileTypeTest : public GPlatformTestBase
 protected:
     void SetUp() override
     {
-        GStringPool::Initialize();
+        GTestStringPool::Initialize();
         GFileType::SetFileTypeImp(new PWinFileTypeImp);
         GFileType::Initialize();
         mPrefix = "gty" + std::to_string(GetCurrentProcessId()) + "n" + std::to_string(++sCount);
@@ -35,7 +35,7 @@ protected:
         for (const std::u16string& key : mClassKeys) DeleteRegistryTree(HKEY_CLASSES_ROOT, key);
         GFileType::Finalize();
         GFileType::SetFileTypeImp(nullptr);
-        GStringPool::Finalize();
+        GTestStringPool::Finalize();
         GPlatformTestBase::TearDown();
     }
 

@@ -2,7 +2,6 @@
 
 #include "../../core/tests/GMessageTestSupport.h"
 #include "GExceptionLocation.h"
-#include "GStringPool.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +54,8 @@ TEST_F(PWin32SystemExceptionTest, CarriesItsCodeUnderMessage40073)
 
 TEST_F(PWin32SystemExceptionTest, OtherLanguagesGetTheUsersDefaultText)
 {
-    GStringPool::GetTable(GString("frFR"));
-    ASSERT_TRUE(GStringPool::SetLanguage(GString("frFR")));
+    GTestStringPool::AddTable(GString("frFR"));
+    ASSERT_TRUE(GTestStringPool::SetLanguage(GString("frFR")));
     const std::string text = Describe(2);
     EXPECT_FALSE(text.empty());
     EXPECT_EQ(text.rfind(cFallbackStart, 0), std::string::npos) << text;

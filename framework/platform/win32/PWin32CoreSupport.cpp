@@ -18,3 +18,14 @@ bool PWin32CoreSupport::GetSystemRandom(void* buffer, uint32_t size)
     return BCRYPT_SUCCESS(
         ::BCryptGenRandom(nullptr, static_cast<PUCHAR>(buffer), static_cast<ULONG>(size), BCRYPT_USE_SYSTEM_PREFERRED_RNG));
 }
+
+int32_t PWin32CoreSupport::CompareUnits(const uint16_t* a, int32_t aCount, const uint16_t* b, int32_t bCount,
+                                        bool caseSensitive)
+{
+    // An empty run may have no storage at all.
+    static const WCHAR cNothing = 0;
+    const int result = ::CompareStringW(LOCALE_USER_DEFAULT, caseSensitive ? 0 : NORM_IGNORECASE,
+                                        a ? reinterpret_cast<LPCWSTR>(a) : &cNothing, aCount,
+                                        b ? reinterpret_cast<LPCWSTR>(b) : &cNothing, bCount);
+    return result - 2;  // CSTR_LESS_THAN -1, CSTR_EQUAL 0, CSTR_GREATER_THAN 1, failure -2
+}

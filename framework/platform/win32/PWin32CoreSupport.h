@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-/// The system clock, the tick count and the system's random generator, for core classes that
-/// cannot link the platform library. Part of gsync.
+/// The system clock, the tick count, the system's random generator and its locale-aware text
+/// comparison, for core classes that cannot link the platform library. Part of gsync.
 class PWin32CoreSupport
 {
 public:
@@ -18,6 +18,9 @@ public:
     /// Fills `buffer` with `size` bytes of the system's cryptographic random generator
     /// (BCryptGenRandom with the system's preferred generator); false when it refuses.
     static bool GetSystemRandom(void* buffer, uint32_t size);
+    /// CompareStringW in the user's locale over two runs of UTF-16 units (either may be null
+    /// when its count is 0): -1, 0 or 1, or -2 when the system cannot compare.
+    static int32_t CompareUnits(const uint16_t* a, int32_t aCount, const uint16_t* b, int32_t bCount, bool caseSensitive);
 };
 
 #endif // FRAMEWORK_PLATFORM_WIN32_PWIN32CORESUPPORT_H

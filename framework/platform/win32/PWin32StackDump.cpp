@@ -1,6 +1,6 @@
-// GDebugSupport::GetStackDump through the debug-help library. It lives with the platform layer
-// because the core makes no Windows calls of its own.
-#include "GDebugSupport.h"
+// The call stack through the debug-help library. Lives in gsync, so that the core's stack dumps
+// need nothing of the platform library.
+#include "PWin32StackDump.h"
 
 #include <windows.h>
 #include <dbghelp.h>
@@ -156,7 +156,7 @@ int CollectFrames(DWORD_PTR* frames, int maxFrames)
 
 } // namespace
 
-GString GDebugSupport::GetStackDump()
+std::string PWin32StackDump::GetStackDump()
 {
     std::string dump = "=== begin stack dump ===\n";
     {
@@ -177,5 +177,5 @@ GString GDebugSupport::GetStackDump()
         }
         dump += "=== end stack dump ===\n";
     }
-    return GString(dump.c_str());  // the bytes as they are: a dump must work before any encoding starts
+    return dump;
 }

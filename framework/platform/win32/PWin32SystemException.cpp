@@ -1,6 +1,6 @@
 #include "PWin32SystemException.h"
 
-#include "GStringPool.h"
+#include "GStringLookup.h"
 #include "GUnicodeEncoding.h"
 #include "PWin32Error.h"
 
@@ -30,7 +30,7 @@ PWin32SystemException::PWin32SystemException(int32_t code) : GException(40073), 
 GLngString PWin32SystemException::GetLngDescription() const
 {
     GString language;
-    GStringPool::GetLanguage(language);
+    GStringLookup::GetLanguage(language);
     const DWORD english = 0x0409, userDefault = 0x0400, systemDefault = 0x0800;
     const DWORD tries[] = {english, userDefault, systemDefault};
     const bool inEnglish = language == GString("enUS");

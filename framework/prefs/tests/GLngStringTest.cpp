@@ -1,18 +1,18 @@
 #include "GLngString.h"
 
-#include "GMessageTestSupport.h"
+#include "GStringPoolTestSupport.h"
 #include "GStringPool.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class GLngStringTest : public GMessageTestBase
+class GLngStringTest : public GStringPoolTestBase
 {
 protected:
     void SetUp() override
     {
-        GMessageTestBase::SetUp();
+        GStringPoolTestBase::SetUp();
         GEncoding* win = GWinAnsiEncoding::GetInstance();
         GStringPoolTable& english = GStringPool::GetTable(GString("enUS"));
         english.SetString(2450, WinAnsi("General Exception"), win);

@@ -1,25 +1,25 @@
 #include "GStringPoolSupport.h"
 
 #include "GBufferSupport.h"
-#include "GMessageTestSupport.h"
+#include "GStringPoolTestSupport.h"
 #include "GStringPool.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class GStringPoolSupportTest : public GMessageTestBase
+class GStringPoolSupportTest : public GStringPoolTestBase
 {
 protected:
     void SetUp() override
     {
-        GMessageTestBase::SetUp();
+        GStringPoolTestBase::SetUp();
         GBufferSupport::SetLineEnding(true, true);  // as the Windows start-up sets it
     }
     void TearDown() override
     {
         GBufferSupport::SetLineEnding(false, false);
-        GMessageTestBase::TearDown();
+        GStringPoolTestBase::TearDown();
     }
 };
 

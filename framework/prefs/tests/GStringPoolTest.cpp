@@ -1,12 +1,12 @@
 #include "GStringPool.h"
 
-#include "GMessageTestSupport.h"
+#include "GStringPoolTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class GStringPoolTest : public GMessageTestBase
+class GStringPoolTest : public GStringPoolTestBase
 {
 protected:
     // IDs 1 to 4: 1 in every table, 2 in French and English, 3 in English only, 4 nowhere.

@@ -2,7 +2,8 @@
 
 #include "GMacResourceTestSupport.h"
 #include "GStreamTestSupport.h"
-#include "GStringPool.h"
+#include "GMessageTestSupport.h"
+#include "GStringLookup.h"
 
 #include <gtest/gtest.h>
 
@@ -90,10 +91,12 @@ TEST(GStreamSupportTest, SingleTestsStandAloneAndLeaveTheStreamInPlace)
 
 TEST(GStreamSupportTest, TypeTextsComeFromTheStringPool)
 {
-    GStringPool::Initialize();
-    EXPECT_EQ(&GStreamSupport::StreamTypeToGString(GTypeEnums::cPDF), &GStringPool::GetString(7203));
-    EXPECT_EQ(&GStreamSupport::StreamTypeToGString(GTypeEnums::cXML), &GStringPool::GetString(7100));
-    GStringPool::Finalize();
+    GTestStringPool::Initialize();
+    GTestStringPool::SetString(GString("enUS"), 7203, GString("PDF"));
+    GTestStringPool::SetString(GString("enUS"), 7100, GString("other"));
+    EXPECT_EQ(&GStreamSupport::StreamTypeToGString(GTypeEnums::cPDF), &GStringLookup::GetString(7203));
+    EXPECT_EQ(&GStreamSupport::StreamTypeToGString(GTypeEnums::cXML), &GStringLookup::GetString(7100));
+    GTestStringPool::Finalize();
 }
 
 namespace {

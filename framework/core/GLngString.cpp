@@ -1,6 +1,6 @@
 #include "GLngString.h"
 
-#include "GStringPool.h"
+#include "GStringLookup.h"
 
 GLngString::GLngString(int32_t id) : mStringID(id) {}
 
@@ -51,7 +51,7 @@ GLngString& GLngString::operator+=(const GLngString& other)
 bool GLngString::GetReadableString(const GString& language, GString& text) const
 {
     if (mStringID != 0) {
-        if (!GStringPool::GetString(language, mStringID, text)) return false;
+        if (!GStringLookup::GetString(language, mStringID, text)) return false;
     } else {
         text = mText;
     }
@@ -64,7 +64,7 @@ bool GLngString::GetReadableString(const GString& language, GString& text) const
         const Parameter& parameter = (*mParameters)[i];
         switch (parameter.mType) {
         case cStringID:
-            rendered[i] = GStringPool::GetString(language, *static_cast<const int32_t*>(parameter.mValue));
+            GStringLookup::GetString(language, *static_cast<const int32_t*>(parameter.mValue), rendered[i]);
             break;
         case cInt32:
             rendered[i] = GString(*static_cast<const int32_t*>(parameter.mValue));
@@ -89,7 +89,7 @@ bool GLngString::GetReadableString(const GString& language, GString& text) const
 void GLngString::GetReadableString(GString& text) const
 {
     GString language;
-    GStringPool::GetLanguage(language);
+    GStringLookup::GetLanguage(language);
     if (!GetReadableString(language, text)) GetReadableString(GString("enUS"), text);
 }
 

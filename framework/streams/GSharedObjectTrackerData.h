@@ -1,6 +1,6 @@
-// framework/core/GSharedObjectTrackerData.h - a record of shared objects acquired and not released.
-#ifndef FRAMEWORK_CORE_GSHAREDOBJECTTRACKERDATA_H
-#define FRAMEWORK_CORE_GSHAREDOBJECTTRACKERDATA_H
+// framework/streams/GSharedObjectTrackerData.h - a record of shared objects acquired and not released.
+#ifndef FRAMEWORK_STREAMS_GSHAREDOBJECTTRACKERDATA_H
+#define FRAMEWORK_STREAMS_GSHAREDOBJECTTRACKERDATA_H
 
 #include "GBasicTypes.h"
 
@@ -27,4 +27,4 @@ public:
     static void DumpOpenParsedStreams(const char* path);
 };
 
-#endif // FRAMEWORK_CORE_GSHAREDOBJECTTRACKERDATA_H
+#endif // FRAMEWORK_STREAMS_GSHAREDOBJECTTRACKERDATA_H

@@ -1,6 +1,6 @@
-// framework/prefs/GLngString.h - a message rendered in the user's language when it is shown.
-#ifndef FRAMEWORK_PREFS_GLNGSTRING_H
-#define FRAMEWORK_PREFS_GLNGSTRING_H
+// framework/core/GLngString.h - a message rendered in the user's language when it is shown.
+#ifndef FRAMEWORK_CORE_GLNGSTRING_H
+#define FRAMEWORK_CORE_GLNGSTRING_H
 
 #include "GString.h"
 #include "GTable.h"
@@ -80,4 +80,4 @@ G_DECLARE_RELOCATABLE(GLngString);
 /// A copy of a with b appended by operator+=.
 GLngString operator+(const GLngString& a, const GLngString& b);
 
-#endif // FRAMEWORK_PREFS_GLNGSTRING_H
+#endif // FRAMEWORK_CORE_GLNGSTRING_H

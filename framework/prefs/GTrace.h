@@ -1,7 +1,7 @@
-// framework/core/GTrace.h - the developer trace: categorised lines in a trace file, turned on per
+// framework/prefs/GTrace.h - the developer trace: categorised lines in a trace file, turned on per
 // category by a trace-preference file.
-#ifndef FRAMEWORK_CORE_GTRACE_H
-#define FRAMEWORK_CORE_GTRACE_H
+#ifndef FRAMEWORK_PREFS_GTRACE_H
+#define FRAMEWORK_PREFS_GTRACE_H
 
 #include "GAutoPtr.h"
 #include "GBuffer.h"
@@ -112,8 +112,6 @@ private:
     /// Opens the trace file on the first line.
     void GetStream();
 
-    // The file side of the trace, built with the platform layer, which owns files and folders.
-
     /// Reads the trace-preference file, when there is one, and applies its "Defaults" group,
     /// then each category's group. A file that cannot be read leaves the defaults.
     void ReadPrefs();
@@ -189,4 +187,4 @@ private:
     const GTraceBlock G_TRACE_CONCAT(gTraceBlock, __LINE__)(GBuffer(category), GBuffer(text), \
                                                              GCodeLocation(__FILE__, __LINE__, __func__))
 
-#endif // FRAMEWORK_CORE_GTRACE_H
+#endif // FRAMEWORK_PREFS_GTRACE_H
