@@ -1,5 +1,6 @@
 // Blurring and resampling an 8-bit RGB 4000 x 3000 image, read from memory and delivered in
-// pieces of 64 KB, against OpenCV's GaussianBlur and resize on the same pixels.
+// pieces of 64 KB, against OpenCV's GaussianBlur and resize on the same pixels. OpenCV runs on one
+// thread like the filters, so that both columns of times measure the same work.
 #include "GBuffer.h"
 #include "GImageGaussianBlur.h"
 #include "GImageResampler.h"
@@ -43,6 +44,7 @@ int64_t Drain(GInStream& filter)
 // Radius 1: a 7-tap kernel of standard deviation 1, edges repeated.
 void BM_GaussianBlur_Ours(benchmark::State& state)
 {
+    Image();
     for (auto _ : state) {
         GImageGaussianBlur blur(new GMemoryInStream(Image()), GSizeBase<int32_t>(cWidth, cHeight), 3, 8, 1);
         benchmark::DoNotOptimize(Drain(blur));
@@ -51,6 +53,7 @@ void BM_GaussianBlur_Ours(benchmark::State& state)
 
 void BM_GaussianBlur_Peer(benchmark::State& state)
 {
+    cv::setNumThreads(1);
     const cv::Mat in = ImageMat();
     for (auto _ : state) {
         cv::Mat out;
@@ -61,6 +64,7 @@ void BM_GaussianBlur_Peer(benchmark::State& state)
 
 void Resample(benchmark::State& state, GImageResampler::ResampleMethod method, int32_t width, int32_t height)
 {
+    Image();
     for (auto _ : state) {
         GImageResampler resampler(new GMemoryInStream(Image()), GSizeBase<int32_t>(cWidth, cHeight), 3, 8,
                                   GSizeBase<int32_t>(width, height), method);
@@ -70,6 +74,7 @@ void Resample(benchmark::State& state, GImageResampler::ResampleMethod method, i
 
 void ResamplePeer(benchmark::State& state, int interpolation, int32_t width, int32_t height)
 {
+    cv::setNumThreads(1);
     const cv::Mat in = ImageMat();
     for (auto _ : state) {
         cv::Mat out;

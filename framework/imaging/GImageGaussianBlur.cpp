@@ -79,19 +79,56 @@ GInStream* GImageGaussianBlur::CreateClone() const
     return source ? new GImageGaussianBlur(*this, source) : nullptr;
 }
 
+namespace {
+
+/// into[i] = sum over k of rows[k][i + k * step] * kernel[k], added in the order of k: the same
+/// sums as one pass per weight, with no store between the additions. Eight outputs at a time give
+/// the processor independent sums to overlap.
+void Convolve(const double* const* rows, int32_t step, const double* kernel, int32_t taps, int32_t count,
+              double* into)
+{
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        double a0 = 0, a1 = 0, a2 = 0, a3 = 0, a4 = 0, a5 = 0, a6 = 0, a7 = 0;
+        for (int32_t k = 0; k < taps; ++k) {
+            const double w = kernel[k];
+            const double* s = rows[k] + i + k * step;
+            a0 += s[0] * w;
+            a1 += s[1] * w;
+            a2 += s[2] * w;
+            a3 += s[3] * w;
+            a4 += s[4] * w;
+            a5 += s[5] * w;
+            a6 += s[6] * w;
+            a7 += s[7] * w;
+        }
+        into[i] = a0;
+        into[i + 1] = a1;
+        into[i + 2] = a2;
+        into[i + 3] = a3;
+        into[i + 4] = a4;
+        into[i + 5] = a5;
+        into[i + 6] = a6;
+        into[i + 7] = a7;
+    }
+    for (; i < count; ++i) {
+        double a = 0;
+        for (int32_t k = 0; k < taps; ++k) a += rows[k][i + k * step] * kernel[k];
+        into[i] = a;
+    }
+}
+
+} // namespace
+
 void GImageGaussianBlur::BlurHorizontally(const GScanline& row, std::vector<double>& into) const
 {
     // Sample i of the row and sample i of the result are the same component of pixels k apart.
     const uint32_t* samples = row.GetSamples();
-    const double* kernel = mKernel.GetData();
-    const int32_t count = mWidth * mComponents;
-    double* out = into.data();
-    for (int32_t i = 0; i < count; ++i) out[i] = 0;
-    for (int32_t k = 0; k < mKernelSize; ++k) {
-        const double w = kernel[k];
-        const uint32_t* s = samples + k * mComponents;
-        for (int32_t i = 0; i < count; ++i) out[i] += s[i] * w;
-    }
+    const int32_t total = row.GetSampleCount();
+    mRowSamples.resize(static_cast<size_t>(total));
+    for (int32_t i = 0; i < total; ++i) mRowSamples[static_cast<size_t>(i)] = samples[i];
+    mRowPointers.assign(static_cast<size_t>(mKernelSize), mRowSamples.data());
+    Convolve(mRowPointers.data(), mComponents, mKernel.GetData(), mKernelSize, mWidth * mComponents, into.data());
 }
 
 bool GImageGaussianBlur::BlurNextRow()
@@ -109,26 +146,36 @@ bool GImageGaussianBlur::BlurNextRow()
         mRingStart = (mRingStart + 1) % mKernelSize;
         BlurHorizontally(mCache.Get(mKernelSize - 1), mRing[newest]);
     }
-    const size_t n = mSums.size();
-    for (size_t i = 0; i < n; ++i) mSums[i] = 0;
-    for (int32_t k = 0; k < mKernelSize; ++k) {
-        const std::vector<double>& row = mRing[(mRingStart + k) % mKernelSize];
-        const double w = mKernel[k];
-        for (size_t i = 0; i < n; ++i) mSums[i] += row[i] * w;
-    }
+    mRowPointers.resize(static_cast<size_t>(mKernelSize));
+    for (int32_t k = 0; k < mKernelSize; ++k) mRowPointers[k] = mRing[(mRingStart + k) % mKernelSize].data();
+    Convolve(mRowPointers.data(), 0, mKernel.GetData(), mKernelSize, static_cast<int32_t>(mSums.size()), mSums.data());
     return true;
 }
 
 bool GImageGaussianBlur::AppendNextRow(GBuffer& out)
 {
     if (!BlurNextRow()) return false;
-    GBuffer row;
-    row.SetLength(mRowSize);
-    GScanline writer(row, mBytesPerSample, mComponents);
-    for (int32_t x = 0; x < mWidth; ++x)
-        for (int32_t c = 0; c < mComponents; ++c)
-            writer.Set(x, c, static_cast<uint32_t>(mSums[static_cast<size_t>(x) * mComponents + c]));
-    AppendPacked(row, mBits, out);
+    // Rows of 8 bits and more are written in place at the end of out.
+    const bool packed = mBits < 8;
+    GBuffer& row = packed ? mPackRow : out;
+    const int32_t start = packed ? 0 : out.GetLength();
+    row.SetLength(start + mRowSize);
+    unsigned char* p = row.GetWritePtr() + start;
+    const size_t n = mSums.size();
+    const double* sums = mSums.data();
+    switch (mBytesPerSample) {
+    case 1:
+        for (size_t i = 0; i < n; ++i) p[i] = static_cast<unsigned char>(static_cast<uint32_t>(sums[i]));
+        break;
+    default:
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t v = static_cast<uint32_t>(sums[i]);
+            for (int32_t b = 0; b < mBytesPerSample; ++b)
+                *p++ = static_cast<unsigned char>(v >> (8 * (mBytesPerSample - 1 - b)));
+        }
+        break;
+    }
+    if (packed) AppendPacked(row, mBits, out);
     return true;
 }
 

@@ -61,6 +61,10 @@ private:
     bool mRingPrimed = false;
     GTable<double> mKernel;
     std::vector<double> mSums;
+    // Work space of one row: its samples as doubles, the rows a sum runs over, a low-bit row.
+    mutable std::vector<double> mRowSamples;
+    mutable std::vector<const double*> mRowPointers;
+    GBuffer mPackRow;
 };
 
 /// Sharpens an image: each sample moves away from its blurred value by amount percent of the

@@ -71,6 +71,9 @@ void GImageResampler::TakeState(const GImageResampler& other)
     mCache = other.mCache;
     mNextRow = other.mNextRow;
     mLeftover = other.mLeftover;
+    // The work space is made again from the new settings.
+    mColumnStart.clear();
+    for (int32_t& row : mPassedRow) row = INT32_MIN;
 }
 
 GImageResampler& GImageResampler::operator=(GImageResampler& other)
@@ -162,11 +165,10 @@ void GImageResampler::SetUp(const GSizeBase<int32_t>& inSize)
     }
 }
 
-double GImageResampler::MakeValue(int32_t x, int32_t c, int32_t sy, double fy, const double* wy) const
+double GImageResampler::MakeValue(int32_t x, int32_t c, const double* wy) const
 {
-    const double px = x * mScaleX + mOffsetX;
-    const int32_t sx = static_cast<int32_t>(px);
-    const double fx = px - sx;
+    const int32_t sx = mColumnStart[static_cast<size_t>(x)];
+    const double fx = mColumnFraction[static_cast<size_t>(x)];
     switch (mMethod) {
     case cMean3x3: {
         double sum = 0;
@@ -175,19 +177,6 @@ double GImageResampler::MakeValue(int32_t x, int32_t c, int32_t sy, double fy, c
         return sum / 9 + 0.5;
     }
     case cNearest: return Sample(0, sx, c);
-    case cCatmullRom: {
-        double h[4];
-        for (int32_t r = 0; r < 4; ++r)
-            h[r] = CatMull(fx, Sample(r, sx - 1, c), Sample(r, sx, c), Sample(r, sx + 1, c), Sample(r, sx + 2, c));
-        return CatMull(fy, h[0], h[1], h[2], h[3]) + 0.5;
-    }
-    case cBilinear: {
-        const int32_t next = sx + 1 < mInWidth ? sx + 1 : sx;
-        const int32_t lower = sy < mInHeight - 1 ? 1 : 0;
-        const double a = Sample(0, sx, c), b = Sample(0, next, c);
-        const double cc = Sample(lower, sx, c), d = Sample(lower, next, c);
-        return (1 - fy) * ((1 - fx) * a + fx * b) + fy * ((1 - fx) * cc + fx * d) + 0.5;
-    }
     case cBSpline: {
         const double wx[4] = {BSplineWeighingFunction(-fx - 1), BSplineWeighingFunction(-fx),
                               BSplineWeighingFunction(1 - fx), BSplineWeighingFunction(2 - fx)};
@@ -196,19 +185,124 @@ double GImageResampler::MakeValue(int32_t x, int32_t c, int32_t sy, double fy, c
             for (int32_t i = 0; i < 4; ++i) sum += Sample(r, sx - 1 + i, c) * wy[r] * wx[i];
         return sum + 0.5;
     }
+    default: return 0;
+    }
+}
+
+void GImageResampler::PrepareColumns()
+{
+    mColumnStart.resize(static_cast<size_t>(mOutWidth));
+    mColumnFraction.resize(static_cast<size_t>(mOutWidth));
+    for (int32_t x = 0; x < mOutWidth; ++x) {
+        const double px = x * mScaleX + mOffsetX;
+        const int32_t sx = static_cast<int32_t>(px);
+        mColumnStart[static_cast<size_t>(x)] = sx;
+        mColumnFraction[static_cast<size_t>(x)] = px - sx;
+    }
+}
+
+const double* GImageResampler::HorizontalCatMull(int32_t first, int32_t window)
+{
+    const int32_t row = first + window;
+    int32_t slot = -1;
+    for (int32_t i = 0; i < 4; ++i)
+        if (mPassedRow[i] == row) return mPassed[i].data();
+    // Rows only move forward: a row outside this window is not needed again.
+    for (int32_t i = 0; i < 4 && slot < 0; ++i)
+        if (mPassedRow[i] < first || mPassedRow[i] > first + 3) slot = i;
+    std::vector<double>& values = mPassed[slot];
+    values.resize(static_cast<size_t>(mOutWidth) * mComponents);
+    const GScanline& line = mCache.Get(window);
+    for (int32_t x = 0; x < mOutWidth; ++x) {
+        const int32_t sx = mColumnStart[static_cast<size_t>(x)] + mLeftEdge;
+        const double fx = mColumnFraction[static_cast<size_t>(x)];
+        for (int32_t c = 0; c < mComponents; ++c)
+            values[static_cast<size_t>(x) * mComponents + c] =
+                CatMull(fx, line.Get(sx - 1, c), line.Get(sx, c), line.Get(sx + 1, c), line.Get(sx + 2, c));
+    }
+    mPassedRow[slot] = row;
+    return values.data();
+}
+
+void GImageResampler::WriteRow(GScanline& writer, int32_t sy, double fy, const double* wy)
+{
+    switch (mMethod) {
+    case cCatmullRom: {
+        // Each image row's pass along x serves every output row whose window holds it.
+        const double* h[4];
+        for (int32_t r = 0; r < 4; ++r) h[r] = HorizontalCatMull(sy - 1, r);
+        for (int32_t x = 0; x < mOutWidth; ++x)
+            for (int32_t c = 0; c < mComponents; ++c) {
+                const size_t i = static_cast<size_t>(x) * mComponents + c;
+                double v = CatMull(fy, h[0][i], h[1][i], h[2][i], h[3][i]) + 0.5;
+                if (v < 0) v = 0;
+                if (v > mMaximum) v = mMaximum;
+                writer.Set(x, c, static_cast<uint32_t>(v));
+            }
+        return;
+    }
+    case cBilinear: {
+        const GScanline& upper = mCache.Get(0);
+        const GScanline& lower = mCache.Get(sy < mInHeight - 1 ? 1 : 0);
+        for (int32_t x = 0; x < mOutWidth; ++x) {
+            const int32_t sx = mColumnStart[static_cast<size_t>(x)];
+            const double fx = mColumnFraction[static_cast<size_t>(x)];
+            const int32_t next = (sx + 1 < mInWidth ? sx + 1 : sx) + mLeftEdge;
+            const int32_t at = sx + mLeftEdge;
+            for (int32_t c = 0; c < mComponents; ++c) {
+                const double a = upper.Get(at, c), b = upper.Get(next, c);
+                const double cc = lower.Get(at, c), d = lower.Get(next, c);
+                const double v = (1 - fy) * ((1 - fx) * a + fx * b) + fy * ((1 - fx) * cc + fx * d) + 0.5;
+                writer.Set(x, c, static_cast<uint32_t>(v));
+            }
+        }
+        return;
+    }
     case cBlockAverage: {
-        const int32_t first = x * mBlockWidth;
-        const int32_t cw = mBlockWidth < mInWidth - first ? mBlockWidth : mInWidth - first;
+        // 64 bits: a block of 16-bit samples may sum beyond 32 bits. The sums are exact, so
+        // adding the block's rows one after the other gives the same values.
         const int32_t ch = mCache.NrLines();
-        if (cw <= 0) return 0;
-        // 64 bits: a block of 16-bit samples may sum beyond 32 bits.
-        uint64_t sum = 0;
-        for (int32_t r = 0; r < ch; ++r)
-            for (int32_t i = 0; i < cw; ++i) sum += mCache.Get(r).Get(first + i, c);
-        return 0.5 + static_cast<double>(sum) / (static_cast<double>(cw) * ch);
+        const size_t n = static_cast<size_t>(mOutWidth) * mComponents;
+        mBlockSums.assign(n, 0);
+        uint64_t* sums = mBlockSums.data();
+        for (int32_t r = 0; r < ch; ++r) {
+            const uint32_t* samples = mCache.Get(r).GetSamples();
+            for (int32_t x = 0; x < mOutWidth; ++x) {
+                const int32_t first = x * mBlockWidth;
+                const int32_t cw = mBlockWidth < mInWidth - first ? mBlockWidth : mInWidth - first;
+                if (cw <= 0) continue;
+                const uint32_t* s = samples + static_cast<size_t>(first) * mComponents;
+                uint64_t* into = sums + static_cast<size_t>(x) * mComponents;
+                for (int32_t i = 0; i < cw; ++i, s += mComponents)
+                    for (int32_t c = 0; c < mComponents; ++c) into[c] += s[c];
+            }
+        }
+        for (int32_t x = 0; x < mOutWidth; ++x) {
+            const int32_t first = x * mBlockWidth;
+            const int32_t cw = mBlockWidth < mInWidth - first ? mBlockWidth : mInWidth - first;
+            for (int32_t c = 0; c < mComponents; ++c) {
+                const double v = cw <= 0 ? 0
+                                         : 0.5 + static_cast<double>(sums[static_cast<size_t>(x) * mComponents + c]) /
+                                                     (static_cast<double>(cw) * ch);
+                writer.Set(x, c, static_cast<uint32_t>(v));
+            }
+        }
+        return;
+    }
+    default: {
+        const bool clamp = mMethod == cBSpline;
+        for (int32_t x = 0; x < mOutWidth; ++x)
+            for (int32_t c = 0; c < mComponents; ++c) {
+                double v = MakeValue(x, c, wy);
+                if (clamp) {
+                    if (v < 0) v = 0;
+                    if (v > mMaximum) v = mMaximum;
+                }
+                writer.Set(x, c, static_cast<uint32_t>(v));
+            }
+        return;
     }
     }
-    return 0;
 }
 
 bool GImageResampler::AppendNextRow(GBuffer& out)
@@ -243,19 +337,10 @@ bool GImageResampler::AppendNextRow(GBuffer& out)
         break;
     }
     }
-    GBuffer row;
-    row.SetLength(mOutRowSize);
-    GScanline writer(row, mBytesPerSample, mComponents);
-    const bool clamp = mMethod == cCatmullRom || mMethod == cBSpline;
-    for (int32_t x = 0; x < mOutWidth; ++x)
-        for (int32_t c = 0; c < mComponents; ++c) {
-            double v = MakeValue(x, c, sy, fy, wy);
-            if (clamp) {
-                if (v < 0) v = 0;
-                if (v > mMaximum) v = mMaximum;
-            }
-            writer.Set(x, c, static_cast<uint32_t>(v));
-        }
-    AppendPacked(row, mBits, out);
+    if (mColumnStart.size() != static_cast<size_t>(mOutWidth)) PrepareColumns();
+    mRow.SetLength(mOutRowSize);
+    GScanline writer(mRow, mBytesPerSample, mComponents);
+    WriteRow(writer, sy, fy, wy);
+    AppendPacked(mRow, mBits, out);
     return true;
 }

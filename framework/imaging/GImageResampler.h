@@ -6,6 +6,10 @@
 #include "GScanline.h"
 #include "GSizeBase.h"
 
+#include <climits>
+#include <cstdint>
+#include <vector>
+
 /// Delivers an image of 1, 2, 4, 8, 16 or 32 bits per sample at another size, in the same
 /// layout. Reductions beyond a method's low threshold first average whole blocks of pixels down
 /// to an in-between size, so the fine methods never look at more than 4 x 4 pixels.
@@ -61,7 +65,12 @@ private:
     {
         return mCache.Get(row).Get(pixel + mLeftEdge, c);
     }
-    double MakeValue(int32_t x, int32_t c, int32_t sy, double fy, const double* wy) const;
+    double MakeValue(int32_t x, int32_t c, const double* wy) const;
+    void PrepareColumns();
+    /// The Catmull-Rom pass along row `window` of the window that starts at image row `first`,
+    /// made once per image row.
+    const double* HorizontalCatMull(int32_t first, int32_t window);
+    void WriteRow(GScanline& writer, int32_t sy, double fy, const double* wy);
 
     bool mHasInner = false;
     int32_t mInWidth;
@@ -83,6 +92,15 @@ private:
     int32_t mLeftEdge = 0;
     GScanlineCache mCache;
     int32_t mNextRow = 0;
+    // Work space, made on the first row: each output pixel's source pixel and fraction, the block
+    // sums of a row, the Catmull-Rom passes of the last four image rows with their row numbers,
+    // and the output row.
+    std::vector<int32_t> mColumnStart;
+    std::vector<double> mColumnFraction;
+    std::vector<uint64_t> mBlockSums;
+    std::vector<double> mPassed[4];
+    int32_t mPassedRow[4] = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+    GBuffer mRow;
 };
 
 #endif // FRAMEWORK_IMAGING_GIMAGERESAMPLER_H

@@ -48,29 +48,20 @@ void GScanline::SetData(const GBuffer& row)
         mSampleCount = count;
     }
     const unsigned char* p = row.GetRawData();
-    for (int32_t i = 0; i < count; ++i) {
-        uint32_t v = 0;
-        for (int32_t b = 0; b < mBytesPerSample; ++b) v = (v << 8) | *p++;
-        mSamples[i] = v;
-    }
-}
-
-void GScanline::Set(int32_t x, int32_t component, uint32_t value)
-{
-    unsigned char* p = mRowBytes + (x * mSamplesPerPixel + component) * mBytesPerSample;
     switch (mBytesPerSample) {
-    case 1: p[0] = static_cast<unsigned char>(value); break;
+    case 1:
+        for (int32_t i = 0; i < count; ++i) mSamples[i] = p[i];
+        break;
     case 2:
-        p[0] = static_cast<unsigned char>(value >> 8);
-        p[1] = static_cast<unsigned char>(value);
+        for (int32_t i = 0; i < count; ++i) mSamples[i] = static_cast<uint32_t>(p[2 * i]) << 8 | p[2 * i + 1];
         break;
-    case 4:
-        p[0] = static_cast<unsigned char>(value >> 24);
-        p[1] = static_cast<unsigned char>(value >> 16);
-        p[2] = static_cast<unsigned char>(value >> 8);
-        p[3] = static_cast<unsigned char>(value);
+    default:
+        for (int32_t i = 0; i < count; ++i) {
+            uint32_t v = 0;
+            for (int32_t b = 0; b < mBytesPerSample; ++b) v = (v << 8) | *p++;
+            mSamples[i] = v;
+        }
         break;
-    default: break;
     }
 }
 
@@ -93,6 +84,7 @@ GScanlineCache& GScanlineCache::operator=(const GScanlineCache& other)
 GScanlineCache::~GScanlineCache()
 {
     mRows.DeleteAll();
+    mSpare.DeleteAll();
 }
 
 void GScanlineCache::CopyRows(const GScanlineCache& other)
@@ -148,24 +140,33 @@ void GScanlineCache::ReadNextLine(GBuffer& out)
         return;
     }
     const int32_t pixelBytes = mSamplesPerPixel * mBytesPerSample;
-    EnsuredReadLine(mWork, 1);
-    out.Clear();
-    for (int32_t i = 0; i <= mLeftEdge; ++i) out.AppendByteArray(mWork.GetRawData(), pixelBytes);
-    if (mWidth > 2) {
-        GBuffer middle;
-        EnsuredReadLine(middle, mWidth - 2);
-        out += middle;
-    }
-    if (mWidth > 1) {
+    if (mWidth < 2) {
         EnsuredReadLine(mWork, 1);
-        out.AppendByteArray(mWork.GetRawData(), pixelBytes);
+        out.Clear();
+        for (int32_t i = 0; i <= mLeftEdge + mRightEdge; ++i) out.AppendByteArray(mWork.GetRawData(), pixelBytes);
+        return;
     }
-    for (int32_t i = 0; i < mRightEdge; ++i) out.AppendByteArray(mWork.GetRawData(), pixelBytes);
+    // One read of the row, then the copies of its first and last pixel on either side.
+    EnsuredReadLine(mWork, mWidth);
+    const int32_t rowBytes = mWidth * pixelBytes;
+    out.SetLength((mLeftEdge + mRightEdge) * pixelBytes + rowBytes);
+    unsigned char* p = out.GetWritePtr();
+    const unsigned char* row = mWork.GetRawData();
+    for (int32_t i = 0; i < mLeftEdge; ++i, p += pixelBytes) std::memcpy(p, row, pixelBytes);
+    std::memcpy(p, row, rowBytes);
+    p += rowBytes;
+    for (int32_t i = 0; i < mRightEdge; ++i, p += pixelBytes) std::memcpy(p, row + rowBytes - pixelBytes, pixelBytes);
 }
 
 void GScanlineCache::AppendRow(const GBuffer& bytes)
 {
-    GScanline* row = new GScanline(mBytesPerSample, mSamplesPerPixel);
+    GScanline* row = nullptr;
+    if (mSpare.GetCount() > 0) {
+        row = mSpare[mSpare.GetCount() - 1];
+        mSpare.Remove(mSpare.GetCount() - 1);
+    } else {
+        row = new GScanline(mBytesPerSample, mSamplesPerPixel);
+    }
     row->SetData(bytes);
     mRows.Append(row);
 }
@@ -177,12 +178,12 @@ void GScanlineCache::BuildCache(int32_t first, int32_t last)
     if (mRows.GetCount() > 0) {
         // Rows before the new first leave the window; the rest move to its front.
         const int32_t drop = first - mFirstRow < mRows.GetCount() ? first - mFirstRow : mRows.GetCount();
-        for (int32_t i = 0; i < drop; ++i) delete mRows[i];
+        for (int32_t i = 0; i < drop; ++i) mSpare.Append(mRows[i]);
         for (int32_t i = 0; i < drop; ++i) mRows.Remove(0);
     } else {
         next = 0;
     }
-    GBuffer bytes;
+    GBuffer& bytes = mLine;
     for (; next < first; ++next) ReadNextLine(bytes);
     if (first < 0 && mRows.GetCount() == 0) {
         ReadNextLine(bytes);

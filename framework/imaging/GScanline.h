@@ -27,7 +27,24 @@ public:
     void SetData(const GBuffer& row);
     uint32_t Get(int32_t x, int32_t component) const { return mSamples[x * mSamplesPerPixel + component]; }
     /// Writes the low bytes of value, big-endian, at the sample's place in the output row.
-    void Set(int32_t x, int32_t component, uint32_t value);
+    void Set(int32_t x, int32_t component, uint32_t value)
+    {
+        unsigned char* p = mRowBytes + (x * mSamplesPerPixel + component) * mBytesPerSample;
+        switch (mBytesPerSample) {
+        case 1: p[0] = static_cast<unsigned char>(value); break;
+        case 2:
+            p[0] = static_cast<unsigned char>(value >> 8);
+            p[1] = static_cast<unsigned char>(value);
+            break;
+        case 4:
+            p[0] = static_cast<unsigned char>(value >> 24);
+            p[1] = static_cast<unsigned char>(value >> 16);
+            p[2] = static_cast<unsigned char>(value >> 8);
+            p[3] = static_cast<unsigned char>(value);
+            break;
+        default: break;
+        }
+    }
     int32_t GetSampleCount() const { return mSampleCount; }
     const uint32_t* GetSamples() const { return mSamples; }
 
@@ -83,10 +100,13 @@ private:
     int32_t mSamplesPerPixel = 0;
     int32_t mBytesPerSample = 0;
     GTable<GScanline*> mRows;
+    // Rows that left the window, kept for the next ones so that moving on allocates nothing.
+    GTable<GScanline*> mSpare;
     int32_t mRowSize = 0;
     int32_t mFirstRow = -1;
     int32_t mLastRow = -1;
     GBuffer mWork;
+    GBuffer mLine;
     int32_t mLeftEdge = 0;
     int32_t mRightEdge = 0;
 };

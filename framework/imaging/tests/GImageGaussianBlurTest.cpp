@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -116,4 +117,50 @@ TEST(GImageUnsharpMaskTest, LowBitResultsClampAtTheDepthsMaximum)
     EXPECT_EQ(Sharpen({0x0F}, 4, 1, 2, 500, 1, 0), (std::vector<uint8_t>{0x0F}));
     // 4 bits, 4 pixels 2 2 13 13: blurred 2 5 9 12, sharpened to 2 0 15 15 (33 and 18 clamped).
     EXPECT_EQ(Sharpen({0x22, 0xDD}, 4, 1, 4, 500, 1, 0), (std::vector<uint8_t>{0x20, 0xFF}));
+}
+
+TEST(GImageGaussianBlurTest, NoiseImagesGiveTheSumsAsWrittenOut)
+{
+    // The two passes computed pixel by pixel as they are defined, weight after weight from 0,
+    // against the filter's row-wise work, for 8-bit RGB and 16-bit grey noise.
+    struct Case
+    {
+        int32_t width, height, components, bits;
+        double radius;
+    };
+    for (const Case& c : {Case{37, 23, 3, 8, 1.0}, Case{29, 17, 1, 16, 0.5}, Case{5, 40, 3, 8, 2.2}}) {
+        SCOPED_TRACE(c.width);
+        const int32_t bytes = c.bits / 8;
+        std::vector<uint8_t> image(static_cast<size_t>(c.width) * c.height * c.components * bytes);
+        uint32_t x = 99;
+        for (uint8_t& b : image) {
+            x = x * 1103515245u + 12345u;
+            b = static_cast<uint8_t>(x >> 24);
+        }
+        GImageGaussianBlur blur(new GCountingSource(image), GSizeBase<int32_t>(c.width, c.height), c.components,
+                                c.bits, c.radius);
+        const GTable<double>& w = blur.GetKernel();
+        const int32_t n = w.GetCount(), edge = n / 2;
+        auto sample = [&](int32_t px, int32_t py, int32_t k) {
+            px = std::clamp(px, 0, c.width - 1);
+            py = std::clamp(py, 0, c.height - 1);
+            const size_t at = ((static_cast<size_t>(py) * c.width + px) * c.components + k) * bytes;
+            return bytes == 1 ? image[at] : static_cast<uint32_t>(image[at] << 8 | image[at + 1]);
+        };
+        std::vector<uint8_t> expected;
+        for (int32_t py = 0; py < c.height; ++py)
+            for (int32_t px = 0; px < c.width; ++px)
+                for (int32_t k = 0; k < c.components; ++k) {
+                    double sum = 0;
+                    for (int32_t r = 0; r < n; ++r) {
+                        double row = 0;
+                        for (int32_t j = 0; j < n; ++j) row += sample(px - edge + j, py - edge + r, k) * w[j];
+                        sum += row * w[r];
+                    }
+                    const uint32_t v = static_cast<uint32_t>(sum);
+                    if (bytes == 2) expected.push_back(static_cast<uint8_t>(v >> 8));
+                    expected.push_back(static_cast<uint8_t>(v));
+                }
+        EXPECT_EQ(ReadAll(blur, 777), expected);
+    }
 }

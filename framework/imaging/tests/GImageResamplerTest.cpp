@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using R = GImageResampler;
@@ -151,4 +153,78 @@ TEST(GImageResamplerTest, CloneContinuesAtTheSameRow)
     EXPECT_EQ(rest.size(), 18u);
     EXPECT_EQ(ReadAll(*clone), rest);
     delete clone;
+}
+
+TEST(GImageResamplerTest, NoiseImagesGiveEachMethodsFormula)
+{
+    // Each output sample computed on its own from its method's formula, against the filter's
+    // row-wise work: 8-bit RGB and 16-bit grey noise, up and down, with no in-between stage.
+    struct Case
+    {
+        R::ResampleMethod method;
+        int32_t inWidth, inHeight, outWidth, outHeight, components, bits;
+    };
+    const Case cases[] = {
+        {R::cCatmullRom, 17, 13, 29, 31, 3, 8}, {R::cCatmullRom, 23, 19, 20, 15, 1, 16},
+        {R::cBilinear, 17, 13, 29, 31, 3, 8},   {R::cBilinear, 23, 19, 20, 15, 1, 16},
+        {R::cBlockAverage, 36, 24, 9, 6, 3, 8}, {R::cBlockAverage, 23, 19, 5, 4, 1, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        SCOPED_TRACE(c.bits);
+        const int32_t bytes = c.bits / 8;
+        std::vector<uint8_t> image(static_cast<size_t>(c.inWidth) * c.inHeight * c.components * bytes);
+        uint32_t x = 5;
+        for (uint8_t& b : image) {
+            x = x * 1103515245u + 12345u;
+            b = static_cast<uint8_t>(x >> 24);
+        }
+        R resampler(new GCountingSource(image), GSizeBase<int32_t>(c.inWidth, c.inHeight), c.components, c.bits,
+                    GSizeBase<int32_t>(c.outWidth, c.outHeight), c.method);
+        ASSERT_FALSE(resampler.HasInBetweenStage());
+        auto sample = [&](int32_t px, int32_t py, int32_t k) -> double {
+            px = std::clamp(px, 0, c.inWidth - 1);
+            py = std::clamp(py, 0, c.inHeight - 1);
+            const size_t at = ((static_cast<size_t>(py) * c.inWidth + px) * c.components + k) * bytes;
+            return bytes == 1 ? image[at] : static_cast<uint32_t>(image[at] << 8 | image[at + 1]);
+        };
+        const double scaleX = static_cast<double>(c.inWidth) / c.outWidth;
+        const double scaleY = static_cast<double>(c.inHeight) / c.outHeight;
+        const double offsetX = scaleX < 1 ? 0 : scaleX * 0.5 - 0.5, offsetY = scaleY < 1 ? 0 : scaleY * 0.5 - 0.5;
+        const double maximum = bytes == 1 ? 255 : 65535;
+        const int32_t blockWidth = static_cast<int32_t>(R::CalculateBlockSize(c.inWidth, c.outWidth));
+        const int32_t blockHeight = static_cast<int32_t>(R::CalculateBlockSize(c.inHeight, c.outHeight));
+        std::vector<uint8_t> expected;
+        for (int32_t oy = 0; oy < c.outHeight; ++oy)
+            for (int32_t ox = 0; ox < c.outWidth; ++ox)
+                for (int32_t k = 0; k < c.components; ++k) {
+                    const double px = ox * scaleX + offsetX, py = oy * scaleY + offsetY;
+                    const int32_t sx = static_cast<int32_t>(px), sy = static_cast<int32_t>(py);
+                    const double fx = px - sx, fy = py - sy;
+                    double v = 0;
+                    if (c.method == R::cCatmullRom) {
+                        double h[4];
+                        for (int32_t r = 0; r < 4; ++r)
+                            h[r] = R::CatMull(fx, sample(sx - 1, sy - 1 + r, k), sample(sx, sy - 1 + r, k),
+                                              sample(sx + 1, sy - 1 + r, k), sample(sx + 2, sy - 1 + r, k));
+                        v = std::clamp(R::CatMull(fy, h[0], h[1], h[2], h[3]) + 0.5, 0.0, maximum);
+                    } else if (c.method == R::cBilinear) {
+                        const double a = sample(sx, sy, k), b = sample(sx + 1, sy, k);
+                        const double cc = sample(sx, sy + 1, k), d = sample(sx + 1, sy + 1, k);
+                        v = (1 - fy) * ((1 - fx) * a + fx * b) + fy * ((1 - fx) * cc + fx * d) + 0.5;
+                    } else {
+                        const int32_t left = ox * blockWidth, top = oy * blockHeight;
+                        const int32_t cw = std::min(blockWidth, c.inWidth - left);
+                        const int32_t ch = std::min(blockHeight, c.inHeight - top);
+                        uint64_t sum = 0;
+                        for (int32_t j = 0; j < ch; ++j)
+                            for (int32_t i = 0; i < cw; ++i) sum += static_cast<uint64_t>(sample(left + i, top + j, k));
+                        v = 0.5 + static_cast<double>(sum) / (static_cast<double>(cw) * ch);
+                    }
+                    const uint32_t out = static_cast<uint32_t>(v);
+                    if (bytes == 2) expected.push_back(static_cast<uint8_t>(out >> 8));
+                    expected.push_back(static_cast<uint8_t>(out));
+                }
+        EXPECT_EQ(ReadAll(resampler, 1001), expected);
+    }
 }
