@@ -1,6 +1,7 @@
 // framework/imaging/GImageResampler.cpp
 #include "GImageResampler.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -106,12 +107,6 @@ uint32_t GImageResampler::GetInBetweenSize(uint32_t input, uint32_t output, Resa
     if (input < output || input <= threshold * output) return input;
     const uint32_t d = static_cast<uint32_t>(input / (threshold * output));
     return (input + d - 1) / d;
-}
-
-double GImageResampler::CatMull(double t, double p0, double p1, double p2, double p3)
-{
-    return 0.5 * (2 * p1 + (p2 - p0) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t * t +
-                  (3 * p1 - p0 - 3 * p2 + p3) * t * t * t);
 }
 
 double GImageResampler::BSplineWeighingFunction(double x)
@@ -231,14 +226,22 @@ void GImageResampler::WriteRow(GScanline& writer, int32_t sy, double fy, const d
         // Each image row's pass along x serves every output row whose window holds it.
         const double* h[4];
         for (int32_t r = 0; r < 4; ++r) h[r] = HorizontalCatMull(sy - 1, r);
-        for (int32_t x = 0; x < mOutWidth; ++x)
-            for (int32_t c = 0; c < mComponents; ++c) {
-                const size_t i = static_cast<size_t>(x) * mComponents + c;
-                double v = CatMull(fy, h[0][i], h[1][i], h[2][i], h[3][i]) + 0.5;
-                if (v < 0) v = 0;
-                if (v > mMaximum) v = mMaximum;
-                writer.Set(x, c, static_cast<uint32_t>(v));
+        // Sample i of the output row, whatever its pixel and component; the clamps are selections,
+        // since on image data they go either way at random.
+        const int32_t n = mOutWidth * mComponents;
+        if (mBytesPerSample == 1) {
+            unsigned char* p = mRow.GetWritePtr();
+            for (int32_t i = 0; i < n; ++i) {
+                const double v = CatMull(fy, h[0][i], h[1][i], h[2][i], h[3][i]) + 0.5;
+                p[i] = static_cast<unsigned char>(static_cast<uint32_t>(std::min(std::max(v, 0.0), mMaximum)));
             }
+            return;
+        }
+        GScanline samples(mRow, mBytesPerSample, 1);
+        for (int32_t i = 0; i < n; ++i) {
+            const double v = CatMull(fy, h[0][i], h[1][i], h[2][i], h[3][i]) + 0.5;
+            samples.Set(i, 0, static_cast<uint32_t>(std::min(std::max(v, 0.0), mMaximum)));
+        }
         return;
     }
     case cBilinear: {
@@ -273,8 +276,20 @@ void GImageResampler::WriteRow(GScanline& writer, int32_t sy, double fy, const d
                 if (cw <= 0) continue;
                 const uint32_t* s = samples + static_cast<size_t>(first) * mComponents;
                 uint64_t* into = sums + static_cast<size_t>(x) * mComponents;
-                for (int32_t i = 0; i < cw; ++i, s += mComponents)
-                    for (int32_t c = 0; c < mComponents; ++c) into[c] += s[c];
+                if (mComponents == 3) {
+                    uint64_t a0 = 0, a1 = 0, a2 = 0;
+                    for (int32_t i = 0; i < cw; ++i, s += 3) {
+                        a0 += s[0];
+                        a1 += s[1];
+                        a2 += s[2];
+                    }
+                    into[0] += a0;
+                    into[1] += a1;
+                    into[2] += a2;
+                } else {
+                    for (int32_t i = 0; i < cw; ++i, s += mComponents)
+                        for (int32_t c = 0; c < mComponents; ++c) into[c] += s[c];
+                }
             }
         }
         for (int32_t x = 0; x < mOutWidth; ++x) {

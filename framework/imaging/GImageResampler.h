@@ -45,7 +45,11 @@ public:
     static bool IsValidBlockSize(uint32_t block, uint32_t size, uint32_t count);
     /// The size the method's block-averaging stage reduces input to on the way to output.
     static uint32_t GetInBetweenSize(uint32_t input, uint32_t output, ResampleMethod method);
-    static double CatMull(double t, double p0, double p1, double p2, double p3);
+    static double CatMull(double t, double p0, double p1, double p2, double p3)
+    {
+        return 0.5 * (2 * p1 + (p2 - p0) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t * t +
+                      (3 * p1 - p0 - 3 * p2 + p3) * t * t * t);
+    }
     static double PositiveRamp(double x) { return x > 0 ? x : 0; }
     static double BSplineWeighingFunction(double x);
 

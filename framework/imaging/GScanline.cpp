@@ -49,9 +49,24 @@ void GScanline::SetData(const GBuffer& row)
     }
     const unsigned char* p = row.GetRawData();
     switch (mBytesPerSample) {
-    case 1:
-        for (int32_t i = 0; i < count; ++i) mSamples[i] = p[i];
+    case 1: {
+        // Eight at a time, which the compiler turns into vector widening.
+        int32_t i = 0;
+        for (; i + 8 <= count; i += 8) {
+            uint32_t* s = mSamples + i;
+            const unsigned char* b = p + i;
+            s[0] = b[0];
+            s[1] = b[1];
+            s[2] = b[2];
+            s[3] = b[3];
+            s[4] = b[4];
+            s[5] = b[5];
+            s[6] = b[6];
+            s[7] = b[7];
+        }
+        for (; i < count; ++i) mSamples[i] = p[i];
         break;
+    }
     case 2:
         for (int32_t i = 0; i < count; ++i) mSamples[i] = static_cast<uint32_t>(p[2 * i]) << 8 | p[2 * i + 1];
         break;
