@@ -82,34 +82,30 @@ GInStream* GImageGaussianBlur::CreateClone() const
 namespace {
 
 /// into[i] = sum over k of rows[k][i + k * step] * kernel[k], added in the order of k: the same
-/// sums as one pass per weight, with no store between the additions. Eight outputs at a time give
-/// the processor independent sums to overlap.
+/// sums as one pass per weight, with no store between the additions. Sixteen outputs at a time
+/// give the processor independent sums to overlap.
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
+// Four lanes where the processor has them; multiplications and additions stay separate (no fused
+// multiply-add), so every lane rounds as the plain code does.
+__attribute__((target_clones("avx2", "default")))
+#endif
 void Convolve(const double* const* rows, int32_t step, const double* kernel, int32_t taps, int32_t count,
               double* into)
 {
+    const int32_t cBlock = 16;
     int32_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        double a0 = 0, a1 = 0, a2 = 0, a3 = 0, a4 = 0, a5 = 0, a6 = 0, a7 = 0;
+    for (; i + cBlock <= count; i += cBlock) {
+        double a[cBlock];
+#pragma GCC unroll 16
+        for (int32_t j = 0; j < cBlock; ++j) a[j] = 0;
         for (int32_t k = 0; k < taps; ++k) {
             const double w = kernel[k];
             const double* s = rows[k] + i + k * step;
-            a0 += s[0] * w;
-            a1 += s[1] * w;
-            a2 += s[2] * w;
-            a3 += s[3] * w;
-            a4 += s[4] * w;
-            a5 += s[5] * w;
-            a6 += s[6] * w;
-            a7 += s[7] * w;
+#pragma GCC unroll 16
+            for (int32_t j = 0; j < cBlock; ++j) a[j] += s[j] * w;
         }
-        into[i] = a0;
-        into[i + 1] = a1;
-        into[i + 2] = a2;
-        into[i + 3] = a3;
-        into[i + 4] = a4;
-        into[i + 5] = a5;
-        into[i + 6] = a6;
-        into[i + 7] = a7;
+#pragma GCC unroll 16
+        for (int32_t j = 0; j < cBlock; ++j) into[i + j] = a[j];
     }
     for (; i < count; ++i) {
         double a = 0;
@@ -126,7 +122,13 @@ void GImageGaussianBlur::BlurHorizontally(const GScanline& row, std::vector<doub
     const uint32_t* samples = row.GetSamples();
     const int32_t total = row.GetSampleCount();
     mRowSamples.resize(static_cast<size_t>(total));
-    for (int32_t i = 0; i < total; ++i) mRowSamples[static_cast<size_t>(i)] = samples[i];
+    double* values = mRowSamples.data();
+    if (mBytesPerSample < 4) {
+        // Samples below 2^31 convert exactly through signed integers, which vector code handles.
+        for (int32_t i = 0; i < total; ++i) values[i] = static_cast<int32_t>(samples[i]);
+    } else {
+        for (int32_t i = 0; i < total; ++i) values[i] = samples[i];
+    }
     mRowPointers.assign(static_cast<size_t>(mKernelSize), mRowSamples.data());
     Convolve(mRowPointers.data(), mComponents, mKernel.GetData(), mKernelSize, mWidth * mComponents, into.data());
 }
@@ -165,7 +167,9 @@ bool GImageGaussianBlur::AppendNextRow(GBuffer& out)
     const double* sums = mSums.data();
     switch (mBytesPerSample) {
     case 1:
-        for (size_t i = 0; i < n; ++i) p[i] = static_cast<unsigned char>(static_cast<uint32_t>(sums[i]));
+        // Sums of 8-bit samples stay far below 2^31, where truncating through signed integers
+        // gives the same result and vectorises.
+        for (size_t i = 0; i < n; ++i) p[i] = static_cast<unsigned char>(static_cast<int32_t>(sums[i]));
         break;
     default:
         for (size_t i = 0; i < n; ++i) {

@@ -292,14 +292,19 @@ void GImageResampler::WriteRow(GScanline& writer, int32_t sy, double fy, const d
                 }
             }
         }
+        // The sums stay below 2^63 and convert exactly through signed integers, which is quicker.
+        unsigned char* bytes = mRow.GetWritePtr();
         for (int32_t x = 0; x < mOutWidth; ++x) {
             const int32_t first = x * mBlockWidth;
             const int32_t cw = mBlockWidth < mInWidth - first ? mBlockWidth : mInWidth - first;
+            const double area = static_cast<double>(cw) * ch;
             for (int32_t c = 0; c < mComponents; ++c) {
-                const double v = cw <= 0 ? 0
-                                         : 0.5 + static_cast<double>(sums[static_cast<size_t>(x) * mComponents + c]) /
-                                                     (static_cast<double>(cw) * ch);
-                writer.Set(x, c, static_cast<uint32_t>(v));
+                const size_t i = static_cast<size_t>(x) * mComponents + c;
+                const double v = cw <= 0 ? 0 : 0.5 + static_cast<double>(static_cast<int64_t>(sums[i])) / area;
+                if (mBytesPerSample == 1)
+                    bytes[i] = static_cast<unsigned char>(static_cast<uint32_t>(v));
+                else
+                    writer.Set(x, c, static_cast<uint32_t>(v));
             }
         }
         return;
