@@ -262,35 +262,28 @@ void GImageResampler::WriteRow(GScanline& writer, int32_t sy, double fy, const d
         return;
     }
     case cBlockAverage: {
-        // 64 bits: a block of 16-bit samples may sum beyond 32 bits. The sums are exact, so
-        // adding the block's rows one after the other gives the same values.
+        // 64 bits: a block of 16-bit samples may sum beyond 32 bits. The sums are exact, so adding
+        // the block's rows column by column first, then the columns of each block, gives the same
+        // values with far less work per pixel.
         const int32_t ch = mCache.NrLines();
+        const size_t inCount = static_cast<size_t>(mInWidth) * mComponents;
+        mColumnSums.assign(inCount, 0);
+        uint64_t* columns = mColumnSums.data();
+        for (int32_t r = 0; r < ch; ++r) {
+            const uint32_t* samples = mCache.Get(r).GetSamples();
+            for (size_t i = 0; i < inCount; ++i) columns[i] += samples[i];
+        }
         const size_t n = static_cast<size_t>(mOutWidth) * mComponents;
         mBlockSums.assign(n, 0);
         uint64_t* sums = mBlockSums.data();
-        for (int32_t r = 0; r < ch; ++r) {
-            const uint32_t* samples = mCache.Get(r).GetSamples();
-            for (int32_t x = 0; x < mOutWidth; ++x) {
-                const int32_t first = x * mBlockWidth;
-                const int32_t cw = mBlockWidth < mInWidth - first ? mBlockWidth : mInWidth - first;
-                if (cw <= 0) continue;
-                const uint32_t* s = samples + static_cast<size_t>(first) * mComponents;
-                uint64_t* into = sums + static_cast<size_t>(x) * mComponents;
-                if (mComponents == 3) {
-                    uint64_t a0 = 0, a1 = 0, a2 = 0;
-                    for (int32_t i = 0; i < cw; ++i, s += 3) {
-                        a0 += s[0];
-                        a1 += s[1];
-                        a2 += s[2];
-                    }
-                    into[0] += a0;
-                    into[1] += a1;
-                    into[2] += a2;
-                } else {
-                    for (int32_t i = 0; i < cw; ++i, s += mComponents)
-                        for (int32_t c = 0; c < mComponents; ++c) into[c] += s[c];
-                }
-            }
+        for (int32_t x = 0; x < mOutWidth; ++x) {
+            const int32_t first = x * mBlockWidth;
+            const int32_t cw = mBlockWidth < mInWidth - first ? mBlockWidth : mInWidth - first;
+            if (cw <= 0) continue;
+            const uint64_t* s = columns + static_cast<size_t>(first) * mComponents;
+            uint64_t* into = sums + static_cast<size_t>(x) * mComponents;
+            for (int32_t i = 0; i < cw; ++i, s += mComponents)
+                for (int32_t c = 0; c < mComponents; ++c) into[c] += s[c];
         }
         // The sums stay below 2^63 and convert exactly through signed integers, which is quicker.
         unsigned char* bytes = mRow.GetWritePtr();

@@ -96,11 +96,12 @@ private:
     int32_t mLeftEdge = 0;
     GScanlineCache mCache;
     int32_t mNextRow = 0;
-    // Work space, made on the first row: each output pixel's source pixel and fraction, the block
-    // sums of a row, the Catmull-Rom passes of the last four image rows with their row numbers,
+    // Work space, made on the first row: each output pixel's source pixel and fraction, the column
+    // and block sums of a row, the Catmull-Rom passes of the last four image rows with their row numbers,
     // and the output row.
     std::vector<int32_t> mColumnStart;
     std::vector<double> mColumnFraction;
+    std::vector<uint64_t> mColumnSums;
     std::vector<uint64_t> mBlockSums;
     std::vector<double> mPassed[4];
     int32_t mPassedRow[4] = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
