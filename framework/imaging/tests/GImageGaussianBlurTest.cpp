@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -131,21 +130,14 @@ TEST(GImageGaussianBlurTest, NoiseImagesGiveTheSumsAsWrittenOut)
     for (const Case& c : {Case{37, 23, 3, 8, 1.0}, Case{29, 17, 1, 16, 0.5}, Case{5, 40, 3, 8, 2.2}}) {
         SCOPED_TRACE(c.width);
         const int32_t bytes = c.bits / 8;
-        std::vector<uint8_t> image(static_cast<size_t>(c.width) * c.height * c.components * bytes);
-        uint32_t x = 99;
-        for (uint8_t& b : image) {
-            x = x * 1103515245u + 12345u;
-            b = static_cast<uint8_t>(x >> 24);
-        }
+        const std::vector<uint8_t> image =
+            NoiseBytes(static_cast<size_t>(c.width) * c.height * c.components * bytes, 99);
         GImageGaussianBlur blur(new GCountingSource(image), GSizeBase<int32_t>(c.width, c.height), c.components,
                                 c.bits, c.radius);
         const GTable<double>& w = blur.GetKernel();
         const int32_t n = w.GetCount(), edge = n / 2;
         auto sample = [&](int32_t px, int32_t py, int32_t k) {
-            px = std::clamp(px, 0, c.width - 1);
-            py = std::clamp(py, 0, c.height - 1);
-            const size_t at = ((static_cast<size_t>(py) * c.width + px) * c.components + k) * bytes;
-            return bytes == 1 ? image[at] : static_cast<uint32_t>(image[at] << 8 | image[at + 1]);
+            return EdgeSample(image, c.width, c.height, c.components, bytes, px, py, k);
         };
         std::vector<uint8_t> expected;
         for (int32_t py = 0; py < c.height; ++py)

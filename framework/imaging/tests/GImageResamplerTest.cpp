@@ -173,20 +173,13 @@ TEST(GImageResamplerTest, NoiseImagesGiveEachMethodsFormula)
         SCOPED_TRACE(c.method);
         SCOPED_TRACE(c.bits);
         const int32_t bytes = c.bits / 8;
-        std::vector<uint8_t> image(static_cast<size_t>(c.inWidth) * c.inHeight * c.components * bytes);
-        uint32_t x = 5;
-        for (uint8_t& b : image) {
-            x = x * 1103515245u + 12345u;
-            b = static_cast<uint8_t>(x >> 24);
-        }
+        const std::vector<uint8_t> image =
+            NoiseBytes(static_cast<size_t>(c.inWidth) * c.inHeight * c.components * bytes, 5);
         R resampler(new GCountingSource(image), GSizeBase<int32_t>(c.inWidth, c.inHeight), c.components, c.bits,
                     GSizeBase<int32_t>(c.outWidth, c.outHeight), c.method);
         ASSERT_FALSE(resampler.HasInBetweenStage());
         auto sample = [&](int32_t px, int32_t py, int32_t k) -> double {
-            px = std::clamp(px, 0, c.inWidth - 1);
-            py = std::clamp(py, 0, c.inHeight - 1);
-            const size_t at = ((static_cast<size_t>(py) * c.inWidth + px) * c.components + k) * bytes;
-            return bytes == 1 ? image[at] : static_cast<uint32_t>(image[at] << 8 | image[at + 1]);
+            return EdgeSample(image, c.inWidth, c.inHeight, c.components, bytes, px, py, k);
         };
         const double scaleX = static_cast<double>(c.inWidth) / c.outWidth;
         const double scaleY = static_cast<double>(c.inHeight) / c.outHeight;

@@ -52,4 +52,26 @@ inline std::vector<uint8_t> ReadAll(GInStream& in, int32_t piece = 1000)
     return all;
 }
 
+/// Pseudo-random bytes, the same for a seed on every run.
+inline std::vector<uint8_t> NoiseBytes(size_t n, uint32_t seed)
+{
+    std::vector<uint8_t> bytes(n);
+    for (uint8_t& b : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(seed >> 24);
+    }
+    return bytes;
+}
+
+/// Sample k of pixel (px, py) of an image of 1- or 2-byte samples, big-endian; beyond the edges
+/// the outermost pixels and rows repeat.
+inline uint32_t EdgeSample(const std::vector<uint8_t>& image, int32_t width, int32_t height, int32_t components,
+                           int32_t bytes, int32_t px, int32_t py, int32_t k)
+{
+    px = px < 0 ? 0 : (px >= width ? width - 1 : px);
+    py = py < 0 ? 0 : (py >= height ? height - 1 : py);
+    const size_t at = ((static_cast<size_t>(py) * width + px) * components + k) * bytes;
+    return bytes == 1 ? image[at] : static_cast<uint32_t>(image[at] << 8 | image[at + 1]);
+}
+
 #endif // FRAMEWORK_IMAGING_TESTS_GIMAGETESTSUPPORT_H
