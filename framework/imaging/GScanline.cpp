@@ -91,6 +91,8 @@ GScanlineCache& GScanlineCache::operator=(const GScanlineCache& other)
 {
     if (this != &other) {
         mRows.DeleteAll();
+        // Spare rows are made for this cache's sample layout, which the copy may change.
+        mSpare.DeleteAll();
         CopyRows(other);
     }
     return *this;
@@ -121,6 +123,7 @@ void GScanlineCache::CopyRows(const GScanlineCache& other)
 void GScanlineCache::Initialize(GInStream* source, const GSizeBase<int32_t>& size, int32_t samplesPerPixel,
                                 int32_t bytesPerSample)
 {
+    mSpare.DeleteAll();
     mSource = source;
     mWidth = size.GetWidth();
     mHeight = size.GetHeight();

@@ -123,3 +123,28 @@ TEST(GScanlineTest, SamplesAreBigEndian)
     reader32.SetData(row);
     EXPECT_EQ(reader32.Get(1, 0), 0x89ABCDEFu);
 }
+
+TEST(GScanlineTest, RowsLeavingTheWindowServeAgainOnlyForTheSameLayout)
+{
+    // A window that moved on holds rows for reuse; after taking another cache's 16-bit layout
+    // every new row still decodes two bytes per sample.
+    const std::vector<uint8_t> narrow = Rows(4, 6);
+    GCountingSource first(narrow);
+    GScanlineCache cache;
+    cache.Initialize(&first, GSizeBase<int32_t>(4, 6), 1, 1);
+    cache.BuildCache(0, 3);
+    cache.BuildCache(3, 3);
+    EXPECT_EQ(HeldRows(cache), (std::vector<int>{3}));
+
+    const std::vector<uint8_t> wide = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C};
+    GCountingSource second(wide);
+    GScanlineCache other;
+    other.Initialize(&second, GSizeBase<int32_t>(2, 3), 1, 2);
+    other.BuildCache(0, 0);
+    cache = other;
+    cache.BuildCache(1, 2);
+    for (int32_t i = 0; i < 2; ++i) {
+        ASSERT_EQ(cache.Get(i).GetSampleCount(), 2) << i;
+        EXPECT_EQ(cache.Get(i).Get(1, 0), 0x0708u + 0x0404u * i) << i;
+    }
+}
