@@ -2,6 +2,7 @@
 #include "GImageGaussianBlur.h"
 
 #include <cmath>
+#include <cstring>
 
 GImageGaussianBlur::GImageGaussianBlur(GInStream* source, const GSizeBase<int32_t>& size, int32_t components,
                                        int32_t bits, double radius)
@@ -92,20 +93,30 @@ __attribute__((target_clones("avx2", "default")))
 void Convolve(const double* const* rows, int32_t step, const double* kernel, int32_t taps, int32_t count,
               double* into)
 {
-    const int32_t cBlock = 16;
+    // Four vectors of four sums; each lane adds its products in the order of k, as scalar code
+    // would, so the vector form changes no result.
+    typedef double Lanes __attribute__((vector_size(32)));
     int32_t i = 0;
-    for (; i + cBlock <= count; i += cBlock) {
-        double a[cBlock];
-#pragma GCC unroll 16
-        for (int32_t j = 0; j < cBlock; ++j) a[j] = 0;
+    for (; i + 16 <= count; i += 16) {
+        Lanes a0 = {0, 0, 0, 0}, a1 = a0, a2 = a0, a3 = a0;
         for (int32_t k = 0; k < taps; ++k) {
             const double w = kernel[k];
+            const Lanes weight = {w, w, w, w};
             const double* s = rows[k] + i + k * step;
-#pragma GCC unroll 16
-            for (int32_t j = 0; j < cBlock; ++j) a[j] += s[j] * w;
+            Lanes s0, s1, s2, s3;
+            std::memcpy(&s0, s, sizeof s0);
+            std::memcpy(&s1, s + 4, sizeof s1);
+            std::memcpy(&s2, s + 8, sizeof s2);
+            std::memcpy(&s3, s + 12, sizeof s3);
+            a0 += s0 * weight;
+            a1 += s1 * weight;
+            a2 += s2 * weight;
+            a3 += s3 * weight;
         }
-#pragma GCC unroll 16
-        for (int32_t j = 0; j < cBlock; ++j) into[i + j] = a[j];
+        std::memcpy(into + i, &a0, sizeof a0);
+        std::memcpy(into + i + 4, &a1, sizeof a1);
+        std::memcpy(into + i + 8, &a2, sizeof a2);
+        std::memcpy(into + i + 12, &a3, sizeof a3);
     }
     for (; i < count; ++i) {
         double a = 0;
