@@ -11,6 +11,7 @@ apt-get install -y -qq --no-install-recommends \
   locales unicode-data tzdata \
   libboost1.81-dev zlib1g-dev libopencv-imgproc-dev libz-mingw-w64-dev libtiff-tools libqpdf-dev \
   libgcrypt20-dev libgcrypt-mingw-w64-dev openssl \
+  jbig2dec libjbig2dec0-dev \
   libjpeg62-turbo-dev libjpeg-turbo-progs libopenjp2-7-dev libopenjp2-tools \
   qtbase5-dev libminizip-dev zip unzip clang libclang-rt-14-dev >/dev/null
 # A non-C locale for the tests that prove number text ignores the C locale.
