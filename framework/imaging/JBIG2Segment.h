@@ -1,0 +1,82 @@
+// framework/imaging/JBIG2Segment.h - what the JBIG2 decoder keeps of a segment: bitmaps and the rest.
+#ifndef FRAMEWORK_IMAGING_JBIG2SEGMENT_H
+#define FRAMEWORK_IMAGING_JBIG2SEGMENT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+/// Base of every kept segment: its number and its kind.
+class JBIG2Segment
+{
+public:
+    enum Type : int32_t { kBitmap = 0, kSymbolDict = 1, kPatternDict = 2, kCodeTable = 3 };
+
+    explicit JBIG2Segment(uint32_t number) : mNumber(number) {}
+    virtual ~JBIG2Segment() = default;
+    JBIG2Segment(const JBIG2Segment&) = delete;
+    JBIG2Segment& operator=(const JBIG2Segment&) = delete;
+
+    virtual Type GetType() const = 0;
+    uint32_t GetNumber() const { return mNumber; }
+    void SetNumber(uint32_t number) { mNumber = number; }
+
+private:
+    uint32_t mNumber;
+};
+
+/// A 1-bit bitmap, most significant bit first, rows top to bottom, each row padded to a byte.
+/// Every size comes from outside data, so a bitmap is only made through Create, which refuses
+/// sizes above the limits instead of allocating them.
+class JBIG2Bitmap : public JBIG2Segment
+{
+public:
+    /// No bitmap has more pixels than this (2^28, 32 MB), nor a side longer than kMaxSide.
+    static constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
+    static constexpr uint32_t kMaxSide = uint32_t(1) << 24;
+
+    /// True when a bitmap of that size may be made (an empty one always may).
+    static bool SizeAllowed(uint64_t width, uint64_t height);
+    /// A new all-zero bitmap, or null when the size is not allowed or memory is short.
+    static JBIG2Bitmap* Create(uint32_t number, uint32_t width, uint32_t height);
+
+    Type GetType() const override { return kBitmap; }
+    uint32_t GetWidth() const { return mWidth; }
+    uint32_t GetHeight() const { return mHeight; }
+    uint32_t GetLineLength() const { return mLine; }
+    uint8_t* GetData() { return mData.data(); }
+    const uint8_t* GetData() const { return mData.data(); }
+    uint8_t* GetRow(uint32_t y) { return mData.data() + size_t(y) * mLine; }
+    const uint8_t* GetRow(uint32_t y) const { return mData.data() + size_t(y) * mLine; }
+
+    /// 0 outside the bitmap.
+    int GetPixel(int64_t x, int64_t y) const
+    {
+        if (x < 0 || y < 0 || x >= mWidth || y >= mHeight) return 0;
+        return (mData[size_t(y) * mLine + size_t(x >> 3)] >> (7 - (x & 7))) & 1;
+    }
+    /// Sets the pixel to 1; the caller keeps (x, y) inside.
+    void SetPixel(uint32_t x, uint32_t y) { mData[size_t(y) * mLine + (x >> 3)] |= uint8_t(0x80 >> (x & 7)); }
+    /// All bytes, padding included, to 0xFF for pixel 1 or 0x00.
+    void Fill(int pixel);
+    /// Combines the source into this bitmap with its top left at (x, y): 0 OR, 1 AND, 2 XOR,
+    /// 3 XNOR, 4 REPLACE; 5 to 7 change nothing. Source pixels outside this bitmap are dropped.
+    void Combine(const JBIG2Bitmap& source, int64_t x, int64_t y, uint32_t op);
+    /// A new bitmap of the rectangle, pixels outside this one being 0; null when not allowed.
+    JBIG2Bitmap* GetSlice(int64_t x, int64_t y, uint32_t width, uint32_t height) const;
+    /// Grows to the new height, the added rows all pixel; false (and unchanged) when the size
+    /// is not allowed. A smaller height changes nothing.
+    bool Expand(uint32_t newHeight, int pixel);
+    /// Keeps only the first height rows.
+    void Truncate(uint32_t height);
+
+private:
+    JBIG2Bitmap(uint32_t number, uint32_t width, uint32_t height);
+
+    uint32_t mWidth;
+    uint32_t mHeight;
+    uint32_t mLine;
+    std::vector<uint8_t> mData;
+};
+
+#endif // FRAMEWORK_IMAGING_JBIG2SEGMENT_H

@@ -1,0 +1,60 @@
+// framework/imaging/JBIG2StreamInput.h - the byte sources of the JBIG2 decoder.
+#ifndef FRAMEWORK_IMAGING_JBIG2STREAMINPUT_H
+#define FRAMEWORK_IMAGING_JBIG2STREAMINPUT_H
+
+#include <cstdint>
+
+/// Where the decoder takes its bytes from.
+class JBIG2StreamInput
+{
+public:
+    virtual ~JBIG2StreamInput() = default;
+    /// The next byte (0 to 255), or -1 at the end.
+    virtual int32_t GetByte() = 0;
+    /// Answered with -1; the decoder never asks.
+    virtual int32_t GetPosition() { return -1; }
+    /// Back to the first byte.
+    virtual void Rewind() = 0;
+
+protected:
+    JBIG2StreamInput() = default;
+    JBIG2StreamInput(const JBIG2StreamInput&) = delete;
+    JBIG2StreamInput& operator=(const JBIG2StreamInput&) = delete;
+};
+
+/// The input as the segment decoders see it: while a segment's data is being read, no more than
+/// its data length can be taken, so that a damaged segment never eats into the next one.
+class JBIG2SegmentReader
+{
+public:
+    /// The input, with no limit.
+    void Attach(JBIG2StreamInput* input)
+    {
+        mInput = input;
+        mBounded = false;
+    }
+    /// From now on at most count bytes.
+    void Limit(uint32_t count)
+    {
+        mBounded = true;
+        mLeft = count;
+    }
+    void Unlimit() { mBounded = false; }
+    bool IsBounded() const { return mBounded; }
+    uint32_t GetLeft() const { return mLeft; }
+
+    int32_t GetByte()
+    {
+        if (!mInput || (mBounded && mLeft == 0)) return -1;
+        const int32_t c = mInput->GetByte();
+        if (c >= 0 && mBounded) --mLeft;
+        return c;
+    }
+
+private:
+    JBIG2StreamInput* mInput = nullptr;
+    bool mBounded = false;
+    uint32_t mLeft = 0;
+};
+
+#endif // FRAMEWORK_IMAGING_JBIG2STREAMINPUT_H

@@ -1,0 +1,97 @@
+// The committed streams against the rasters jbig2dec made of them, and, where jbig2dec is
+// installed, the same streams and fresh random pages against jbig2dec itself.
+#include "JBIG2Fixtures.h"
+#include "JBIG2TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+const std::string kFolder = std::string(G_IMAGING_TEST_DATA) + "/jbig2";
+
+std::string TempPath(const std::string& leaf)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/" + leaf;
+}
+
+// jbig2dec's raster of an embedded page stream; false when it failed or is not there.
+bool RunJBIG2Dec(const Bytes& stream, TestBitmap& page, std::string& why)
+{
+    static int counter = 0;
+    const std::string base = TempPath("jbig2-oracle-" + std::to_string(++counter));
+    if (!WriteFile(base + ".jb2", stream)) {
+        why = "cannot write " + base;
+        return false;
+    }
+    const std::string command =
+        "jbig2dec -e -q -t pbm -o \"" + base + ".pbm\" \"" + base + ".jb2\" > \"" + base + ".log\" 2>&1";
+    const int status = std::system(command.c_str());
+    Bytes pbm;
+    const bool ok = status == 0 && ReadFile(base + ".pbm", pbm) && ReadPBM(pbm, page);
+    std::remove((base + ".jb2").c_str());
+    std::remove((base + ".pbm").c_str());
+    std::remove((base + ".log").c_str());
+    if (!ok) why = "jbig2dec failed (status " + std::to_string(status) + ")";
+    return ok;
+}
+
+// jbig2dec's raster with white rows added up to height.
+TestBitmap Extend(const TestBitmap& page, uint32_t height)
+{
+    if (height <= page.height) return page;
+    TestBitmap taller(page.width, height);
+    std::copy(page.pixels.begin(), page.pixels.end(), taller.pixels.begin());
+    return taller;
+}
+
+bool HaveJBIG2Dec()
+{
+    static const int have = [] {
+        const std::string log = TempPath("jbig2dec-version.log");
+        const int status = std::system(("jbig2dec --version > \"" + log + "\" 2>&1").c_str());
+        std::remove(log.c_str());
+        return status == 0 ? 1 : 0;
+    }();
+    return have != 0;
+}
+
+} // namespace
+
+TEST(JBIG2FixtureTest, CommittedStreamsAreWhatTheTestEncoderMakes)
+{
+    for (const JBIG2Fixture& f : MakeJBIG2Fixtures()) {
+        SCOPED_TRACE(f.name);
+        Bytes committed;
+        ASSERT_TRUE(ReadFile(kFolder + "/" + f.name + ".jb2", committed));
+        EXPECT_EQ(committed, f.stream);
+    }
+}
+
+TEST(JBIG2FixtureTest, EachStreamDecodesToTheRasterJBIG2DecGave)
+{
+    for (const JBIG2Fixture& f : MakeJBIG2Fixtures()) {
+        SCOPED_TRACE(f.name);
+        Bytes stream, pbm;
+        TestBitmap expected;
+        ASSERT_TRUE(ReadFile(kFolder + "/" + f.name + ".jb2", stream));
+        ASSERT_TRUE(ReadFile(kFolder + "/" + f.name + ".pbm", pbm));
+        ASSERT_TRUE(ReadPBM(pbm, expected));
+        EXPECT_EQ(DecodeJBIG2(stream), FilterRows(Extend(expected, f.height)));
+    }
+}
+
+TEST(JBIG2FixtureTest, LiveJBIG2DecAgreesOnTheStreams)
+{
+    if (!HaveJBIG2Dec()) GTEST_SKIP() << "jbig2dec is not installed (or is no program of this system)";
+    for (const JBIG2Fixture& f : MakeJBIG2Fixtures()) {
+        SCOPED_TRACE(f.name);
+        TestBitmap oracle;
+        std::string why;
+        ASSERT_TRUE(RunJBIG2Dec(f.stream, oracle, why)) << why;
+        EXPECT_EQ(DecodeJBIG2(f.stream), FilterRows(Extend(oracle, f.height)));
+    }
+}

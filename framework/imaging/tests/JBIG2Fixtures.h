@@ -1,0 +1,27 @@
+// framework/imaging/tests/JBIG2Fixtures.h - the committed JBIG2 test streams and how they are made.
+#ifndef FRAMEWORK_IMAGING_TESTS_JBIG2FIXTURES_H
+#define FRAMEWORK_IMAGING_TESTS_JBIG2FIXTURES_H
+
+#include "JBIG2TestEncoder.h"
+
+#include <string>
+#include <vector>
+
+/// A page stream (embedded form, no globals) by name, as tests/data/jbig2/<name>.jb2 holds it;
+/// <name>.pbm beside it is what jbig2dec made of it. A striped page whose last stripes draw
+/// nothing comes out of jbig2dec short; height is then the page's true height (the rows below
+/// jbig2dec's being all white), else 0.
+struct JBIG2Fixture {
+    std::string name;
+    Bytes stream;
+    uint32_t height = 0;
+};
+
+std::vector<JBIG2Fixture> MakeJBIG2Fixtures();
+/// A generic region at (x, y) refined into the page: against the page itself, or (intermediate)
+/// against a kept region that the refinement refers to. jbig2dec judges only the first form at
+/// (0, 0): it keeps no intermediate regions and does not take the page's rectangle as the
+/// reference of a refinement elsewhere.
+Bytes RefinedPage(int templ, bool tpgron, bool intermediate, uint32_t x, uint32_t y, uint32_t seed);
+
+#endif // FRAMEWORK_IMAGING_TESTS_JBIG2FIXTURES_H
