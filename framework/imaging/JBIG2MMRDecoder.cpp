@@ -178,23 +178,31 @@ int32_t JBIG2MMRDecoder::DecodeRun(bool black)
     }
 }
 
-bool JBIG2MMRDecoder::DecodeRow(std::vector<int32_t>& ref, int32_t refCount, std::vector<int32_t>& cur,
-                                int32_t& curCount, int32_t width)
+namespace {
+
+void SetBits(uint8_t* row, int32_t from, int32_t to)
 {
-    // ref holds refCount changing elements and then width three times: b1 and b2 always exist.
+    for (int32_t x = from < 0 ? 0 : from; x < to; ++x) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+}
+
+} // namespace
+
+bool JBIG2MMRDecoder::DecodeRow(const std::vector<int32_t>& ref, int32_t refCount, uint8_t* row, int32_t width)
+{
+    // ref holds refCount changing elements and then width at least twice: b1 and b2 always
+    // exist. Runs are painted as they are decoded; a vertical code may move a0 back, which only
+    // costs a new search for b1. Every code but pass adds a changing element, and a row may
+    // have no more than width + 2 of them: that bound ends even a row that never moves on.
     const int32_t capacity = width + 2;
-    int32_t a0 = -1;
+    int32_t elements = 0;
+    int32_t a0 = -1, last = -1;
     int color = 0;
     int32_t bi = 0;
-    curCount = 0;
-    auto add = [&](int32_t a) {
-        if (curCount >= capacity) return false;
-        cur[size_t(curCount++)] = a;
-        return true;
-    };
     while (a0 < width) {
         // b1: the first changing element right of a0 whose colour is the opposite of a0's.
-        if (bi > 0) --bi;
+        if (a0 < last) bi = 0;
+        else if (bi > 0) --bi;
+        last = a0;
         while (bi < refCount && ref[size_t(bi)] <= a0) ++bi;
         if ((bi & 1) != color) ++bi;
         const int32_t b1 = ref[size_t(bi)];
@@ -202,20 +210,29 @@ bool JBIG2MMRDecoder::DecodeRow(std::vector<int32_t>& ref, int32_t refCount, std
         const int mode = Decode2D();
         if (mode < 0) return false;
         if (mode == Mode::kPass) {
+            if (color) SetBits(row, a0, b2);
             a0 = b2;
-        } else if (mode == Mode::kHorizontal) {
+            continue;
+        }
+        if (++elements > capacity) return false;
+        if (mode == Mode::kHorizontal) {
+            if (++elements > capacity) return false;
             const int32_t start = a0 < 0 ? 0 : a0;
             const int32_t run1 = DecodeRun(color != 0);
             const int32_t run2 = run1 < 0 ? -1 : DecodeRun(color == 0);
             if (run2 < 0) return false;
+            if (start + run1 + run2 > width) mIrregular = true;
             const int32_t a1 = std::min(start + run1, width);
             const int32_t a2 = std::min(a1 + run2, width);
-            if (!add(a1) || !add(a2)) return false;
+            SetBits(row, color ? start : a1, color ? a1 : a2);
             a0 = a2;
         } else {
             static const int32_t kOffsets[] = {0, 0, 0, 1, 2, 3, -1, -2, -3};
-            const int32_t a1 = b1 + kOffsets[mode];
-            if (a1 < 0 || a1 > width || a1 <= a0 || !add(a1)) return false;
+            // Past the row's end is its end; before its start is damage.
+            const int32_t a1 = std::min(b1 + kOffsets[mode], width);
+            if (a1 < 0) return false;
+            if (b1 + kOffsets[mode] > width || a1 <= a0) mIrregular = true;
+            if (color) SetBits(row, a0, a1);
             a0 = a1;
             color ^= 1;
         }
@@ -233,24 +250,26 @@ bool JBIG2MMRDecoder::Decode(JBIG2Bitmap& bitmap, int64_t length)
         Reset();
     }
     mLimit = length >= 0 ? length : -1;
+    mIrregular = false;
     const int32_t width = int32_t(bitmap.GetWidth());
-    std::vector<int32_t> ref(size_t(width) + 5, width), cur(size_t(width) + 5, width);
-    int32_t refCount = 0, curCount = 0;
+    std::vector<int32_t> ref(size_t(width) + 4, width);
+    int32_t refCount = 0;
     bool ok = true;
     for (uint32_t y = 0; y < bitmap.GetHeight(); ++y) {
         if (Peek(24) == kEOFB) break;
-        if (!DecodeRow(ref, refCount, cur, curCount, width)) {
+        uint8_t* row = bitmap.GetRow(y);
+        if (!DecodeRow(ref, refCount, row, width)) {
             ok = false;
             break;
         }
-        uint8_t* row = bitmap.GetRow(y);
-        for (int32_t i = 0; i + 1 <= curCount; i += 2) {
-            const int32_t from = cur[size_t(i)];
-            const int32_t to = i + 1 < curCount ? cur[size_t(i) + 1] : width;
-            for (int32_t x = from; x < to; ++x) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+        // The next reference line: the changing elements of the pixels as painted.
+        refCount = 0;
+        int previous = 0;
+        for (int32_t x = 0; x < width; ++x) {
+            const int pixel = (row[x >> 3] >> (7 - (x & 7))) & 1;
+            if (pixel != previous) ref[size_t(refCount++)] = x;
+            previous = pixel;
         }
-        std::swap(ref, cur);
-        refCount = curCount;
         std::fill(ref.begin() + refCount, ref.end(), width);
     }
     if (length == kEndsWithEOFB) {
@@ -260,5 +279,5 @@ bool JBIG2MMRDecoder::Decode(JBIG2Bitmap& bitmap, int64_t length)
         mBits = 0;
         while (mTaken < length && mInput && mInput->GetByte() >= 0) ++mTaken;
     }
-    return ok;
+    return ok && !mIrregular;
 }

@@ -17,7 +17,7 @@ struct JBIG2MMRCode {
 };
 
 /// Decodes T.6 coded rows into a bitmap. Malformed data never reads or writes outside the
-/// bitmap: an undecodable code, a changing element out of order or a row with more changing
+/// bitmap: an undecodable code, a changing element outside the row or a row with more changing
 /// elements than width + 2 ends the bitmap, the rows not yet decoded staying white.
 class JBIG2MMRDecoder
 {
@@ -42,7 +42,8 @@ public:
 
     /// Decodes the bitmap's rows (it must be all zero). With a length of 0 or more the data
     /// is exactly that many bytes: no more is taken, and what is left of them is skipped.
-    /// False when the data was malformed.
+    /// False when the data was malformed: also when a row ran past its end or a code moved a0
+    /// back, which is decoded (as the run up to the row's end, as a0 moved back) all the same.
     bool Decode(JBIG2Bitmap& bitmap, int64_t length);
 
 private:
@@ -50,14 +51,14 @@ private:
     void Consume(int n) { mBits -= n; }
     int Decode2D();
     int32_t DecodeRun(bool black);
-    bool DecodeRow(std::vector<int32_t>& ref, int32_t refCount, std::vector<int32_t>& cur,
-                   int32_t& curCount, int32_t width);
+    bool DecodeRow(const std::vector<int32_t>& ref, int32_t refCount, uint8_t* row, int32_t width);
 
     JBIG2SegmentReader* mInput;
     uint32_t mBuffer = 0;
     int mBits = 0;
     int64_t mTaken = 0;
     int64_t mLimit = -1;
+    bool mIrregular = false;
 };
 
 #endif // FRAMEWORK_IMAGING_JBIG2MMRDECODER_H

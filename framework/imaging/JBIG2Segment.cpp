@@ -2,9 +2,12 @@
 #include "JBIG2Segment.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 namespace {
+
+std::atomic<uint64_t> gMaxPixels{JBIG2Bitmap::kMaxPixels};
 
 // Eight source bits from bit s on (s may lie before or after the row: those bits are 0).
 uint8_t FetchByte(const uint8_t* row, uint32_t line, int64_t s)
@@ -18,10 +21,15 @@ uint8_t FetchByte(const uint8_t* row, uint32_t line, int64_t s)
 
 } // namespace
 
+uint64_t JBIG2Bitmap::SetMaxPixels(uint64_t pixels)
+{
+    return gMaxPixels.exchange(std::min(pixels, kMaxPixels));
+}
+
 bool JBIG2Bitmap::SizeAllowed(uint64_t width, uint64_t height)
 {
     if (width == 0 || height == 0) return width <= kMaxSide && height <= kMaxSide;
-    return width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+    return width <= kMaxSide && height <= kMaxSide && width * height <= gMaxPixels.load();
 }
 
 JBIG2Bitmap::JBIG2Bitmap(uint32_t number, uint32_t width, uint32_t height)

@@ -35,6 +35,9 @@ public:
     static constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
     static constexpr uint32_t kMaxSide = uint32_t(1) << 24;
 
+    /// Lowers (or restores) the pixel limit for a process that must bound its work, such as a
+    /// fuzz target; returns the previous limit.
+    static uint64_t SetMaxPixels(uint64_t pixels);
     /// True when a bitmap of that size may be made (an empty one always may).
     static bool SizeAllowed(uint64_t width, uint64_t height);
     /// A new all-zero bitmap, or null when the size is not allowed or memory is short.

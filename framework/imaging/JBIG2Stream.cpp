@@ -61,6 +61,7 @@ void JBIG2Stream::Restart()
     mPageDefaultPixel = 0;
     mSegmentsSeen = uint32_t(mGlobalSegments.size());
     mOutput = mOutputEnd = 0;
+    mDamaged = false;
     if (mData) {
         mData->Rewind();
         mReader.Attach(mData.get());
@@ -140,8 +141,6 @@ bool JBIG2Stream::ReadHeader(Header& header)
             uint32_t skipped;
             if (!ReadByte(skipped)) return false;
         }
-    } else if (count > 4) {
-        return false;
     }
     const int refBytes = header.number <= 256 ? 1 : header.number <= 65536 ? 2 : 4;
     header.refs.assign(count, 0);
@@ -169,11 +168,17 @@ void JBIG2Stream::ParseSegments(SegmentList& into)
         case 50: goOn = ReadEndOfStripe(); break;
         default: break;
         }
-        if (!goOn) return;
+        if (!goOn) {
+            mDamaged = true;
+            return;
+        }
         if (bounded) {
             // What a handler left of the segment's data is skipped; the input ending here ends the page.
             while (mReader.GetLeft() > 0)
-                if (mReader.GetByte() < 0) return;
+                if (mReader.GetByte() < 0) {
+                    mDamaged = true;
+                    return;
+                }
         }
     }
 }
@@ -309,7 +314,7 @@ std::unique_ptr<JBIG2Bitmap> JBIG2Stream::DecodeGenericBitmap(bool mmr, uint32_t
     std::unique_ptr<JBIG2Bitmap> bitmap(JBIG2Bitmap::Create(0, width, height));
     if (!bitmap) return nullptr;
     if (mmr) {
-        mMMR.Decode(*bitmap, mmrLength);
+        if (!mMMR.Decode(*bitmap, mmrLength)) mDamaged = true;
         return bitmap;
     }
     const GenericTemplate& t = kGenericTemplates[templ & 3];
@@ -323,7 +328,8 @@ std::unique_ptr<JBIG2Bitmap> JBIG2Stream::DecodeGenericBitmap(bool mmr, uint32_t
         if (tpgdon) {
             if (mArith.DecodeBit(t.sltp, mGenericStats)) ltp = !ltp;
             if (ltp) {
-                if (y > 0) std::memcpy(bitmap->GetRow(y), bitmap->GetRow(y - 1), bitmap->GetLineLength());
+                const uint32_t line = bitmap->GetLineLength();
+                if (y > 0 && line > 0) std::memcpy(bitmap->GetRow(y), bitmap->GetRow(y - 1), line);
                 continue;
             }
         }

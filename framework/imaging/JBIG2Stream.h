@@ -31,6 +31,9 @@ public:
     virtual int32_t GetPageByte();
     virtual int32_t PeekPageByte();
 
+    /// True when the last decoding met damaged data (a segment cut short, a size past the
+    /// limits, a malformed MMR row); the page is then what could be decoded.
+    bool IsDamaged() const { return mDamaged; }
     /// The page bitmap (JBIG2 sense: 1 is black); null before a page-information segment.
     const JBIG2Bitmap* GetPage() const { return mPage.get(); }
 
@@ -82,6 +85,7 @@ private:
     SegmentList mSegments;
     SegmentList mGlobalSegments;
     uint32_t mSegmentsSeen = 0;
+    bool mDamaged = false;
 
     std::unique_ptr<JBIG2StreamInput> mData;
     std::unique_ptr<JBIG2StreamInput> mGlobals;

@@ -95,3 +95,27 @@ TEST(JBIG2FixtureTest, LiveJBIG2DecAgreesOnTheStreams)
         EXPECT_EQ(DecodeJBIG2(f.stream), FilterRows(Extend(oracle, f.height)));
     }
 }
+
+TEST(JBIG2FixtureTest, LiveJBIG2DecAgreesOnRandomPages)
+{
+    if (!HaveJBIG2Dec()) GTEST_SKIP() << "jbig2dec is not installed (or is no program of this system)";
+    uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int i = 0; i < 24; ++i) {
+        const uint32_t w = 1 + next() % 150, h = 1 + next() % 60;
+        const int templ = int(next() % 4);
+        const bool tp = next() % 2, mmr = i % 5 == 4;
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " t" + std::to_string(templ) +
+                     (tp ? " tp" : "") + (mmr ? " mmr" : ""));
+        const TestBitmap region = MakeTestPage(w, h, next());
+        const uint32_t x = next() % 9, y = next() % 9;
+        Bytes s = Segment(0, 48, {}, PageInfo(w + x, h + y, uint8_t(next() % 2 ? 0x04 : 0)));
+        const Bytes r = Segment(1, 38, {}, GenericRegionData(region, x, y, uint8_t(next() % 5), mmr ? 0 : templ, tp,
+                                                            mmr, DefaultGenericAT(mmr ? 0 : templ)));
+        s.insert(s.end(), r.begin(), r.end());
+        TestBitmap oracle;
+        std::string why;
+        ASSERT_TRUE(RunJBIG2Dec(s, oracle, why)) << why;
+        EXPECT_EQ(DecodeJBIG2(s), FilterRows(oracle));
+    }
+}

@@ -24,7 +24,9 @@ Bytes RefinedPage(int templ, bool tpgron, bool intermediate, uint32_t x, uint32_
     const uint32_t w = 61, h = 47;
     const TestBitmap base = MakeTestPage(w, h, seed);
     const TestBitmap target = Perturb(base, seed, 40);
-    Bytes s = Segment(0, 48, {}, PageInfo(w + 10, h + 6));
+    // Against the page itself, the page is the region's rectangle: what lies beyond it is 0 to
+    // the refinement here and the page's pixels to jbig2dec.
+    Bytes s = Segment(0, 48, {}, intermediate || x || y ? PageInfo(w + 10, h + 6) : PageInfo(w, h));
     Append(s, Segment(1, intermediate ? 36 : 38, {},
                       GenericRegionData(base, x, y, 0, 0, false, false, DefaultGenericAT(0))));
     Append(s, Segment(2, 42, intermediate ? std::vector<uint32_t>{1} : std::vector<uint32_t>{},
@@ -39,7 +41,8 @@ std::vector<JBIG2Fixture> MakeJBIG2Fixtures()
     for (int templ = 0; templ < 4; ++templ)
         for (int tp = 0; tp < 2; ++tp)
             f.push_back({"generic-t" + std::to_string(templ) + (tp ? "-tpgdon" : ""),
-                         GenericPage(83, 71, templ, tp != 0, false, DefaultGenericAT(templ), uint32_t(templ * 2 + tp))});
+                         GenericPage(83, 71, templ, tp != 0, false, DefaultGenericAT(templ),
+                                     uint32_t(templ * 2 + tp))});
     f.push_back({"generic-t0-at", GenericPage(64, 50, 0, false, false, ATPixels{{-1, -4, 4, -3}, {-2, 0, -1, -1}}, 9)});
     f.push_back({"generic-t1-at", GenericPage(40, 30, 1, true, false, ATPixels{{-5, 0, 0, 0}, {-1, 0, 0, 0}}, 10)});
     f.push_back({"mmr", GenericPage(97, 64, 0, false, true, DefaultGenericAT(0), 11)});

@@ -20,8 +20,8 @@ struct JBIG2Fixture {
 std::vector<JBIG2Fixture> MakeJBIG2Fixtures();
 /// A generic region at (x, y) refined into the page: against the page itself, or (intermediate)
 /// against a kept region that the refinement refers to. jbig2dec judges only the first form at
-/// (0, 0): it keeps no intermediate regions and does not take the page's rectangle as the
-/// reference of a refinement elsewhere.
+/// (0, 0), where the page is the region's size: it keeps no intermediate regions, and it
+/// refines against the whole page, not the page's rectangle under the region.
 Bytes RefinedPage(int templ, bool tpgron, bool intermediate, uint32_t x, uint32_t y, uint32_t seed);
 
 #endif // FRAMEWORK_IMAGING_TESTS_JBIG2FIXTURES_H

@@ -1,0 +1,143 @@
+// Decodes each input, as one embedded page stream, with jbig2dec's library and with ours; when
+// both decode it without a complaint (a warning there, damage here), the pages must be the same.
+// Known differences are left out: jbig2dec ends a striped page at its last region, where ours
+// takes the height its end-of-stripe segments give (only jbig2dec's rows are compared); it
+// refines against the whole page, not the page's rectangle under the region (only a region
+// covering the page is compared); and it leaves a segment whose data is cut short undecoded,
+// waiting for more, where ours decodes what there is (such streams are not compared).
+#include "JBIG2FuzzSupport.h"
+#include "JBIG2Stream.h"
+
+#include <cstdlib>
+#include <cstring>
+
+extern "C" {
+#include <jbig2.h>
+}
+
+namespace {
+
+// jbig2dec's memory, capped so that a huge page is refused there as it is here.
+struct CappedAllocator {
+    Jbig2Allocator base;
+    size_t used;
+};
+constexpr size_t kCap = size_t(256) << 20;
+constexpr uint64_t kPixels = uint64_t(1) << 20;
+
+void* Alloc(Jbig2Allocator* a, size_t size)
+{
+    auto* c = reinterpret_cast<CappedAllocator*>(a);
+    if (size > kCap - c->used) return nullptr;
+    auto* p = static_cast<size_t*>(std::malloc(size + 16));
+    if (!p) return nullptr;
+    *p = size;
+    c->used += size;
+    return reinterpret_cast<char*>(p) + 16;
+}
+
+void Free(Jbig2Allocator* a, void* p)
+{
+    if (!p) return;
+    auto* c = reinterpret_cast<CappedAllocator*>(a);
+    auto* block = reinterpret_cast<size_t*>(static_cast<char*>(p) - 16);
+    c->used -= *block;
+    std::free(block);
+}
+
+void* Realloc(Jbig2Allocator* a, void* p, size_t size)
+{
+    if (!p) return Alloc(a, size);
+    const size_t old = *reinterpret_cast<size_t*>(static_cast<char*>(p) - 16);
+    void* q = Alloc(a, size);
+    if (!q) return nullptr;
+    std::memcpy(q, p, old < size ? old : size);
+    Free(a, p);
+    return q;
+}
+
+void OnMessage(void* data, const char*, Jbig2Severity severity, uint32_t)
+{
+    if (severity == JBIG2_SEVERITY_WARNING || severity == JBIG2_SEVERITY_FATAL) *static_cast<bool*>(data) = true;
+}
+
+uint32_t U32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// False for streams with a segment cut short or a refinement region without a reference that
+// does not cover the page exactly.
+bool Comparable(const uint8_t* data, size_t size)
+{
+    size_t p = 0;
+    uint32_t pageWidth = 0, pageHeight = 0;
+    while (p + 6 <= size) {
+        const uint32_t number = U32(data + p);
+        const uint8_t type = data[p + 4] & 0x3F;
+        const bool longPage = data[p + 4] & 0x40;
+        uint32_t count = data[p + 5] >> 5;
+        p += 6;
+        if (count == 7) {
+            if (p + 3 > size) return true;
+            count = U32(data + p - 1) & 0x1FFFFFFF;
+            p += 3 + (count + 8) / 8;
+        }
+        p += size_t(count) * (number <= 256 ? 1 : number <= 65536 ? 2 : 4) + (longPage ? 4 : 1);
+        if (p + 4 > size) return true;
+        const uint32_t length = U32(data + p);
+        p += 4;
+        if (type == 48 && p + 8 <= size) pageWidth = U32(data + p), pageHeight = U32(data + p + 4);
+        if ((type == 40 || type == 42 || type == 43) && count == 0 && p + 16 <= size &&
+            (U32(data + p) != pageWidth || U32(data + p + 4) != pageHeight || U32(data + p + 8) != 0 ||
+             U32(data + p + 12) != 0))
+            return false;
+        // Pages and regions past our limit end our page where jbig2dec goes on.
+        const bool region = type == 4 || type == 6 || type == 7 || (type >= 20 && type <= 23 && type != 21) ||
+                            type == 36 || type == 38 || type == 39 || type == 40 || type == 42 || type == 43;
+        if ((region || type == 48) && p + 8 <= size) {
+            const uint64_t w = U32(data + p), h = U32(data + p + 4);
+            if (w * (h == 0xFFFFFFFFu ? 0x8000 : h) > kPixels) return false;
+        }
+        if (length == 0xFFFFFFFFu) return true;
+        if (length > size - p) return false;
+        p += length;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // Pages of a million pixels show every path; larger ones only take longer.
+    JBIG2Bitmap::SetMaxPixels(kPixels);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (!Comparable(data, size)) return 0;
+    CappedAllocator allocator{{Alloc, Free, Realloc}, 0};
+    bool complained = false;
+    Jbig2Ctx* ctx = jbig2_ctx_new(&allocator.base, JBIG2_OPTIONS_EMBEDDED, nullptr, OnMessage, &complained);
+    if (!ctx) return 0;
+    Jbig2Image* theirs = nullptr;
+    if (jbig2_data_in(ctx, data, size) == 0 && jbig2_complete_page(ctx) == 0) theirs = jbig2_page_out(ctx);
+    if (theirs && !complained) {
+        JBIG2Stream decoder(new JBIG2FuzzInput(data, size), nullptr);
+        decoder.Restart();
+        const JBIG2Bitmap* ours = decoder.GetPage();
+        // Damaged data (a malformed MMR row above all) is decoded each its own way.
+        if (!decoder.IsDamaged()) {
+            if (!ours || ours->GetWidth() != theirs->width || ours->GetHeight() < theirs->height) abort();
+            for (uint32_t y = 0; y < theirs->height; ++y)
+                for (uint32_t x = 0; x < theirs->width; ++x)
+                    if (ours->GetPixel(x, y) != ((theirs->data[size_t(y) * theirs->stride + x / 8] >> (7 - x % 8)) & 1))
+                        abort();
+        }
+    }
+    if (theirs) jbig2_release_page(ctx, theirs);
+    jbig2_ctx_free(ctx);
+    return 0;
+}
