@@ -208,7 +208,11 @@ public:
     {
         ThrowIfRelative(source);
         ThrowIfRelative(destinationFolder);
-        Imp::MoveFolderTo(source, destinationFolder, result, overwrite);
+        GPathName aside;
+        Imp::MoveFolderTo(source, destinationFolder, result, overwrite, aside);
+        // The replaced folder goes once the move is done: all its content, hidden folders
+        // included, and nothing that its aliases lead to.
+        if (!aside.IsEmpty()) RemoveFolder(aside, -1, cFolderBit | cHiddenBit);
     }
     static void CopyFileTo(const GPathName& source, const GPathName& destinationFolder, GPathName& result,
                            bool overwrite)

@@ -5,6 +5,7 @@
 #include "GString.h"
 #include "GTable.h"
 #include "GUnicodeEncoding.h"
+#include "win32/PWin32Support.h"
 
 #include <windows.h>
 #include <iphlpapi.h>
@@ -82,7 +83,7 @@ using GenericFunction = void (*)();
 /// A function of kernel32 looked up at run time, or null where this Windows has none of that name.
 GenericFunction GetKernelFunction(const char* name)
 {
-    const HMODULE kernel = ::LoadLibraryW(reinterpret_cast<LPCWSTR>(u"kernel32.dll"));
+    const HMODULE kernel = ::LoadLibraryW(W(u"kernel32.dll"));
     if (!kernel) return nullptr;
     const FARPROC function = ::GetProcAddress(kernel, name);
     ::FreeLibrary(kernel);  // kernel32 stays loaded in every process: the function outlives this

@@ -39,8 +39,6 @@ typedef struct _MEMORY_BASIC_INFORMATION {
     DWORD Type;
 } MEMORY_BASIC_INFORMATION, *PMEMORY_BASIC_INFORMATION;
 
-#define ERROR_INVALID_ADDRESS 487L
-#define ERROR_MAPPED_ALIGNMENT 1132L
 
 /// `file` must be INVALID_HANDLE_VALUE (a page-file-backed mapping; any other handle gives
 /// ERROR_NOT_SUPPORTED) and the size must not be 0 (ERROR_INVALID_PARAMETER). Opening an existing

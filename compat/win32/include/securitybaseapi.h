@@ -31,7 +31,6 @@ typedef struct _SECURITY_DESCRIPTOR {
 #define SECURITY_DESCRIPTOR_MIN_LENGTH (sizeof(SECURITY_DESCRIPTOR))
 #define SE_DACL_PRESENT 0x0004
 #define SE_DACL_DEFAULTED 0x0008
-#define ERROR_UNKNOWN_REVISION 1305L
 
 /// An empty absolute descriptor; any revision other than 1 gives ERROR_UNKNOWN_REVISION.
 BOOL InitializeSecurityDescriptor(PSECURITY_DESCRIPTOR descriptor, DWORD revision);
@@ -51,7 +50,6 @@ typedef enum _SID_NAME_USE {
     SidTypeLabel
 } SID_NAME_USE, *PSID_NAME_USE;
 
-#define ERROR_NONE_MAPPED 1332L
 
 /// A user's identifier is S-1-5-<uid> (12 bytes). The same bytes are equal identifiers.
 BOOL EqualSid(PSID sid1, PSID sid2);

@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #define TH32CS_SNAPPROCESS 0x00000002u
-#define ERROR_BAD_LENGTH 24L
 
 /// The layout of the system's structure; szExeFile is the leaf of the process's executable.
 typedef struct tagPROCESSENTRY32W {

@@ -56,39 +56,7 @@ typedef int32_t HRESULT;
 #define WAIT_TIMEOUT 0x00000102u
 #define WAIT_FAILED 0xFFFFFFFFu
 
-// Error codes (winerror.h).
-#define ERROR_SUCCESS 0L
-#define NO_ERROR 0L
-#define ERROR_INVALID_FUNCTION 1L
-#define ERROR_FILE_NOT_FOUND 2L
-#define ERROR_PATH_NOT_FOUND 3L
-#define ERROR_TOO_MANY_OPEN_FILES 4L
-#define ERROR_ACCESS_DENIED 5L
-#define ERROR_INVALID_HANDLE 6L
-#define ERROR_NOT_ENOUGH_MEMORY 8L
-#define ERROR_OUTOFMEMORY 14L
-#define ERROR_NO_MORE_FILES 18L
-#define ERROR_NOT_READY 21L
-#define ERROR_SHARING_VIOLATION 32L
-#define ERROR_LOCK_VIOLATION 33L
-#define ERROR_HANDLE_EOF 38L
-#define ERROR_NOT_SUPPORTED 50L
-#define ERROR_FILE_EXISTS 80L
-#define ERROR_INVALID_PARAMETER 87L
-#define ERROR_BROKEN_PIPE 109L
-#define ERROR_DISK_FULL 112L
-#define ERROR_INSUFFICIENT_BUFFER 122L
-#define ERROR_INVALID_NAME 123L
-#define ERROR_MOD_NOT_FOUND 126L
-#define ERROR_PROC_NOT_FOUND 127L
-#define ERROR_DIR_NOT_EMPTY 145L
-#define ERROR_ALREADY_EXISTS 183L
-#define ERROR_FILENAME_EXCED_RANGE 206L
-#define ERROR_MORE_DATA 234L
-#define ERROR_DIRECTORY 267L
-#define ERROR_MR_MID_NOT_FOUND 317L
-#define ERROR_NOT_OWNER 288L
-#define ERROR_TIMEOUT 1460L
+#include <winerror.h>
 
 // Critical sections: a recursive futex lock that spins briefly before it sleeps, like Windows'.
 typedef struct _RTL_CRITICAL_SECTION {
@@ -177,8 +145,6 @@ HLOCAL LocalFree(HLOCAL memory);
 #define MAP_PRECOMPOSED 0x00000020
 #define LOCALE_SYSTEM_DEFAULT 0x0800
 #define LOCALE_IDEFAULTANSICODEPAGE 0x00001004
-#define ERROR_INVALID_FLAGS 1004L
-#define ERROR_NO_UNICODE_TRANSLATION 1113L
 typedef DWORD LCTYPE;
 UINT GetACP();
 LCID GetSystemDefaultLCID();
@@ -192,7 +158,6 @@ int FoldStringW(DWORD mapFlags, LPCWSTR source, int sourceLength, LPWSTR target,
 
 // The parts of the SDK that windows.h brings in (those left out by WIN32_LEAN_AND_MEAN, such as
 // shellapi.h, shlobj.h, winnetwk.h and objbase.h, are included by their users).
-#include <winerror.h>
 #include <winnt.h>
 #include <minwinbase.h>
 #include <fileapi.h>

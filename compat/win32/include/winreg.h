@@ -67,10 +67,6 @@ typedef FILETIME* PFILETIME;
 #define REG_QWORD_LITTLE_ENDIAN 11u
 
 // Error codes (winerror.h in the SDK).
-#define ERROR_NO_MORE_ITEMS 259L
-#define ERROR_BADDB 1009L
-#define ERROR_BADKEY 1010L
-#define ERROR_KEY_DELETED 1018L
 
 // Every function returns its error code (ERROR_SUCCESS, 0, on success) and leaves the thread's
 // last error alone. A handle whose key was deleted gives ERROR_KEY_DELETED; a store file that

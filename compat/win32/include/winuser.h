@@ -21,7 +21,6 @@ HWND GetDesktopWindow();
 // over the memory block. Formats are not converted into each other.
 #define CF_TEXT 1
 #define CF_UNICODETEXT 13
-#define ERROR_CLIPBOARD_NOT_OPEN 1418L
 BOOL OpenClipboard(HWND owner);
 BOOL CloseClipboard();
 BOOL EmptyClipboard();

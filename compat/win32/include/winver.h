@@ -22,8 +22,6 @@ typedef struct tagVS_FIXEDFILEINFO {
     DWORD dwFileDateLS;
 } VS_FIXEDFILEINFO;
 
-#define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
-#define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
 
 /// The size of the version resource (RT_VERSION) of a PE file, 32 or 64 bits; 0 with
 /// ERROR_RESOURCE_DATA_NOT_FOUND for a file without resources (or that is no PE file),

@@ -1,8 +1,8 @@
 #include "PEnumerate.h"
 
-namespace {
+#include <windows.h>
 
-constexpr int32_t cMoreData = 234;  // ERROR_MORE_DATA
+namespace {
 
 unsigned char* MakeRoom(GBuffer& buffer, int32_t size)
 {
@@ -31,7 +31,7 @@ int32_t PEnumerate::GetError() const
 
 void PEnumerate::SetError(int32_t error)
 {
-    mError = error == cMoreData ? 0 : error;
+    mError = error == ERROR_MORE_DATA ? 0 : error;
 }
 
 const GBuffer& PEnumerate::GetName() const

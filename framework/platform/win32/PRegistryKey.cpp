@@ -2,7 +2,7 @@
 
 #include "PEnumerate.h"
 #include "PRegistryData.h"
-#include "PWin32WideString.h"
+#include "PWin32Support.h"
 
 #include "GEncoding.h"
 #include "GStringSupport.h"
@@ -22,8 +22,6 @@ constexpr DWORD cFirstRoom = 1024;
 /// Calls of one enumeration step: the first, and retries with the room the key reports, in
 /// case the key grows in between.
 constexpr int cEnumerationCalls = 3;
-
-LPCWSTR W(const PWin32WideString& text) { return reinterpret_cast<LPCWSTR>(text.Get()); }
 
 /// UTF-16 units as a text, a trailing odd byte ignored.
 GString FromUnits(const unsigned char* bytes, int32_t length)

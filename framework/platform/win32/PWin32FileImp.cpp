@@ -6,18 +6,11 @@
 #include "GExceptionLocation.h"
 #include "GFileSystem.h"
 #include "GPathName.h"
-#include "PWin32WideString.h"
+#include "PWin32Support.h"
 
 #include <windows.h>
 
 namespace {
-
-/// What a failed open reports when Windows leaves no reason (ERROR_OPEN_FAILED).
-constexpr uint32_t cOpenFailed = 110;
-/// What a write that Windows accepted without writing anything reports (ERROR_DISK_FULL).
-constexpr uint32_t cDiskFull = 112;
-
-LPCWSTR W(const PWin32WideString& text) { return reinterpret_cast<LPCWSTR>(text.Get()); }
 
 /// The thread's last error; a failed call that left none still gets a code, so that a failure
 /// is never taken for success.
@@ -87,7 +80,7 @@ void PWin32FileImp::Open(int32_t mode)
     if (mode & cModeWriteThrough) flags |= FILE_FLAG_WRITE_THROUGH;
 
     HANDLE handle = ::CreateFileW(W(wide), access, share, nullptr, disposition, flags, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) PWin32ThrowError(LastErrorOr(cOpenFailed));
+    if (handle == INVALID_HANDLE_VALUE) PWin32ThrowError(LastErrorOr(ERROR_OPEN_FAILED));  // Windows left no reason
 
     HandleShare* record = nullptr;
     try {
@@ -143,7 +136,7 @@ int32_t PWin32FileImp::Write(const GBuffer& data)
         DWORD done = 0;
         if (!::WriteFile(mHandle, bytes + written, static_cast<DWORD>(length - written), &done, nullptr))
             PWin32ThrowError(LastErrorOr(ERROR_INVALID_HANDLE));
-        if (done == 0) PWin32ThrowError(cDiskFull);
+        if (done == 0) PWin32ThrowError(ERROR_DISK_FULL);  // accepted, and nothing written
         written += static_cast<int32_t>(done);
     }
     __int64 position = GetCachedPos();

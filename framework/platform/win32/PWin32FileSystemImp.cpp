@@ -5,12 +5,12 @@
 #include "GBuffer.h"
 #include "GException.h"
 #include "GExceptionLocation.h"
-#include "GFileSystem.h"
+#include "GFileSystemSupport.h"
 #include "GFileType.h"
 #include "GPathName.h"
 #include "GString.h"
 #include "PSystem.h"
-#include "PWin32WideString.h"
+#include "PWin32Support.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -32,34 +32,12 @@ constexpr DWORD cPathUnits = 32766;
 constexpr DWORD cShellPathUnits = 260;
 /// Links followed in a row before a chain of links counts as a loop.
 constexpr int32_t cMaxLinkDepth = 32;
-constexpr uint32_t cFileNotFound = 2, cPathNotFound = 3, cFileExists = 80, cNotADirectory = 267,
-                   cAlreadyExists = 183;
-
-LPCWSTR W(const PWin32WideString& text) { return reinterpret_cast<LPCWSTR>(text.Get()); }
-
-bool IsNotFound(uint32_t code) { return code == cFileNotFound || code == cPathNotFound; }
-
-GString FromWide(const WCHAR* units) { return PWin32WideString::ToString(reinterpret_cast<const GUniChar*>(units)); }
-
-/// Holds one COM interface and releases it on every way out.
-template <class T>
-class ComPtr
+/// A missing path, or a call that failed without saying why.
+bool IsMissing(uint32_t code)
 {
-public:
-    ComPtr() = default;
-    ~ComPtr()
-    {
-        if (mPointer) mPointer->Release();
-    }
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-
-    T* operator->() const { return mPointer; }
-    void** Out() { return reinterpret_cast<void**>(&mPointer); }
-
-private:
-    T* mPointer = nullptr;
-};
+    const GErrorKind kind = PWin32ErrorKind(code);
+    return kind == GErrorKind::None || kind == GErrorKind::NotFound;
+}
 
 /// The attributes of the path itself; false for a missing path, and for one that refuses every
 /// query when its extension is "sys" (system files such as the paging file).
@@ -69,7 +47,7 @@ bool ReadOwnAttributes(const GPathName& path, DWORD& attributes)
     attributes = ::GetFileAttributesW(W(wide));
     if (attributes != INVALID_FILE_ATTRIBUTES) return true;
     const uint32_t code = ::GetLastError();
-    if (code == 0 || IsNotFound(code) || path.GetExtension() == GString("sys")) return false;
+    if (IsMissing(code) || path.GetExtension() == GString("sys")) return false;
     PWin32ThrowError(code);
 }
 
@@ -164,7 +142,7 @@ bool PWin32FileSystemImp::FolderExistsFollowing(const GPathName& path, int32_t l
     const DWORD attributes = ::GetFileAttributesW(W(wide));
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const uint32_t code = ::GetLastError();
-        if (code == 0 || IsNotFound(code)) return false;
+        if (IsMissing(code)) return false;
         PWin32ThrowError(code);
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
@@ -183,7 +161,7 @@ bool PWin32FileSystemImp::FileExists(const GPathName& path)
     const DWORD attributes = ::GetFileAttributesW(W(wide));
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const uint32_t code = ::GetLastError();
-        if (code == 0 || IsNotFound(code)) return false;
+        if (IsMissing(code)) return false;
         PWin32ThrowError(code);
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
@@ -213,7 +191,7 @@ bool PWin32FileSystemImp::CreateFolder(const GPathName& path)
     const PWin32WideString wide(path);
     if (::CreateDirectoryW(W(wide), nullptr)) return true;
     const uint32_t code = ::GetLastError();
-    if (code == cAlreadyExists) {
+    if (PWin32ErrorKind(code) == GErrorKind::Exists) {
         if (FolderExists(path)) return false;
         PWin32ThrowError(code);
     }
@@ -241,7 +219,8 @@ bool PWin32FileSystemImp::CreateFile(const GPathName& path)
         return true;
     }
     const uint32_t code = ::GetLastError();
-    if (code == 0 || code == cFileExists) return false;
+    const GErrorKind kind = PWin32ErrorKind(code);
+    if (kind == GErrorKind::None || kind == GErrorKind::Exists) return false;
     PWin32ThrowError(code);
 }
 
@@ -263,14 +242,16 @@ bool PWin32FileSystemImp::RemoveFile(const GPathName& path)
     if (::DeleteFileW(W(wide))) {
         // The name stays while another process still has the file open.
         for (int32_t round = 0; round < 20; ++round) {
-            if (::GetFileAttributesW(W(wide)) == INVALID_FILE_ATTRIBUTES && IsNotFound(::GetLastError())) break;
+            if (::GetFileAttributesW(W(wide)) == INVALID_FILE_ATTRIBUTES &&
+                PWin32ErrorKind(::GetLastError()) == GErrorKind::NotFound)
+                break;
             PSystem::MilliSleep(50);
         }
         return true;
     }
     const uint32_t code = ::GetLastError();
     if (readOnly) SetFileAttribute(path, FILE_ATTRIBUTE_READONLY, true, false);
-    if (code == 0 || code == cFileNotFound) return false;
+    if (IsMissing(code)) return false;
     PWin32ThrowError(code);
 }
 
@@ -288,7 +269,7 @@ bool PWin32FileSystemImp::RemoveFolderOnly(const GPathName& path)
     const PWin32WideString wide(path);
     if (::RemoveDirectoryW(W(wide))) return true;
     uint32_t code = ::GetLastError();
-    if (code == cNotADirectory && IsAlias(path)) {
+    if (code == ERROR_DIRECTORY && IsAlias(path)) {
         if (::DeleteFileW(W(wide))) return true;
         code = ::GetLastError();
     }
@@ -296,7 +277,7 @@ bool PWin32FileSystemImp::RemoveFolderOnly(const GPathName& path)
         SetFileAttribute(path, FILE_ATTRIBUTE_READONLY, true, false);
         return false;
     }
-    if (code == 0 || code == cFileNotFound) return false;
+    if (IsMissing(code)) return false;
     PWin32ThrowError(code);
 }
 
@@ -417,8 +398,8 @@ void PWin32FileSystemImp::GetAliasTarget(const GPathName& link, GPathName& targe
 {
     const GExceptionLocation location(link);
     const PWin32WideString native(link.GetNativePathString());
-    ComPtr<IShellLinkW> shellLink;
-    ComPtr<IPersistFile> file;
+    PWin32ComPtr<IShellLinkW> shellLink;
+    PWin32ComPtr<IPersistFile> file;
     CheckStep(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, shellLink.Out()));
     CheckStep(shellLink->QueryInterface(IID_IPersistFile, file.Out()));
     CheckStep(file->Load(W(native), 0));
@@ -446,8 +427,8 @@ void PWin32FileSystemImp::CreateAlias(GPathName& link, const GPathName& target, 
     const PWin32WideString targetNative(target.GetNativePathString());
     const PWin32WideString text(description);
     const PWin32WideString linkNative(link.GetNativePathString());
-    ComPtr<IShellLinkW> shellLink;
-    ComPtr<IPersistFile> file;
+    PWin32ComPtr<IShellLinkW> shellLink;
+    PWin32ComPtr<IPersistFile> file;
     CheckStep(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, shellLink.Out()));
     shellLink->SetPath(W(targetNative));
     shellLink->SetDescription(W(text));
@@ -462,8 +443,8 @@ void PWin32FileSystemImp::CopyShellLink(const GPathName& source, const GPathName
     const GExceptionLocation location(source);
     const PWin32WideString sourceNative(source.GetNativePathString());
     const PWin32WideString destinationNative(destination.GetNativePathString());
-    ComPtr<IShellLinkW> shellLink;
-    ComPtr<IPersistFile> file;
+    PWin32ComPtr<IShellLinkW> shellLink;
+    PWin32ComPtr<IPersistFile> file;
     // Unlike the other link steps, even a success code other than S_OK stops the copy.
     PWin32CheckHResult(
         ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, shellLink.Out()));
@@ -474,8 +455,9 @@ void PWin32FileSystemImp::CopyShellLink(const GPathName& source, const GPathName
 
 GPathName PWin32FileSystemImp::ResolveAlias(const GPathName& path)
 {
-    if (!GFileSystem::IsAlias(path)) return path;
+    GFileSystemSupport::ThrowIfRelative(path);
+    if (!IsAlias(path)) return path;
     GPathName target;
-    GFileSystem::GetAliasTarget(path, target);
+    GetAliasTarget(path, target);
     return target;
 }

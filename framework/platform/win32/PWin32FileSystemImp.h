@@ -64,6 +64,12 @@ public:
     /// Whether the exception is a copy's refusal to replace an existing file: the system's 80,
     /// or 40015 for a link.
     static bool IsDestinationExistsError(const GException& exception);
+    /// (context) Not determined (0) when no root is found: "//server" alone has none.
+    /// (PWin32FileSystemVolumes.cpp, like the other volume queries.)
+    static VolumeType GetVolumeType(const GPathName& path, bool followAlias);
+    /// The path with a network drive replaced by its share; false, with `unc` the path itself,
+    /// for a local drive. A UNC path is its own answer.
+    static bool GetUNCPath(const GPathName& path, GPathName& unc);
 
 protected:
     // Well-known folders. Shell folders are created when missing.
@@ -176,9 +182,11 @@ protected:
     static void MoveFileTo(const GPathName& source, const GPathName& destinationFolder, bool overwrite);
     /// Moves the folder with its content into the destination folder, within one volume. With
     /// overwrite a folder in the way is replaced, and stays as it was when the move fails;
-    /// without, it throws 40015. After a failure `result` names the source.
+    /// without, it throws 40015. After a failure `result` names the source. A folder that was
+    /// in the way is left renamed beside the result, named in `aside` (empty when there was
+    /// none), for the caller to remove.
     static void MoveFolderTo(const GPathName& source, const GPathName& destinationFolder, GPathName& result,
-                             bool overwrite);
+                             bool overwrite, GPathName& aside);
     /// Copies the file into the folder; a link's target is copied under the link's name without
     /// ".lnk". A file in the way is replaced by a complete copy made beside it, in one step, and
     /// stays as it was when the copy fails. Without overwrite an existing file refuses (80).
@@ -237,15 +245,10 @@ protected:
     // Volumes, UNC names, identity and applications (PWin32FileSystemVolumes.cpp). Failures
     // give the neutral answer unless said otherwise.
 
-    /// (context) Not determined (0) when no root is found: "//server" alone has none.
-    static VolumeType GetVolumeType(const GPathName& path, bool followAlias);
     /// Whether the resolved paths have the same mount point; one that cannot be found throws.
     static bool IsOnSameVolume(const GPathName& a, const GPathName& b);
     /// Windows volumes have no names to test.
     static bool VolumeNameExists(const GString& name) { return false; }
-    /// The path with a network drive replaced by its share; false, with `unc` the path itself,
-    /// for a local drive. A UNC path is its own answer.
-    static bool GetUNCPath(const GPathName& path, GPathName& unc);
     /// Whether both name one object: equal paths, or the same volume, file index, size and
     /// modification time. `ignored` has no effect on Windows.
     static bool IsSameFileOrFolder(const GPathName& a, const GPathName& b, bool ignored);
@@ -263,6 +266,8 @@ private:
     static void SetFileAttribute(const GPathName& path, uint32_t mask, bool set, bool followAlias);
     /// The target of a link (one level: a link to a link gives the second link), else the path.
     static GPathName ResolveAlias(const GPathName& path);
+    /// FileExists; false also when the question cannot be answered.
+    static bool TryFileExists(const GPathName& path);
     /// FolderExists that follows at most linksLeft links in a row, so that a link which leads
     /// back to itself ends as "no folder".
     static bool FolderExistsFollowing(const GPathName& path, int32_t linksLeft);

@@ -6,12 +6,11 @@
 #include "GDateTime.h"
 #include "GException.h"
 #include "GExceptionLocation.h"
-#include "GFileSystem.h"
 #include "GFileType.h"
 #include "GPathName.h"
 #include "GString.h"
 #include "PWin32SystemException.h"
-#include "PWin32WideString.h"
+#include "PWin32Support.h"
 
 #include <windows.h>
 
@@ -22,16 +21,12 @@ namespace {
 constexpr int32_t cMoving = 40075;
 constexpr int32_t cCopying = 40076;
 constexpr int32_t cDestinationExists = 40015;
-constexpr uint32_t cFileNotFound = 2, cPathNotFound = 3, cNotSameDevice = 17, cFileExists = 80, cInvalidName = 123,
-                   cAlreadyExists = 183;
 /// Every time this system writes carries these milliseconds.
 constexpr WORD cWrittenMilliseconds = 777;
 /// Units of the destination's name that the name of a copy made beside it keeps.
 constexpr int32_t cSiblingLeafUnits = 64;
 /// Names tried for a folder that an overwriting move puts aside.
 constexpr int32_t cAsideAttempts = 1000;
-
-LPCWSTR W(const PWin32WideString& text) { return reinterpret_cast<LPCWSTR>(text.Get()); }
 
 /// Throws for the last error of a failed call; a failure without one is taken as done.
 void ThrowLastError()
@@ -88,7 +83,7 @@ void ThrowIfNoBareLeaf(const GPathName& path, const GString& newName)
     if (IsBareLeaf(newName)) return;
     const GPathName named(newName);
     const GExceptionLocation location(cMoving, path, named);
-    throw PWin32SystemException(cInvalidName);
+    throw PWin32SystemException(ERROR_INVALID_NAME);
 }
 
 /// Makes a new empty file beside `path`, for content that is to take its place once complete.
@@ -109,8 +104,8 @@ GPathName MakeSibling(const GPathName& path)
             return sibling;
         }
         const uint32_t code = ::GetLastError();
-        if ((code != cFileExists && code != cAlreadyExists) || attempt >= cAsideAttempts)
-            PWin32ThrowError(code ? code : cFileExists);
+        if (PWin32ErrorKind(code) != GErrorKind::Exists || attempt >= cAsideAttempts)
+            PWin32ThrowError(code ? code : ERROR_FILE_EXISTS);
     }
 }
 
@@ -128,7 +123,7 @@ uint32_t ReplaceWith(const PWin32WideString& content, const PWin32WideString& de
     if (::MoveFileExW(W(content), W(destination), overwrite ? MOVEFILE_REPLACE_EXISTING : 0)) return 0;
     const uint32_t code = ::GetLastError();
     RemoveSibling(content);
-    return code ? code : cAlreadyExists;
+    return code ? code : ERROR_ALREADY_EXISTS;
 }
 
 /// Copies the file beside the destination and then puts the copy in its place; the error code,
@@ -159,7 +154,7 @@ bool PWin32FileSystemImp::IsDestinationExistsError(const GException& exception)
 {
     if (exception.GetExceptionID() == cDestinationExists) return true;
     const auto* system = dynamic_cast<const PWin32SystemException*>(&exception);
-    return system && system->GetSystemErrorCode() == static_cast<int32_t>(cFileExists);
+    return system && system->GetSystemErrorCode() == ERROR_FILE_EXISTS;
 }
 
 // ---- renaming
@@ -173,7 +168,7 @@ void PWin32FileSystemImp::RenameFile(GPathName& path, const GString& newName, co
     if (replaceExtension && type) newPath.ReplaceExtension(type->GetExtension());
     if (!EndsWithLinkExtension(newName) && IsAlias(path)) newPath = WithLinkExtension(newPath);
     const GExceptionLocation location(cMoving, path, newPath);
-    if (!FileExists(path)) throw PWin32SystemException(cFileNotFound);
+    if (!FileExists(path)) throw PWin32SystemException(ERROR_FILE_NOT_FOUND);
     RenameTo(path, newPath);
 }
 
@@ -184,7 +179,7 @@ void PWin32FileSystemImp::RenameFolder(GPathName& path, const GString& newName)
     newPath.ReplaceLeaf(newName);
     if (!EndsWithLinkExtension(newName) && IsAlias(path)) newPath = WithLinkExtension(newPath);
     const GExceptionLocation location(cMoving, path, newPath);
-    if (!FolderExists(path)) throw PWin32SystemException(cPathNotFound);
+    if (!FolderExists(path)) throw PWin32SystemException(ERROR_PATH_NOT_FOUND);
     RenameTo(path, newPath);
 }
 
@@ -219,7 +214,7 @@ void PWin32FileSystemImp::MoveFileTo(const GPathName& sourcePath, const GPathNam
     result = ResolveAlias(destinationFolder);
     result /= GPathName(source.GetLeaf());
     const GExceptionLocation location(cMoving, source, result);
-    if (!FileExists(source)) throw PWin32SystemException(cFileNotFound);
+    if (!FileExists(source)) throw PWin32SystemException(ERROR_FILE_NOT_FOUND);
 
     const PWin32WideString sourceWide(source);
     const PWin32WideString resultWide(result);
@@ -239,7 +234,7 @@ void PWin32FileSystemImp::MoveFileTo(const GPathName& sourcePath, const GPathNam
     uint32_t code = 0;
     if (!::MoveFileExW(W(sourceWide), W(resultWide), overwrite ? MOVEFILE_REPLACE_EXISTING : 0)) {
         code = ::GetLastError();
-        if (code == cNotSameDevice) code = CopyBesideAndReplace(sourceWide, result, overwrite);
+        if (code == ERROR_NOT_SAME_DEVICE) code = CopyBesideAndReplace(sourceWide, result, overwrite);
         if (code == 0 && !(::SetFileAttributesW(W(sourceWide), FILE_ATTRIBUTE_NORMAL) && ::DeleteFileW(W(sourceWide))))
             code = ::GetLastError();  // copied, but the original stays: no move
     }
@@ -263,18 +258,18 @@ void PWin32FileSystemImp::ReplaceFileWith(const GPathName& target, const GPathNa
 }
 
 void PWin32FileSystemImp::MoveFolderTo(const GPathName& sourcePath, const GPathName& destinationFolder,
-                                       GPathName& result, bool overwrite)
+                                       GPathName& result, bool overwrite, GPathName& aside)
 {
     const GPathName source = sourcePath;  // `result` may be the caller's source variable
     result = ResolveAlias(destinationFolder);
     result /= GPathName(source.GetLeaf());
     const GExceptionLocation location(cMoving, source, result);
-    if (!FolderExists(source)) throw PWin32SystemException(cFileNotFound);
+    if (!FolderExists(source)) throw PWin32SystemException(ERROR_FILE_NOT_FOUND);
 
     const PWin32WideString resultWide(result);
     // A folder in the way is put aside rather than removed, so that a move that fails leaves it
     // as it was; it goes only once the move is done.
-    GPathName aside;
+    aside.Clear();
     if (!FolderExists(result)) {
         CreateFolder(destinationFolder);
     } else if (!overwrite) {
@@ -290,8 +285,8 @@ void PWin32FileSystemImp::MoveFolderTo(const GPathName& sourcePath, const GPathN
                 continue;
             }
             const uint32_t code = ::GetLastError();
-            if (code == cAlreadyExists && attempt < cAsideAttempts) continue;
-            const PWin32SystemException error(static_cast<int32_t>(code ? code : cAlreadyExists));
+            if (PWin32ErrorKind(code) == GErrorKind::Exists && attempt < cAsideAttempts) continue;
+            const PWin32SystemException error(static_cast<int32_t>(code ? code : ERROR_ALREADY_EXISTS));
             result = source;
             throw error;
         }
@@ -304,13 +299,22 @@ void PWin32FileSystemImp::MoveFolderTo(const GPathName& sourcePath, const GPathN
         if (!aside.IsEmpty()) {
             const PWin32WideString asideWide(aside);
             ::MoveFileW(W(asideWide), W(resultWide));
+            aside.Clear();
         }
         if (code == 0) return;
         const PWin32SystemException error(static_cast<int32_t>(code));  // its context names the destination
         result = source;
         throw error;
     }
-    if (!aside.IsEmpty()) GFileSystem::RemoveFolder(aside, -1, 10);
+}
+
+bool PWin32FileSystemImp::TryFileExists(const GPathName& path)
+{
+    try {
+        return FileExists(path);
+    } catch (const GException&) {
+        return false;
+    }
 }
 
 // ---- copying
@@ -340,10 +344,10 @@ void PWin32FileSystemImp::CopyAndRenameFile(const GPathName& source, const GPath
     if (!FolderExists(parent)) CreateFolder(parent);
 
     // A file in the way is replaced only by a complete copy made beside it.
-    const bool replacing = overwrite && GFileSystem::TryFileExists(to);
+    const bool replacing = overwrite && TryFileExists(to);
     if (IsAlias(from)) {
         if (to.GetExtension() != GString("lnk")) to = WithLinkExtension(to);
-        const bool inTheWay = GFileSystem::TryFileExists(to);
+        const bool inTheWay = TryFileExists(to);
         if (inTheWay && !overwrite) throw GSimpleException(cDestinationExists);
         if (!inTheWay) {
             CopyShellLink(from, to);
@@ -412,7 +416,7 @@ void PWin32FileSystemImp::WriteFileTime(const GPathName& path, bool creation, co
     const GExceptionLocation location(path);
     const GPathName resolved = ResolveAlias(path);
     const PWin32WideString wide(resolved);
-    const DWORD flags = GFileSystem::FolderExists(resolved) ? FILE_FLAG_BACKUP_SEMANTICS : FILE_ATTRIBUTE_NORMAL;
+    const DWORD flags = FolderExists(resolved) ? FILE_FLAG_BACKUP_SEMANTICS : FILE_ATTRIBUTE_NORMAL;
     HANDLE file = ::CreateFileW(W(wide), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, flags, nullptr);
     if (file == INVALID_HANDLE_VALUE) PWin32ThrowError(::GetLastError());
 

@@ -6,11 +6,10 @@
 #include "GException.h"
 #include "GExceptionLocation.h"
 #include "GFastAllocatable.h"
-#include "GFileSystem.h"
 #include "GPathName.h"
 #include "GString.h"
 #include "PWin32SystemException.h"
-#include "PWin32WideString.h"
+#include "PWin32Support.h"
 
 #include <windows.h>
 #include <aclapi.h>
@@ -26,13 +25,9 @@ constexpr DWORD cWriteMask = 0x1F0156;
 constexpr DWORD cExecuteMask = 0x1200A0;
 constexpr DWORD cAllMask = 0x1F01FF;
 constexpr int32_t cUnsupportedUser = static_cast<int32_t>(0x80004005);  // E_FAIL
-constexpr uint32_t cAccessDenied = 5, cInsufficientBuffer = 122, cMoreData = 234, cNoToken = 1008,
-                   cNoneMapped = 1332, cNoSuchDomain = 1355, cInvalidSid = 1337, cRpcUnavailable = 1722;
 constexpr int32_t cCopyingPermissions = 40077;
 /// Objects and containers inherit the entries of a folder.
 constexpr DWORD cFolderInheritance = 3;
-
-LPCWSTR W(const PWin32WideString& text) { return reinterpret_cast<LPCWSTR>(text.Get()); }
 
 GENERIC_MAPPING RightsMapping()
 {
@@ -86,7 +81,7 @@ public:
                                             nullptr, nullptr, &mDescriptor));
         if (!::IsValidSid(mSID)) {
             ::LocalFree(mDescriptor);
-            PWin32ThrowError(cInvalidSid);
+            PWin32ThrowError(ERROR_INVALID_SID);
         }
     }
     ~OwnerPSID() override { ::LocalFree(mDescriptor); }
@@ -106,7 +101,7 @@ public:
             PWin32ThrowError(::GetLastError());
         if (!::IsValidSid(mSID)) {
             ::FreeSid(mSID);
-            PWin32ThrowError(cInvalidSid);
+            PWin32ThrowError(ERROR_INVALID_SID);
         }
     }
     ~WorldPSID() override { ::FreeSid(mSID); }
@@ -122,8 +117,8 @@ public:
         if (!::ImpersonateSelf(SecurityImpersonation)) PWin32ThrowError(::GetLastError());
         if (!::OpenThreadToken(::GetCurrentThread(), TOKEN_QUERY, TRUE, &mToken)) {
             const uint32_t code = ::GetLastError();
-            if (code != cNoToken || !::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &mToken)) {
-                const uint32_t failure = code != cNoToken ? code : ::GetLastError();
+            if (code != ERROR_NO_TOKEN || !::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &mToken)) {
+                const uint32_t failure = code != ERROR_NO_TOKEN ? code : ::GetLastError();
                 ::RevertToSelf();
                 PWin32ThrowError(failure);
             }
@@ -159,7 +154,7 @@ public:
         if (!::GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size))
             PWin32ThrowError(::GetLastError());
         const PSID user = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
-        if (!::IsValidSid(user)) PWin32ThrowError(cInvalidSid);
+        if (!::IsValidSid(user)) PWin32ThrowError(ERROR_INVALID_SID);
         mCopy.resize(::GetLengthSid(user));
         if (!::CopySid(static_cast<DWORD>(mCopy.size()), mCopy.data(), user)) PWin32ThrowError(::GetLastError());
         mSID = mCopy.data();
@@ -169,16 +164,16 @@ private:
     bool NetworkUser(const GPathName& path)
     {
         GPathName root = path.GetRootPath();
-        if (GFileSystem::GetVolumeType(root, false) != PWin32FileSystemImp::cVolumeNetwork) return false;
+        if (PWin32FileSystemImp::GetVolumeType(root, false) != PWin32FileSystemImp::cVolumeNetwork) return false;
         const PWin32WideString wide(path);
         DWORD length = 0;
         WCHAR none[1];
-        if (::WNetGetUserW(W(wide), none, &length) != cMoreData) return false;
+        if (::WNetGetUserW(W(wide), none, &length) != ERROR_MORE_DATA) return false;
         std::vector<WCHAR> user(length + 1);
         if (::WNetGetUserW(W(wide), user.data(), &length) != ERROR_SUCCESS) return false;
 
         GPathName unc;
-        if (!GFileSystem::GetUNCPath(path, unc)) return false;
+        if (!PWin32FileSystemImp::GetUNCPath(path, unc)) return false;
         GString server = unc.GetRootName().GetNativePathString();
         while (server.GetLength() > 0 && (server[0] == u'\\' || server[0] == u'/')) server.Remove(0, 1);
         const int32_t end = server.FindFirst(u'\\');
@@ -188,7 +183,7 @@ private:
         DWORD sidSize = 0, domainSize = 0;
         SID_NAME_USE use;
         if (::LookupAccountNameW(W(serverWide), user.data(), nullptr, &sidSize, nullptr, &domainSize, &use) ||
-            ::GetLastError() != cInsufficientBuffer)
+            ::GetLastError() != ERROR_INSUFFICIENT_BUFFER)
             return false;
         std::vector<BYTE> sid(sidSize);
         std::vector<WCHAR> domain(domainSize + 1);
@@ -265,7 +260,7 @@ void PWin32FileSystemImp::SetAliasPermissions(const GPathName& path, int32_t use
         try {
             GrantToTrustee(path, isFolder, cUserCurrent, read, write, execute);
         } catch (const PWin32SystemException& e) {
-            if (e.GetSystemErrorCode() != static_cast<int32_t>(cAccessDenied)) throw;
+            if (PWin32ErrorKind(static_cast<uint32_t>(e.GetSystemErrorCode())) != GErrorKind::Denied) throw;
         }
         GrantToTrustee(path, isFolder, cUserEveryone, read, write, execute);
     }
@@ -349,7 +344,8 @@ void PWin32FileSystemImp::GetAliasPermissions(const GPathName& path, int32_t use
     ::BuildTrusteeWithSidW(&trustee, userType == cUserOwner ? owner : world->Get());
     ACCESS_MASK rights = 0;
     const DWORD result = ::GetEffectiveRightsFromAclW(dacl, &trustee, &rights);
-    if (result == cAccessDenied || result == cNoneMapped || result == cNoSuchDomain || result == cRpcUnavailable) {
+    if (PWin32ErrorKind(result) == GErrorKind::Denied || result == ERROR_NONE_MAPPED || result == ERROR_NO_SUCH_DOMAIN ||
+        result == RPC_S_SERVER_UNAVAILABLE) {
         // The system cannot compute rights for this trustee: the current user's own access.
         CheckCurrentUserAccess(descriptor.mPointer, read, write, execute);
         return;

@@ -3,7 +3,7 @@
 #include "GFileSystem.h"
 #include "GString.h"
 #include "PSystem.h"
-#include "PWin32WideString.h"
+#include "PWin32Support.h"
 
 #include <windows.h>
 
@@ -112,7 +112,7 @@ bool PWin32FileSystemIteratorImp::GetFirstObject(GPathName& entry)
 {
     const GPathName search = mSingleObject ? mFolder : mFolder / GPathName("*.*");
     const PWin32WideString wide(search);
-    const LPCWSTR text = reinterpret_cast<LPCWSTR>(wide.Get());
+    const LPCWSTR text = W(wide);
     if (PSystem::GetOSCode() < cWindows7)
         mFindHandle = ::FindFirstFileW(text, &Record(mFindData));
     else

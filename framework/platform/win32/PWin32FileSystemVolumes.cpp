@@ -8,7 +8,7 @@
 #include "GExceptionLocation.h"
 #include "GPathName.h"
 #include "GString.h"
-#include "PWin32WideString.h"
+#include "PWin32Support.h"
 
 #include <windows.h>
 #include <winnetwk.h>
@@ -20,10 +20,6 @@ namespace {
 /// Units of the buffer for a mount point.
 constexpr DWORD cPathUnits = 32766;
 constexpr int32_t cNoVersion = 40071;
-
-LPCWSTR W(const PWin32WideString& text) { return reinterpret_cast<LPCWSTR>(text.Get()); }
-
-GString FromWide(const WCHAR* units) { return PWin32WideString::ToString(reinterpret_cast<const GUniChar*>(units)); }
 
 /// Mount points compare ignoring the case of A-Z only, whatever the C locale says.
 bool EqualIgnoringASCIICase(const WCHAR* a, const WCHAR* b)

@@ -2,7 +2,7 @@
 
 #include "GPathName.h"
 #include "GString.h"
-#include "PWin32WideString.h"
+#include "PWin32Support.h"
 
 #include <windows.h>
 #include <winternl.h>
@@ -23,21 +23,12 @@ constexpr size_t cRecordHeaderBytes = 24;
 
 using QueryInformationFile = decltype(&NtQueryInformationFile);
 
-LPCWSTR W(const PWin32WideString& text) { return reinterpret_cast<LPCWSTR>(text.Get()); }
-
 uint32_t Get32(const unsigned char* p)
 {
     uint32_t value;
     std::memcpy(&value, p, sizeof value);
     return value;
 }
-
-/// Closes a handle on every way out.
-struct HandleCloser
-{
-    HANDLE handle;
-    ~HandleCloser() { ::CloseHandle(handle); }
-};
 
 } // namespace
 
@@ -118,7 +109,7 @@ void PWin32ForkFile::AppendStreamNames(const GPathName& file, GTable<GString>& n
     HANDLE handle = ::CreateFileW(W(wide), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return;
-    const HandleCloser closer{handle};
+    const PWin32Handle closer(handle);
 
     std::vector<unsigned char> buffer;
     IO_STATUS_BLOCK status;

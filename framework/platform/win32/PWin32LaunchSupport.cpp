@@ -4,8 +4,8 @@
 #include "GExceptionLocation.h"
 #include "GFileSystem.h"
 #include "PWin32SystemException.h"
-#include "PWin32WideString.h"
 #include "PWinExternalProcessImp.h"
+#include "PWin32Support.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -25,8 +25,6 @@ constexpr int32_t cNotAnApplication = 40053;
 constexpr int32_t cNotFound = 40010;
 constexpr intptr_t cLastShellError = 32;
 constexpr DWORD cNormalPriorityClass = 0x00000020;  // NORMAL_PRIORITY_CLASS
-
-const WCHAR* W(const PWin32WideString& text) { return reinterpret_cast<const WCHAR*>(text.Get()); }
 
 /// The native path as zero-terminated UTF-16, for the shell.
 PWin32WideString NativeWide(const GPathName& path) { return PWin32WideString(path.GetNativePathString()); }
@@ -104,7 +102,7 @@ GString ProgramTypesOfSystem()
 {
     GUniChar buffer[4096] = {};
     const DWORD length =
-        ::GetEnvironmentVariableW(reinterpret_cast<LPCWSTR>(u"PATHEXT"), reinterpret_cast<LPWSTR>(buffer), 4096);
+        ::GetEnvironmentVariableW(W(u"PATHEXT"), reinterpret_cast<LPWSTR>(buffer), 4096);
     if (length == 0 || length >= 4096) return GString();
     GString list = PWin32WideString::ToString(buffer, int32_t(length));
     list.ToLower();
@@ -159,7 +157,7 @@ void PWin32LaunchSupport::ShellOpen(const GString& target, bool withDesktopWindo
         return;
     }
     const PWin32WideString wide(target);
-    CheckShellResult(::ShellExecuteW(withDesktopWindow ? ::GetDesktopWindow() : nullptr, reinterpret_cast<LPCWSTR>(u"open"),
+    CheckShellResult(::ShellExecuteW(withDesktopWindow ? ::GetDesktopWindow() : nullptr, W(u"open"),
                                      W(wide), nullptr, nullptr, SW_SHOWNORMAL));
 }
 

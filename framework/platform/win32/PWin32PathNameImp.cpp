@@ -4,6 +4,7 @@
 #include "GStringSupport.h"
 #include "GUnicodeEncoding.h"
 #include "PWin32Error.h"
+#include "PWin32Support.h"
 
 #include <windows.h>
 #include <winnetwk.h>
@@ -23,12 +24,6 @@ const WCHAR* Wide(const GString& text)
 {
     text.EnsureUnicode();
     return reinterpret_cast<const WCHAR*>(static_cast<const unsigned short*>(text.GetEncodedBuffer()));
-}
-
-/// UTF-16 units from Windows, kept exactly as they are (not composed).
-GString FromWide(const WCHAR* units, int32_t count)
-{
-    return GString(reinterpret_cast<const unsigned char*>(units), 2 * count, GUnicodeEncoding::GetInstance(), false);
 }
 
 /// The computer's NetBIOS name; false when Windows cannot tell it (the last error says why).

@@ -4,6 +4,8 @@
 #include "GException.h"
 #include "PWin32KernelObjectSupport.h"
 
+#include "PWin32Error.h"
+
 #include <windows.h>
 
 #include <cstring>
@@ -54,7 +56,7 @@ PWin32SharedMemory::PWin32SharedMemory(const GBuffer& prefix, const GBuffer& nam
                                        reinterpret_cast<LPCWSTR>(wideName.GetPtr()));
         if (!mHandle) PWin32KernelObjectSupport::ThrowLastError();
         // Another process may have made it since the open failed; then it is not ours to size.
-        created = ::GetLastError() != ERROR_ALREADY_EXISTS;
+        created = PWin32ErrorKind(::GetLastError()) != GErrorKind::Exists;
     }
     MapView();
     if (created) {

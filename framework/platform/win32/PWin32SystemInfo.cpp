@@ -4,7 +4,7 @@
 #include "GPlatformEncoding.h"
 #include "GWinAnsiEncoding.h"
 #include "PSystem.h"
-#include "PWin32WideString.h"
+#include "PWin32Support.h"
 
 #include <windows.h>
 #include <winver.h>
@@ -110,7 +110,7 @@ GPathName PWin32SystemInfo::FindLibrary(const GPathName& folder, const GString& 
 GString PWin32SystemInfo::GetFileVersionText(const GPathName& file)
 {
     const PWin32WideString path(file);
-    const LPCWSTR wide = reinterpret_cast<LPCWSTR>(path.Get());
+    const LPCWSTR wide = W(path);
     DWORD handle = 0;
     const DWORD size = ::GetFileVersionInfoSizeW(wide, &handle);
     if (size == 0) return GString();
@@ -118,7 +118,7 @@ GString PWin32SystemInfo::GetFileVersionText(const GPathName& file)
     if (!::GetFileVersionInfoW(wide, 0, size, data.data())) return GString();
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
-    if (!::VerQueryValueW(data.data(), reinterpret_cast<LPCWSTR>(u"\\"), reinterpret_cast<void**>(&fixed), &length) ||
+    if (!::VerQueryValueW(data.data(), W(u"\\"), reinterpret_cast<void**>(&fixed), &length) ||
         !fixed || length < sizeof(VS_FIXEDFILEINFO))
         return GString();
     return VersionTexts(fixed->dwProductVersionMS, fixed->dwProductVersionLS, fixed->dwFileVersionMS,

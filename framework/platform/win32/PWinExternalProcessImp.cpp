@@ -2,7 +2,7 @@
 
 #include "GFileSystem.h"
 #include "GProcessInfo.h"
-#include "PWin32WideString.h"
+#include "PWin32Support.h"
 
 #include <windows.h>
 
@@ -215,9 +215,9 @@ bool PWinExternalProcessImp::Run(const GPathName& executable, const GTable<GStri
     startup.wShowWindow = showWindow ? SW_SHOW : SW_HIDE;
     PROCESS_INFORMATION created = {};
     const BOOL started = ::CreateProcessW(
-        reinterpret_cast<LPCWSTR>(application.Get()),
+        W(application),
         reinterpret_cast<LPWSTR>(mutableLine.data()), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
-        workingFolder.IsEmpty() ? nullptr : reinterpret_cast<LPCWSTR>(folder.Get()), &startup, &created);
+        workingFolder.IsEmpty() ? nullptr : W(folder), &startup, &created);
     if (!started) return false;
     CloseHandles();
     mProcess = created.hProcess;

@@ -1,7 +1,8 @@
 #include "PWinLockFileImp.h"
 
 #include "GException.h"
-#include "PWin32WideString.h"
+#include "PWin32Error.h"
+#include "PWin32Support.h"
 
 #include <windows.h>
 
@@ -9,23 +10,19 @@ namespace {
 
 /// "Internal error. Could not lock."
 constexpr int32_t cCouldNotLock = 40092;
-/// ERROR_BAD_UNIT, which the stand-in's headers do not name.
-constexpr uint32_t cBadUnit = 20;
-
 /// Throws for a failed open, unless the error only means that another holder has the lock.
 void ThrowUnlessRefused(uint32_t code, const GPathName& path)
 {
-    switch (code) {
-    case 0:
-    case ERROR_ACCESS_DENIED:
-    case cBadUnit:
-    case ERROR_SHARING_VIOLATION:
+    switch (PWin32ErrorKind(code)) {
+    case GErrorKind::None:
+    case GErrorKind::Denied:
+    case GErrorKind::Sharing:
         return;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_PATHNAME:
+    case GErrorKind::NotFound:
+    case GErrorKind::BadPath:
         throw GSimpleException(cCouldNotLock);
     default:
+        if (code == ERROR_BAD_UNIT) return;  // what a share that refuses locking reports
         throw GCustomException(cCouldNotLock, path.GetNativePathString());
     }
 }
@@ -51,13 +48,13 @@ bool PWinLockFileImp::Lock(GLockFile::LockType type)
         return false;
     }
     const PWin32WideString wide(mPath);
-    HANDLE handle = ::CreateFileW(reinterpret_cast<LPCWSTR>(wide.Get()), access, share, nullptr, OPEN_ALWAYS,
+    HANDLE handle = ::CreateFileW(W(wide), access, share, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const uint32_t code = ::GetLastError();
         ThrowUnlessRefused(code, mPath);
         // A sharing conflict is another holder; access denied and the bad-unit answer are not.
-        mRefusedByHolder = code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+        mRefusedByHolder = PWin32ErrorKind(code) == GErrorKind::Sharing;
         return false;
     }
     mHandle = handle;

@@ -1,7 +1,7 @@
 #include "PWinProcessInfo.h"
 
 #include "PWin32SystemException.h"
-#include "PWin32WideString.h"
+#include "PWin32Support.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -20,25 +20,12 @@ constexpr ULONG cUserNameBufferSize = 257;
 
 using ProcessVisitor = std::function<void(int32_t processID, const GString& name)>;
 
-/// Closes a handle when the scope ends, also when a visitor throws.
-class HandleCloser
-{
-public:
-    explicit HandleCloser(HANDLE handle) : mHandle(handle) {}
-    ~HandleCloser() { CloseHandle(mHandle); }
-    HandleCloser(const HandleCloser&) = delete;
-    HandleCloser& operator=(const HandleCloser&) = delete;
-
-private:
-    HANDLE mHandle;
-};
-
 /// Calls the visitor for each entry of a process snapshot.
 void VisitSnapshot(const std::function<void(const PROCESSENTRY32W&)>& visit)
 {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     PWin32SystemException::CheckHandle(snapshot);
-    HandleCloser closer(snapshot);
+    const PWin32Handle closer(snapshot);  // closed also when a visitor throws
     PROCESSENTRY32W entry = {};
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) visit(entry);
