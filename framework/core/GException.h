@@ -3,6 +3,7 @@
 #define FRAMEWORK_CORE_GEXCEPTION_H
 
 #include "GLngString.h"
+#include "GMessageIDs.h"
 #include "GString.h"
 
 #include <cstdint>
@@ -91,7 +92,7 @@ private:
 class GMemoryException : public GException, public std::bad_alloc
 {
 public:
-    GMemoryException() : GException(2451) {}
+    GMemoryException() : GException(GMessageID::cOutOfMemory) {}
     const char* what() const noexcept override { return "bad allocation"; }
 };
 
@@ -99,7 +100,7 @@ public:
 class GAbortException : public GException
 {
 public:
-    GAbortException() : GException(2459) {}
+    GAbortException() : GException(GMessageID::cCanceled) {}
 };
 
 #endif // FRAMEWORK_CORE_GEXCEPTION_H

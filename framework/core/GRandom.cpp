@@ -1,6 +1,7 @@
 #include "GRandom.h"
 
 #include "GException.h"
+#include "GMessageIDs.h"
 #include "win32/PWin32CoreSupport.h"
 
 #include <cstdlib>
@@ -24,7 +25,7 @@ void GRandom::Init()
 
 void GRandom::InitFirst(uint32_t seed)
 {
-    if (sInited) throw GSimpleException(40270);
+    if (sInited) throw GSimpleException(GMessageID::cRandomAlreadyInitialised);
     std::srand(seed);
     sInited = true;
 }
@@ -37,5 +38,5 @@ uint32_t GRandom::rand_r(uint32_t* state)
 
 void GRandom::GetSystemRandom(void* buffer, uint32_t size)
 {
-    if (!PWin32CoreSupport::GetSystemRandom(buffer, size)) throw GSimpleException(40073);
+    if (!PWin32CoreSupport::GetSystemRandom(buffer, size)) throw GSimpleException(GMessageID::cSystemError);
 }

@@ -7,6 +7,7 @@
 #include "GException.h"
 #include "GFileSystemIterator.h"
 #include "GFileSystemSupport.h"
+#include "GMessageIDs.h"
 #include "GPathName.h"
 #include "GRandom.h"
 #include "GString.h"
@@ -554,7 +555,7 @@ public:
         if (const GPathName* found = sSpecialPaths.GetValuePtr(number)) return *found;
         SetSpecialPathToDefault(number);
         if (const GPathName* found = sSpecialPaths.GetValuePtr(number)) return *found;
-        throw GSimpleException(cNotFound);
+        throw GSimpleException(GMessageID::cNotFound);
     }
     /// Registers the number's default, replacing an earlier registration; a number without a
     /// default leaves the table unchanged.
@@ -567,10 +568,6 @@ public:
     static void RemoveAllSpecialPaths() { sSpecialPaths.RemoveAll(); }
 
 private:
-    static constexpr int32_t cNotFound = 40010;
-    static constexpr int32_t cNoUniqueName = 40063;
-    static constexpr int32_t cDestinationExists = 40065;
-    static constexpr int32_t cInvalidPath = 40068;
     static constexpr int32_t cFileBit = 1, cFolderBit = 2, cAliasBit = 4, cHiddenBit = 8;
     static constexpr int32_t cMaxCounterDigits = 9;
 
@@ -670,7 +667,7 @@ private:
             }
         }
         result.Clear();
-        throw GSimpleException(cNoUniqueName);
+        throw GSimpleException(GMessageID::cNoUniqueName);
     }
 
     /// The path itself, or an alias's target.
@@ -700,11 +697,11 @@ private:
         // of the folder and of each one above it decides, not the text.
         for (GPathName above = realDestination;; above = above.GetBranch()) {
             if (Imp::FolderExists(above) && Imp::IsSameFileOrFolder(above, realSource, false))
-                throw GSimpleException(cInvalidPath);
+                throw GSimpleException(GMessageID::cInvalidPath);
             if (!above.HasBranch() || above.GetBranch() == above) break;
         }
         if (!rest.IsEmpty()) realDestination /= rest;
-        if (realDestination.StartsWith(realSource)) throw GSimpleException(cInvalidPath);
+        if (realDestination.StartsWith(realSource)) throw GSimpleException(GMessageID::cInvalidPath);
     }
 
     /// Whether the entry is an alias that leads back into a folder being walked (or above one):
@@ -725,7 +722,7 @@ private:
     static void CopyFolder(const GPathName& source, const GPathName& result, bool overwrite,
                            GTable<GPathName>& inProgress)
     {
-        if (!Imp::CreateFolder(result) && !overwrite) throw GSimpleException(cDestinationExists);
+        if (!Imp::CreateFolder(result) && !overwrite) throw GSimpleException(GMessageID::cDestinationExists);
         inProgress.Append(Resolved(source));
         GPathName scratch;
         for (GFileSystemIterator it(source, -1, 0); it != GFileSystemIterator::cEnd; ++it) {

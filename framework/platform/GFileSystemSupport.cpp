@@ -1,9 +1,10 @@
 #include "GFileSystemSupport.h"
 
 #include "GException.h"
+#include "GMessageIDs.h"
 #include "GPathName.h"
 
 void GFileSystemSupport::ThrowIfRelative(const GPathName& path)
 {
-    if (path.IsRelative()) throw GSimpleException(40068);
+    if (path.IsRelative()) throw GSimpleException(GMessageID::cInvalidPath);
 }

@@ -2,6 +2,7 @@
 
 #include "GException.h"
 #include "GIPCReceiver.h"
+#include "GMessageIDs.h"
 #include "GProcessInfo.h"
 #include "GSessionInfo.h"
 #include "PSystem.h"
@@ -69,7 +70,7 @@ void GIPCManager::Register(int32_t messageID, GIPCReceiver* receiver)
         GIPCMessageQueueMgr& registry = GetMessageQueueMgr();
         const int32_t registrationID = registry.Register(processID);
         // Without an ID there is no queue that senders could find.
-        if (registrationID == 0) throw GSimpleException(40169);
+        if (registrationID == 0) throw GSimpleException(GMessageID::cSharedMemoryLayerFailed);
         try {
             bool created = false;
             GAutoPtr<GIPCMessageQueue> queue(new GIPCMessageQueue(session, processID, registrationID, created));
@@ -204,7 +205,7 @@ void GIPCManager::SendToQueue(int32_t session, int32_t processID, int32_t regist
         mCorruptedProcesses.Append(processID);
         throw;
     }
-    if (!GIPCMessageQueue::RawDataFitsEmptyQueue(data)) throw GSimpleException(40153);
+    if (!GIPCMessageQueue::RawDataFitsEmptyQueue(data)) throw GSimpleException(GMessageID::cMessageTooLarge);
     mDelayedMessages.Append(
         GSmartPtr<MessageData>(new MessageData(session, processID, registrationID, messageID, data, once)));
 }
@@ -299,7 +300,7 @@ void GIPCManager::WaitTillListening(int32_t processID)
         registered = GetMessageQueueMgr().IsRegistered(processID);
         PSystem::MilliSleep(cPollMilliseconds);
     }
-    if (!running) throw GSimpleException(40152);
+    if (!running) throw GSimpleException(GMessageID::cTargetNotRunning);
 }
 
 void GIPCManager::ForceProcessPendingMessages()

@@ -1,6 +1,7 @@
 #include "GIPCMessageQueue.h"
 
 #include "GException.h"
+#include "GMessageIDs.h"
 #include "GProcessInfo.h"
 #include "GSessionInfo.h"
 #include "GSharedMemorySupport.h"
@@ -56,7 +57,7 @@ GBuffer ReadUsedPart(GSharedMemory& block, bool& damaged)
     GBuffer records;
     block.SetPosition(GIPCMessageQueue::cFirstRecordOffset);
     const int32_t n = end - GIPCMessageQueue::cFirstRecordOffset;
-    if (block.ReadBufferRaw(records, n) != n) throw GSimpleException(40163);
+    if (block.ReadBufferRaw(records, n) != n) throw GSimpleException(GMessageID::cSharedMemoryReadError);
     return records;
 }
 
@@ -190,7 +191,7 @@ void GIPCMessageQueue::CheckVersion(GSharedMemory& block)
             version = Words::ReadWordAt(block, cVersionOffset);
         }
         if (version == cVersion) return;
-        if (version != 0 || round >= cHeaderWaitRounds) throw GSimpleException(40154);
+        if (version != 0 || round >= cHeaderWaitRounds) throw GSimpleException(GMessageID::cUnknownIPCVersion);
         PSystem::MilliSleep(cHeaderWaitMilliseconds);
     }
 }

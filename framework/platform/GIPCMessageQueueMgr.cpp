@@ -3,6 +3,7 @@
 #include "GException.h"
 #include "GIPCMessageQueue.h"
 #include "GIPPrefix.h"
+#include "GMessageIDs.h"
 #include "GRandom.h"
 #include "GSessionInfo.h"
 #include "GSharedMemorySupport.h"
@@ -197,7 +198,7 @@ void GIPCMessageQueueMgr::ReadEntries(GSharedMemory& block, GTable<GPair<int32_t
     const int32_t n = end - cFirstEntryOffset;
     GBuffer bytes;
     block.SetPosition(cFirstEntryOffset);
-    if (block.ReadBufferRaw(bytes, n) != n) throw GSimpleException(40163);
+    if (block.ReadBufferRaw(bytes, n) != n) throw GSimpleException(GMessageID::cSharedMemoryReadError);
     const unsigned char* p = bytes.GetPtr();
     for (int32_t at = 0; at + cEntrySize <= n; at += cEntrySize) {
         GPair<int32_t, int32_t> entry;
@@ -223,7 +224,7 @@ int32_t GIPCMessageQueueMgr::FindUnusedRegistrationID()
         for (int32_t i = 0; i < entries.GetCount() && !used; ++i) used = entries[i].mSecond == id;
         if (!used) return id;
     }
-    throw GSimpleException(40169);
+    throw GSimpleException(GMessageID::cSharedMemoryLayerFailed);
 }
 
 bool GIPCMessageQueueMgr::GetMgrSharedMem(int32_t session, GAutoPtr<GSharedMemory, GDeletePtr>& block)

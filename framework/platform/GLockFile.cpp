@@ -2,16 +2,14 @@
 
 #include "GException.h"
 #include "GFileSystem.h"
+#include "GMessageIDs.h"
 #include "PSystem.h"
 #include "win32/PWinLockFileImp.h"
 
 namespace {
 
-/// "Internal error. The lock file is still in use."
-constexpr int32_t cLockFileInUse = 40093;
 /// How long a waiting GLockByFile sleeps between two tries.
 constexpr int32_t cRetryMilliseconds = 150;
-constexpr int32_t cCouldNotLock = 40092;
 
 } // namespace
 
@@ -36,7 +34,7 @@ const GPathName& GLockFile::GetLockFileSpec() const { return mImp->GetLockFileSp
 
 void GLockFile::DeleteFile()
 {
-    if (IsLocked(cSharedLock)) throw GSimpleException(cLockFileInUse);
+    if (IsLocked(cSharedLock)) throw GSimpleException(GMessageID::cLockFileInUse);
     try {
         GFileSystem::RemoveFile(GetLockFileSpec());
     } catch (const GException&) {
@@ -54,7 +52,7 @@ GLockByFile::GLockByFile(const GPathName& lockFile, GLockFile::LockType type, bo
     while (!mHasLock) {
         // Denied access stays denied: waiting for it would never end.
         if (!mLockFile.WasRefusedByHolder())
-            throw GCustomException(cCouldNotLock, mLockFile.GetLockFileSpec().GetNativePathString());
+            throw GCustomException(GMessageID::cCouldNotLock, mLockFile.GetLockFileSpec().GetNativePathString());
         PSystem::MilliSleep(cRetryMilliseconds);
         mHasLock = mLockFile.Lock(type);
     }

@@ -2,6 +2,7 @@
 
 #include "GException.h"
 #include "GIPCMessageQueue.h"
+#include "GMessageIDs.h"
 #include "GPPIPCMessageQueue.h"
 #include "GPPIPCReceiver.h"
 #include "GProcessInfo.h"
@@ -228,7 +229,7 @@ bool GPPIPCManager::SendToChannel(int32_t session, int32_t processID, int32_t ch
         mCorruptedProcesses.Append(processID);
         throw;
     }
-    if (tooLarge) throw GSimpleException(40153);
+    if (tooLarge) throw GSimpleException(GMessageID::cMessageTooLarge);
     return taken;
 }
 
@@ -369,7 +370,7 @@ void GPPIPCManager::WaitTillListening(int32_t processID)
         registered = IsRegisteredAnywhere(processID);
         PSystem::MilliSleep(100);
     }
-    if (!running) throw GSimpleException(40152);
+    if (!running) throw GSimpleException(GMessageID::cTargetNotRunning);
 }
 
 void GPPIPCManager::Broadcast(int32_t messageID, const GBuffer& data)

@@ -2,6 +2,7 @@
 
 #include "GException.h"
 #include "GExceptionLocation.h"
+#include "GMessageIDs.h"
 #include "GStringSupport.h"
 #include "GTable.h"
 
@@ -366,7 +367,7 @@ GString GPathName::GetDIPathString() const
 
 void GPathName::SetDIPathString(const GString& di)
 {
-    if (BeginsWith(di, "http://") || BeginsWith(di, "ftp://")) throw GSimpleException(40090);
+    if (BeginsWith(di, "http://") || BeginsWith(di, "ftp://")) throw GSimpleException(GMessageID::cURLNotAPathName);
     GString portable;
     ConvertDISpecToPortable(di, portable);
     SetCrossPlatformString(portable);
@@ -591,8 +592,8 @@ GPathName GPathName::GetRelativePath() const
 
 GPathName GPathName::GetRelativePathFrom(const GPathName& base) const
 {
-    if (!HasRootPath() || !base.HasRootPath()) throw GSimpleException(40067);
-    if (!GetRootName().Equals(base.GetRootName())) throw GSimpleException(40033);
+    if (!HasRootPath() || !base.HasRootPath()) throw GSimpleException(GMessageID::cPathNotAbsolute);
+    if (!GetRootName().Equals(base.GetRootName())) throw GSimpleException(GMessageID::cDifferentVolumes);
     GTable<GString> mine;
     GTable<GString> theirs;
     Split(mPath, u'/', true, mine);
@@ -627,7 +628,7 @@ int32_t GPathName::GetNumberOfComponents() const
 
 GPathName& GPathName::operator/=(const GPathName& relative)
 {
-    if (!relative.IsRelative()) throw GSimpleException(40066);
+    if (!relative.IsRelative()) throw GSimpleException(GMessageID::cPathNotRelative);
     Append(relative.mPath);
     return *this;
 }

@@ -3,6 +3,7 @@
 #include "GDict.h"
 #include "GException.h"
 #include "GIPPrefix.h"
+#include "GMessageIDs.h"
 #include "GString.h"
 #include "win32/PWin32IPMutexImp.h"
 
@@ -42,7 +43,7 @@ GShMemID::GShMemID(const GString& text)
     ascii.SetLength(text.GetLength());
     for (int32_t i = 0; i < text.GetLength(); ++i) {
         const GUniChar c = text[i];
-        if (c >= 0x80) throw GSimpleException(40162);
+        if (c >= 0x80) throw GSimpleException(GMessageID::cInvalidSharedMemoryID);
         ascii[i] = static_cast<unsigned char>(c);
     }
     CheckAndInitialize(reinterpret_cast<const char*>(ascii.GetPtr()), ascii.GetLength());
@@ -64,7 +65,7 @@ GShMemID operator+(const GShMemID& a, const GShMemID& b)
 void GShMemID::CheckAndInitialize(const char* text, int32_t length)
 {
     for (int32_t i = 0; i < length; ++i)
-        if (!IsIdentifierCharacter(static_cast<unsigned char>(text[i]))) throw GSimpleException(40162);
+        if (!IsIdentifierCharacter(static_cast<unsigned char>(text[i]))) throw GSimpleException(GMessageID::cInvalidSharedMemoryID);
     mText = GBuffer(reinterpret_cast<const unsigned char*>(text), length);
 }
 

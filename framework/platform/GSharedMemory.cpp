@@ -2,6 +2,7 @@
 
 #include "GException.h"
 #include "GIPPrefix.h"
+#include "GMessageIDs.h"
 
 #include <algorithm>
 
@@ -145,9 +146,9 @@ void GSharedMemoryBase<Imp>::Read(int32_t& value)
 {
     GSharedMemoryLocker lock(*this);
     GShMemCursorGuard guard(*this);
-    if (GetRoomLeft() < cIntSize) throw GSimpleException(40161);
+    if (GetRoomLeft() < cIntSize) throw GSimpleException(GMessageID::cNoDataToRead);
     int32_t read = 0;
-    if (ReadRaw(&read, cIntSize) != cIntSize) throw GSimpleException(40163);
+    if (ReadRaw(&read, cIntSize) != cIntSize) throw GSimpleException(GMessageID::cSharedMemoryReadError);
     value = read;
     guard.Release();
 }
@@ -157,8 +158,8 @@ void GSharedMemoryBase<Imp>::Write(const int32_t& value)
 {
     GSharedMemoryLocker lock(*this);
     GShMemCursorGuard guard(*this);
-    if (GetRoomLeft() < cIntSize) throw GSimpleException(40160);
-    if (WriteRaw(&value, cIntSize) != cIntSize) throw GSimpleException(40164);
+    if (GetRoomLeft() < cIntSize) throw GSimpleException(GMessageID::cNoSpaceToWrite);
+    if (WriteRaw(&value, cIntSize) != cIntSize) throw GSimpleException(GMessageID::cSharedMemoryWriteError);
     guard.Release();
 }
 
@@ -169,9 +170,9 @@ void GSharedMemoryBase<Imp>::Read(GBuffer& buffer)
     GShMemCursorGuard guard(*this);
     int32_t n = 0;
     Read(n);
-    if (n < 0) throw GSimpleException(40163);  // no length at all: the block is damaged
-    if (GetRoomLeft() < n) throw GSimpleException(40161);
-    if (ReadBufferRaw(buffer, n) != n) throw GSimpleException(40163);
+    if (n < 0) throw GSimpleException(GMessageID::cSharedMemoryReadError);  // no length at all: the block is damaged
+    if (GetRoomLeft() < n) throw GSimpleException(GMessageID::cNoDataToRead);
+    if (ReadBufferRaw(buffer, n) != n) throw GSimpleException(GMessageID::cSharedMemoryReadError);
     guard.Release();
 }
 
@@ -181,9 +182,9 @@ void GSharedMemoryBase<Imp>::Write(const GBuffer& buffer)
     GSharedMemoryLocker lock(*this);
     GShMemCursorGuard guard(*this);
     const int32_t n = buffer.GetLength();
-    if (GetRoomLeft() < n) throw GSimpleException(40160);
+    if (GetRoomLeft() < n) throw GSimpleException(GMessageID::cNoSpaceToWrite);
     Write(n);
-    if (WriteBufferRaw(buffer) != n) throw GSimpleException(40164);
+    if (WriteBufferRaw(buffer) != n) throw GSimpleException(GMessageID::cSharedMemoryWriteError);
     guard.Release();
 }
 

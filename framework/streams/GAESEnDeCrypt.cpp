@@ -2,6 +2,7 @@
 
 #include "GCryptLibrary.h"
 #include "GException.h"
+#include "GMessageIDs.h"
 #include "rijndael.h"
 
 #include <algorithm>
@@ -9,10 +10,6 @@
 
 namespace {
 
-const int32_t cInvalidDecodeData = 2452;  // "Invalid data to decode"
-const int32_t cUnexpectedEnd = 2453;      // "Unexpected end of data"
-const int32_t cInvalidEncodeData = 2462;  // "Invalid data to encode"
-const int32_t cBadKeyLength = 2463;       // "Incorrect key length for AES encryption or decryption"
 const int32_t cBlock = 16;
 // Source bytes asked for per step of a large Read, so that a huge count does not pull the whole
 // source into memory at once.
@@ -84,7 +81,7 @@ GAESEnDeCrypt::~GAESEnDeCrypt()
 void GAESEnDeCrypt::Initialize(const GBuffer& key)
 {
     const int32_t length = key.GetLength();
-    if (length != 16 && length != 24 && length != 32) throw GSimpleException(cBadKeyLength);
+    if (length != 16 && length != 24 && length != 32) throw GSimpleException(GMessageID::cIncorrectAESKeyLength);
     mKey = key;
     mRounds = mDirection == cEncrypt ? rijndaelSetupEncrypt(mRoundKeys, mKey.GetPtr(), 8 * length)
                                      : rijndaelSetupDecrypt(mRoundKeys, mKey.GetPtr(), 8 * length);
@@ -106,7 +103,7 @@ void GAESEnDeCrypt::ResetChaining()
                 mInitVector.SetLength(cBlock);
                 GCryptLibrary::Randomize(mInitVector.GetWritePtr(), cBlock);
             } else if (mGivenInitVector.GetLength() != cBlock) {
-                throw GSimpleException(cInvalidEncodeData);
+                throw GSimpleException(GMessageID::cInvalidDataToEncode);
             } else {
                 mInitVector = mGivenInitVector;
             }
@@ -114,7 +111,7 @@ void GAESEnDeCrypt::ResetChaining()
         mPending = mInitVector;
     } else {
         FillInput(cBlock);
-        if (mInput.GetLength() > 0 && mInput.GetLength() < cBlock) throw GSimpleException(cInvalidDecodeData);
+        if (mInput.GetLength() > 0 && mInput.GetLength() < cBlock) throw GSimpleException(GMessageID::cInvalidDataToDecode);
         mInput.GetSubBuffer(mInitVector, 0, mInput.GetLength());
         mInput.Clear();
     }
@@ -186,7 +183,7 @@ void GAESEnDeCrypt::FinishData(GBuffer& out)
         return;
     }
     // Valid data always ends in a block with padding, also for an empty plaintext.
-    if (mInput.GetLength() != cBlock) Fail(cUnexpectedEnd);
+    if (mInput.GetLength() != cBlock) Fail(GMessageID::cUnexpectedEndOfData);
     unsigned char block[cBlock];
     ChainedEnDeCrypt(block, 1);
     const unsigned char pad = block[cBlock - 1];
@@ -198,7 +195,7 @@ void GAESEnDeCrypt::FinishData(GBuffer& out)
     }
     if (!valid) {
         GCryptLibrary::Wipe(block, sizeof block);
-        Fail(cInvalidDecodeData);
+        Fail(GMessageID::cInvalidDataToDecode);
     }
     out.AppendByteArray(block, cBlock - pad);
     GCryptLibrary::Wipe(block, sizeof block);
@@ -231,7 +228,7 @@ int32_t GAESEnDeCrypt::Read(GBuffer& buffer, int32_t count)
             if (!mEndSeen) {
                 blocks = mDirection == cDecrypt ? (available - 1) / cBlock : available / cBlock;
             } else if (mDirection == cDecrypt) {
-                if (available % cBlock != 0) Fail(cUnexpectedEnd);
+                if (available % cBlock != 0) Fail(GMessageID::cUnexpectedEndOfData);
                 blocks = std::max(available / cBlock - 1, 0);
             } else {
                 blocks = available / cBlock;

@@ -1,14 +1,13 @@
 #include "GASCII85Decode.h"
 
 #include "GException.h"
+#include "GMessageIDs.h"
 #include "GStringSupport.h"
 
 #include <algorithm>
 
 namespace {
 
-const int32_t cInvalidData = 2452;
-const int32_t cUnexpectedEnd = 2453;
 
 } // namespace
 
@@ -40,7 +39,7 @@ int32_t GASCII85Decode::PrepareDataForDecode(unsigned char group[5])
     unsigned char c = 0;
     while (n < 5) {
         if (!GetNextByte(c)) {
-            if (n == 1) throw GSimpleException(cUnexpectedEnd);
+            if (n == 1) throw GSimpleException(GMessageID::cUnexpectedEndOfData);
             mEnded = true;
             return n;
         }
@@ -48,19 +47,19 @@ int32_t GASCII85Decode::PrepareDataForDecode(unsigned char group[5])
         if (c >= '!' && c <= 'u') {
             group[n++] = c;
         } else if (c == 'z') {
-            if (n != 0) throw GSimpleException(cInvalidData);
+            if (n != 0) throw GSimpleException(GMessageID::cInvalidDataToDecode);
             for (int32_t i = 0; i < 5; ++i) group[i] = '!';
             return 5;
         } else if (c == '~') {
             do {
-                if (!GetNextByte(c)) throw GSimpleException(cInvalidData);
+                if (!GetNextByte(c)) throw GSimpleException(GMessageID::cInvalidDataToDecode);
             } while (GStringSupport::IsWhiteSpace(c));
-            if (c != '>') throw GSimpleException(cInvalidData);
+            if (c != '>') throw GSimpleException(GMessageID::cInvalidDataToDecode);
             mEnded = true;
-            if (n == 1) throw GSimpleException(cUnexpectedEnd);
+            if (n == 1) throw GSimpleException(GMessageID::cUnexpectedEndOfData);
             return n;
         } else {
-            throw GSimpleException(cInvalidData);
+            throw GSimpleException(GMessageID::cInvalidDataToDecode);
         }
     }
     return n;
@@ -70,7 +69,7 @@ int32_t GASCII85Decode::DecodeBytes(const unsigned char group[5], int32_t n, uns
 {
     uint64_t value = 0;
     for (int32_t i = 0; i < 5; ++i) value = value * 85 + (i < n ? group[i] - 33 : 0);
-    if (n == 5 && value > 0xFFFFFFFFu) throw GSimpleException(cInvalidData);
+    if (n == 5 && value > 0xFFFFFFFFu) throw GSimpleException(GMessageID::cInvalidDataToDecode);
     if (n < 5) {
         // Rounding up stands in for the digits the writer left out.
         const uint64_t unit = uint64_t(1) << (8 * (5 - n));

@@ -2,10 +2,11 @@
 
 #include "GBufferSupport.h"
 #include "GException.h"
+#include "GMessageIDs.h"
 #include "GPlatformEncoding.h"
 #include "GString.h"
-#include "GUTF8Encoding.h"
 #include "GUnicodeEncoding.h"
+#include "GUTF8Encoding.h"
 #include "GWinAnsiEncoding.h"
 #include "PSystem.h"
 
@@ -17,7 +18,6 @@ namespace {
 const int32_t cTextChunkUnits = 256;
 const int32_t cSkipChunkBytes = 20;
 const unsigned short cBackslash = 0x5C;
-const int32_t cInvalidData = 2452;
 
 bool IsMark(const GBuffer& b, int32_t got, unsigned char b0, unsigned char b1)
 {
@@ -240,7 +240,7 @@ bool GBin2TextStream::ReadTillTerminator(const GBuffer& terminators, GString& te
     }
     // An empty text is what a terminator standing first gives; bad bytes must not look like it.
     if (!IsPlainASCIIInUTF8(mAccumulator, mEncoding.Get()) && !GString::AreCompatible(mAccumulator, mEncoding.Get()))
-        throw GSimpleException(cInvalidData);
+        throw GSimpleException(GMessageID::cInvalidDataToDecode);
     text.Set(mAccumulator, mEncoding.Get(), true);
     return result;
 }

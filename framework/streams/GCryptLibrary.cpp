@@ -1,6 +1,7 @@
 #include "GCryptLibrary.h"
 
 #include "GException.h"
+#include "GMessageIDs.h"
 
 #include <gcrypt.h>
 
@@ -23,7 +24,7 @@ bool StartLibrary()
 void GCryptLibrary::Initialize()
 {
     static const bool started = StartLibrary();
-    if (!started) throw GSimpleException(2450);
+    if (!started) throw GSimpleException(GMessageID::cGeneralException);
 }
 
 void GCryptLibrary::Randomize(unsigned char* bytes, int32_t count)

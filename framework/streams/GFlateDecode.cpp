@@ -1,6 +1,7 @@
 #include "GFlateDecode.h"
 
 #include "GException.h"
+#include "GMessageIDs.h"
 
 #include <zlib.h>
 
@@ -9,8 +10,6 @@
 namespace {
 
 const int32_t cChunk = 102400;
-const int32_t cZLibProblem = 2455;
-const int32_t cUnexpectedEnd = 2453;
 const int32_t cFirstRoom = 65536;
 
 } // namespace
@@ -79,7 +78,7 @@ int32_t GFlateDecode::Read(GBuffer& buffer, int32_t count)
         fresh.next_in = mZ->next_in;
         fresh.avail_in = mZ->avail_in;
         *mZ = fresh;
-        if (inflateInit(mZ) != Z_OK) throw GSimpleException(cZLibProblem);
+        if (inflateInit(mZ) != Z_OK) throw GSimpleException(GMessageID::cZLibProblem);
         mState = cInflating;
     }
     if (mState == cEnded) return -1;
@@ -107,16 +106,16 @@ int32_t GFlateDecode::Read(GBuffer& buffer, int32_t count)
             // Z_BUF_ERROR with input left would mean zlib cannot go on: nothing else changes.
             if (result == Z_BUF_ERROR && mZ->avail_in > 0) {
                 buffer.Clear();
-                throw GSimpleException(cZLibProblem);
+                throw GSimpleException(GMessageID::cZLibProblem);
             }
             if (mZ->avail_in == 0 && mZ->avail_out > 0 && !FillInput()) {
                 // The source ended inside the zlib data.
                 buffer.Clear();
-                throw GSimpleException(cUnexpectedEnd);
+                throw GSimpleException(GMessageID::cUnexpectedEndOfData);
             }
         } else {
             buffer.Clear();
-            throw GSimpleException(cZLibProblem);
+            throw GSimpleException(GMessageID::cZLibProblem);
         }
     }
     const int32_t produced = capacity - static_cast<int32_t>(mZ->avail_out);

@@ -1,6 +1,7 @@
 #include "GFlateEncode.h"
 
 #include "GException.h"
+#include "GMessageIDs.h"
 
 #include <zlib.h>
 
@@ -8,7 +9,6 @@ namespace {
 
 const int32_t cChunk = 102400;
 const int32_t cCloneStep = 4096;
-const int32_t cZLibProblem = 2455;
 
 } // namespace
 
@@ -51,7 +51,7 @@ void GFlateEncode::CommonConstructor(int32_t level)
         delete mZ;
         mZ = nullptr;
         mState = cFinished;
-        throw GSimpleException(cZLibProblem);
+        throw GSimpleException(GMessageID::cZLibProblem);
     }
 }
 
@@ -105,7 +105,7 @@ int32_t GFlateEncode::Read(GBuffer& buffer, int32_t count)
         const int result = deflate(mZ, mState == cLastInput ? Z_FINISH : Z_NO_FLUSH);
         if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
             buffer.Clear();
-            throw GSimpleException(cZLibProblem);
+            throw GSimpleException(GMessageID::cZLibProblem);
         }
         if (result == Z_STREAM_END) {
             mState = cFinished;

@@ -2,13 +2,13 @@
 
 #include "GBuffer.h"
 #include "GException.h"
+#include "GMessageIDs.h"
 #include "GStringSupport.h"
 
 #include <climits>
 
 namespace {
 
-const int32_t cInvalidData = 2452;
 const signed char cWhiteSpace = -2;
 const signed char cEndMarker = -3;
 const signed char cInvalid = -1;
@@ -96,7 +96,7 @@ int32_t GHexDecode::Read(GBuffer& buffer, int32_t count)
                 break;
             } else {
                 buffer.Clear();
-                throw GSimpleException(cInvalidData);
+                throw GSimpleException(GMessageID::cInvalidDataToDecode);
             }
         }
         buffer.SetLength(produced);

@@ -2,6 +2,7 @@
 
 #include "GBuffer.h"
 #include "GException.h"
+#include "GMessageIDs.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +12,6 @@ namespace {
 const int32_t cClear = 256;
 const int32_t cEnd = 257;
 const int32_t cFirstFree = 258;
-const int32_t cInvalidData = 2452;
 
 } // namespace
 
@@ -70,7 +70,7 @@ void GLZWDecode::InitializeDecoder()
     mGrowAt = 512 - (mEarlyChange ? 1 : 0);
     unsigned char c = 0;
     for (int i = 0; i < 2; ++i) {
-        if (!ReadByte(c)) throw GSimpleException(cInvalidData);
+        if (!ReadByte(c)) throw GSimpleException(GMessageID::cInvalidDataToDecode);
         mBits = mBits << 8 | c;
         mBitCount += 8;
     }
@@ -90,7 +90,7 @@ void GLZWDecode::ClearTable()
         mNextCode = cFirstFree;
         const int32_t code = GetCode();
         if (code == cClear) continue;
-        if (code > cEnd) throw GSimpleException(cInvalidData);
+        if (code > cEnd) throw GSimpleException(GMessageID::cInvalidDataToDecode);
         if (code == cEnd) {
             mEnded = true;
             return;
@@ -161,7 +161,7 @@ int32_t GLZWDecode::Read(GBuffer& buffer, int32_t count)
                 ClearTable();
                 continue;
             }
-            if (code > mNextCode) throw GSimpleException(cInvalidData);
+            if (code > mNextCode) throw GSimpleException(GMessageID::cInvalidDataToDecode);
             if (mNextCode < cTableSize) {
                 const DictEntry& previous = mTable[mPrevious];
                 // For the code not yet entered the string is the previous one plus its own first byte.

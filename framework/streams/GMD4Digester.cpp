@@ -4,6 +4,7 @@
 #include "GCryptLibrary.h"
 #include "GException.h"
 #include "GInStream.h"
+#include "GMessageIDs.h"
 
 #include <gcrypt.h>
 
@@ -11,7 +12,6 @@
 
 namespace {
 
-const int32_t cGeneralError = 2450;
 const int32_t cStreamRequest = 0x100000;
 
 gcry_md_hd_t Handle(void* context)
@@ -22,7 +22,7 @@ gcry_md_hd_t Handle(void* context)
 void* Copy(void* context)
 {
     gcry_md_hd_t copy = nullptr;
-    if (gcry_md_copy(&copy, Handle(context)) != 0) throw GSimpleException(cGeneralError);
+    if (gcry_md_copy(&copy, Handle(context)) != 0) throw GSimpleException(GMessageID::cGeneralException);
     return copy;
 }
 
@@ -32,7 +32,7 @@ GMD4Digester::GMD4Digester()
 {
     GCryptLibrary::Initialize();
     gcry_md_hd_t handle = nullptr;
-    if (gcry_md_open(&handle, GCRY_MD_MD4, 0) != 0) throw GSimpleException(cGeneralError);
+    if (gcry_md_open(&handle, GCRY_MD_MD4, 0) != 0) throw GSimpleException(GMessageID::cGeneralException);
     mContext = handle;
 }
 

@@ -5,12 +5,12 @@
 #include "GException.h"
 #include "GHexSupport.h"
 #include "GInStream.h"
+#include "GMessageIDs.h"
 
 #include <gcrypt.h>
 
 namespace {
 
-const int32_t cGeneralError = 2450;
 const int32_t cStreamRequest = 1024;
 
 /// One digest from start to end; the library clears the context when it is closed.
@@ -20,7 +20,7 @@ public:
     GMD5Context()
     {
         GCryptLibrary::Initialize();
-        if (gcry_md_open(&mHandle, GCRY_MD_MD5, 0) != 0) throw GSimpleException(cGeneralError);
+        if (gcry_md_open(&mHandle, GCRY_MD_MD5, 0) != 0) throw GSimpleException(GMessageID::cGeneralException);
     }
     ~GMD5Context() { gcry_md_close(mHandle); }
     GMD5Context(const GMD5Context&) = delete;

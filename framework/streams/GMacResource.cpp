@@ -4,6 +4,7 @@
 #include "GException.h"
 #include "GInStream.h"
 #include "GMacRomanEncoding.h"
+#include "GMessageIDs.h"
 #include "GPDFDocEncoding.h"
 #include "GPlatformEncoding.h"
 #include "GStringSupport.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int32_t cUnexpectedEnd = 2453;
 constexpr uint64_t cMaxPosition = 0xFFFFFFFFu;
 /// Far enough to tell a fork that exceeds 32-bit positions.
 constexpr __int64 cSizeProbe = static_cast<__int64>(1) << 33;
@@ -30,7 +30,7 @@ const char* const cOffsetKey = "MacResourceOffset";
 const char* const cLengthKey = "MacResourceLength";
 const char* const cNameKey = "MacResourceName";
 
-[[noreturn]] void ThrowUnexpectedEnd() { throw GSimpleException(cUnexpectedEnd); }
+[[noreturn]] void ThrowUnexpectedEnd() { throw GSimpleException(GMessageID::cUnexpectedEndOfData); }
 
 uint16_t Get16(const GBuffer& b, int32_t at) { return static_cast<uint16_t>(b[at] << 8 | b[at + 1]); }
 uint32_t Get24(const GBuffer& b, int32_t at) { return uint32_t(b[at]) << 16 | uint32_t(b[at + 1]) << 8 | b[at + 2]; }

@@ -1,6 +1,7 @@
 #include "GPNGPredictor.h"
 
 #include "GException.h"
+#include "GMessageIDs.h"
 
 #include <climits>
 #include <cstdlib>
@@ -8,7 +9,6 @@
 
 namespace {
 
-const int32_t cWrongTag = 2457;
 
 int32_t Clamped(int64_t n)
 {
@@ -127,7 +127,7 @@ bool GPNGPredictor::NextRow()
     if (!mEncode) {
         unsigned char found = 0;
         if (!mInput.GetNextByte(*mSource, found)) return false;
-        if (mTag < 0 ? found > 4 : found != mTag) throw GSimpleException(cWrongTag);
+        if (mTag < 0 ? found > 4 : found != mTag) throw GSimpleException(GMessageID::cWrongPNGFilterTag);
         tag = found;
     }
     if (!mEncode && tag != 0 && mInput.Available(*mSource) >= mRowLength) {

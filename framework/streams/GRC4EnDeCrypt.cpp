@@ -2,6 +2,7 @@
 
 #include "GCryptLibrary.h"
 #include "GException.h"
+#include "GMessageIDs.h"
 
 #include <gcrypt.h>
 
@@ -11,7 +12,6 @@
 
 namespace {
 
-const int32_t cInvalidKey = 2462;  // "Invalid data to encode"
 const int32_t cShortestLibraryKey = 5;
 
 gcry_cipher_hd_t Handle(void* cipher)
@@ -42,12 +42,12 @@ GRC4EnDeCrypt::~GRC4EnDeCrypt()
 
 void GRC4EnDeCrypt::PrepareKey()
 {
-    if (mKey.IsEmpty()) throw GSimpleException(cInvalidKey);
+    if (mKey.IsEmpty()) throw GSimpleException(GMessageID::cInvalidDataToEncode);
     GCryptLibrary::Initialize();
     if (mCipher == nullptr) {
         gcry_cipher_hd_t handle = nullptr;
         if (gcry_cipher_open(&handle, GCRY_CIPHER_ARCFOUR, GCRY_CIPHER_MODE_STREAM, 0) != 0)
-            throw GSimpleException(cInvalidKey);
+            throw GSimpleException(GMessageID::cInvalidDataToEncode);
         mCipher = handle;
     }
     // The library takes keys of 5 bytes or more. The key schedule uses key byte i modulo the
@@ -64,7 +64,7 @@ void GRC4EnDeCrypt::PrepareKey()
     }
     const gcry_error_t failed = gcry_cipher_setkey(Handle(mCipher), key, keyLength);
     std::memset(expanded, 0, sizeof expanded);
-    if (failed != 0) throw GSimpleException(cInvalidKey);
+    if (failed != 0) throw GSimpleException(GMessageID::cInvalidDataToEncode);
     mPosition = 0;
 }
 

@@ -1,6 +1,7 @@
 #include "PWin32Error.h"
 
 #include "GException.h"
+#include "GMessageIDs.h"
 #include "PWin32SystemException.h"
 
 #include <windows.h>
@@ -34,5 +35,5 @@ void PWin32CheckHResult(int32_t result)
     if (result == 0) return;
     const uint32_t facility = (static_cast<uint32_t>(result) >> 16) & 0x1FFF;
     if (facility == FACILITY_WIN32) PWin32ThrowError(static_cast<uint32_t>(result));
-    throw GSimpleException(40071);
+    throw GSimpleException(GMessageID::cHResultError);
 }

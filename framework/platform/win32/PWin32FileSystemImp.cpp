@@ -1,5 +1,6 @@
 #include "PWin32FileSystemImp.h"
 
+#include "GMessageIDs.h"
 #include "PWin32Error.h"
 
 #include "GBuffer.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-constexpr int32_t cShellError = 40072;
-constexpr int32_t cInvalidPath = 40068;
 /// Units of the buffers for paths from the system.
 constexpr DWORD cPathUnits = 32766;
 constexpr DWORD cShellPathUnits = 260;
@@ -65,7 +64,7 @@ void PWin32FileSystemImp::GetSHFolder(int32_t csidl, GPathName& folder)
 {
     WCHAR buffer[cShellPathUnits] = {};
     if (::SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_CREATE, nullptr, 0, buffer) != S_OK)
-        throw GSimpleException(cShellError);
+        throw GSimpleException(GMessageID::cShellError);
     folder.SetNativePathString(FromWide(buffer));
 }
 
@@ -184,7 +183,7 @@ bool PWin32FileSystemImp::CreateFolder(const GPathName& path)
     if (branch.IsEmpty()) GetCurrentFolder(branch);
     const bool isRoot = path == branch;
     if (!FolderExists(branch)) {
-        if (isRoot) throw GSimpleException(cInvalidPath);
+        if (isRoot) throw GSimpleException(GMessageID::cInvalidPath);
         CreateFolder(branch);
     }
     if (isRoot) return false;
@@ -301,7 +300,7 @@ void PWin32FileSystemImp::MoveToTrash(const GPathName& path)
                        FOF_NOERRORUI;
     operation.hNameMappings = nullptr;
     operation.lpszProgressTitle = nullptr;
-    if (::SHFileOperationW(&operation) != 0) throw GSimpleException(cShellError);
+    if (::SHFileOperationW(&operation) != 0) throw GSimpleException(GMessageID::cShellError);
 }
 
 // ---- attributes
@@ -390,7 +389,7 @@ bool PWin32FileSystemImp::IsAliasWithAttributes(const GPathName& path, uint32_t 
     if (path.GetExtension() != GString("lnk")) return false;
     const PWin32WideString wide(path);
     SHFILEINFOW info = {};
-    if (::SHGetFileInfoW(W(wide), 0, &info, sizeof info, SHGFI_ATTRIBUTES) == 0) throw GSimpleException(cShellError);
+    if (::SHGetFileInfoW(W(wide), 0, &info, sizeof info, SHGFI_ATTRIBUTES) == 0) throw GSimpleException(GMessageID::cShellError);
     return (info.dwAttributes & SFGAO_LINK) != 0;
 }
 
@@ -422,7 +421,7 @@ bool PWin32FileSystemImp::AliasHasTarget(const GPathName& link, GPathName& targe
 
 void PWin32FileSystemImp::CreateAlias(GPathName& link, const GPathName& target, const GString& description)
 {
-    const GExceptionLocation location(40078, link, target);
+    const GExceptionLocation location(GMessageID::cCreatingAlias, link, target);
     if (link.GetExtension() != GString("lnk")) link.ReplaceLeaf(link.GetLeaf() + GString(".lnk"));
     const PWin32WideString targetNative(target.GetNativePathString());
     const PWin32WideString text(description);

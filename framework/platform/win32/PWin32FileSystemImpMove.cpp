@@ -7,10 +7,11 @@
 #include "GException.h"
 #include "GExceptionLocation.h"
 #include "GFileType.h"
+#include "GMessageIDs.h"
 #include "GPathName.h"
 #include "GString.h"
-#include "PWin32SystemException.h"
 #include "PWin32Support.h"
+#include "PWin32SystemException.h"
 
 #include <windows.h>
 
@@ -18,9 +19,6 @@
 
 namespace {
 
-constexpr int32_t cMoving = 40075;
-constexpr int32_t cCopying = 40076;
-constexpr int32_t cDestinationExists = 40015;
 /// Every time this system writes carries these milliseconds.
 constexpr WORD cWrittenMilliseconds = 777;
 /// Units of the destination's name that the name of a copy made beside it keeps.
@@ -82,7 +80,7 @@ void ThrowIfNoBareLeaf(const GPathName& path, const GString& newName)
 {
     if (IsBareLeaf(newName)) return;
     const GPathName named(newName);
-    const GExceptionLocation location(cMoving, path, named);
+    const GExceptionLocation location(GMessageID::cMoving, path, named);
     throw PWin32SystemException(ERROR_INVALID_NAME);
 }
 
@@ -152,7 +150,7 @@ void RenameTo(GPathName& path, const GPathName& newPath)
 
 bool PWin32FileSystemImp::IsDestinationExistsError(const GException& exception)
 {
-    if (exception.GetExceptionID() == cDestinationExists) return true;
+    if (exception.GetExceptionID() == GMessageID::cDuplicateName) return true;
     const auto* system = dynamic_cast<const PWin32SystemException*>(&exception);
     return system && system->GetSystemErrorCode() == ERROR_FILE_EXISTS;
 }
@@ -167,7 +165,7 @@ void PWin32FileSystemImp::RenameFile(GPathName& path, const GString& newName, co
     newPath.ReplaceLeaf(newName);
     if (replaceExtension && type) newPath.ReplaceExtension(type->GetExtension());
     if (!EndsWithLinkExtension(newName) && IsAlias(path)) newPath = WithLinkExtension(newPath);
-    const GExceptionLocation location(cMoving, path, newPath);
+    const GExceptionLocation location(GMessageID::cMoving, path, newPath);
     if (!FileExists(path)) throw PWin32SystemException(ERROR_FILE_NOT_FOUND);
     RenameTo(path, newPath);
 }
@@ -178,7 +176,7 @@ void PWin32FileSystemImp::RenameFolder(GPathName& path, const GString& newName)
     GPathName newPath = path;
     newPath.ReplaceLeaf(newName);
     if (!EndsWithLinkExtension(newName) && IsAlias(path)) newPath = WithLinkExtension(newPath);
-    const GExceptionLocation location(cMoving, path, newPath);
+    const GExceptionLocation location(GMessageID::cMoving, path, newPath);
     if (!FolderExists(path)) throw PWin32SystemException(ERROR_PATH_NOT_FOUND);
     RenameTo(path, newPath);
 }
@@ -213,7 +211,7 @@ void PWin32FileSystemImp::MoveFileTo(const GPathName& sourcePath, const GPathNam
     const GPathName source = sourcePath;  // `result` may be the caller's source variable
     result = ResolveAlias(destinationFolder);
     result /= GPathName(source.GetLeaf());
-    const GExceptionLocation location(cMoving, source, result);
+    const GExceptionLocation location(GMessageID::cMoving, source, result);
     if (!FileExists(source)) throw PWin32SystemException(ERROR_FILE_NOT_FOUND);
 
     const PWin32WideString sourceWide(source);
@@ -250,7 +248,7 @@ void PWin32FileSystemImp::MoveFileTo(const GPathName& sourcePath, const GPathNam
 
 void PWin32FileSystemImp::ReplaceFileWith(const GPathName& target, const GPathName& replacement)
 {
-    const GExceptionLocation location(cMoving, replacement, target);
+    const GExceptionLocation location(GMessageID::cMoving, replacement, target);
     const PWin32WideString replacementWide(replacement);
     const PWin32WideString targetWide(target);
     if (!::MoveFileExW(W(replacementWide), W(targetWide), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -263,7 +261,7 @@ void PWin32FileSystemImp::MoveFolderTo(const GPathName& sourcePath, const GPathN
     const GPathName source = sourcePath;  // `result` may be the caller's source variable
     result = ResolveAlias(destinationFolder);
     result /= GPathName(source.GetLeaf());
-    const GExceptionLocation location(cMoving, source, result);
+    const GExceptionLocation location(GMessageID::cMoving, source, result);
     if (!FolderExists(source)) throw PWin32SystemException(ERROR_FILE_NOT_FOUND);
 
     const PWin32WideString resultWide(result);
@@ -274,7 +272,7 @@ void PWin32FileSystemImp::MoveFolderTo(const GPathName& sourcePath, const GPathN
         CreateFolder(destinationFolder);
     } else if (!overwrite) {
         const GExceptionLocation inTheWay(result);
-        throw GSimpleException(cDestinationExists);
+        throw GSimpleException(GMessageID::cDuplicateName);
     } else {
         for (int32_t attempt = 1; aside.IsEmpty(); ++attempt) {
             GPathName candidate = result;
@@ -337,7 +335,7 @@ void PWin32FileSystemImp::CopyFileTo(const GPathName& sourcePath, const GPathNam
 void PWin32FileSystemImp::CopyAndRenameFile(const GPathName& source, const GPathName& destination, bool overwrite,
                                             bool followAlias)
 {
-    const GExceptionLocation location(cCopying, source, destination);
+    const GExceptionLocation location(GMessageID::cCopying, source, destination);
     const GPathName from = followAlias ? ResolveAlias(source) : source;
     GPathName to = followAlias && FileExists(destination) ? ResolveAlias(destination) : destination;
     const GPathName parent = to.GetBranch();
@@ -348,7 +346,7 @@ void PWin32FileSystemImp::CopyAndRenameFile(const GPathName& source, const GPath
     if (IsAlias(from)) {
         if (to.GetExtension() != GString("lnk")) to = WithLinkExtension(to);
         const bool inTheWay = TryFileExists(to);
-        if (inTheWay && !overwrite) throw GSimpleException(cDestinationExists);
+        if (inTheWay && !overwrite) throw GSimpleException(GMessageID::cDuplicateName);
         if (!inTheWay) {
             CopyShellLink(from, to);
             return;

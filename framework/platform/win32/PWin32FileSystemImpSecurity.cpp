@@ -6,10 +6,11 @@
 #include "GException.h"
 #include "GExceptionLocation.h"
 #include "GFastAllocatable.h"
+#include "GMessageIDs.h"
 #include "GPathName.h"
 #include "GString.h"
-#include "PWin32SystemException.h"
 #include "PWin32Support.h"
+#include "PWin32SystemException.h"
 
 #include <windows.h>
 #include <aclapi.h>
@@ -25,7 +26,6 @@ constexpr DWORD cWriteMask = 0x1F0156;
 constexpr DWORD cExecuteMask = 0x1200A0;
 constexpr DWORD cAllMask = 0x1F01FF;
 constexpr int32_t cUnsupportedUser = static_cast<int32_t>(0x80004005);  // E_FAIL
-constexpr int32_t cCopyingPermissions = 40077;
 /// Objects and containers inherit the entries of a folder.
 constexpr DWORD cFolderInheritance = 3;
 
@@ -365,7 +365,7 @@ void PWin32FileSystemImp::CopyPermissions(const GPathName& source, const GPathNa
 
 void PWin32FileSystemImp::CopyAliasPermissions(const GPathName& source, const GPathName& destination)
 {
-    const GExceptionLocation location(cCopyingPermissions, source, destination);
+    const GExceptionLocation location(GMessageID::cCopyingPermissions, source, destination);
     const PWin32WideString sourceWide(source);
     PACL dacl = nullptr;
     LocalMemory descriptor;

@@ -6,6 +6,7 @@
 #include "CDLLVersion.h"
 #include "GException.h"
 #include "GExceptionLocation.h"
+#include "GMessageIDs.h"
 #include "GPathName.h"
 #include "GString.h"
 #include "PWin32Support.h"
@@ -19,7 +20,6 @@ namespace {
 
 /// Units of the buffer for a mount point.
 constexpr DWORD cPathUnits = 32766;
-constexpr int32_t cNoVersion = 40071;
 
 /// Mount points compare ignoring the case of A-Z only, whatever the C locale says.
 bool EqualIgnoringASCIICase(const WCHAR* a, const WCHAR* b)
@@ -161,5 +161,5 @@ void PWin32FileSystemImp::GetApplicationVersion(const GPathName& path, int32_t& 
     CDLLVersion reader;
     int32_t build = 0;
     // The reader leaves what it parsed in major and minor even when it finds no version.
-    if (!reader.ReadVersion(wide.Get(), major, minor, build)) throw GSimpleException(cNoVersion);
+    if (!reader.ReadVersion(wide.Get(), major, minor, build)) throw GSimpleException(GMessageID::cHResultError);
 }

@@ -1,6 +1,7 @@
 #include "PWin32KernelObjectSupport.h"
 
 #include "GException.h"
+#include "GMessageIDs.h"
 #include "GUnicodeEncoding.h"
 #include "PWin32ObjectSecurity.h"
 
@@ -47,5 +48,5 @@ void* PWin32KernelObjectSupport::GetCreationSecurity()
 
 void PWin32KernelObjectSupport::ThrowLastError()
 {
-    throw GCustomException(2450, GetLastErrorText());
+    throw GCustomException(GMessageID::cGeneralException, GetLastErrorText());
 }

@@ -3,9 +3,10 @@
 #include "GException.h"
 #include "GExceptionLocation.h"
 #include "GFileSystem.h"
+#include "GMessageIDs.h"
+#include "PWin32Support.h"
 #include "PWin32SystemException.h"
 #include "PWinExternalProcessImp.h"
-#include "PWin32Support.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -20,9 +21,6 @@ PWin32LaunchSupport::GLaunchHook PWin32LaunchSupport::sLaunchHook = nullptr;
 
 namespace {
 
-constexpr int32_t cShellError = 40072;
-constexpr int32_t cNotAnApplication = 40053;
-constexpr int32_t cNotFound = 40010;
 constexpr intptr_t cLastShellError = 32;
 constexpr DWORD cNormalPriorityClass = 0x00000020;  // NORMAL_PRIORITY_CLASS
 
@@ -31,7 +29,7 @@ PWin32WideString NativeWide(const GPathName& path) { return PWin32WideString(pat
 
 void CheckShellResult(HINSTANCE result)
 {
-    if (reinterpret_cast<intptr_t>(result) <= cLastShellError) throw GSimpleException(cShellError);
+    if (reinterpret_cast<intptr_t>(result) <= cLastShellError) throw GSimpleException(GMessageID::cShellError);
 }
 
 /// One double quote, made on first use.
@@ -153,7 +151,7 @@ GPathName PWin32LaunchSupport::ResolveAlias(const GPathName& path)
 void PWin32LaunchSupport::ShellOpen(const GString& target, bool withDesktopWindow)
 {
     if (sLaunchHook) {
-        if (!sLaunchHook(GString(), target)) throw GSimpleException(cShellError);
+        if (!sLaunchHook(GString(), target)) throw GSimpleException(GMessageID::cShellError);
         return;
     }
     const PWin32WideString wide(target);
@@ -191,7 +189,7 @@ void PWin32LaunchSupport::OpenInDefaultApplication(const GPathName& file)
 {
     const GPathName resolved = ResolveAlias(file);
     const GExceptionLocation location(resolved);
-    if (IsProgram(resolved) && !GFileSystem::FolderExists(resolved)) throw GSimpleException(cShellError);
+    if (IsProgram(resolved) && !GFileSystem::FolderExists(resolved)) throw GSimpleException(GMessageID::cShellError);
     ShellOpen(resolved.GetNativePathString(), true);
 }
 
@@ -205,7 +203,7 @@ void PWin32LaunchSupport::OpenInFileBrowser(const GPathName& path)
     } else if (GFileSystem::FolderExists(path)) {
         arguments = quoted;
     } else {
-        throw GSimpleException(cNotFound);
+        throw GSimpleException(GMessageID::cNotFound);
     }
     GPathName browser;
     GFileSystem::GetGlobalSystemFolder(browser);
@@ -227,7 +225,7 @@ void PWin32LaunchSupport::LaunchApplication(const GPathName& application, bool w
 {
     const GPathName resolved = ResolveAlias(application);
     const GExceptionLocation location(resolved);
-    if (!GFileSystem::IsApplication(resolved)) throw GSimpleException(cNotAnApplication);
+    if (!GFileSystem::IsApplication(resolved)) throw GSimpleException(GMessageID::cNotAnApplication);
     GString commandLine;
     if (!arguments.IsEmpty()) {
         commandLine = Quoted(resolved.GetWin32APIPathString());
@@ -264,7 +262,7 @@ void PWin32LaunchSupport::OpenInApplication(const GPathName& file, const GPathNa
 
 void PWin32LaunchSupport::OpenURLInDefaultWebBrowser(const GString& url)
 {
-    if (!IsOpenableURL(url)) throw GSimpleException(cShellError);
+    if (!IsOpenableURL(url)) throw GSimpleException(GMessageID::cShellError);
     ShellOpen(url, false);
 }
 

@@ -2,6 +2,7 @@
 
 #include "GBuffer.h"
 #include "GException.h"
+#include "GMessageIDs.h"
 #include "PWin32KernelObjectSupport.h"
 
 #include "PWin32Error.h"
@@ -69,7 +70,7 @@ PWin32SharedMemory::PWin32SharedMemory(const GBuffer& prefix, const GBuffer& nam
     if (GetViewSize() >= static_cast<int64_t>(size)) std::memcpy(&word, mView, sizeof word);
     if (static_cast<uint32_t>(word) != size) {
         Close();
-        throw GSimpleException(40168);
+        throw GSimpleException(GMessageID::cSharedMemorySizeMismatch);
     }
     mLength = length;
 }

@@ -1,5 +1,6 @@
 #include "PWin32SystemException.h"
 
+#include "GMessageIDs.h"
 #include "GStringLookup.h"
 #include "GUnicodeEncoding.h"
 #include "PWin32Error.h"
@@ -25,7 +26,7 @@ public:
 
 } // namespace
 
-PWin32SystemException::PWin32SystemException(int32_t code) : GException(40073), mCode(code) {}
+PWin32SystemException::PWin32SystemException(int32_t code) : GException(GMessageID::cSystemError), mCode(code) {}
 
 GLngString PWin32SystemException::GetLngDescription() const
 {

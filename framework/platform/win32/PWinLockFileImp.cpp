@@ -1,6 +1,7 @@
 #include "PWinLockFileImp.h"
 
 #include "GException.h"
+#include "GMessageIDs.h"
 #include "PWin32Error.h"
 #include "PWin32Support.h"
 
@@ -8,8 +9,6 @@
 
 namespace {
 
-/// "Internal error. Could not lock."
-constexpr int32_t cCouldNotLock = 40092;
 /// Throws for a failed open, unless the error only means that another holder has the lock.
 void ThrowUnlessRefused(uint32_t code, const GPathName& path)
 {
@@ -20,10 +19,10 @@ void ThrowUnlessRefused(uint32_t code, const GPathName& path)
         return;
     case GErrorKind::NotFound:
     case GErrorKind::BadPath:
-        throw GSimpleException(cCouldNotLock);
+        throw GSimpleException(GMessageID::cCouldNotLock);
     default:
         if (code == ERROR_BAD_UNIT) return;  // what a share that refuses locking reports
-        throw GCustomException(cCouldNotLock, path.GetNativePathString());
+        throw GCustomException(GMessageID::cCouldNotLock, path.GetNativePathString());
     }
 }
 
