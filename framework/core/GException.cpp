@@ -21,11 +21,11 @@ private:
 
 } // namespace
 
-GException::GException() : mMessageID(2450), mContext(GExceptionLocation::GetLngDescription()) {}
+GException::GException() : mMessageID(GMessageID::cGeneralException), mContext(GExceptionLocation::GetLngDescription()) {}
 
 GException::GException(int32_t messageID) : mMessageID(messageID)
 {
-    if (messageID == 2451) return;  // out of memory: nothing may be allocated
+    if (messageID == GMessageID::cOutOfMemory) return;  // out of memory: nothing may be allocated
     // This thread's allocations that fail during the capture fail at once, without the reserve
     // or the low-memory signal; other threads keep the full new-handler meanwhile.
     FailFastScope failFast;

@@ -1,7 +1,7 @@
 #include "GSignal.h"
 
+#include "win32/PWin32CoreSupport.h"
 #include "win32/PWin32EventImp.h"
-#include "win32/PWin32ThreadImp.h"
 
 namespace {
 
@@ -204,14 +204,14 @@ void GSignalBase::BeginCall(const void* receiver)
 {
     Calls& calls = TheCalls();
     GMutexLocker lock(calls.lock);
-    calls.active.Append(Call{receiver, PWin32ThreadImp::GetCurrentThreadId()});
+    calls.active.Append(Call{receiver, PWin32CoreSupport::GetCurrentThreadId()});
 }
 
 void GSignalBase::EndCall(const void* receiver)
 {
     Calls& calls = TheCalls();
     GMutexLocker lock(calls.lock);
-    const int32_t thread = PWin32ThreadImp::GetCurrentThreadId();
+    const int32_t thread = PWin32CoreSupport::GetCurrentThreadId();
     // The latest matching call: nested calls of one receiver end innermost first.
     for (int32_t i = calls.active.GetCount() - 1; i >= 0; --i) {
         if (calls.active[i].receiver == receiver && calls.active[i].thread == thread) {
@@ -225,7 +225,7 @@ void GSignalBase::EndCall(const void* receiver)
 void GSignalBase::WaitForCalls(const void* receiver)
 {
     Calls& calls = TheCalls();
-    const int32_t thread = PWin32ThreadImp::GetCurrentThreadId();
+    const int32_t thread = PWin32CoreSupport::GetCurrentThreadId();
     for (;;) {
         {
             GMutexLocker lock(calls.lock);

@@ -6,15 +6,21 @@
 #include "GMutex.h"
 #include "GNonCopyable.h"
 #include "GTable.h"
-#include "win32/PWin32ThreadImp.h"
 
 #include <cstdint>
 
 /// A registry of per-thread tables. The lock guards only the registry: a thread's table is used
 /// by that thread alone and needs none. A thread that gets the ID of an ended one gets that
 /// thread's table, which is empty again by then if its users popped what they pushed.
+/// What every GThreadLocalTable shares: the system's name of the calling thread.
+class GThreadLocalTableBase
+{
+protected:
+    static int32_t GetCurrentThreadId();
+};
+
 template <class T>
-class GThreadLocalTable : private GNonCopyable
+class GThreadLocalTable : private GNonCopyable, private GThreadLocalTableBase
 {
 public:
     /// Room for the spares is made here, so that keeping one never fails.
@@ -50,7 +56,7 @@ GThreadLocalTable<T>::~GThreadLocalTable()
 template <class T>
 GTable<T>& GThreadLocalTable<T>::GetTable()
 {
-    const int32_t thread = PWin32ThreadImp::GetCurrentThreadId();
+    const int32_t thread = GetCurrentThreadId();
     GMutexLocker lock(mLock);
     if (GTable<T>* const* table = mTables.GetValuePtr(thread)) return **table;
     GTable<T>* table;
@@ -72,7 +78,7 @@ GTable<T>& GThreadLocalTable<T>::GetTable()
 template <class T>
 GTable<T>* GThreadLocalTable<T>::FindTable()
 {
-    const int32_t thread = PWin32ThreadImp::GetCurrentThreadId();
+    const int32_t thread = GetCurrentThreadId();
     GMutexLocker lock(mLock);
     return mTables.Get(thread);
 }
@@ -80,7 +86,7 @@ GTable<T>* GThreadLocalTable<T>::FindTable()
 template <class T>
 void GThreadLocalTable<T>::ReleaseTable(GTable<T>* table)
 {
-    const int32_t thread = PWin32ThreadImp::GetCurrentThreadId();
+    const int32_t thread = GetCurrentThreadId();
     GMutexLocker lock(mLock);
     mTables.Remove(thread);
     if (mSpares.GetCount() < cMaxSpares) mSpares.Append(table);

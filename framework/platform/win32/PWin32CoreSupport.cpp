@@ -13,6 +13,8 @@ uint64_t PWin32CoreSupport::GetSystemTimeAsFileTime()
 
 uint32_t PWin32CoreSupport::GetTickCount() { return static_cast<uint32_t>(::GetTickCount()); }
 
+int32_t PWin32CoreSupport::GetCurrentThreadId() { return static_cast<int32_t>(::GetCurrentThreadId()); }
+
 bool PWin32CoreSupport::GetSystemRandom(void* buffer, uint32_t size)
 {
     return BCRYPT_SUCCESS(

@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-/// The system clock, the tick count, the system's random generator and its locale-aware text
-/// comparison, for core classes that cannot link the platform library. Part of gsync.
+/// The system clock, the tick count, the calling thread's ID, the system's random generator and
+/// its locale-aware text comparison, for core classes that cannot link the platform library.
+/// Part of gsync.
 class PWin32CoreSupport
 {
 public:
@@ -15,6 +16,8 @@ public:
     static uint64_t GetSystemTimeAsFileTime();
     /// GetTickCount: milliseconds since the system started, wrapping after about 49.7 days.
     static uint32_t GetTickCount();
+    /// GetCurrentThreadId.
+    static int32_t GetCurrentThreadId();
     /// Fills `buffer` with `size` bytes of the system's cryptographic random generator
     /// (BCryptGenRandom with the system's preferred generator); false when it refuses.
     static bool GetSystemRandom(void* buffer, uint32_t size);

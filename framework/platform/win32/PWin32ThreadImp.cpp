@@ -1,6 +1,7 @@
 #include "PWin32ThreadImp.h"
 
 #include "GException.h"
+#include "GMessageIDs.h"
 
 #include <windows.h>
 #include <process.h>
@@ -30,10 +31,10 @@ void ThreadStart(void* data)
 int32_t ThreadErrorMessage(int err)
 {
     switch (err) {
-    case EAGAIN: return 40253;
-    case EINVAL: return 40254;
-    case EACCES: return 40255;
-    default: return 40256;
+    case EAGAIN: return GMessageID::cThreadNoResources;
+    case EINVAL: return GMessageID::cThreadInvalidAttributes;
+    case EACCES: return GMessageID::cThreadPermissionDenied;
+    default: return GMessageID::cThreadError;
     }
 }
 
@@ -49,3 +50,5 @@ void PWin32ThreadImp::BeginThread(void (*function)(void*), void* argument)
         throw GSimpleException(ThreadErrorMessage(err));
     }
 }
+
+int32_t PWin32ThreadImp::GetCurrentThreadId() { return static_cast<int32_t>(::GetCurrentThreadId()); }
