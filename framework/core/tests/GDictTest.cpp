@@ -1,8 +1,6 @@
-#include "GAutoPtr.h"
 #include "GDict.h"
-#include "GSharedObject.h"
-#include "GSmartPtr.h"
-#include "GThreadSafeRefCount.h"
+
+#include "GLiveCountTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -231,100 +229,21 @@ TEST(GDictTest, EveryEntrySitsInTheSlotTheRulesGive)
     }
 }
 
-struct Owned
+TEST(GDictTest, GLiveCountedValuesAreDeletedOnlyWhenAsked)
 {
-    static int sLive;
-    Owned() { ++sLive; }
-    ~Owned() { --sLive; }
-};
-int Owned::sLive = 0;
-
-TEST(GDictTest, OwnedValuesAreDeletedOnlyWhenAsked)
-{
-    Owned::sLive = 0;
-    GDict<int32_t, Owned*> dict;
-    for (int32_t i = 0; i < 10; ++i) dict.Put(i, new Owned);
+    GLiveCounted::sLive = 0;
+    GDict<int32_t, GLiveCounted*> dict;
+    for (int32_t i = 0; i < 10; ++i) dict.Put(i, new GLiveCounted);
     dict.DeleteValue(3);
-    EXPECT_EQ(Owned::sLive, 9);
+    EXPECT_EQ(GLiveCounted::sLive, 9);
     EXPECT_FALSE(dict.Find(3));
-    Owned* kept = dict.Get(4);
+    GLiveCounted* kept = dict.Get(4);
     dict.Remove(4);  // a plain removal only clears the slot
-    EXPECT_EQ(Owned::sLive, 9);
+    EXPECT_EQ(GLiveCounted::sLive, 9);
     delete kept;
     dict.DeleteAll();
-    EXPECT_EQ(Owned::sLive, 0);
+    EXPECT_EQ(GLiveCounted::sLive, 0);
     EXPECT_EQ(dict.GetCount(), 0);
-}
-
-TEST(GAutoPtrTest, AssignmentMovesOwnership)
-{
-    Owned::sLive = 0;
-    {
-        Owned* object = new Owned;
-        GAutoPtr<Owned> source(object);
-        GAutoPtr<Owned> target(object, false);  // same pointer, only the source owns it
-        target = source;
-        EXPECT_TRUE(target.IsOwner());
-        EXPECT_FALSE(source.IsOwner());
-        EXPECT_EQ(source.Get(), object);  // the source keeps its pointer
-        GAutoPtr<Owned> other(new Owned);
-        other = target;  // a different pointer: other's own object is deleted
-        EXPECT_EQ(Owned::sLive, 1);
-        EXPECT_TRUE(other.IsOwner());
-        EXPECT_FALSE(target.IsOwner());
-    }
-    EXPECT_EQ(Owned::sLive, 0);
-    {
-        GAutoArrayPtr<Owned> array(new Owned[3]);
-        EXPECT_EQ(Owned::sLive, 3);
-    }
-    EXPECT_EQ(Owned::sLive, 0);
-}
-
-TEST(GSmartPtrTest, LastHolderDeletes)
-{
-    Owned::sLive = 0;
-    {
-        GSmartPtr<Owned> a(new Owned);
-        GSmartPtr<Owned> b(a);
-        EXPECT_EQ(a.GetCount(), 2);
-        b = b;
-        EXPECT_EQ(b.GetCount(), 2);
-        a = new Owned;  // releases the shared one, holds a new one
-        EXPECT_EQ(Owned::sLive, 2);
-        EXPECT_EQ(b.GetCount(), 1);
-        b = a;
-        EXPECT_EQ(Owned::sLive, 1);
-        GSmartPtr<Owned> none;
-        EXPECT_EQ(none.Get(), nullptr);
-        EXPECT_EQ(none.GetCount(), 0);
-    }
-    EXPECT_EQ(Owned::sLive, 0);
-}
-
-struct Counted : GThreadSafeRefCount
-{
-    static int sLive;
-    Counted() { ++sLive; }
-    ~Counted() override { --sLive; }
-};
-int Counted::sLive = 0;
-
-TEST(GSharedObjectTest, SelfAssignmentAndReplacementAreSafe)
-{
-    Counted::sLive = 0;
-    {
-        GSharedObject<Counted> a(new Counted);
-        a = a;
-        a = a.Get();
-        EXPECT_EQ(a->GetRefCount(), 1);
-        GSharedObject<Counted> b(a);
-        EXPECT_EQ(a->GetRefCount(), 2);
-        b = new Counted;
-        EXPECT_EQ(Counted::sLive, 2);
-        EXPECT_EQ(a->GetRefCount(), 1);
-    }
-    EXPECT_EQ(Counted::sLive, 0);
 }
 
 } // namespace

@@ -1,17 +1,18 @@
-#include "GString.h"
 #include "GStringSupport.h"
 
-#include "../../core/tests/GEncodingTestSupport.h"
+#include "GString.h"
+
+#include "GEncodingTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class PWin32StringCompareTest : public GEncodingTestBase
+class GStringSupportCompareTest : public GEncodingTestBase
 {
 };
 
-TEST_F(PWin32StringCompareTest, OrdersAsTheUserLocale)
+TEST_F(GStringSupportCompareTest, OrdersAsTheUserLocale)
 {
     struct Row { const char16_t* a; const char16_t* b; bool caseSensitive; int32_t result; };
     const Row rows[] = {

@@ -65,7 +65,7 @@ public:
     /// or 40015 for a link.
     static bool IsDestinationExistsError(const GException& exception);
     /// (context) Not determined (0) when no root is found: "//server" alone has none.
-    /// (PWin32FileSystemVolumes.cpp, like the other volume queries.)
+    /// (PWin32FileSystemImpVolumes.cpp, like the other volume queries.)
     static VolumeType GetVolumeType(const GPathName& path, bool followAlias);
     /// The path with a network drive replaced by its share; false, with `unc` the path itself,
     /// for a local drive. A UNC path is its own answer.
@@ -162,9 +162,9 @@ protected:
     /// Windows has no application bundles: the path itself.
     static void FindRealExecutable(const GPathName& path, GPathName& result);
 
-    // Renaming, moving and copying, with the two paths as the exception context ("Moving %1 to
-    // %2", "Copying %1 to %2"). A shell link renamed keeps its ".lnk"; a missing source throws 2
-    // (a missing folder to rename 3).
+    // Renaming, moving and copying (PWin32FileSystemImpMoves.cpp), with the two paths as the
+    // exception context ("Moving %1 to %2", "Copying %1 to %2"). A shell link renamed keeps its
+    // ".lnk"; a missing source throws 2 (a missing folder to rename 3).
 
     /// Renames within the folder; on success `path` is the new path. The new name is a bare leaf:
     /// one with a separator or a colon, or only of dots and spaces ("." and ".."), throws 123.
@@ -203,15 +203,16 @@ protected:
     /// target stays as it was and the replacement where it is.
     static void ReplaceFileWith(const GPathName& target, const GPathName& replacement);
 
-    // File times of the resolved path (context), in UTC. Reading drops the milliseconds; a time
-    // written carries 777 of them. Writing needs the file unshared (32 while another holds it).
+    // File times of the resolved path (context; PWin32FileSystemImpTimes.cpp), in UTC. Reading
+    // drops the milliseconds; a time written carries 777 of them. Writing needs the file
+    // unshared (32 while another holds it).
 
     static void GetCreationDateTime(const GPathName& path, GDateTime& time);
     static void GetModificationDateTime(const GPathName& path, GDateTime& time);
     static void SetCreationDateTime(const GPathName& path, const GDateTime& time);
     static void SetModificationDateTime(const GPathName& path, const GDateTime& time);
 
-    // File types: on Windows a file's type is its extension.
+    // File types (PWin32FileSystemImpTypes.cpp): on Windows a file's type is its extension.
 
     /// The registered type of the resolved path's extension (a new one for an unknown extension).
     static const GFileType* GetFileTypePtr(const GPathName& path);
@@ -219,11 +220,11 @@ protected:
     /// (case counting) is renamed to the type's, and `path` follows. Nothing else changes.
     static void SetFileType(GPathName& path, const GFileType& type, bool replaceExtension);
 
-    // Permissions and ownership (context: the path). Rights map onto the DACL with the access
-    // masks read 0x120089, write 0x1F0156 and execute 0x1200A0: a right granted is an allowed
-    // entry, a right refused a denied entry less the bits the granted ones share; a folder's
-    // entries are inherited by objects and sub-folders. The Alias forms act on the path itself,
-    // the others on its resolved path.
+    // Permissions and ownership (context: the path; PWin32FileSystemImpSecurity.cpp). Rights map
+    // onto the DACL with the access masks read 0x120089, write 0x1F0156 and execute 0x1200A0: a
+    // right granted is an allowed entry, a right refused a denied entry less the bits the granted
+    // ones share; a folder's entries are inherited by objects and sub-folders. The Alias forms
+    // act on the path itself, the others on its resolved path.
 
     static void SetAliasPermissions(const GPathName& path, int32_t userMask, bool read, bool write, bool execute);
     static void SetPermissions(const GPathName& path, int32_t userMask, bool read, bool write, bool execute);
@@ -242,8 +243,9 @@ protected:
     /// Sets the read-only attribute and the current user's write right together.
     static void SetWritable(const GPathName& path, bool writable);
 
-    // Volumes, UNC names, identity and applications (PWin32FileSystemVolumes.cpp). Failures
-    // give the neutral answer unless said otherwise.
+    // Volumes, UNC names and identity (PWin32FileSystemImpVolumes.cpp), applications and their
+    // versions (PWin32FileSystemImpVersions.cpp). Failures give the neutral answer unless said
+    // otherwise.
 
     /// Whether the resolved paths have the same mount point; one that cannot be found throws.
     static bool IsOnSameVolume(const GPathName& a, const GPathName& b);

@@ -1,9 +1,8 @@
-// PWin32FileSystemImp: volumes, UNC names of network drives, file identity and applications.
+// PWin32FileSystemImp: volumes, UNC names of network drives and file identity.
 #include "PWin32FileSystemImp.h"
 
 #include "PWin32Error.h"
 
-#include "CDLLVersion.h"
 #include "GException.h"
 #include "GExceptionLocation.h"
 #include "GMessageIDs.h"
@@ -134,32 +133,4 @@ bool PWin32FileSystemImp::IsSameFileOrFolder(const GPathName& a, const GPathName
            x.nFileIndexLow == y.nFileIndexLow && x.nFileSizeHigh == y.nFileSizeHigh &&
            x.nFileSizeLow == y.nFileSizeLow && x.ftLastWriteTime.dwHighDateTime == y.ftLastWriteTime.dwHighDateTime &&
            x.ftLastWriteTime.dwLowDateTime == y.ftLastWriteTime.dwLowDateTime;
-}
-
-bool PWin32FileSystemImp::IsApplication(const GPathName& path)
-{
-    const GExceptionLocation location(path);
-    const PWin32WideString wide(ResolveAlias(path));
-    DWORD type = 0;
-    if (!::GetBinaryTypeW(W(wide), &type)) return false;
-    switch (type) {
-    case SCS_32BIT_BINARY:
-    case SCS_DOS_BINARY:
-    case SCS_WOW_BINARY:
-    case SCS_PIF_BINARY:
-    case SCS_64BIT_BINARY: return true;
-    default: return false;
-    }
-}
-
-void PWin32FileSystemImp::GetApplicationVersion(const GPathName& path, int32_t& major, int32_t& minor)
-{
-    const GExceptionLocation location(path);
-    major = 0;
-    minor = 0;
-    const PWin32WideString wide(ResolveAlias(path));
-    CDLLVersion reader;
-    int32_t build = 0;
-    // The reader leaves what it parsed in major and minor even when it finds no version.
-    if (!reader.ReadVersion(wide.Get(), major, minor, build)) throw GSimpleException(GMessageID::cHResultError);
 }
