@@ -21,7 +21,10 @@ private:
 
 } // namespace
 
-GException::GException() : mMessageID(GMessageID::cGeneralException), mContext(GExceptionLocation::GetLngDescription()) {}
+GException::GException()
+    : mMessageID(GMessageID::cGeneralException), mContext(GExceptionLocation::GetLngDescription())
+{
+}
 
 GException::GException(int32_t messageID) : mMessageID(messageID)
 {

@@ -3,6 +3,7 @@
 
 #include "GDCTErrorManager.h"
 #include "GException.h"
+#include "GMessageIDs.h"
 
 #include <cstring>
 #include <memory>
@@ -12,7 +13,6 @@ namespace {
 /// The library's fast Huffman decoder runs only while a few KB of input are on offer (3 KB for
 /// 4:2:0 colour); smaller pieces would keep it on the slow path for the whole image.
 const int32_t cInputChunk = 65536;
-const int32_t cJPEGLibraryFailure = 2456;
 /// The most rows handed to the library in one call; it gives back at most one row group.
 const int32_t cRowsPerCall = 16;
 const __int64 cDropChunk = 1048576;
@@ -194,7 +194,7 @@ int32_t GDCTDecode::DecodeRows(unsigned char* to, int32_t rows)
 int32_t GDCTDecode::Read(GBuffer& buffer, int32_t count)
 {
     buffer.Clear();
-    if (mFailed) throw GSimpleException(cJPEGLibraryFailure);
+    if (mFailed) throw GSimpleException(GMessageID::cJPEGLibraryFailure);
     if (!mStarted) Initialize();
     if (count <= 0) return -1;
     const jpeg_decompress_struct& info = mLibrary->decompressor;

@@ -3,12 +3,11 @@
 
 #include "GDCTErrorManager.h"
 #include "GException.h"
+#include "GMessageIDs.h"
 
 namespace {
 
 const int32_t cChunk = 1024;
-const int32_t cUnexpectedEnd = 2453;
-const int32_t cJPEGLibraryFailure = 2456;
 const int32_t cHighestQuality = 95;
 
 int32_t ClampQuality(int32_t quality)
@@ -180,7 +179,8 @@ void GDCTEncode::ReadRow()
     mRow.Clear();
     GBuffer piece;
     while (mRow.GetLength() < rowBytes) {
-        if (mSource->Read(piece, rowBytes - mRow.GetLength()) <= 0) throw GSimpleException(cUnexpectedEnd);
+        if (mSource->Read(piece, rowBytes - mRow.GetLength()) <= 0)
+            throw GSimpleException(GMessageID::cUnexpectedEndOfData);
         if (mRow.IsEmpty())
             mRow.Swap(piece);
         else
@@ -191,7 +191,7 @@ void GDCTEncode::ReadRow()
 int32_t GDCTEncode::Read(GBuffer& buffer, int32_t count)
 {
     buffer.Clear();
-    if (mFailed) throw GSimpleException(cJPEGLibraryFailure);
+    if (mFailed) throw GSimpleException(GMessageID::cJPEGLibraryFailure);
     if (!mStarted) Initialize();
     buffer.Swap(mPending);
     jpeg_compress_struct& info = mLibrary->compressor;

@@ -2,10 +2,10 @@
 #include "GDCTErrorManager.h"
 
 #include "GException.h"
+#include "GMessageIDs.h"
 
 namespace {
 
-const int32_t cJPEGLibraryFailure = 2456;
 
 void DropMessage(j_common_ptr, int) {}
 
@@ -27,5 +27,5 @@ void GDCTErrorManager::Fail(j_common_ptr info)
 void GDCTErrorManager::Throw(std::exception_ptr kept)
 {
     if (kept) std::rethrow_exception(kept);
-    throw GSimpleException(cJPEGLibraryFailure);
+    throw GSimpleException(GMessageID::cJPEGLibraryFailure);
 }

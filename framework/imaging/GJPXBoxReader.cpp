@@ -2,10 +2,10 @@
 #include "GJPXBoxReader.h"
 
 #include "GException.h"
+#include "GMessageIDs.h"
 
 namespace {
 
-const int32_t cUnexpectedEnd = 2453;
 const int32_t cHeader = 8;
 const int32_t cExtendedHeader = 16;
 /// Content arrives in pieces of this size, so memory grows only with the bytes that came.
@@ -52,7 +52,7 @@ uint32_t GJPXBoxReader::ReadBoxContent()
         ReadContent(8);
         const uint64_t extended = BigEndian64(mBoxData.GetRawData());
         mBoxData.Clear();
-        if (extended < uint64_t(cExtendedHeader)) throw GSimpleException(cUnexpectedEnd);
+        if (extended < uint64_t(cExtendedHeader)) throw GSimpleException(GMessageID::cUnexpectedEndOfData);
         mBoxLength = extended - cExtendedHeader;
         ReadContent(mBoxLength);
     } else if (mHeaderLength == 0) {
@@ -60,7 +60,7 @@ uint32_t GJPXBoxReader::ReadBoxContent()
         ReadToEnd();
         mBoxLength = static_cast<uint64_t>(mBoxData.GetLength());
     } else {
-        if (mHeaderLength < uint32_t(cHeader)) throw GSimpleException(cUnexpectedEnd);
+        if (mHeaderLength < uint32_t(cHeader)) throw GSimpleException(GMessageID::cUnexpectedEndOfData);
         mBoxLength = mHeaderLength - cHeader;
         ReadContent(mBoxLength);
     }
@@ -85,7 +85,8 @@ void GJPXBoxReader::ReadContent(uint64_t count)
     GBuffer piece;
     while (mBoxData.GetLength() < wanted) {
         const int32_t left = wanted - mBoxData.GetLength();
-        if (mSource->Read(piece, left < cPiece ? left : cPiece) <= 0) throw GSimpleException(cUnexpectedEnd);
+        if (mSource->Read(piece, left < cPiece ? left : cPiece) <= 0)
+            throw GSimpleException(GMessageID::cUnexpectedEndOfData);
         mBoxData += piece;
     }
 }
@@ -105,26 +106,26 @@ uint32_t GJPXBoxReader::NextSubBox()
     if (mNextSubBox >= end) return 0;
     const unsigned char* data = mBoxData.GetRawData();
     int32_t at = mNextSubBox;
-    if (end - at < cHeader) throw GSimpleException(cUnexpectedEnd);
+    if (end - at < cHeader) throw GSimpleException(GMessageID::cUnexpectedEndOfData);
     const uint32_t length = BigEndian32(data + at);
     const uint32_t type = BigEndian32(data + at + 4);
     at += cHeader;
     const uint64_t left = static_cast<uint64_t>(end - at);
     uint64_t content;
     if (length == 1) {
-        if (left < 8) throw GSimpleException(cUnexpectedEnd);
+        if (left < 8) throw GSimpleException(GMessageID::cUnexpectedEndOfData);
         const uint64_t extended = BigEndian64(data + at);
         at += 8;
-        if (extended < uint64_t(cExtendedHeader)) throw GSimpleException(cUnexpectedEnd);
+        if (extended < uint64_t(cExtendedHeader)) throw GSimpleException(GMessageID::cUnexpectedEndOfData);
         content = extended - cExtendedHeader;
     } else if (length == 0) {
         mLastBox = true;
         content = static_cast<uint64_t>(end - at);
     } else {
-        if (length < uint32_t(cHeader)) throw GSimpleException(cUnexpectedEnd);
+        if (length < uint32_t(cHeader)) throw GSimpleException(GMessageID::cUnexpectedEndOfData);
         content = length - cHeader;
     }
-    if (content > static_cast<uint64_t>(end - at)) throw GSimpleException(cUnexpectedEnd);
+    if (content > static_cast<uint64_t>(end - at)) throw GSimpleException(GMessageID::cUnexpectedEndOfData);
     mBoxType = type;
     mBoxLength = content;
     mPosition = at;
@@ -140,7 +141,7 @@ uint32_t GJPXBoxReader::GetBoxLength() const
 
 void GJPXBoxReader::Require(int32_t count) const
 {
-    if (mLimit - mPosition < count) throw GSimpleException(cUnexpectedEnd);
+    if (mLimit - mPosition < count) throw GSimpleException(GMessageID::cUnexpectedEndOfData);
 }
 
 uint64_t GJPXBoxReader::GetValue(int32_t bytes)

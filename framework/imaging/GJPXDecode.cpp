@@ -8,11 +8,10 @@
 #include "GImageRowFilter.h"
 #include "GJPXLibrary.h"
 #include "GJPXParser.h"
+#include "GMessageIDs.h"
 
 namespace {
 
-const int32_t cInvalidDecodeData = 2452;
-const int32_t cCouldNotStream = 2460;
 /// Rows are written in pieces of about this many bytes.
 const int32_t cWritePiece = 65536;
 
@@ -39,7 +38,7 @@ GSmartPtr<GJPXImageInfo> GJPXDecode::GetImageInfo()
 {
     if (mDescribed) return mInfo;
     GJPXParser parser(*mSource, mStream);
-    if (!parser.IsValid()) throw GSimpleException(cInvalidDecodeData);
+    if (!parser.IsValid()) throw GSimpleException(GMessageID::cInvalidDataToDecode);
     mInfo = parser.GetImageInfo();
     mDescribed = true;
     return mInfo;
@@ -51,7 +50,7 @@ void GJPXDecode::DecodeInto(GOutStream& out) const
     const int32_t bits = info.mBitsPerComponent;
     // Varying depths, and depths past what the rows carry, are not supported.
     if (bits < 1 || bits > 16 || info.mComponents == 0 || info.mWidth == 0 || info.mHeight == 0)
-        throw GSimpleException(cInvalidDecodeData);
+        throw GSimpleException(GMessageID::cInvalidDataToDecode);
 
     // OpenJPEG accepts a tile-part count (TNsot) one too small by itself, so one attempt
     // decides: there is no second way to read the code stream.
@@ -59,20 +58,21 @@ void GJPXDecode::DecodeInto(GOutStream& out) const
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
     GJPXLibrary::Stream stream = GJPXLibrary::CreateReadStream(*mStream);
-    if (!codec || !stream || !opj_setup_decoder(codec.get(), &parameters)) throw GSimpleException(cInvalidDecodeData);
+    if (!codec || !stream || !opj_setup_decoder(codec.get(), &parameters))
+        throw GSimpleException(GMessageID::cInvalidDataToDecode);
     opj_image_t* header = nullptr;
     const bool read = opj_read_header(stream.get(), codec.get(), &header);
     GJPXLibrary::Image image(header);
-    if (!read || !image || image->numcomps < info.mComponents) throw GSimpleException(cInvalidDecodeData);
+    if (!read || !image || image->numcomps < info.mComponents) throw GSimpleException(GMessageID::cInvalidDataToDecode);
     // The header's size holds for every component: a subsampled or differently sized one would
     // be read past its end. Checked before decoding, so a forged size costs no memory.
     for (uint32_t c = 0; c < info.mComponents; ++c)
         if (image->comps[c].w != info.mWidth || image->comps[c].h != info.mHeight)
-            throw GSimpleException(cInvalidDecodeData);
+            throw GSimpleException(GMessageID::cInvalidDataToDecode);
     if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
-        throw GSimpleException(cInvalidDecodeData);
+        throw GSimpleException(GMessageID::cInvalidDataToDecode);
     for (uint32_t c = 0; c < info.mComponents; ++c)
-        if (!image->comps[c].data) throw GSimpleException(cInvalidDecodeData);
+        if (!image->comps[c].data) throw GSimpleException(GMessageID::cInvalidDataToDecode);
 
     const int32_t width = static_cast<int32_t>(info.mWidth);
     const int32_t components = info.mComponents;
@@ -95,7 +95,7 @@ void GJPXDecode::DecodeInto(GOutStream& out) const
         else
             piece += samples;
         if (piece.GetLength() >= cWritePiece || y + 1 == info.mHeight) {
-            if (out.Write(piece) != piece.GetLength()) throw GSimpleException(cCouldNotStream);
+            if (out.Write(piece) != piece.GetLength()) throw GSimpleException(GMessageID::cCouldNotOpenFileToStream);
             piece.Clear();
         }
     }
@@ -104,7 +104,7 @@ void GJPXDecode::DecodeInto(GOutStream& out) const
 void GJPXDecode::Init()
 {
     GetImageInfo();
-    if (!mStream.Get()) throw GSimpleException(cInvalidDecodeData);
+    if (!mStream.Get()) throw GSimpleException(GMessageID::cInvalidDataToDecode);
     GSmartPtr<GFile> file = GJPXLibrary::CreateTemporaryFile("jpxDecode_XXX");
     {
         GFileOutStream out(file.Get());

@@ -7,6 +7,7 @@
 #include "GFileOutStream.h"
 #include "GImageBitExpander.h"
 #include "GJPXLibrary.h"
+#include "GMessageIDs.h"
 
 #include <charconv>
 #include <cstring>
@@ -15,7 +16,6 @@
 
 namespace {
 
-const int32_t cInvalidEncodeData = 2462;
 const int32_t cDefaultPrecinct = 32768;
 const int32_t cMostLayers = 100;
 
@@ -242,11 +242,11 @@ void GJPXEncode::Init()
         WriteJP2Header(*mInfo, out);
         const __int64 headerLength = out.GetLength();
         GJPXLibrary::Image image(CreateImage());
-        if (!image) throw GSimpleException(cInvalidEncodeData);
+        if (!image) throw GSimpleException(GMessageID::cInvalidDataToEncode);
         opj_cparameters_t parameters;
         opj_set_default_encoder_parameters(&parameters);
         if (!ApplyOptions(mOptions.GetOptions(*mInfo), mInfo->mComponents, parameters, *image))
-            throw GSimpleException(cInvalidEncodeData);
+            throw GSimpleException(GMessageID::cInvalidDataToEncode);
         // The image area's origin moves the whole image on the reference grid.
         image->x1 = image->x0 + mInfo->mWidth;
         image->y1 = image->y0 + mInfo->mHeight;
@@ -259,7 +259,7 @@ void GJPXEncode::Init()
         if (!codec || !stream || !opj_setup_encoder(codec.get(), &parameters, image.get()) ||
             !opj_start_compress(codec.get(), image.get(), stream.get()) || !opj_encode(codec.get(), stream.get()) ||
             !opj_end_compress(codec.get(), stream.get()))
-            throw GSimpleException(cInvalidEncodeData);
+            throw GSimpleException(GMessageID::cInvalidDataToEncode);
     }
     mStream = new GFileInStream(file);
     mStarted = true;

@@ -65,7 +65,8 @@ GShMemID operator+(const GShMemID& a, const GShMemID& b)
 void GShMemID::CheckAndInitialize(const char* text, int32_t length)
 {
     for (int32_t i = 0; i < length; ++i)
-        if (!IsIdentifierCharacter(static_cast<unsigned char>(text[i]))) throw GSimpleException(GMessageID::cInvalidSharedMemoryID);
+        if (!IsIdentifierCharacter(static_cast<unsigned char>(text[i])))
+            throw GSimpleException(GMessageID::cInvalidSharedMemoryID);
     mText = GBuffer(reinterpret_cast<const unsigned char*>(text), length);
 }
 

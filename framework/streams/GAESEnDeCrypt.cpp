@@ -111,7 +111,8 @@ void GAESEnDeCrypt::ResetChaining()
         mPending = mInitVector;
     } else {
         FillInput(cBlock);
-        if (mInput.GetLength() > 0 && mInput.GetLength() < cBlock) throw GSimpleException(GMessageID::cInvalidDataToDecode);
+        if (mInput.GetLength() > 0 && mInput.GetLength() < cBlock)
+            throw GSimpleException(GMessageID::cInvalidDataToDecode);
         mInput.GetSubBuffer(mInitVector, 0, mInput.GetLength());
         mInput.Clear();
     }

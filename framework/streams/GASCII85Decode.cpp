@@ -111,7 +111,7 @@ int32_t GASCII85Decode::Read(GBuffer& buffer, int32_t count)
                 const uint64_t value =
                     (((static_cast<uint64_t>(g[0] - 33) * 85 + (g[1] - 33)) * 85 + (g[2] - 33)) * 85 + (g[3] - 33)) * 85 +
                     (g[4] - 33);
-                if (value > 0xFFFFFFFFu) throw GSimpleException(cInvalidData);
+                if (value > 0xFFFFFFFFu) throw GSimpleException(GMessageID::cInvalidDataToDecode);
                 out[length] = static_cast<unsigned char>(value >> 24);
                 out[length + 1] = static_cast<unsigned char>(value >> 16);
                 out[length + 2] = static_cast<unsigned char>(value >> 8);

@@ -23,7 +23,8 @@ public:
     static bool GetSystemRandom(void* buffer, uint32_t size);
     /// CompareStringW in the user's locale over two runs of UTF-16 units (either may be null
     /// when its count is 0): -1, 0 or 1, or -2 when the system cannot compare.
-    static int32_t CompareUnits(const uint16_t* a, int32_t aCount, const uint16_t* b, int32_t bCount, bool caseSensitive);
+    static int32_t CompareUnits(const uint16_t* a, int32_t aCount, const uint16_t* b, int32_t bCount,
+                                bool caseSensitive);
 };
 
 #endif // FRAMEWORK_PLATFORM_WIN32_PWIN32CORESUPPORT_H

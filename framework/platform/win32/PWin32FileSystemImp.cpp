@@ -389,7 +389,8 @@ bool PWin32FileSystemImp::IsAliasWithAttributes(const GPathName& path, uint32_t 
     if (path.GetExtension() != GString("lnk")) return false;
     const PWin32WideString wide(path);
     SHFILEINFOW info = {};
-    if (::SHGetFileInfoW(W(wide), 0, &info, sizeof info, SHGFI_ATTRIBUTES) == 0) throw GSimpleException(GMessageID::cShellError);
+    if (::SHGetFileInfoW(W(wide), 0, &info, sizeof info, SHGFI_ATTRIBUTES) == 0)
+        throw GSimpleException(GMessageID::cShellError);
     return (info.dwAttributes & SFGAO_LINK) != 0;
 }
 

@@ -344,8 +344,8 @@ void PWin32FileSystemImp::GetAliasPermissions(const GPathName& path, int32_t use
     ::BuildTrusteeWithSidW(&trustee, userType == cUserOwner ? owner : world->Get());
     ACCESS_MASK rights = 0;
     const DWORD result = ::GetEffectiveRightsFromAclW(dacl, &trustee, &rights);
-    if (PWin32ErrorKind(result) == GErrorKind::Denied || result == ERROR_NONE_MAPPED || result == ERROR_NO_SUCH_DOMAIN ||
-        result == RPC_S_SERVER_UNAVAILABLE) {
+    if (PWin32ErrorKind(result) == GErrorKind::Denied || result == ERROR_NONE_MAPPED ||
+        result == ERROR_NO_SUCH_DOMAIN || result == RPC_S_SERVER_UNAVAILABLE) {
         // The system cannot compute rights for this trustee: the current user's own access.
         CheckCurrentUserAccess(descriptor.mPointer, read, write, execute);
         return;

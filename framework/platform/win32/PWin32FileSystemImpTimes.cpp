@@ -17,7 +17,10 @@ constexpr WORD cWrittenMilliseconds = 777;
 
 } // namespace
 
-void PWin32FileSystemImp::GetCreationDateTime(const GPathName& path, GDateTime& time) { ReadFileTime(path, true, time); }
+void PWin32FileSystemImp::GetCreationDateTime(const GPathName& path, GDateTime& time)
+{
+    ReadFileTime(path, true, time);
+}
 
 void PWin32FileSystemImp::GetModificationDateTime(const GPathName& path, GDateTime& time)
 {
