@@ -1,0 +1,1059 @@
+// basicqt/FileHandler.cpp
+#include "FileHandler.h"
+
+#include "ILogInterface.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTime>
+#include <QUrl>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+namespace Harbrix {
+
+namespace {
+
+const QString cHidden = QStringLiteral(".~#~");
+const QString cCompanion = QStringLiteral("._");
+const QString cDeletion = QStringLiteral(".~#~_del_");
+
+std::atomic<int> sWaitScale{1000};
+
+const QDir::Filters cVisible = QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot;
+const QDir::Filters cEveryEntry = QDir::Dirs | QDir::Files | QDir::Drives | QDir::NoDotAndDotDot;
+const QDir::Filters cEveryHidden =
+    QDir::Dirs | QDir::Files | QDir::Drives | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+const QDir::Filters cRawEntries = QDir::Dirs | QDir::Files | QDir::Drives | QDir::Hidden | QDir::System;
+const QDir::Filters cAllFiles = QDir::Files | QDir::Hidden | QDir::System;
+const QDir::Filters cAllFolders = QDir::AllDirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+const QDir::Filters cAllEntries = QDir::Files | QDir::AllDirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+
+bool Exists(const QFileInfo& info)
+{
+    return info.exists() || info.isSymLink();
+}
+
+bool IsRealFolder(const QFileInfo& info)
+{
+    return info.isDir() && !info.isSymLink();
+}
+
+bool HasCompanion(const QFileInfo& info)
+{
+    return !info.fileName().startsWith(cCompanion);
+}
+
+QString CompanionPath(const QFileInfo& info)
+{
+    return QDir(info.absolutePath()).filePath(cCompanion + info.fileName());
+}
+
+QByteArray Native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// The entry itself, links not followed.
+bool StatEntry(const QString& path, struct stat& status)
+{
+    return ::lstat(Native(path).constData(), &status) == 0;
+}
+
+// A folder is expanded once per walk: a link that leads back into the tree ends there.
+class VisitedFolders
+{
+public:
+    bool FirstVisit(const QFileInfo& folder)
+    {
+        const QString canonical = folder.canonicalFilePath();
+        if (canonical.isEmpty()) return false;
+        if (mSeen.contains(canonical)) return false;
+        mSeen.insert(canonical);
+        return true;
+    }
+
+private:
+    QSet<QString> mSeen;
+};
+
+// Breadth-first over the visible entries below `folder`; `visit` returns true to stop, and the
+// walk expands every folder it has not seen before.
+template <class Visit>
+void WalkBreadthFirst(const QString& folder, QDir::Filters filters, Visit visit)
+{
+    VisitedFolders visited;
+    visited.FirstVisit(QFileInfo(folder));
+    QFileInfoList queue = QDir(folder).entryInfoList(filters, QDir::NoSort);
+    for (int i = 0; i < queue.size(); ++i) {
+        const QFileInfo entry = queue.at(i);
+        if (visit(entry)) return;
+        if (entry.isDir() && visited.FirstVisit(entry))
+            queue.append(QDir(entry.absoluteFilePath()).entryInfoList(filters, QDir::NoSort));
+    }
+}
+
+QString FiveHexDigits()
+{
+    return QStringLiteral("_%1").arg(QRandomGenerator::global()->bounded(32768), 5, 16, QLatin1Char('0'));
+}
+
+// The nearest existing folder at or above an absolute path.
+QString ExistingAncestor(QString path)
+{
+    while (!path.isEmpty() && !QFileInfo(path).exists()) {
+        const QString up = QFileInfo(path).absolutePath();
+        if (up == path) return QString();
+        path = up;
+    }
+    return path;
+}
+
+// True when `inner` is `outer` itself or lies below it, after links are resolved.
+bool IsInside(const QString& inner, const QString& outer)
+{
+    const QString outerPath = QFileInfo(outer).canonicalFilePath();
+    if (outerPath.isEmpty()) return false;
+    QString rest;
+    QString existing = QFileInfo(inner).absoluteFilePath();
+    while (!QFileInfo(existing).exists()) {
+        const QFileInfo info(existing);
+        rest = info.fileName() + (rest.isEmpty() ? QString() : QStringLiteral("/") + rest);
+        if (info.absolutePath() == existing) return false;
+        existing = info.absolutePath();
+    }
+    QString innerPath = QFileInfo(existing).canonicalFilePath();
+    if (!rest.isEmpty()) innerPath += QStringLiteral("/") + rest;
+    return innerPath == outerPath || innerPath.startsWith(outerPath + QStringLiteral("/")) ||
+           outerPath == QStringLiteral("/");
+}
+
+// True when `second` names the very entry `first` is, under a spelling that may differ in case:
+// the same file in the same folder, not another link to it.
+bool IsSameEntry(const QString& first, const QString& second)
+{
+    struct stat a, b;
+    if (!StatEntry(first, a) || !StatEntry(second, b)) return false;
+    if (a.st_dev != b.st_dev || a.st_ino != b.st_ino) return false;
+    const QFileInfo firstInfo(first), secondInfo(second);
+    return QFileInfo(firstInfo.absolutePath()).canonicalFilePath() ==
+               QFileInfo(secondInfo.absolutePath()).canonicalFilePath() &&
+           firstInfo.fileName().compare(secondInfo.fileName(), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+std::unique_ptr<FileHandler> FileHandler::sInstance;
+
+FileHandler* FileHandler::GetInstance()
+{
+    if (!sInstance) sInstance.reset(new FileHandler());
+    return sInstance.get();
+}
+
+FileHandler::FileHandler() = default;
+
+FileHandler::~FileHandler() = default;
+
+void FileHandler::SetWaitScale(int millisecondsPerSecond)
+{
+    sWaitScale = millisecondsPerSecond;
+}
+
+void FileHandler::Wait(int milliseconds)
+{
+    QMutex mutex;
+    QWaitCondition condition;
+    const QMutexLocker locker(&mutex);
+    condition.wait(&mutex, static_cast<unsigned long>(milliseconds) * sWaitScale / 1000);
+}
+
+void FileHandler::setLogInterface(void* logContext)
+{
+    mLogContext = logContext;
+}
+
+void FileHandler::syncLog(void*& logContext)
+{
+    if (!logContext) logContext = mLogContext;
+}
+
+void FileHandler::LogAssert(const QString& text, const QString& context)
+{
+    log_assert(text, context);
+}
+
+void FileHandler::LogDebug(const QString& text, const QString& context)
+{
+    log_debug(text, context);
+}
+
+bool FileHandler::UpdateFileDestination(QString&, const QFileInfo&, const QDir&, const QString&, void*)
+{
+    return true;
+}
+
+bool FileHandler::UpdateFolderDestination(QString&, const QDir&, const QString&, const QString&, void*)
+{
+    return true;
+}
+
+void FileHandler::LockFolder(const QString&) {}
+
+void FileHandler::UnlockFolder(const QString&) {}
+
+QString FileHandler::ConvertPath(const QString& path)
+{
+    return path;
+}
+
+void FileHandler::PrepareAccess(const QString& path, bool write, const QString& message,
+                                const QString& context)
+{
+    const QFile::Permissions needed = write ? (QFile::ReadUser | QFile::WriteUser) : QFile::ReadUser;
+    const QFile::Permissions current = QFile::permissions(path);
+    if ((current & needed) == needed) return;
+    QFile file(path);
+    if (!file.setPermissions(current | needed))
+        LogAssert(message + path + QStringLiteral(". ") + file.errorString(), context);
+}
+
+// ---- Path and text utilities
+
+bool FileHandler::isUncPath(const QString& path)
+{
+    return (path.startsWith(QStringLiteral("//")) || path.startsWith(QStringLiteral("\\\\"))) &&
+           path.size() > 2 && path.at(2) != QLatin1Char('.');
+}
+
+QString FileHandler::longFileName(const QString& path)
+{
+    QString native = path;
+    native.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    if (native.startsWith(QStringLiteral("\\\\.\\"))) return native;
+    // Windows' own notion of an absolute path, as the form is for its calls.
+    const bool absolute = (native.size() >= 3 && native.at(1) == QLatin1Char(':') &&
+                           native.at(2) == QLatin1Char('\\')) ||
+                          native.startsWith(QStringLiteral("\\\\")) || native.startsWith(QLatin1Char('\\'));
+    if (!absolute) return native;
+    if (isUncPath(native)) return QStringLiteral("\\\\?\\UNC\\") + native.mid(2);
+    return QStringLiteral("\\\\?\\") + native;
+}
+
+QString FileHandler::splitOffSlashesFromPath(const QString& path, bool leading, bool trailing, bool toSlashes)
+{
+    QString result = path;
+    if (toSlashes) result.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (leading) {
+        while (result.startsWith(QLatin1Char('/'))) result.remove(0, 1);
+        if (!toSlashes)
+            while (result.startsWith(QLatin1Char('\\'))) result.remove(0, 1);
+    }
+    if (trailing) {
+        while (result.endsWith(QLatin1Char('/'))) result.chop(1);
+        if (!toSlashes)
+            while (result.endsWith(QLatin1Char('\\'))) result.chop(1);
+    }
+    return result;
+}
+
+bool FileHandler::checkSameVolume(const QString& firstPath, const QString& secondPath)
+{
+    QRegExp first(QStringLiteral("^(\\w\\:).*"));
+    QRegExp second(QStringLiteral("^(\\w\\:).*"));
+    const bool firstDrive = first.exactMatch(firstPath);
+    const bool secondDrive = second.exactMatch(secondPath);
+    if (firstDrive || secondDrive)
+        return firstDrive && secondDrive && first.cap(1).toLower() == second.cap(1).toLower();
+    // Paths without drive letters: the device of the nearest existing folder decides. UNC and
+    // relative paths are never on the same volume.
+    auto rooted = [](const QString& path) {
+        return path.startsWith(QLatin1Char('/')) && !path.startsWith(QStringLiteral("//"));
+    };
+    if (!rooted(firstPath) || !rooted(secondPath)) return false;
+    struct stat a, b;
+    const QString firstFolder = ExistingAncestor(firstPath), secondFolder = ExistingAncestor(secondPath);
+    if (firstFolder.isEmpty() || secondFolder.isEmpty()) return false;
+    if (::stat(Native(firstFolder).constData(), &a) != 0 || ::stat(Native(secondFolder).constData(), &b) != 0)
+        return false;
+    return a.st_dev == b.st_dev;
+}
+
+bool FileHandler::hasDiskInDrive(const QString&)
+{
+    // No drive of this system reports removable media that may be absent.
+    return true;
+}
+
+QString FileHandler::formatSize(int64_t byteCount)
+{
+    double v = static_cast<double>(byteCount);
+    if (v < 1999.5) return QStringLiteral("%1 bytes").arg(v, 0, 'g', 6);
+    static const char* const units[] = {"KB", "MB", "GB", "TB"};
+    for (const char* unit : units) {
+        v /= 1024;
+        if (v < 1999.5)
+            return QStringLiteral("%1 %2").arg(v, 0, 'g', v < 999.5 ? 3 : 4).arg(QLatin1String(unit));
+    }
+    return QStringLiteral("%1 TB").arg(v, 0, 'f', 0);
+}
+
+// ---- Copy and rename
+
+bool FileHandler::copy(const QString& source, const QString& destination, void* logContext)
+{
+    QString resultPath;
+    return copy(source, destination, resultPath, QString(), logContext);
+}
+
+bool FileHandler::copy(const QString& source, const QString& destination, QString& resultPath,
+                       const QString& hookText, void* logContext)
+{
+    syncLog(logContext);
+    const QFileInfo info(source);
+    if (!Exists(info)) {
+        LogAssert(QStringLiteral("File does not exists: ") + source, QStringLiteral("FileHandler::copy"));
+        return false;
+    }
+    if (!info.isSymLink())
+        PrepareAccess(source, false, QStringLiteral("Failed to set permissions for the file: "),
+                      QStringLiteral("FileHandler::copy"));
+    if (!IsRealFolder(info)) return copyFile(source, destination, resultPath, hookText, logContext);
+    return copyFolder(source, destination, resultPath, hookText, logContext);
+}
+
+bool FileHandler::copyFile(const QString& source, const QString& destination, QString& resultPath,
+                           const QString& hookText, void* logContext)
+{
+    syncLog(logContext);
+    const QString context = QStringLiteral("FileHandler::copyFile");
+    const QFileInfo sourceInfo(source);
+    const QFileInfo destinationInfo(destination);
+    const QDir folder(destinationInfo.absolutePath());
+    QString name = destinationInfo.fileName();
+    if (!UpdateFileDestination(name, destinationInfo, folder, hookText, logContext)) return false;
+    const QString finalPath = folder.absoluteFilePath(name);
+    const QString finalName = QFileInfo(finalPath).fileName();
+    const QDir finalFolder(QFileInfo(finalPath).absolutePath());
+    resultPath = finalPath;
+
+    const QString temporary = finalFolder.absoluteFilePath(cHidden + finalName);
+    if (Exists(QFileInfo(temporary))) {
+        LogDebug(QStringLiteral("Temporary 'hidden' file already exists: ") + temporary, context);
+        remove(temporary, true);
+    }
+    QFile file(source);
+    if (!file.copy(temporary)) {
+        LogAssert(QStringLiteral("Can't copy file: ") + temporary + file.errorString(), context);
+        return false;
+    }
+    // An existing file is replaced in one step, so that it stays whole until the copy takes its
+    // name; anything else of that name has to go first.
+    const QFileInfo existing(finalPath);
+    if (Exists(existing) && IsRealFolder(existing) && !remove(finalPath, true) &&
+        !finalName.startsWith(cCompanion)) {
+        LogAssert(QStringLiteral("Can't copy file, a file with the same name existed: ") + finalPath, context);
+        return false;
+    }
+    LockFolder(finalFolder.absolutePath());
+    const bool renamed = ::rename(Native(temporary).constData(), Native(finalPath).constData()) == 0;
+    UnlockFolder(finalFolder.absolutePath());
+    if (!renamed) {
+        LogAssert(QStringLiteral("Can't create destination file: ") + finalPath, context);
+        return false;
+    }
+    if (HasCompanion(sourceInfo) && Exists(QFileInfo(CompanionPath(sourceInfo)))) {
+        QString discarded;
+        copy(CompanionPath(sourceInfo), CompanionPath(QFileInfo(resultPath)), discarded, hookText, logContext);
+    }
+    return true;
+}
+
+bool FileHandler::copyFromReadonlyAddPrefix(const QString& source, const QString& destination, void* logContext)
+{
+    syncLog(logContext);
+    const QString context = QStringLiteral("FileHandler::copyFromReadonlyAddPrefix");
+    if (!Exists(QFileInfo(source))) {
+        LogAssert(QStringLiteral("File or folder does not exists: ") + source, context);
+        return false;
+    }
+    PrepareAccess(source, true, QStringLiteral("Failed to set permissions for the file or folder: "), context);
+    return copy(source, destination, logContext);
+}
+
+bool FileHandler::rename(const QString& source, const QString& destination, bool flag, void* logContext)
+{
+    QString resultPath;
+    return rename(source, destination, resultPath, QString(), flag, logContext);
+}
+
+bool FileHandler::rename(const QString& source, const QString& destination, QString& resultPath,
+                         const QString& hookText, bool, void* logContext)
+{
+    syncLog(logContext);
+    const QString context = QStringLiteral("FileHandler::rename");
+    const QFileInfo info(source);
+    if (!Exists(info)) {
+        LogAssert(QStringLiteral("File does not exists: ") + source, context);
+        return false;
+    }
+    PrepareAccess(source, true, QStringLiteral("Failed to set permissions for the file: "), context);
+    bool result = IsRealFolder(info) ? renameFolder(source, destination, resultPath, hookText, logContext)
+                                     : renameFile(source, destination, resultPath, hookText, logContext);
+    // A rename onto the source's own entry leaves it where it is, rightly.
+    if (result && Exists(QFileInfo(source)) && !IsSameEntry(source, resultPath)) {
+        LogAssert(QStringLiteral("File still exists after successful renaming: ") + source, context);
+        result = remove(source, true);
+    }
+    return result;
+}
+
+bool FileHandler::RenameInPlace(const QString& source, const QString& target)
+{
+    if (QFileInfo(source).absoluteFilePath() == QFileInfo(target).absoluteFilePath()) return true;
+    const QFileInfo info(source);
+    const QString hidden = QDir(info.absolutePath()).absoluteFilePath(cHidden + info.fileName());
+    if (Exists(QFileInfo(hidden)) || !renameFE(source, hidden)) return false;
+    if (renameFE(hidden, target)) return true;
+    renameFE(hidden, source);
+    return false;
+}
+
+bool FileHandler::renameFile(const QString& source, const QString& destination, QString& resultPath,
+                             const QString& hookText, void* logContext)
+{
+    syncLog(logContext);
+    const QString context = QStringLiteral("FileHandler::renameFile");
+    const QFileInfo sourceInfo(source);
+    const QFileInfo destinationInfo(destination);
+    if (!checkSameVolume(sourceInfo.absolutePath(), destinationInfo.absolutePath())) {
+        if (copy(source, destination, resultPath, hookText, logContext)) {
+            if (remove(source, true)) return true;
+            LogAssert(QStringLiteral("Failed to remove file: ") + source, context);
+        } else {
+            LogAssert(QStringLiteral("Failed to copy file: ") + source, context);
+        }
+        if (!resultPath.isEmpty()) remove(resultPath, true);
+        return false;
+    }
+    const QDir folder(destinationInfo.absolutePath());
+    QString name = destination;
+    if (!UpdateFileDestination(name, destinationInfo, folder, hookText, logContext)) return false;
+    const QFileInfo target(folder.filePath(name));
+    resultPath = target.absoluteFilePath();
+    const bool sameEntry = IsSameEntry(source, resultPath);
+    if (!sameEntry && Exists(target) && !remove(target.absoluteFilePath(), true) &&
+        !target.fileName().startsWith(cCompanion)) {
+        LogAssert(QStringLiteral("Can't rename file, a file with the same name existed: ") +
+                      target.absoluteFilePath(), context);
+        return false;
+    }
+    bool renamed = false;
+    for (int i = 0; i < 20 && !renamed; ++i) {
+        LockFolder(source);
+        renamed = sameEntry ? RenameInPlace(source, resultPath) : renameFE(source, resultPath);
+        UnlockFolder(source);
+        if (!renamed) {
+            LogAssert(QStringLiteral("Failed to rename file. Will try again after an interval. ( Attempt number ") +
+                          QString::number(i) + QStringLiteral(") : ") + source + QStringLiteral("."),
+                      context);
+            Wait(1000);
+        }
+    }
+    if (!renamed) {
+        LogAssert(QStringLiteral("Can't create destination file: ") + name, context);
+        return false;
+    }
+    if (HasCompanion(sourceInfo) && Exists(QFileInfo(CompanionPath(sourceInfo))))
+        rename(QFileInfo(CompanionPath(sourceInfo)).absoluteFilePath(), CompanionPath(QFileInfo(resultPath)),
+               true, logContext);
+    return true;
+}
+
+bool FileHandler::renameFE(const QString& source, const QString& destination)
+{
+    if (Exists(QFileInfo(destination))) return false;
+    return ::rename(Native(source).constData(), Native(destination).constData()) == 0;
+}
+
+bool FileHandler::renameAddPrefix(const QString& path, const QString& newName, void* logContext)
+{
+    syncLog(logContext);
+    const QString context = QStringLiteral("FileHandler::renameAddPrefix");
+    const QFileInfo info(path);
+    if (!Exists(info)) {
+        LogAssert(QStringLiteral("File or folder does not exists: ") + path, context);
+        return false;
+    }
+    // The new name stays inside the entry's own folder: a separator, "." or ".." would reach
+    // another folder, and the removal of an existing entry of that name would take it away.
+    if (newName.isEmpty() || newName.contains(QLatin1Char('/')) || newName.contains(QLatin1Char('\\')) ||
+        newName == QStringLiteral(".") || newName == QStringLiteral("..")) {
+        LogAssert(QStringLiteral("Not a bare file or folder name: ") + newName, context);
+        return false;
+    }
+    PrepareAccess(path, true, QStringLiteral("Failed to set permissions for the file or folder: "), context);
+    if (!IsRealFolder(info)) {
+        if (!rename(path, QDir(info.absolutePath()).absoluteFilePath(newName), true, nullptr)) return false;
+    } else {
+        QDir folder(path);
+        if (!folder.exists()) return false;
+        QDir parent = folder;
+        if (!parent.cdUp()) {
+            LogAssert(QStringLiteral("Can't make cdUp: ") + parent.absolutePath(), context);
+            return false;
+        }
+        const QString target = parent.absoluteFilePath(newName);
+        if (IsSameEntry(path, target)) {
+            if (!RenameInPlace(info.absoluteFilePath(), target)) {
+                LogAssert(QStringLiteral("Can't create destination dir: ") + newName, context);
+                return false;
+            }
+            return true;
+        }
+        if (Exists(QFileInfo(target))) {
+            LogDebug(QStringLiteral("Destination directory already exists: ") + target, context);
+            remove(target, true);
+        }
+        if (!parent.rename(folder.dirName(), newName)) {
+            LogAssert(QStringLiteral("Can't create destination dir: ") + newName, context);
+            return false;
+        }
+    }
+    const QString newPath = QDir(info.absolutePath()).absoluteFilePath(newName);
+    if (Exists(QFileInfo(path)) && !IsSameEntry(path, newPath)) {
+        LogAssert(QStringLiteral("File still exists after successful renaming: ") + path, context);
+        remove(path, true);
+    }
+    return true;
+}
+
+QString FileHandler::getVersionName(const QString& path, const QString& separator, int width)
+{
+    const QFileInfo info(path);
+    const QDir folder = info.absoluteDir();
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix();
+    for (int n = 2;; ++n) {
+        QString candidate = base + separator + QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0'));
+        if (!suffix.isEmpty()) candidate += QStringLiteral(".") + suffix;
+        if (!folder.exists(candidate)) return candidate;
+    }
+}
+
+void FileHandler::CopyDateTimeInfo(const QFileInfo& source, const QFileInfo& target)
+{
+    if (!source.exists() || !target.exists()) return;
+    // This system's files keep no creation time that can be set; the modification time is
+    // copied, and the access time with it.
+    QFile file(target.absoluteFilePath());
+    const QIODevice::OpenMode mode = target.isDir() ? QIODevice::ReadOnly : QIODevice::ReadWrite;
+    bool done = false;
+    if (target.isDir()) {
+        struct timespec times[2];
+        const QDateTime modified = source.lastModified();
+        times[0].tv_sec = times[1].tv_sec = modified.toSecsSinceEpoch();
+        times[0].tv_nsec = times[1].tv_nsec = (modified.toMSecsSinceEpoch() % 1000) * 1000000;
+        done = ::utimensat(AT_FDCWD, Native(target.absoluteFilePath()).constData(), times, 0) == 0;
+    } else if (file.open(mode)) {
+        done = file.setFileTime(source.lastModified(), QFileDevice::FileModificationTime);
+    }
+    if (!done)
+        LogAssert(QStringLiteral("Cannot copy the datetime info for folder '") +
+                      QDir::toNativeSeparators(target.absoluteFilePath()) + QStringLiteral("': ") +
+                      QString::fromLocal8Bit(std::strerror(errno)),
+                  QStringLiteral("FileHandler::CopyDateTimeInfo"));
+}
+
+QByteArray FileHandler::readFile(const QString& path, bool* ok)
+{
+    *ok = true;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) return file.readAll();
+    *ok = false;
+    LogAssert(file.errorString(), QStringLiteral("FileHandler::readFile"));
+    return QByteArray();
+}
+
+bool FileHandler::setRWPermissions(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!Exists(info)) return false;
+    bool success = true;
+    if (IsRealFolder(info)) {
+        for (const QFileInfo& entry : QDir(path).entryInfoList(cEveryEntry, QDir::NoSort))
+            success = setRWPermissions(entry.absoluteFilePath()) && success;
+    }
+    if (!QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadUser | QFile::WriteUser)) return false;
+    return success;
+}
+
+bool FileHandler::removeDotUnderscore(const QString& path)
+{
+    const QFileInfo info(path);
+    if (HasCompanion(info) && Exists(QFileInfo(CompanionPath(info)))) return remove(CompanionPath(info), true);
+    return false;
+}
+
+int64_t FileHandler::getDotUnderscoreByteCount(const QString& path)
+{
+    const QFileInfo info(path);
+    const QFileInfo companion(CompanionPath(info));
+    if (HasCompanion(info) && companion.exists()) return companion.size();
+    return 0;
+}
+
+QString FileHandler::getExtensionFromLink(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink()) return QFileInfo(info.symLinkTarget()).suffix();
+    return info.suffix();
+}
+
+// ---- Removal, temporary names, recycle bin
+
+bool FileHandler::remove(const QString& path, bool)
+{
+    const QString context = QStringLiteral("FileHandler::remove");
+    const QFileInfo info(path);
+    if (!Exists(info)) {
+        LogDebug(QStringLiteral("File does not exists: ") + path, context);
+        return true;
+    }
+    if (!info.isSymLink())
+        PrepareAccess(path, true, QStringLiteral("Failed to set permissions for the file: "), context);
+    return IsRealFolder(info) ? removeFolder(path) : removeFile(path);
+}
+
+bool FileHandler::removeFile(const QString& path)
+{
+    const QString context = QStringLiteral("FileHandler::removeFile");
+    bool removed = false;
+    for (int i = 0; i < 20; ++i) {
+        QFile file(path);
+        if (file.remove() || !Exists(QFileInfo(path))) {
+            removed = true;
+            break;
+        }
+        Wait(500);
+        LogAssert(QStringLiteral("Failed to delete file. Will try again after an interval. ( Attempt number ") +
+                      QString::number(i) + QStringLiteral(") : ") + path + QStringLiteral(". ") +
+                      file.errorString(),
+                  context);
+    }
+    if (!removed) LogAssert(QStringLiteral("Failed to remove file: ") + path, context);
+    const QFileInfo info(path);
+    if (HasCompanion(info) && Exists(QFileInfo(CompanionPath(info)))) remove(CompanionPath(info), true);
+    return removed;
+}
+
+bool FileHandler::moveToRecycleBin(const QString& path)
+{
+    // The desktop's trash folder: the entry moves into its files folder beside a record of
+    // where it came from, so that a file manager can put it back.
+    const QFileInfo info(path);
+    if (!Exists(info)) return false;
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                          QStringLiteral("/Trash");
+    QDir().mkpath(trash + QStringLiteral("/files"));
+    QDir().mkpath(trash + QStringLiteral("/info"));
+    if (!checkSameVolume(info.absolutePath(), trash)) return false;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString name = attempt == 0 ? info.fileName() : info.fileName() + FiveHexDigits();
+        QFile record(trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
+        if (!record.open(QIODevice::WriteOnly | QIODevice::NewOnly)) continue;
+        record.write("[Trash Info]\nPath=" + QUrl::toPercentEncoding(info.absoluteFilePath(), "/") +
+                     "\nDeletionDate=" +
+                     QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + "\n");
+        record.close();
+        if (renameFE(info.absoluteFilePath(), trash + QStringLiteral("/files/") + name)) return true;
+        record.remove();
+        return false;
+    }
+    return false;
+}
+
+QString FileHandler::getTempFilePath(const QString& baseName, const QString& folder)
+{
+    const QMutexLocker locker(&mNameLock);
+    const QDir directory(folder.isEmpty() ? QDir::tempPath() : folder);
+    for (int attempt = 0; attempt < 32768; ++attempt) {
+        const QString candidate = directory.filePath(baseName + FiveHexDigits());
+        QFile file(candidate);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return candidate;
+        if (!Exists(QFileInfo(candidate))) break;
+    }
+    return QString();
+}
+
+QString FileHandler::createTempFolderForFile(const QString& filePath, const QString& folder)
+{
+    const QDir directory(folder.isEmpty() ? QDir::tempPath() : folder);
+    const QString name = QFileInfo(filePath).fileName();
+    const QMutexLocker locker(&mFolderLock);
+    for (int attempt = 0; attempt < 32768; ++attempt) {
+        const QString candidate = name + FiveHexDigits();
+        if (Exists(QFileInfo(directory.filePath(candidate)))) continue;
+        if (!directory.mkdir(candidate)) return QString();
+        return directory.absoluteFilePath(candidate);
+    }
+    return QString();
+}
+
+uint64_t FileHandler::getFreeSpace(const QString& path)
+{
+    struct statvfs status;
+    if (::statvfs(Native(path).constData(), &status) != 0) return ~uint64_t(0);
+    return static_cast<uint64_t>(status.f_bavail) * status.f_frsize;
+}
+
+bool FileHandler::checkAccess(const QString& path)
+{
+    QFileInfoList queue{QFileInfo(path)};
+    VisitedFolders visited;
+    for (int i = 0; i < queue.size(); ++i) {
+        const QFileInfo item = queue.at(i);
+        if (item.isFile()) {
+            QFile file(item.absoluteFilePath());
+            if (!file.open(QIODevice::ReadOnly)) return false;
+        } else if (IsRealFolder(item) && visited.FirstVisit(item)) {
+            queue.append(QDir(item.absoluteFilePath()).entryInfoList(cVisible, QDir::NoSort));
+        }
+    }
+    return true;
+}
+
+// ---- Folders
+
+bool FileHandler::copyFolder(const QString& source, const QString& destination, QString& resultPath,
+                             const QString& hookText, void* logContext)
+{
+    syncLog(logContext);
+    const QString context = QStringLiteral("FileHandler::copyFolder");
+    const QFileInfo sourceInfo(source);
+    const QDir sourceFolder(source);
+    const QDir destinationFolder(destination);
+    if (!sourceFolder.exists()) return false;
+    QString name = destinationFolder.dirName();
+    QDir parent = destinationFolder;
+    if (!parent.cdUp()) {
+        LogAssert(QStringLiteral("Can't make cdUp: ") + parent.absolutePath(), context);
+        return false;
+    }
+    if (!UpdateFolderDestination(name, parent, destination, hookText, logContext)) return false;
+    const QString finalName = name;
+    resultPath = parent.absoluteFilePath(finalName);
+    // A copy inside the tree it copies would take itself in again, level after level.
+    if (IsInside(QFileInfo(resultPath).absolutePath(), source)) {
+        LogAssert(QStringLiteral("Can't copy a folder into itself: ") + resultPath, context);
+        return false;
+    }
+    const QString temporary = parent.absoluteFilePath(cHidden + finalName);
+    if (QFileInfo(temporary).isDir()) {
+        LogDebug(QStringLiteral("Destination 'hidden' directory already exists: ") + temporary, context);
+        remove(temporary, true);
+    }
+    if (!parent.mkdir(cHidden + finalName)) {
+        LogAssert(QStringLiteral("Can't create 'hidden' directory: ") + cHidden + finalName, context);
+        return false;
+    }
+    const QDir working(temporary);
+    for (const QString& entry : sourceFolder.entryList(cAllFiles, QDir::NoSort)) {
+        QString discarded;
+        if (!copy(sourceFolder.absoluteFilePath(entry), working.absoluteFilePath(entry), discarded, hookText,
+                  logContext)) {
+            LogAssert(QStringLiteral("Can't copy file: ") + sourceFolder.absoluteFilePath(entry), context);
+            return false;
+        }
+    }
+    for (const QString& entry : sourceFolder.entryList(cAllFolders, QDir::NoSort)) {
+        QString discarded;
+        if (!copy(sourceFolder.absoluteFilePath(entry), working.absoluteFilePath(entry), discarded, hookText,
+                  logContext)) {
+            LogAssert(QStringLiteral("Can't copy dir: ") + sourceFolder.absoluteFilePath(entry), context);
+            return false;
+        }
+    }
+    // An existing folder of the final name steps aside under a deletion name and goes only once
+    // the copy holds the name; should the copy not get it, the old folder takes it back.
+    LockFolder(parent.absolutePath());
+    QString displaced;
+    const QFileInfo existing(resultPath);
+    if (Exists(existing)) {
+        displaced = parent.absoluteFilePath(cDeletion + finalName.right(3) + FiveHexDigits());
+        if (!renameFE(resultPath, displaced)) displaced.clear();
+    }
+    const bool renamed = renameFE(temporary, resultPath);
+    if (!renamed && !displaced.isEmpty()) renameFE(displaced, resultPath);
+    UnlockFolder(parent.absolutePath());
+    if (!renamed) {
+        if (Exists(QFileInfo(resultPath)) && displaced.isEmpty() && !finalName.startsWith(cCompanion))
+            LogAssert(QStringLiteral("Can't copy file, a file with the same name existed: ") + resultPath, context);
+        else
+            LogAssert(QStringLiteral("Can't create destination dir: ") + finalName, context);
+        return false;
+    }
+    if (!displaced.isEmpty()) remove(displaced, true);
+    if (HasCompanion(sourceInfo) && Exists(QFileInfo(CompanionPath(sourceInfo)))) {
+        QString discarded;
+        copy(CompanionPath(sourceInfo), CompanionPath(QFileInfo(resultPath)), discarded, hookText, logContext);
+    }
+    CopyDateTimeInfo(sourceInfo, QFileInfo(resultPath));
+    return true;
+}
+
+bool FileHandler::renameFolder(const QString& source, const QString& destination, QString& resultPath,
+                               const QString& hookText, void* logContext)
+{
+    syncLog(logContext);
+    const QString context = QStringLiteral("FileHandler::renameFolder");
+    const QFileInfo sourceInfo(source);
+    const QFileInfo destinationInfo(destination);
+    if (!checkSameVolume(source, destinationInfo.absolutePath())) {
+        if (copy(source, destination, resultPath, hookText, logContext)) {
+            if (remove(source, true)) return true;
+            LogAssert(QStringLiteral("Failed to rename folder: ") + source, context);
+        } else {
+            LogAssert(QStringLiteral("Failed to copy folder: ") + source, context);
+        }
+        if (!resultPath.isEmpty() && !IsSameEntry(source, resultPath)) remove(resultPath, true);
+        return false;
+    }
+    const QDir folder(destinationInfo.absolutePath());
+    QString name = destination;
+    if (!UpdateFileDestination(name, destinationInfo, folder, hookText, logContext)) return false;
+    const QFileInfo target(folder.filePath(name));
+    const bool sameEntry = IsSameEntry(source, target.absoluteFilePath());
+    if (!sameEntry && IsInside(target.absoluteFilePath(), source)) {
+        LogAssert(QStringLiteral("Can't move a folder into itself: ") + target.absoluteFilePath(), context);
+        return false;
+    }
+    if (!sameEntry && Exists(target) && !remove(target.absoluteFilePath(), true) &&
+        !target.fileName().startsWith(cCompanion)) {
+        LogAssert(QStringLiteral("Can't copy file, a file with the same name existed: ") + target.absoluteFilePath(),
+                  context);
+        return false;
+    }
+    resultPath = folder.absoluteFilePath(name);
+    bool renamed = false;
+    for (int i = 0; i < 20 && !renamed; ++i) {
+        LockFolder(source);
+        renamed = sameEntry ? RenameInPlace(sourceInfo.absoluteFilePath(), resultPath)
+                            : renameFE(sourceInfo.absoluteFilePath(), resultPath);
+        UnlockFolder(source);
+        if (!renamed) {
+            LogAssert(QStringLiteral("Failed to rename folder. Will try again after an interval. ( Attempt number ") +
+                          QString::number(i) + QStringLiteral(") : ") + source + QStringLiteral("."),
+                      context);
+            Wait(1000);
+        }
+    }
+    if (!renamed) {
+        LogAssert(QStringLiteral("Can't create destination folder: ") + name, context);
+        return false;
+    }
+    if (HasCompanion(sourceInfo) && Exists(QFileInfo(CompanionPath(sourceInfo))))
+        rename(QFileInfo(CompanionPath(sourceInfo)).absoluteFilePath(), CompanionPath(QFileInfo(resultPath)),
+               true, logContext);
+    return true;
+}
+
+bool FileHandler::removeFolder(const QString& path)
+{
+    const QString context = QStringLiteral("FileHandler::removeFolder");
+    QDir folder(path);
+    if (!folder.exists()) return true;
+    if (folder.entryList(cRawEntries, QDir::NoSort).size() < 3) {
+        const QString name = folder.dirName();
+        if (!folder.cdUp()) {
+            LogAssert(QStringLiteral("Can't make cdUp from empty subfolder: ") + folder.absolutePath(), context);
+            return false;
+        }
+        LockFolder(folder.absolutePath());
+        const bool removed = folder.rmdir(name);
+        if (!removed) LogAssert(QStringLiteral("Can't remove empty subfolder: ") + name, context);
+        UnlockFolder(folder.absolutePath());
+        return removed;
+    }
+    const QString name = folder.dirName();
+    if (!folder.cdUp()) {
+        LogAssert(QStringLiteral("Can't make cdUp: ") + folder.absolutePath(), context);
+        return false;
+    }
+    QString shortName = name;
+    shortName.remove(cDeletion);
+    if (shortName.size() > 3) shortName = shortName.right(3);
+    const QString deletion =
+        cDeletion + shortName + QStringLiteral("_") + QString::number(QRandomGenerator::global()->bounded(1000));
+    if (Exists(QFileInfo(folder.absoluteFilePath(deletion)))) {
+        LogDebug(QStringLiteral("Hidden dir already exists: ") + folder.absoluteFilePath(deletion), context);
+        remove(folder.absoluteFilePath(deletion), true);
+    }
+    LockFolder(folder.absolutePath());
+    const bool renamed = renameFE(folder.absoluteFilePath(name), folder.absoluteFilePath(deletion));
+    UnlockFolder(folder.absolutePath());
+    if (!renamed) {
+        LogAssert(QStringLiteral("Can't rename dir: ") + deletion, context);
+        return false;
+    }
+    QDir hidden(folder.absoluteFilePath(deletion));
+    for (const QString& entry : hidden.entryList(cAllFiles, QDir::NoSort)) {
+        if (!remove(hidden.absoluteFilePath(entry), true))
+            LogAssert(QStringLiteral("Can't remove file: ") + entry, context);
+    }
+    for (const QString& entry : hidden.entryList(cAllFolders, QDir::NoSort)) {
+        if (!remove(hidden.absoluteFilePath(entry), true))
+            LogAssert(QStringLiteral("Can't remove subfolder: ") + hidden.absoluteFilePath(entry), context);
+    }
+    LockFolder(folder.absolutePath());
+    if (!folder.rmdir(deletion)) LogAssert(QStringLiteral("Can't remove subfolder: ") + deletion, context);
+    UnlockFolder(folder.absolutePath());
+    return true;
+}
+
+bool FileHandler::cleanupFolder(const QString& folder, const QRegExp& filter)
+{
+    const QString context = QStringLiteral("FileHandler::cleanupFolder");
+    const QDir directory(folder);
+    if (!directory.exists()) {
+        LogAssert(QStringLiteral("Can't find folder: ") + folder, context);
+        return false;
+    }
+    QStringList names = directory.entryList(cAllEntries, QDir::NoSort);
+    if (!filter.isEmpty()) names = names.filter(filter);
+    bool success = true;
+    for (const QString& name : names) {
+        if (!remove(directory.absoluteFilePath(name), true)) {
+            LogAssert(QStringLiteral("File can not be removed: ") + directory.absoluteFilePath(name), context);
+            success = false;
+        }
+    }
+    return success;
+}
+
+bool FileHandler::cleanupFolder(const QString& folder)
+{
+    return cleanupFolder(folder, QRegExp());
+}
+
+// ---- Finding, counting and measuring
+
+QString FileHandler::findFile(const QString& folder, const QString& name)
+{
+    if (!QDir(folder).exists()) return QString();
+    const QString wanted = name.toLower();
+    QString found;
+    WalkBreadthFirst(folder, cVisible, [&](const QFileInfo& entry) {
+        if (entry.fileName().toLower() != wanted) return false;
+        found = entry.absoluteFilePath();
+        return true;
+    });
+    return found;
+}
+
+QString FileHandler::findFileByWildcard(const QString& folder, const QString& pattern)
+{
+    if (!QDir(folder).exists()) return QString();
+    const QRegExp expression(pattern, Qt::CaseInsensitive, QRegExp::Wildcard);
+    QString found;
+    WalkBreadthFirst(folder, cVisible, [&](const QFileInfo& entry) {
+        if (!expression.exactMatch(entry.fileName())) return false;
+        found = entry.absoluteFilePath();
+        return true;
+    });
+    return found;
+}
+
+QString FileHandler::findFileDepthFirst(const QString& folder, const QString& name, int maximumDepth, int depth)
+{
+    const QDir directory(folder);
+    if (!directory.exists()) return QString();
+    const QString wanted = name.toLower();
+    for (const QFileInfo& entry : directory.entryInfoList(QDir::Files, QDir::NoSort))
+        if (entry.fileName().toLower() == wanted) return entry.absoluteFilePath();
+    if (maximumDepth > 0 && depth >= maximumDepth) return QString();
+    // A folder that is one of its own ancestors (through a link) is not entered again.
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    for (const QFileInfo& entry : directory.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort)) {
+        const QString below = entry.canonicalFilePath();
+        if (entry.isSymLink() && (canonical == below || canonical.startsWith(below + QStringLiteral("/"))))
+            continue;
+        const QString found = findFileDepthFirst(entry.absoluteFilePath(), name, maximumDepth, depth + 1);
+        if (!found.isEmpty()) return found;
+    }
+    return QString();
+}
+
+int FileHandler::getTopLevelFileCount(const QString& path)
+{
+    if (QFileInfo(path).isFile()) return 1;
+    return QDir(path).entryList(cVisible, QDir::NoSort).size();
+}
+
+int FileHandler::getFileCount(const QString& path)
+{
+    if (QFileInfo(path).isFile()) return 1;
+    int count = 0;
+    WalkBreadthFirst(path, cVisible, [&](const QFileInfo& entry) {
+        if (entry.isFile()) ++count;
+        return false;
+    });
+    return count;
+}
+
+int FileHandler::countFolderItems(const QString& path)
+{
+    QFileInfoList queue{QFileInfo(path)};
+    int count = 0;
+    for (int i = 0; i < queue.size(); ++i) {
+        ++count;
+        if (IsRealFolder(queue.at(i)))
+            queue.append(QDir(queue.at(i).absoluteFilePath()).entryInfoList(cVisible, QDir::NoSort));
+    }
+    return count;
+}
+
+QStringList FileHandler::getFileList(const QString& path, bool files, bool folders, bool relative)
+{
+    const int cut = path.size() + 1;
+    const QFileInfo info(path);
+    QStringList list;
+    if (info.isFile()) {
+        if (files) list.append(ConvertPath(relative ? info.fileName() : path));
+        return list;
+    }
+    WalkBreadthFirst(path, cVisible, [&](const QFileInfo& entry) {
+        const bool isFile = entry.isFile();
+        if ((isFile && files) || (!isFile && folders)) {
+            const QString absolute = entry.absoluteFilePath();
+            list.append(relative ? absolute.mid(cut) : absolute);
+        }
+        return false;
+    });
+    return list;
+}
+
+int64_t FileHandler::getByteCount(const QString& path, bool withCompanion)
+{
+    const QFileInfo info(path);
+    if (info.isFile()) return info.size() + (withCompanion ? getDotUnderscoreByteCount(path) : 0);
+    if (!info.exists()) return 0;
+    int64_t total = 0;
+    WalkBreadthFirst(path, cEveryHidden, [&](const QFileInfo& entry) {
+        if (entry.isFile()) total += entry.size();
+        return false;
+    });
+    return total;
+}
+
+} // namespace Harbrix

@@ -1,0 +1,341 @@
+#include "FileHandler.h"
+
+#include "ILogInterface.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using Harbrix::FileHandler;
+using Harbrix::ILogInterface;
+
+namespace {
+
+// Keeps every message dispatched while it lives.
+class RecordingLog : public ILogInterface
+{
+public:
+    void LogMessage(Severity severity, const QString& message, const QString& context) override
+    {
+        const QMutexLocker locker(&mLock);
+        mLines.append(QString::number(severity) + QStringLiteral("|") + context + QStringLiteral("|") + message);
+    }
+    int Count(const QString& part) const
+    {
+        int count = 0;
+        for (const QString& line : mLines) count += line.contains(part) ? 1 : 0;
+        return count;
+    }
+    QStringList mLines;
+
+private:
+    mutable QMutex mLock;
+};
+
+// A handler whose single steps a test can make fail.
+class TestHandler : public FileHandler
+{
+public:
+    using FileHandler::copyFolder;
+    using FileHandler::getVersionName;
+    using FileHandler::isUncPath;
+    bool remove(const QString& path, bool flag) override
+    {
+        if (!mRefuseRemoval.isEmpty() && path.endsWith(mRefuseRemoval)) return false;
+        return FileHandler::remove(path, flag);
+    }
+    bool renameFE(const QString& source, const QString& destination) override
+    {
+        if (mRefuseRename) return false;
+        return FileHandler::renameFE(source, destination);
+    }
+    bool checkSameVolume(const QString& first, const QString& second) override
+    {
+        return mOtherVolume ? false : FileHandler::checkSameVolume(first, second);
+    }
+    QString mRefuseRemoval;
+    bool mRefuseRename = false;
+    bool mOtherVolume = false;
+};
+
+class FileHandlerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mRoot.isValid());
+        FileHandler::SetWaitScale(1);
+    }
+    void TearDown() override { FileHandler::SetWaitScale(1000); }
+    QString Path(const QString& relative) const { return mRoot.path() + QStringLiteral("/") + relative; }
+    void Write(const QString& relative, const QByteArray& content)
+    {
+        QDir().mkpath(QFileInfo(Path(relative)).absolutePath());
+        QFile file(Path(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QByteArray Read(const QString& relative)
+    {
+        QFile file(Path(relative));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    bool Has(const QString& relative) const { return QFileInfo::exists(Path(relative)); }
+
+    QTemporaryDir mRoot;
+    RecordingLog mLog;
+    TestHandler mHandler;
+};
+
+TEST_F(FileHandlerTest, TextUtilities)
+{
+    const struct { int64_t count; const char* text; } sizes[] = {
+        {0, "0 bytes"}, {1999, "1999 bytes"}, {2000, "1.95 KB"}, {1000000, "977 KB"}, {1048576, "1024 KB"},
+        {2047487, "1999 KB"}, {2047488, "1.95 MB"}, {1073741824, "1024 MB"}, {5497558138880, "5 TB"},
+        {4611686018427387904, "4194304 TB"}, {-1, "-1 bytes"}};
+    for (const auto& c : sizes) EXPECT_EQ(QString::fromLatin1(c.text), mHandler.formatSize(c.count)) << c.count;
+
+    EXPECT_EQ(QStringLiteral("\\\\?\\C:\\data\\a.pdf"), mHandler.longFileName(QStringLiteral("C:/data/a.pdf")));
+    EXPECT_EQ(QStringLiteral("\\\\?\\UNC\\server\\share\\a.pdf"),
+              mHandler.longFileName(QStringLiteral("//server/share/a.pdf")));
+    EXPECT_EQ(QStringLiteral("data\\a.pdf"), mHandler.longFileName(QStringLiteral("data/a.pdf")));
+    EXPECT_EQ(QStringLiteral("\\\\.\\PhysicalDrive0"), mHandler.longFileName(QStringLiteral("\\\\.\\PhysicalDrive0")));
+    EXPECT_TRUE(mHandler.isUncPath(QStringLiteral("//server/x")));
+    EXPECT_FALSE(mHandler.isUncPath(QStringLiteral("//")));
+    EXPECT_FALSE(mHandler.isUncPath(QStringLiteral("//.x")));
+
+    EXPECT_EQ(QStringLiteral("a/b"), mHandler.splitOffSlashesFromPath(QStringLiteral("//a/b//"), true, true, false));
+    EXPECT_EQ(QStringLiteral("/a"), mHandler.splitOffSlashesFromPath(QStringLiteral("\\/a"), true, false, false));
+    EXPECT_EQ(QStringLiteral("a"), mHandler.splitOffSlashesFromPath(QStringLiteral("\\/a\\"), true, true, true));
+
+    EXPECT_TRUE(mHandler.checkSameVolume(QStringLiteral("c:/x"), QStringLiteral("C:\\y")));
+    EXPECT_FALSE(mHandler.checkSameVolume(QStringLiteral("C:/x"), QStringLiteral("D:/x")));
+    EXPECT_FALSE(mHandler.checkSameVolume(QStringLiteral("//server/s"), QStringLiteral("C:/x")));
+    EXPECT_TRUE(mHandler.checkSameVolume(mRoot.path(), Path(QStringLiteral("not/yet"))));
+    EXPECT_FALSE(mHandler.checkSameVolume(mRoot.path(), QStringLiteral("relative")));
+
+    Write(QStringLiteral("out/report_002.pdf"), "x");
+    EXPECT_EQ(QStringLiteral("report_003.pdf"), mHandler.getVersionName(Path(QStringLiteral("out/report.pdf")),
+                                                                         QStringLiteral("_"), 3));
+    EXPECT_EQ(QStringLiteral("README_002"), mHandler.getVersionName(Path(QStringLiteral("out/README")),
+                                                                     QStringLiteral("_"), 3));
+    EXPECT_EQ(QStringLiteral("report_2.pdf"), mHandler.getVersionName(Path(QStringLiteral("out/report.pdf")),
+                                                                       QStringLiteral("_"), 0));
+}
+
+TEST_F(FileHandlerTest, CopyReplacesAWholeFileAndCarriesTheCompanion)
+{
+    Write(QStringLiteral("in/a.pdf"), "new");
+    Write(QStringLiteral("in/._a.pdf"), "fork");
+    Write(QStringLiteral("out/b.pdf"), "old");
+    Write(QStringLiteral("out/.~#~b.pdf"), "leftover");
+    QString result;
+    ASSERT_TRUE(mHandler.copy(Path(QStringLiteral("in/a.pdf")), Path(QStringLiteral("out/b.pdf")), result,
+                              QString(), nullptr));
+    EXPECT_EQ(Path(QStringLiteral("out/b.pdf")), result);
+    EXPECT_EQ("new", Read(QStringLiteral("out/b.pdf")));
+    EXPECT_EQ("fork", Read(QStringLiteral("out/._b.pdf")));
+    EXPECT_FALSE(Has(QStringLiteral("out/.~#~b.pdf")));
+    EXPECT_EQ(1, mLog.Count(QStringLiteral("-1|FileHandler::copyFile|Temporary 'hidden' file already exists: ")));
+
+    EXPECT_FALSE(mHandler.copy(Path(QStringLiteral("in/none")), Path(QStringLiteral("out/none")), nullptr));
+    EXPECT_EQ(1, mLog.Count(QStringLiteral("-2|FileHandler::copy|File does not exists: ") + Path(QStringLiteral("in/none"))));
+    EXPECT_FALSE(Has(QStringLiteral("out/none")));
+
+    // A copy that cannot take the name leaves the old file whole.
+    mHandler.mRefuseRename = true;
+    Write(QStringLiteral("in/a.pdf"), "newer");
+    EXPECT_TRUE(mHandler.copy(Path(QStringLiteral("in/a.pdf")), Path(QStringLiteral("out/b.pdf")), nullptr));
+    EXPECT_EQ("newer", Read(QStringLiteral("out/b.pdf")));
+}
+
+// A rename onto the file's own path, or one that changes only the case, keeps the file.
+TEST_F(FileHandlerTest, RenameOntoTheSameFileKeepsIt)
+{
+    Write(QStringLiteral("a.pdf"), "data");
+    Write(QStringLiteral("dir/x"), "inside");
+    ASSERT_TRUE(mHandler.rename(Path(QStringLiteral("a.pdf")), Path(QStringLiteral("a.pdf")), true, nullptr));
+    EXPECT_EQ("data", Read(QStringLiteral("a.pdf")));
+    ASSERT_TRUE(mHandler.rename(Path(QStringLiteral("dir")), Path(QStringLiteral("dir")), true, nullptr));
+    EXPECT_EQ("inside", Read(QStringLiteral("dir/x")));
+    ASSERT_TRUE(mHandler.rename(Path(QStringLiteral("a.pdf")), Path(QStringLiteral("b.pdf")), true, nullptr));
+    EXPECT_EQ("data", Read(QStringLiteral("b.pdf")));
+    EXPECT_FALSE(Has(QStringLiteral("a.pdf")));
+    // Into its own subtree a folder cannot go.
+    EXPECT_FALSE(mHandler.rename(Path(QStringLiteral("dir")), Path(QStringLiteral("dir/sub")), true, nullptr));
+    EXPECT_EQ("inside", Read(QStringLiteral("dir/x")));
+}
+
+TEST_F(FileHandlerTest, RenameAddPrefixTakesBareNamesOnly)
+{
+    Write(QStringLiteral("keep/mid/a.pdf"), "a");
+    Write(QStringLiteral("keep/other"), "b");
+    for (const char* name : {"..", ".", "x/y", "x\\y", ""}) {
+        EXPECT_FALSE(mHandler.renameAddPrefix(Path(QStringLiteral("keep/mid/a.pdf")), QString::fromLatin1(name), nullptr))
+            << name;
+        EXPECT_FALSE(mHandler.renameAddPrefix(Path(QStringLiteral("keep/mid")), QString::fromLatin1(name), nullptr))
+            << name;
+    }
+    EXPECT_EQ("a", Read(QStringLiteral("keep/mid/a.pdf")));
+    EXPECT_EQ("b", Read(QStringLiteral("keep/other")));
+    ASSERT_TRUE(mHandler.renameAddPrefix(Path(QStringLiteral("keep/mid")), QStringLiteral("other"), nullptr));
+    EXPECT_EQ("a", Read(QStringLiteral("keep/other/a.pdf")));
+    EXPECT_EQ(1, mLog.Count(QStringLiteral("Destination directory already exists: ")));
+}
+
+TEST_F(FileHandlerTest, FolderCopyRefusesItsOwnSubtreeAndReplacesAtTheEnd)
+{
+    Write(QStringLiteral("src/.hidden"), "h");
+    Write(QStringLiteral("src/a.pdf"), "a");
+    Write(QStringLiteral("src/._a.pdf"), "fa");
+    Write(QStringLiteral("src/sub/b.pdf"), "b");
+    Write(QStringLiteral("._src"), "fs");
+    Write(QStringLiteral("dst/x"), "old");
+    EXPECT_FALSE(mHandler.copy(Path(QStringLiteral("src")), Path(QStringLiteral("src/sub/copy")), nullptr));
+    EXPECT_FALSE(Has(QStringLiteral("src/sub/copy")));
+    EXPECT_FALSE(Has(QStringLiteral("src/sub/.~#~copy")));
+    EXPECT_EQ(1, mLog.Count(QStringLiteral("Can't copy a folder into itself: ")));
+
+    ASSERT_TRUE(mHandler.copy(Path(QStringLiteral("src")), Path(QStringLiteral("dst")), nullptr));
+    EXPECT_EQ("h", Read(QStringLiteral("dst/.hidden")));
+    EXPECT_EQ("fa", Read(QStringLiteral("dst/._a.pdf")));
+    EXPECT_EQ("b", Read(QStringLiteral("dst/sub/b.pdf")));
+    EXPECT_EQ("fs", Read(QStringLiteral("._dst")));
+    EXPECT_FALSE(Has(QStringLiteral("dst/x")));
+    EXPECT_EQ(QStringList{QStringLiteral("dst")}, QDir(mRoot.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).filter(
+                                                       QStringLiteral("dst")));
+    EXPECT_EQ(QFileInfo(Path(QStringLiteral("src"))).lastModified(), QFileInfo(Path(QStringLiteral("dst"))).lastModified());
+}
+
+// The source cannot be removed after a copy to another volume: the copy goes again.
+TEST_F(FileHandlerTest, RenameAcrossVolumesUndoesTheCopy)
+{
+    Write(QStringLiteral("a/f.pdf"), "f");
+    Write(QStringLiteral("d/x"), "x");
+    mHandler.mOtherVolume = true;
+    mHandler.mRefuseRemoval = QStringLiteral("a/f.pdf");
+    EXPECT_FALSE(mHandler.rename(Path(QStringLiteral("a/f.pdf")), Path(QStringLiteral("b/f.pdf")), true, nullptr));
+    QDir().mkpath(Path(QStringLiteral("b")));
+    EXPECT_FALSE(mHandler.rename(Path(QStringLiteral("a/f.pdf")), Path(QStringLiteral("b/f.pdf")), true, nullptr));
+    EXPECT_EQ("f", Read(QStringLiteral("a/f.pdf")));
+    EXPECT_FALSE(Has(QStringLiteral("b/f.pdf")));
+    EXPECT_EQ(1, mLog.Count(QStringLiteral("Failed to remove file: ") + Path(QStringLiteral("a/f.pdf"))));
+    mHandler.mRefuseRemoval.clear();
+    ASSERT_TRUE(mHandler.rename(Path(QStringLiteral("d")), Path(QStringLiteral("b/d")), true, nullptr));
+    EXPECT_EQ("x", Read(QStringLiteral("b/d/x")));
+    EXPECT_FALSE(Has(QStringLiteral("d")));
+}
+
+// Twenty attempts with their log lines, shortened through the wait scale.
+TEST_F(FileHandlerTest, RepeatedAttemptsAreLoggedAndGiveUp)
+{
+    Write(QStringLiteral("stuck/inner"), "i");  // a folder QFile cannot delete
+    Write(QStringLiteral("._stuck"), "c");
+    EXPECT_FALSE(mHandler.removeFile(Path(QStringLiteral("stuck"))));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(1, mLog.Count(QStringLiteral("( Attempt number %1) : ").arg(i) + Path(QStringLiteral("stuck"))));
+    EXPECT_EQ(1, mLog.Count(QStringLiteral("-2|FileHandler::removeFile|Failed to remove file: ")));
+    EXPECT_FALSE(Has(QStringLiteral("._stuck")));
+
+    Write(QStringLiteral("f.pdf"), "f");
+    mHandler.mRefuseRename = true;
+    EXPECT_FALSE(mHandler.rename(Path(QStringLiteral("f.pdf")), Path(QStringLiteral("g.pdf")), true, nullptr));
+    EXPECT_EQ(20, mLog.Count(QStringLiteral("FileHandler::renameFile|Failed to rename file. Will try again")));
+    EXPECT_EQ(1, mLog.Count(QStringLiteral("Can't create destination file: ")));
+}
+
+TEST_F(FileHandlerTest, RemovalAndCleanUp)
+{
+    EXPECT_TRUE(mHandler.remove(Path(QStringLiteral("none")), true));
+    EXPECT_EQ(1, mLog.Count(QStringLiteral("-1|FileHandler::remove|File does not exists: ")));
+    Write(QStringLiteral("ro.pdf"), "r");
+    QFile::setPermissions(Path(QStringLiteral("ro.pdf")), QFile::ReadUser);
+    EXPECT_TRUE(mHandler.remove(Path(QStringLiteral("ro.pdf")), true));
+    EXPECT_FALSE(Has(QStringLiteral("ro.pdf")));
+
+    Write(QStringLiteral("Reports/a/b"), "b");
+    Write(QStringLiteral("Reports/.h"), "h");
+    Write(QStringLiteral("._Reports"), "c");
+    EXPECT_TRUE(mHandler.remove(Path(QStringLiteral("Reports")), true));
+    EXPECT_EQ(QStringList{QStringLiteral("._Reports")}, QDir(mRoot.path()).entryList(QDir::AllEntries | QDir::Hidden |
+                                                                                       QDir::NoDotAndDotDot));
+    Write(QStringLiteral("c/a.tmp"), "");
+    Write(QStringLiteral("c/a.tmpx"), "");
+    Write(QStringLiteral("c/d.tmp/e"), "");
+    EXPECT_TRUE(mHandler.cleanupFolder(Path(QStringLiteral("c")), QRegExp(QStringLiteral("\\.tmp$"))));
+    EXPECT_EQ(QStringList{QStringLiteral("a.tmpx")}, QDir(Path(QStringLiteral("c"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(mHandler.cleanupFolder(Path(QStringLiteral("c"))));
+    EXPECT_TRUE(Has(QStringLiteral("c")));
+    EXPECT_FALSE(mHandler.cleanupFolder(Path(QStringLiteral("none"))));
+}
+
+TEST_F(FileHandlerTest, TemporaryNamesAreTakenAtOnce)
+{
+    const QString first = mHandler.getTempFilePath(QStringLiteral("report.pdf"), mRoot.path());
+    const QString second = mHandler.getTempFilePath(QStringLiteral("report.pdf"), mRoot.path());
+    EXPECT_TRUE(QRegExp(QRegExp::escape(mRoot.path()) + QStringLiteral("/report\\.pdf_0[0-9a-f]{4}")).exactMatch(first))
+        << first.toStdString();
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(QFileInfo(first).isFile());
+    EXPECT_EQ(0, QFileInfo(first).size());
+    const QString folder = mHandler.createTempFolderForFile(QStringLiteral("C:/in/report.pdf"), mRoot.path());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(QFileInfo(folder).fileName().startsWith(QStringLiteral("report.pdf_0")));
+    EXPECT_EQ(~uint64_t(0), mHandler.getFreeSpace(QStringLiteral("/no/such/volume")));
+    EXPECT_GT(mHandler.getFreeSpace(mRoot.path()), 0u);
+}
+
+TEST_F(FileHandlerTest, FindingCountingAndMeasuring)
+{
+    Write(QStringLiteral("in/a.pdf"), "12345");
+    Write(QStringLiteral("in/._a.pdf"), "12");
+    Write(QStringLiteral("in/sub/report.pdf"), "1");
+    Write(QStringLiteral("in/sub/deep/report.pdf"), "1");
+    Write(QStringLiteral("in/.hidden.pdf"), "123");
+    EXPECT_EQ(Path(QStringLiteral("in/sub/report.pdf")), mHandler.findFile(Path(QStringLiteral("in")), QStringLiteral("REPORT.PDF")));
+    EXPECT_EQ(Path(QStringLiteral("in/sub")), mHandler.findFile(Path(QStringLiteral("in")), QStringLiteral("sub")));
+    EXPECT_EQ(QString(), mHandler.findFile(Path(QStringLiteral("in")), QStringLiteral(".hidden.pdf")));
+    EXPECT_EQ(QString(), mHandler.findFile(Path(QStringLiteral("none")), QStringLiteral("a.pdf")));
+    EXPECT_EQ(Path(QStringLiteral("in/a.pdf")), mHandler.findFileByWildcard(Path(QStringLiteral("in")), QStringLiteral("*.PDF")));
+    EXPECT_EQ(QString(), mHandler.findFileByWildcard(Path(QStringLiteral("in")), QStringLiteral("e*.pdf")));
+    EXPECT_EQ(QString(), mHandler.findFileDepthFirst(Path(QStringLiteral("in")), QStringLiteral("sub"), 0, 0));
+    EXPECT_EQ(QString(), mHandler.findFileDepthFirst(Path(QStringLiteral("in/sub/deep/..")), QStringLiteral("none"), 1, 0));
+    EXPECT_FALSE(mHandler.findFileDepthFirst(Path(QStringLiteral("in")), QStringLiteral("report.pdf"), 0, 0).isEmpty());
+    EXPECT_EQ(Path(QStringLiteral("in/sub/report.pdf")),
+              mHandler.findFileDepthFirst(Path(QStringLiteral("in/sub")), QStringLiteral("REPORT.pdf"), 1, 0));
+    EXPECT_EQ(QString(), mHandler.findFileDepthFirst(Path(QStringLiteral("in")), QStringLiteral("report.pdf"), 0, 0)
+                             .contains(QStringLiteral("deep")) ? QStringLiteral("deep") : QString());
+    // Dot-files are hidden entries here.
+    EXPECT_EQ(2, mHandler.getTopLevelFileCount(Path(QStringLiteral("in"))));
+    EXPECT_EQ(1, mHandler.getTopLevelFileCount(Path(QStringLiteral("in/a.pdf"))));
+    EXPECT_EQ(3, mHandler.getFileCount(Path(QStringLiteral("in"))));
+    EXPECT_EQ(6, mHandler.countFolderItems(Path(QStringLiteral("in"))));
+    EXPECT_EQ(1, mHandler.countFolderItems(Path(QStringLiteral("none"))));
+    EXPECT_EQ(12, mHandler.getByteCount(Path(QStringLiteral("in")), false));
+    EXPECT_EQ(5, mHandler.getByteCount(Path(QStringLiteral("in/a.pdf")), false));
+    EXPECT_EQ(7, mHandler.getByteCount(Path(QStringLiteral("in/a.pdf")), true));
+    EXPECT_EQ(0, mHandler.getByteCount(Path(QStringLiteral("none")), true));
+    QStringList list = mHandler.getFileList(Path(QStringLiteral("in/sub")), true, true, true);
+    list.sort();
+    EXPECT_EQ((QStringList{QStringLiteral("deep"), QStringLiteral("deep/report.pdf"), QStringLiteral("report.pdf")}), list);
+    EXPECT_EQ(QStringList{QStringLiteral("a.pdf")}, mHandler.getFileList(Path(QStringLiteral("in/a.pdf")), true, false, true));
+
+    // A link back to an ancestor ends the walk there.
+    ASSERT_EQ(0, ::symlink(Path(QStringLiteral("in")).toUtf8().constData(),
+                           Path(QStringLiteral("in/sub/deep/loop")).toUtf8().constData()));
+    EXPECT_EQ(QString(), mHandler.findFile(Path(QStringLiteral("in")), QStringLiteral("nothing")));
+    EXPECT_EQ(QString(), mHandler.findFileByWildcard(Path(QStringLiteral("in")), QStringLiteral("nothing*")));
+    EXPECT_EQ(QString(), mHandler.findFileDepthFirst(Path(QStringLiteral("in")), QStringLiteral("nothing"), 0, 0));
+    EXPECT_EQ(3, mHandler.getFileCount(Path(QStringLiteral("in"))));
+    EXPECT_EQ(12, mHandler.getByteCount(Path(QStringLiteral("in")), false));
+    EXPECT_EQ(6, mHandler.getFileList(Path(QStringLiteral("in/sub")), true, true, true).size());
+    EXPECT_TRUE(mHandler.checkAccess(Path(QStringLiteral("in"))));
+    EXPECT_TRUE(mHandler.checkAccess(Path(QStringLiteral("none"))));
+}
+
+} // namespace
