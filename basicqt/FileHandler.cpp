@@ -18,6 +18,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 #include <sys/statvfs.h>
 
 namespace Harbrix {
@@ -151,6 +153,64 @@ bool IsSameEntry(const QString& first, const QString& second)
            firstInfo.fileName().compare(secondInfo.fileName(), Qt::CaseInsensitive) == 0;
 }
 
+// Copies a file's content and permission bits to a new file that must not exist yet; the
+// kernel copies within the file system where it can. On failure `error` tells why.
+bool CopyContent(const QString& source, const QString& target, QString& error)
+{
+    const int in = ::open(Native(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat status;
+    int out = -1;
+    if (::fstat(in, &status) == 0)
+        out = ::open(Native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 07777);
+    if (out < 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(in);
+        return false;
+    }
+    bool done = true;
+    bool kernel = true;
+    for (;;) {
+        ssize_t count = -1;
+        if (kernel) {
+            count = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+            if (count < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                kernel = false;
+                continue;
+            }
+        } else {
+            static thread_local std::vector<char> buffer(1 << 20);
+            count = ::read(in, buffer.data(), buffer.size());
+            for (ssize_t written = 0; count > 0 && written < count;) {
+                const ssize_t part = ::write(out, buffer.data() + written, static_cast<size_t>(count - written));
+                if (part < 0 && errno == EINTR) continue;
+                if (part <= 0) {
+                    count = -1;
+                    break;
+                }
+                written += part;
+            }
+        }
+        if (count == 0) break;
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            done = false;
+            break;
+        }
+    }
+    if (!done) error = QString::fromLocal8Bit(std::strerror(errno));
+    if (::close(out) != 0 && done) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        done = false;
+    }
+    ::close(in);
+    if (!done) ::unlink(Native(target).constData());
+    return done;
+}
+
 } // namespace
 
 std::unique_ptr<FileHandler> FileHandler::sInstance;
@@ -220,9 +280,10 @@ QString FileHandler::ConvertPath(const QString& path)
 void FileHandler::PrepareAccess(const QString& path, bool write, const QString& message,
                                 const QString& context)
 {
+    // One question to the system for the common case of an item that allows what is needed.
+    if (::access(Native(path).constData(), write ? (R_OK | W_OK) : R_OK) == 0) return;
     const QFile::Permissions needed = write ? (QFile::ReadUser | QFile::WriteUser) : QFile::ReadUser;
     const QFile::Permissions current = QFile::permissions(path);
-    if ((current & needed) == needed) return;
     QFile file(path);
     if (!file.setPermissions(current | needed))
         LogAssert(message + path + QStringLiteral(". ") + file.errorString(), context);
@@ -348,19 +409,19 @@ bool FileHandler::copyFile(const QString& source, const QString& destination, QS
     resultPath = finalPath;
 
     const QString temporary = finalFolder.absoluteFilePath(cHidden + finalName);
-    if (Exists(QFileInfo(temporary))) {
+    struct stat status;
+    if (StatEntry(temporary, status)) {
         LogDebug(QStringLiteral("Temporary 'hidden' file already exists: ") + temporary, context);
         remove(temporary, true);
     }
-    QFile file(source);
-    if (!file.copy(temporary)) {
-        LogAssert(QStringLiteral("Can't copy file: ") + temporary + file.errorString(), context);
+    QString error;
+    if (!CopyContent(source, temporary, error)) {
+        LogAssert(QStringLiteral("Can't copy file: ") + temporary + error, context);
         return false;
     }
     // An existing file is replaced in one step, so that it stays whole until the copy takes its
     // name; anything else of that name has to go first.
-    const QFileInfo existing(finalPath);
-    if (Exists(existing) && IsRealFolder(existing) && !remove(finalPath, true) &&
+    if (StatEntry(finalPath, status) && S_ISDIR(status.st_mode) && !remove(finalPath, true) &&
         !finalName.startsWith(cCompanion)) {
         LogAssert(QStringLiteral("Can't copy file, a file with the same name existed: ") + finalPath, context);
         return false;
@@ -372,7 +433,7 @@ bool FileHandler::copyFile(const QString& source, const QString& destination, QS
         LogAssert(QStringLiteral("Can't create destination file: ") + finalPath, context);
         return false;
     }
-    if (HasCompanion(sourceInfo) && Exists(QFileInfo(CompanionPath(sourceInfo)))) {
+    if (HasCompanion(sourceInfo) && StatEntry(CompanionPath(sourceInfo), status)) {
         QString discarded;
         copy(CompanionPath(sourceInfo), CompanionPath(QFileInfo(resultPath)), discarded, hookText, logContext);
     }
