@@ -155,8 +155,9 @@ bool IsSameEntry(const QString& first, const QString& second)
 
 // Copies a file's content and permission bits to a new file that must not exist yet; the
 // kernel copies within the file system where it can. On failure `error` tells why.
-bool CopyContent(const QString& source, const QString& target, QString& error)
+bool CopyContent(const QString& source, const QString& target, QString& error, bool& targetExisted)
 {
+    targetExisted = false;
     const int in = ::open(Native(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         error = QString::fromLocal8Bit(std::strerror(errno));
@@ -167,6 +168,7 @@ bool CopyContent(const QString& source, const QString& target, QString& error)
     if (::fstat(in, &status) == 0)
         out = ::open(Native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 07777);
     if (out < 0) {
+        targetExisted = errno == EEXIST;
         error = QString::fromLocal8Bit(std::strerror(errno));
         ::close(in);
         return false;
@@ -409,30 +411,37 @@ bool FileHandler::copyFile(const QString& source, const QString& destination, QS
     resultPath = finalPath;
 
     const QString temporary = finalFolder.absoluteFilePath(cHidden + finalName);
-    struct stat status;
-    if (StatEntry(temporary, status)) {
+    QString error;
+    bool existed = false;
+    bool copied = CopyContent(source, temporary, error, existed);
+    if (!copied && existed) {
         LogDebug(QStringLiteral("Temporary 'hidden' file already exists: ") + temporary, context);
         remove(temporary, true);
+        copied = CopyContent(source, temporary, error, existed);
     }
-    QString error;
-    if (!CopyContent(source, temporary, error)) {
+    if (!copied) {
         LogAssert(QStringLiteral("Can't copy file: ") + temporary + error, context);
         return false;
     }
     // An existing file is replaced in one step, so that it stays whole until the copy takes its
-    // name; anything else of that name has to go first.
-    if (StatEntry(finalPath, status) && S_ISDIR(status.st_mode) && !remove(finalPath, true) &&
-        !finalName.startsWith(cCompanion)) {
-        LogAssert(QStringLiteral("Can't copy file, a file with the same name existed: ") + finalPath, context);
-        return false;
-    }
+    // name; a folder of that name has to go first.
     LockFolder(finalFolder.absolutePath());
-    const bool renamed = ::rename(Native(temporary).constData(), Native(finalPath).constData()) == 0;
+    bool renamed = ::rename(Native(temporary).constData(), Native(finalPath).constData()) == 0;
     UnlockFolder(finalFolder.absolutePath());
+    if (!renamed && (errno == EISDIR || errno == ENOTEMPTY || errno == EEXIST)) {
+        if (!remove(finalPath, true) && !finalName.startsWith(cCompanion)) {
+            LogAssert(QStringLiteral("Can't copy file, a file with the same name existed: ") + finalPath, context);
+            return false;
+        }
+        LockFolder(finalFolder.absolutePath());
+        renamed = ::rename(Native(temporary).constData(), Native(finalPath).constData()) == 0;
+        UnlockFolder(finalFolder.absolutePath());
+    }
     if (!renamed) {
         LogAssert(QStringLiteral("Can't create destination file: ") + finalPath, context);
         return false;
     }
+    struct stat status;
     if (HasCompanion(sourceInfo) && StatEntry(CompanionPath(sourceInfo), status)) {
         QString discarded;
         copy(CompanionPath(sourceInfo), CompanionPath(QFileInfo(resultPath)), discarded, hookText, logContext);

@@ -3,6 +3,7 @@
 #include "FileHandler.h"
 #include "GBasicFrameworkLayer.h"
 #include "ILogInterface.h"
+#include "ManageableThread.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,15 @@ TEST(BasicQtInitializerTest, JapaneseEnvironmentIsOffUntilSet)
     EncodeEnvironment::setRunningInJapaneseEnvironment(true);
     EXPECT_TRUE(EncodeEnvironment::runningInJapaneseEnvironment());
     EncodeEnvironment::setRunningInJapaneseEnvironment(false);
+}
+
+TEST(BasicQtInitializerTest, ManageableThreadIsAThreadOfItsOwnName)
+{
+    const QMetaObject& meta = ManageableThread::staticMetaObject;
+    EXPECT_STREQ("ManageableThread", meta.className());
+    EXPECT_EQ(&QThread::staticMetaObject, meta.superClass());
+    EXPECT_EQ(meta.methodOffset(), meta.methodCount());
+    EXPECT_EQ(meta.propertyOffset(), meta.propertyCount());
 }
 
 std::atomic<int> sInside{0};

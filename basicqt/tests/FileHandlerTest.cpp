@@ -6,10 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using Harbrix::FileHandler;
 using Harbrix::ILogInterface;
@@ -147,11 +150,18 @@ TEST_F(FileHandlerTest, CopyReplacesAWholeFileAndCarriesTheCompanion)
     EXPECT_EQ(1, mLog.Count(QStringLiteral("-2|FileHandler::copy|File does not exists: ") + Path(QStringLiteral("in/none"))));
     EXPECT_FALSE(Has(QStringLiteral("out/none")));
 
-    // A copy that cannot take the name leaves the old file whole.
-    mHandler.mRefuseRename = true;
-    Write(QStringLiteral("in/a.pdf"), "newer");
-    EXPECT_TRUE(mHandler.copy(Path(QStringLiteral("in/a.pdf")), Path(QStringLiteral("out/b.pdf")), nullptr));
-    EXPECT_EQ("newer", Read(QStringLiteral("out/b.pdf")));
+    // A folder of the destination's name gives way to the copied file.
+    Write(QStringLiteral("out/c.pdf/inner"), "i");
+    ASSERT_TRUE(mHandler.copy(Path(QStringLiteral("in/a.pdf")), Path(QStringLiteral("out/c.pdf")), nullptr));
+    EXPECT_EQ("new", Read(QStringLiteral("out/c.pdf")));
+
+    // A copy whose content cannot be read (a link to a folder) leaves the old file whole.
+    ASSERT_EQ(0, ::symlink(Path(QStringLiteral("in")).toUtf8().constData(),
+                           Path(QStringLiteral("in/link")).toUtf8().constData()));
+    EXPECT_FALSE(mHandler.copy(Path(QStringLiteral("in/link")), Path(QStringLiteral("out/b.pdf")), nullptr));
+    EXPECT_EQ("new", Read(QStringLiteral("out/b.pdf")));
+    EXPECT_FALSE(Has(QStringLiteral("out/.~#~b.pdf")));
+    EXPECT_EQ(1, mLog.Count(QStringLiteral("-2|FileHandler::copyFile|Can't copy file: ")));
 }
 
 // A rename onto the file's own path, or one that changes only the case, keeps the file.
@@ -283,6 +293,20 @@ TEST_F(FileHandlerTest, TemporaryNamesAreTakenAtOnce)
     EXPECT_NE(first, second);
     EXPECT_TRUE(QFileInfo(first).isFile());
     EXPECT_EQ(0, QFileInfo(first).size());
+    // Threads at once never get the same name: each name is a new file when handed out.
+    QSet<QString> names;
+    QMutex namesLock;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 50; ++i) {
+                const QString name = mHandler.getTempFilePath(QStringLiteral("t"), mRoot.path());
+                const QMutexLocker locker(&namesLock);
+                names.insert(name);
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(400, names.size());
     const QString folder = mHandler.createTempFolderForFile(QStringLiteral("C:/in/report.pdf"), mRoot.path());
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_TRUE(QFileInfo(folder).fileName().startsWith(QStringLiteral("report.pdf_0")));

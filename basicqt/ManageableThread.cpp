@@ -1,0 +1,2 @@
+// basicqt/ManageableThread.cpp - the meta object lives in this layer's library.
+#include "ManageableThread.h"
