@@ -7,6 +7,7 @@
 #include "GException.h"
 #include "GFlateDecode.h"
 #include "GFlateEncode.h"
+#include "GFuzzDrain.h"
 #include "GLZWDecode.h"
 #include "GMemoryInStream.h"
 #include "GPNGPredictor.h"
@@ -51,19 +52,6 @@ GInStream* Encoder(int32_t which, int32_t bits, GInStream& source)
     }
 }
 
-/// Everything the stream delivers, in reads of the given size.
-GBuffer Drain(GInStream& in, int32_t step)
-{
-    GBuffer all, out;
-    int32_t got;
-    while ((got = in.Read(out, step)) > 0) {
-        if (got > step || got != out.GetLength()) abort();
-        all += out;
-    }
-    if (in.Read(out, step) > 0) abort();  // an ended decoder stays ended
-    return all;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -77,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         GMemoryInStream source(input);
         std::unique_ptr<GInStream> decoder(Decoder(which, bits, source));
         try {
-            Drain(*decoder, step);
+            FuzzDrain(*decoder, step);
         } catch (const GSimpleException&) {
             // Damaged data: the decoder refuses it.
         }
@@ -85,10 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GMemoryInStream plain(input);
     std::unique_ptr<GInStream> encoder(Encoder(which, bits, plain));
     if (encoder) {
-        const GBuffer coded = Drain(*encoder, step);
+        const GBuffer coded = FuzzDrain(*encoder, step);
         GMemoryInStream source(coded);
         std::unique_ptr<GInStream> decoder(Decoder(which, bits, source));
-        if (!(Drain(*decoder, step) == input)) abort();
+        if (!(FuzzDrain(*decoder, step) == input)) abort();
     }
     return 0;
 }

@@ -1,0 +1,656 @@
+// The fax filters against libtiff's tools and libtiff itself: tiffcp makes the data the decoder
+// reads and decodes what the encoder makes, each in a process of its own.
+#include "GCCITTDecode.h"
+#include "GCCITTEncode.h"
+#include "GCodecTestSupport.h"
+#include "GExceptionTestSupport.h"
+#include "GImageTestSupport.h"
+#include "GMessageIDs.h"
+
+#include <tiffio.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <type_traits>
+
+namespace {
+
+/// A bilevel image in the codecs' form: 1 bits black, rows padded with zero bits.
+struct Bilevel
+{
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    std::vector<uint8_t> mBits;
+
+    int32_t RowBytes() const { return (mWidth + 7) / 8; }
+    std::vector<uint8_t> Row(int32_t y) const
+    {
+        return std::vector<uint8_t>(mBits.begin() + y * RowBytes(), mBits.begin() + (y + 1) * RowBytes());
+    }
+    /// The rows as the filters show them: 0 bits black unless blackIs1, padding zero either way.
+    std::vector<uint8_t> AsRows(bool blackIs1) const
+    {
+        std::vector<uint8_t> rows = mBits;
+        if (blackIs1) return rows;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            rows[i] = static_cast<uint8_t>(~rows[i]);
+            if (mWidth % 8 != 0 && (i + 1) % RowBytes() == 0) rows[i] &= static_cast<uint8_t>(0xFF << (8 - mWidth % 8));
+        }
+        return rows;
+    }
+};
+
+/// Bars, a disc, a frame and speckles, so that rows differ and runs of every length occur.
+Bilevel MakeImage(int32_t width, int32_t height)
+{
+    Bilevel image{width, height, {}};
+    image.mBits.assign(static_cast<size_t>(image.RowBytes()) * height, 0);
+    uint32_t noise = 12345;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const int32_t dx = x - width / 2, dy = y - height / 2;
+            const bool black = (x / 9 + y / 6) % 4 == 0 || dx * dx + dy * dy < height * height / 9 ||
+                               x == 0 || y == height - 1 || (noise >> 16) % 97 == 0;
+            if (black) image.mBits[static_cast<size_t>(y) * image.RowBytes() + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        }
+    }
+    return image;
+}
+
+std::string TempPath(const std::string& name)
+{
+    const char* folder = std::getenv("TMPDIR");
+    return std::string(folder ? folder : "/tmp") + "/" + name;
+}
+
+/// Writes a one-strip bilevel TIFF: uncompressed rows, or raw strip data of the given coding.
+void WriteTIFF(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& strip,
+               uint16_t compression, uint32_t options = 0, int faxMode = -1)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(height));
+    if (compression == COMPRESSION_CCITTFAX3) TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, options);
+    if (faxMode >= 0) TIFFSetField(tif, TIFFTAG_FAXMODE, faxMode);
+    if (compression == COMPRESSION_NONE) {
+        const int32_t rowBytes = (width + 7) / 8;
+        for (int32_t y = 0; y < height; ++y)
+            TIFFWriteScanline(tif, const_cast<uint8_t*>(strip.data()) + y * rowBytes, static_cast<uint32_t>(y), 0);
+    } else {
+        TIFFWriteRawStrip(tif, 0, const_cast<uint8_t*>(strip.data()), static_cast<tmsize_t>(strip.size()));
+    }
+    TIFFClose(tif);
+}
+
+/// The first strip of a TIFF as stored.
+std::vector<uint8_t> RawStrip(const std::string& path)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif) return {};
+    std::vector<uint8_t> data(static_cast<size_t>(TIFFRawStripSize(tif, 0)));
+    TIFFReadRawStrip(tif, 0, data.data(), static_cast<tmsize_t>(data.size()));
+    TIFFClose(tif);
+    return data;
+}
+
+/// The rows libtiff decodes from a TIFF, its fax mode replaced when one is given.
+std::vector<uint8_t> DecodedRows(const std::string& path, int faxMode = -1)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif) return {};
+    if (faxMode >= 0) TIFFSetField(tif, TIFFTAG_FAXMODE, faxMode);
+    uint32_t height = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    const tmsize_t rowBytes = TIFFScanlineSize(tif);
+    std::vector<uint8_t> rows(static_cast<size_t>(rowBytes) * height);
+    for (uint32_t y = 0; y < height; ++y) {
+        if (TIFFReadScanline(tif, rows.data() + y * rowBytes, y, 0) < 0) {
+            rows.resize(static_cast<size_t>(rowBytes) * y);
+            break;
+        }
+    }
+    TIFFClose(tif);
+    return rows;
+}
+
+/// Fax data of the image made by tiffcp with the given -c argument.
+std::vector<uint8_t> TiffcpData(const Bilevel& image, const std::string& coding)
+{
+    const std::string in = TempPath("plain.tif"), out = TempPath("coded.tif");
+    WriteTIFF(in, image.mWidth, image.mHeight, image.mBits, COMPRESSION_NONE);
+    const std::string command = "tiffcp -c " + coding + " " + in + " " + out;
+    if (std::system(command.c_str()) != 0) return {};
+    return RawStrip(out);
+}
+
+/// The rows tiffcp gets out of fax data, by copying it into an uncompressed TIFF.
+std::vector<uint8_t> TiffcpRows(const std::vector<uint8_t>& data, int32_t width, int32_t height,
+                                uint16_t compression, uint32_t options)
+{
+    const std::string in = TempPath("ours.tif"), out = TempPath("plain-again.tif");
+    WriteTIFF(in, width, height, data, compression, options);
+    const std::string command = "tiffcp -c none " + in + " " + out;
+    if (std::system(command.c_str()) != 0) return {};
+    return DecodedRows(out);
+}
+
+bool HaveTiffcp()
+{
+    return HaveProgram("command -v tiffcp");
+}
+
+/// Serves its bytes at most a few at a time, as sources may before their end.
+class GTrickleSource : public GCountingSource
+{
+public:
+    GTrickleSource(std::vector<uint8_t> bytes, int32_t most) : GCountingSource(std::move(bytes)), mMost(most) {}
+    int32_t Read(GBuffer& buffer, int32_t count) override
+    {
+        return GCountingSource::Read(buffer, count < mMost ? count : mMost);
+    }
+
+private:
+    int32_t mMost;
+};
+
+std::vector<uint8_t> Decode(const std::vector<uint8_t>& data, const GCCITTParams& p, int32_t piece = 1000)
+{
+    GCountingSource source(data);
+    GCCITTDecode decoder(source, p.mK, p.mEndOfLine, p.mEncodedByteAlign, p.mColumns, p.mRows, p.mEndOfBlock,
+                         p.mBlackIs1, p.mDamagedRowsBeforeError);
+    return ReadAll(decoder, piece);
+}
+
+std::vector<uint8_t> Encode(const std::vector<uint8_t>& rows, const GCCITTParams& p)
+{
+    GCountingSource source(rows);
+    GCCITTEncode encoder(source, p.mK, p.mEndOfLine, p.mEncodedByteAlign, p.mColumns, p.mRows, p.mEndOfBlock,
+                         p.mBlackIs1, p.mDamagedRowsBeforeError);
+    return ReadAll(encoder);
+}
+
+GCCITTParams Params(int32_t K, bool endOfLine, bool aligned, int32_t columns, int32_t rows, bool endOfBlock,
+                    bool blackIs1)
+{
+    return GCCITTParams{K, endOfLine, aligned, columns, rows, endOfBlock, blackIs1, 0};
+}
+
+/// Bit offsets just past each end-of-line code (eleven or more zero bits and a one bit).
+std::vector<size_t> EndsOfEOLs(const std::vector<uint8_t>& data)
+{
+    std::vector<size_t> ends;
+    size_t zeros = 0;
+    for (size_t bit = 0; bit < data.size() * 8; ++bit) {
+        if (data[bit / 8] & (0x80 >> (bit % 8))) {
+            if (zeros >= 11) ends.push_back(bit + 1);
+            zeros = 0;
+        } else {
+            ++zeros;
+        }
+    }
+    return ends;
+}
+
+const int32_t cWidth = 203;
+const int32_t cHeight = 61;
+
+} // namespace
+
+struct TiffcpCase
+{
+    const char* name;
+    const char* coding;  // tiffcp's -c argument
+    int32_t K;
+    bool endOfLine;
+    bool aligned;
+};
+
+class GCCITTDecodeTiffcpTest : public ::testing::TestWithParam<TiffcpCase>
+{
+};
+
+// Every row of tiffcp's data, with BlackIs1 both ways, Rows given and Rows 0, and the data read
+// in pieces of every size from a byte to many rows.
+TEST_P(GCCITTDecodeTiffcpTest, DecodesToTheImageRows)
+{
+    if (!HaveTiffcp()) GTEST_SKIP() << "tiffcp (libtiff-tools) is a program of the build machine";
+    const TiffcpCase& c = GetParam();
+    const Bilevel image = MakeImage(cWidth, cHeight);
+    const std::vector<uint8_t> data = TiffcpData(image, c.coding);
+    ASSERT_FALSE(data.empty());
+    for (const bool blackIs1 : {true, false}) {
+        for (const int32_t rows : {cHeight, 0}) {
+            for (const int32_t piece : {1, 7, 26, 100000}) {
+                SCOPED_TRACE(std::string("BlackIs1 ") + (blackIs1 ? "true" : "false") + ", Rows " + std::to_string(rows) +
+                             ", pieces of " + std::to_string(piece));
+                const GCCITTParams p = Params(c.K, c.endOfLine, c.aligned, cWidth, rows, c.K < 0, blackIs1);
+                EXPECT_EQ(Decode(data, p, piece), image.AsRows(blackIs1));
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codings, GCCITTDecodeTiffcpTest,
+                         ::testing::Values(TiffcpCase{"G3OneD", "g3:1d", 0, true, false},
+                                           TiffcpCase{"G3OneDFill", "g3:1d:fill", 0, true, true},
+                                           TiffcpCase{"G3OneDEOLNotDeclared", "g3:1d", 0, false, false},
+                                           TiffcpCase{"G3TwoD", "g3:2d", 1, true, false},
+                                           TiffcpCase{"G3TwoDFill", "g3:2d:fill", 4, true, true},
+                                           TiffcpCase{"G4", "g4", -1, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Decoding ends at the end-of-block code (return to control for Group 3) that libtiff writes in
+// its classic mode; nothing after it becomes a row.
+TEST(GCCITTDecodeTest, EndOfBlockEndsTheRows)
+{
+    const Bilevel image = MakeImage(cWidth, cHeight);
+    struct Case
+    {
+        const char* name;
+        int32_t K;
+        uint16_t compression;
+        uint32_t options;
+    };
+    const Case cases[] = {{"G3 1-D", 0, COMPRESSION_CCITTFAX3, 0},
+                          {"G3 2-D", 2, COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING},
+                          {"G4", -1, COMPRESSION_CCITTFAX4, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string plain = TempPath("rtc-plain.tif"), coded = TempPath("rtc.tif");
+        WriteTIFF(plain, image.mWidth, image.mHeight, image.mBits, COMPRESSION_NONE);
+        // libtiff's own encoder, told to end the data with its end code.
+        TIFF* in = TIFFOpen(plain.c_str(), "r");
+        TIFF* out = TIFFOpen(coded.c_str(), "w");
+        ASSERT_TRUE(in && out);
+        TIFFSetField(out, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(cWidth));
+        TIFFSetField(out, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(cHeight));
+        TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(out, TIFFTAG_COMPRESSION, c.compression);
+        TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(cHeight));
+        if (c.compression == COMPRESSION_CCITTFAX3) {
+            TIFFSetField(out, TIFFTAG_GROUP3OPTIONS, c.options);
+            TIFFSetField(out, TIFFTAG_FAXMODE, FAXMODE_CLASSIC);
+        }
+        std::vector<uint8_t> row(static_cast<size_t>(image.RowBytes()));
+        for (uint32_t y = 0; y < static_cast<uint32_t>(cHeight); ++y) {
+            TIFFReadScanline(in, row.data(), y, 0);
+            TIFFWriteScanline(out, row.data(), y, 0);
+        }
+        TIFFClose(out);
+        TIFFClose(in);
+        std::vector<uint8_t> data = RawStrip(coded);
+        const std::vector<size_t> eols = EndsOfEOLs(data);
+        // The end code is two end-of-line codes for Group 4, six for Group 3.
+        ASSERT_GE(eols.size(), c.K < 0 ? 2u : 6u);
+        // Bytes after the end are no rows, whatever they hold.
+        for (const uint8_t junk : {0x00, 0x5A, 0xFF, 0x01}) data.push_back(junk);
+        // Rows beyond what the data holds change nothing: the end code is no row either.
+        for (const int32_t rows : {0, cHeight + 20}) {
+            for (const bool blackIs1 : {true, false}) {
+                EXPECT_EQ(Decode(data, Params(c.K, c.K >= 0, false, cWidth, rows, true, blackIs1)), image.AsRows(blackIs1))
+                    << rows;
+            }
+        }
+    }
+}
+
+TEST(GCCITTDecodeTest, RowsGivenStopDecodingWithDataLeft)
+{
+    const Bilevel image = MakeImage(cWidth, cHeight);
+    const GCCITTParams p = Params(-1, false, false, cWidth, 0, true, true);
+    const std::vector<uint8_t> data = Encode(image.mBits, p);
+    for (const int32_t rows : {1, 10, cHeight - 1}) {
+        GCCITTParams few = p;
+        few.mRows = rows;
+        const std::vector<uint8_t> all = image.AsRows(true);
+        EXPECT_EQ(Decode(data, few), std::vector<uint8_t>(all.begin(), all.begin() + rows * image.RowBytes())) << rows;
+    }
+    // More rows asked for than the data holds: the rows it holds.
+    for (const int32_t rows : {cHeight + 40, 0x7FFFFFFF}) {
+        GCCITTParams many = p;
+        many.mRows = rows;
+        EXPECT_EQ(Decode(data, many), image.AsRows(true)) << rows;
+    }
+}
+
+TEST(GCCITTDecodeTest, WhiteG4RowsAreAllOnesWithBlackIs1False)
+{
+    const std::vector<uint8_t> white(216 * 5, 0xFF);
+    const GCCITTParams p = Params(-1, false, false, 1728, 5, true, false);
+    const std::vector<uint8_t> data = Encode(white, p);
+    EXPECT_LT(data.size(), 20u);
+    EXPECT_EQ(Decode(data, p), white);
+}
+
+// Rows of a width that is no multiple of 8 are padded with zero bits, also where the inverted
+// codec row would have ones.
+TEST(GCCITTDecodeTest, PaddingBitsAreZero)
+{
+    const std::vector<uint8_t> rows = {0x00, 0x00, 0xFF, 0xC0, 0x55, 0x40};  // 10 columns, padding clear
+    for (const int32_t K : {-1, 0, 3}) {
+        for (const bool blackIs1 : {true, false}) {
+            const GCCITTParams p = Params(K, true, false, 10, 3, true, blackIs1);
+            const std::vector<uint8_t> got = Decode(Encode(rows, p), p);
+            EXPECT_EQ(got, rows) << K << blackIs1;
+        }
+    }
+}
+
+// A row whose codes are damaged repeats the good row above it; the rows after it, behind their
+// own end-of-line codes, decode as they are.
+TEST(GCCITTDecodeTest, DamagedRowRepeatsTheRowAbove)
+{
+    if (!HaveTiffcp()) GTEST_SKIP() << "tiffcp (libtiff-tools) is a program of the build machine";
+    const Bilevel image = MakeImage(cWidth, cHeight);
+    std::vector<uint8_t> data = TiffcpData(image, "g3:1d");
+    const std::vector<size_t> eols = EndsOfEOLs(data);
+    ASSERT_EQ(eols.size(), static_cast<size_t>(cHeight));
+    const int32_t damaged = cHeight / 2;
+    ASSERT_NE(image.Row(damaged), image.Row(damaged - 1));
+    // The row now opens with a white run of 1728 (a make-up code and a terminating code for 0),
+    // far beyond its width; its other codes stay, and none of them is an end-of-line code.
+    const char* codes = "01001101100110101";
+    for (size_t i = 0; codes[i]; ++i) {
+        const size_t bit = eols[damaged] + i;
+        const uint8_t mask = static_cast<uint8_t>(0x80 >> (bit % 8));
+        data[bit / 8] = static_cast<uint8_t>(codes[i] == '1' ? data[bit / 8] | mask : data[bit / 8] & ~mask);
+    }
+    Bilevel expected = image;
+    const std::vector<uint8_t> above = image.Row(damaged - 1);
+    std::copy(above.begin(), above.end(), expected.mBits.begin() + damaged * image.RowBytes());
+    EXPECT_EQ(Decode(data, Params(0, true, false, cWidth, cHeight, false, true)), expected.AsRows(true));
+    EXPECT_EQ(Decode(data, Params(0, true, false, cWidth, 0, false, true)), expected.AsRows(true));
+}
+
+// A row whose codes are gone leaves two end-of-line codes side by side. With Rows given it
+// repeats the row above and the rows after it follow; with Rows 0 it is taken for the end.
+TEST(GCCITTDecodeTest, LostRowBetweenEndOfLineCodes)
+{
+    if (!HaveTiffcp()) GTEST_SKIP() << "tiffcp (libtiff-tools) is a program of the build machine";
+    const Bilevel image = MakeImage(cWidth, cHeight);
+    const std::vector<uint8_t> data = TiffcpData(image, "g3:1d");
+    const std::vector<size_t> eols = EndsOfEOLs(data);
+    ASSERT_EQ(eols.size(), static_cast<size_t>(cHeight));
+    const int32_t lost = cHeight / 3;
+    // The bits of the data without those from the row's start to the next end-of-line code.
+    std::vector<uint8_t> cut((data.size() * 8 + 7) / 8, 0);
+    size_t to = 0;
+    for (size_t bit = 0; bit < data.size() * 8; ++bit) {
+        if (bit >= eols[lost] && bit < eols[lost + 1] - 12) continue;
+        if (data[bit / 8] & (0x80 >> (bit % 8))) cut[to / 8] |= static_cast<uint8_t>(0x80 >> (to % 8));
+        ++to;
+    }
+    cut.resize((to + 7) / 8);
+    Bilevel expected = image;
+    const std::vector<uint8_t> above = image.Row(lost - 1);
+    std::copy(above.begin(), above.end(), expected.mBits.begin() + lost * image.RowBytes());
+    EXPECT_EQ(Decode(cut, Params(0, true, false, cWidth, cHeight, false, true)), expected.AsRows(true));
+    EXPECT_EQ(Decode(cut, Params(0, true, false, cWidth, 0, false, true)),
+              std::vector<uint8_t>(image.mBits.begin(), image.mBits.begin() + lost * image.RowBytes()));
+}
+
+// Data that ends inside a row gives the rows before it and, for the cut row, the row above.
+TEST(GCCITTDecodeTest, CutDataEndsAfterTheCutRow)
+{
+    const Bilevel image = MakeImage(cWidth, cHeight);
+    for (const int32_t K : {-1, 0, 2}) {
+        const GCCITTParams p = Params(K, true, false, cWidth, cHeight, false, true);
+        std::vector<uint8_t> data = Encode(image.mBits, p);
+        data.resize(data.size() / 2);
+        const std::vector<uint8_t> got = Decode(data, p);
+        ASSERT_EQ(got.size() % image.RowBytes(), 0u) << K;
+        const size_t rows = got.size() / image.RowBytes();
+        EXPECT_GT(rows, 5u) << K;
+        EXPECT_LT(rows, static_cast<size_t>(cHeight)) << K;
+        // All but the last rows are the image's; the last repeats the one above or is the image's.
+        EXPECT_TRUE(std::equal(got.begin(), got.end() - image.RowBytes(), image.mBits.begin())) << K;
+        const std::vector<uint8_t> last(got.end() - image.RowBytes(), got.end());
+        EXPECT_TRUE(last == image.Row(static_cast<int32_t>(rows) - 2) || last == image.Row(static_cast<int32_t>(rows) - 1))
+            << K;
+    }
+}
+
+TEST(GCCITTDecodeTest, ReadsEverySourceToItsEnd)
+{
+    const Bilevel image = MakeImage(cWidth, cHeight);
+    const GCCITTParams p = Params(0, false, false, cWidth, 0, false, false);
+    const std::vector<uint8_t> data = Encode(image.AsRows(false), p);
+    GTrickleSource source(data, 3);
+    GCCITTDecode decoder(source, p.mK, p.mEndOfLine, p.mEncodedByteAlign, p.mColumns, p.mRows, p.mEndOfBlock,
+                         p.mBlackIs1, p.mDamagedRowsBeforeError);
+    EXPECT_EQ(ReadAll(decoder, 50), image.AsRows(false));
+}
+
+TEST(GCCITTDecodeTest, ResetStartsOverFromTheSource)
+{
+    const Bilevel image = MakeImage(cWidth, cHeight);
+    const GCCITTParams p = Params(-1, false, false, cWidth, 0, true, false);
+    GCountingSource source(Encode(image.AsRows(false), p));
+    GCCITTDecode decoder(source, -1, false, false, cWidth, 0, true, false, 0);
+    GBuffer first;
+    ASSERT_GT(decoder.Read(first, 100), 0);
+    decoder.Reset();
+    EXPECT_EQ(ReadAll(decoder, 333), image.AsRows(false));
+    GBuffer after;
+    EXPECT_EQ(decoder.Read(after, 10), -1);
+    decoder.Reset();
+    EXPECT_EQ(ReadAll(decoder), image.AsRows(false));
+}
+
+TEST(GCCITTDecodeTest, EmptySourceGivesNoRows)
+{
+    GCountingSource source({});
+    GCCITTDecode decoder(source, -1, false, false, 100, 0, true, false, 0);
+    GBuffer out;
+    EXPECT_EQ(decoder.Read(out, 100), -1);
+}
+
+TEST(GCCITTDecodeTest, WhatLibtiffCannotDecodeThrows)
+{
+    const Bilevel image = MakeImage(cWidth, cHeight);
+    const std::vector<uint8_t> g4 = Encode(image.mBits, Params(-1, false, false, cWidth, 0, true, true));
+    struct Case
+    {
+        const char* name;
+        GCCITTParams params;
+    };
+    const Case cases[] = {
+        {"byte-aligned Group 4", Params(-1, false, true, cWidth, 0, true, true)},
+        {"2-D Group 3 without end-of-line codes", Params(2, false, false, cWidth, 0, true, true)},
+        {"no columns", Params(-1, false, false, 0, 0, true, true)},
+        {"negative columns", Params(-1, false, false, -8, 0, true, true)},
+        {"columns beyond the library's memory limit", Params(-1, false, false, 40000000, 0, true, true)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ExceptionIDOf([&] { Decode(g4, c.params); }), GMessageID::cTIFFLibraryFailure) << c.name;
+}
+
+TEST(GCCITTDecodeTest, NeitherFilterCopiesOrClones)
+{
+    static_assert(!std::is_copy_constructible<GCCITTDecode>::value && !std::is_copy_assignable<GCCITTDecode>::value,
+                  "a decoder holds a library handle");
+    static_assert(!std::is_copy_constructible<GCCITTEncode>::value && !std::is_copy_assignable<GCCITTEncode>::value,
+                  "an encoder holds its encoded data");
+    GCountingSource source({1, 2, 3});
+    GCCITTDecode decoder(source, -1, false, false, 8, 0, true, false, 7);
+    GCCITTEncode encoder(source, 0, false, false, 8, 0, true, false, 7);
+    EXPECT_EQ(decoder.CreateClone(), nullptr);
+    EXPECT_EQ(encoder.CreateClone(), nullptr);
+    EXPECT_EQ(decoder.GetParams().mDamagedRowsBeforeError, 7);
+    // An adopted source goes with its filter.
+    GCCITTDecode owner(new GCountingSource({1, 2, 3}), -1, false, false, 8, 0, true, false, 0);
+    GCCITTEncode owner2(new GCountingSource({1, 2, 3}), -1, false, false, 8, 0, true, false, 0);
+}
+
+// Each decoder owns its handle and its message handlers: eight at once agree with one alone.
+TEST(GCCITTDecodeTest, DecodersOnEightThreadsAtOnce)
+{
+    const Bilevel image = MakeImage(cWidth, cHeight);
+    std::vector<uint8_t> damaged = Encode(image.mBits, Params(0, true, false, cWidth, 0, false, true));
+    for (size_t i = damaged.size() / 3; i < damaged.size() / 2; ++i) damaged[i] ^= 0x5A;
+    const GCCITTParams p = Params(0, true, false, cWidth, 0, false, true);
+    const std::vector<uint8_t> alone = Decode(damaged, p);
+    std::atomic<int> agreed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            bool same = true;
+            for (int round = 0; round < 10; ++round) same = same && Decode(damaged, p, 97) == alone;
+            if (same) ++agreed;
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(agreed.load(), 8);
+}
+
+struct EncodeCase
+{
+    const char* name;
+    int32_t K;
+    bool endOfLine;
+    bool aligned;
+    bool endOfBlock;
+};
+
+class GCCITTEncodeTiffcpTest : public ::testing::TestWithParam<EncodeCase>
+{
+};
+
+// libtiff, through tiffcp in a process of its own, decodes our data to the rows we encoded.
+TEST_P(GCCITTEncodeTiffcpTest, TiffcpDecodesTheInputRows)
+{
+    if (!HaveTiffcp()) GTEST_SKIP() << "tiffcp (libtiff-tools) is a program of the build machine";
+    const EncodeCase& c = GetParam();
+    const Bilevel image = MakeImage(cWidth, cHeight);
+    for (const bool blackIs1 : {true, false}) {
+        for (const int32_t rows : {cHeight, 0}) {
+            SCOPED_TRACE(std::string("BlackIs1 ") + (blackIs1 ? "true" : "false") + ", Rows " + std::to_string(rows));
+            const GCCITTParams p = Params(c.K, c.endOfLine, c.aligned, cWidth, rows, c.endOfBlock, blackIs1);
+            const std::vector<uint8_t> data = Encode(image.AsRows(blackIs1), p);
+            ASSERT_FALSE(data.empty());
+            if (c.K < 0) {
+                EXPECT_EQ(TiffcpRows(data, cWidth, cHeight, COMPRESSION_CCITTFAX4, 0), image.mBits);
+            } else if (c.endOfLine || c.K > 0) {
+                const uint32_t options = (c.K > 0 ? GROUP3OPT_2DENCODING : 0) | (c.aligned ? GROUP3OPT_FILLBITS : 0);
+                EXPECT_EQ(TiffcpRows(data, cWidth, cHeight, COMPRESSION_CCITTFAX3, options), image.mBits);
+            } else if (c.aligned) {
+                // Byte-aligned rows without end-of-line codes are TIFF's modified Huffman coding.
+                EXPECT_EQ(TiffcpRows(data, cWidth, cHeight, COMPRESSION_CCITTRLE, 0), image.mBits);
+            } else {
+                // tiffcp cannot be told that rows are not aligned; libtiff itself can.
+                const std::string path = TempPath("unaligned.tif");
+                WriteTIFF(path, cWidth, cHeight, data, COMPRESSION_CCITTRLE);
+                EXPECT_EQ(DecodedRows(path, FAXMODE_NORTC | FAXMODE_NOEOL), image.mBits);
+            }
+            EXPECT_EQ(Decode(data, p), image.AsRows(blackIs1));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codings, GCCITTEncodeTiffcpTest,
+                         ::testing::Values(EncodeCase{"G3OneD", 0, true, false, true},
+                                           EncodeCase{"G3OneDFill", 0, true, true, false},
+                                           EncodeCase{"G3OneDNoEOL", 0, false, false, false},
+                                           EncodeCase{"G3OneDNoEOLAligned", 0, false, true, false},
+                                           EncodeCase{"G3K1", 1, true, false, true},
+                                           EncodeCase{"G3K2", 2, true, false, true},
+                                           EncodeCase{"G3K3Fill", 3, true, true, false},
+                                           EncodeCase{"G3K4", 4, true, false, true},
+                                           EncodeCase{"G3K4NoEOLAsked", 4, false, false, true},
+                                           EncodeCase{"G3K9", 9, true, false, false},
+                                           EncodeCase{"G4", -1, false, false, true},
+                                           EncodeCase{"G4NoEndOfBlock", -1, false, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The bit after each end-of-line code says whether a row is one-dimensional (1) or not (0):
+// at most K - 1 two-dimensional rows follow each one-dimensional row, as many as libtiff runs.
+TEST(GCCITTEncodeTest, TwoDimensionalRowsFollowK)
+{
+    const Bilevel image = MakeImage(cWidth, 12);
+    struct Case
+    {
+        int32_t K;
+        const char* tags;
+    };
+    const Case cases[] = {{1, "111111111111"}, {2, "101010101010"}, {3, "100100100100"}, {4, "100010001000"},
+                          {7, "100010001000"}};
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> data = Encode(image.mBits, Params(c.K, true, false, cWidth, 12, false, true));
+        std::string tags;
+        for (const size_t end : EndsOfEOLs(data)) tags += (data[end / 8] & (0x80 >> (end % 8))) ? '1' : '0';
+        EXPECT_EQ(tags, c.tags) << c.K;
+    }
+}
+
+// With Rows 0 the rows end at the first short one: 3.5 rows are 3.
+TEST(GCCITTEncodeTest, RowsZeroDropsAShortLastRow)
+{
+    const Bilevel image = MakeImage(cWidth, 4);
+    const std::vector<uint8_t> rows(image.mBits.begin(), image.mBits.begin() + image.RowBytes() * 7 / 2);
+    for (const int32_t K : {-1, 0, 2}) {
+        const GCCITTParams p = Params(K, true, false, cWidth, 0, true, true);
+        const std::vector<uint8_t> data = Encode(rows, p);
+        EXPECT_EQ(Decode(data, p), std::vector<uint8_t>(image.mBits.begin(), image.mBits.begin() + 3 * image.RowBytes()))
+            << K;
+    }
+}
+
+TEST(GCCITTEncodeTest, RowsGivenAndShortSourceThrow2453)
+{
+    const Bilevel image = MakeImage(cWidth, 4);
+    for (const size_t bytes : {size_t(0), size_t(1), image.mBits.size() - 1}) {
+        const std::vector<uint8_t> rows(image.mBits.begin(), image.mBits.begin() + bytes);
+        EXPECT_EQ(ExceptionIDOf([&] { Encode(rows, Params(-1, false, false, cWidth, 4, true, true)); }), GMessageID::cUnexpectedEndOfData) << bytes;
+    }
+}
+
+TEST(GCCITTEncodeTest, CountZeroEncodesNothing)
+{
+    const Bilevel image = MakeImage(cWidth, 4);
+    GCountingSource source(image.mBits);
+    GCCITTEncode encoder(source, -1, false, false, cWidth, 4, true, true, 0);
+    GBuffer out;
+    EXPECT_EQ(encoder.Read(out, 0), 0);
+    EXPECT_EQ(encoder.Read(out, -5), 0);
+    EXPECT_EQ(source.GetConsumed(), 0u);
+    EXPECT_GT(encoder.Read(out, 1), 0);
+    EXPECT_EQ(source.GetConsumed(), image.mBits.size());
+}
+
+TEST(GCCITTEncodeTest, ShortReadsOfTheSourceAndResetGiveTheSameData)
+{
+    const Bilevel image = MakeImage(cWidth, cHeight);
+    const GCCITTParams p = Params(2, true, false, cWidth, cHeight, true, false);
+    const std::vector<uint8_t> whole = Encode(image.mBits, p);
+    GTrickleSource source(image.mBits, 5);
+    GCCITTEncode encoder(source, p.mK, p.mEndOfLine, p.mEncodedByteAlign, p.mColumns, p.mRows, p.mEndOfBlock,
+                         p.mBlackIs1, 0);
+    EXPECT_EQ(ReadAll(encoder, 13), whole);
+    GBuffer out;
+    EXPECT_EQ(encoder.Read(out, 10), -1);
+    encoder.Reset();
+    EXPECT_EQ(ReadAll(encoder, 4096), whole);
+}
+
+TEST(GCCITTEncodeTest, WhatLibtiffCannotEncodeThrows)
+{
+    const Bilevel image = MakeImage(cWidth, 4);
+    EXPECT_EQ(ExceptionIDOf([&] { Encode(image.mBits, Params(-1, false, true, cWidth, 4, true, true)); }), GMessageID::cTIFFLibraryFailure);
+    EXPECT_EQ(ExceptionIDOf([&] { Encode(image.mBits, Params(0, true, false, 0, 4, true, true)); }), GMessageID::cTIFFLibraryFailure);
+}
+
+TEST(GCCITTEncodeTest, EmptySourceWithRowsZeroGivesNoData)
+{
+    EXPECT_TRUE(Encode({}, Params(-1, false, false, cWidth, 0, true, true)).empty());
+}
