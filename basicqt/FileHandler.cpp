@@ -477,7 +477,8 @@ bool FileHandler::rename(const QString& source, const QString& destination, QStr
         LogAssert(QStringLiteral("File does not exists: ") + source, context);
         return false;
     }
-    PrepareAccess(source, true, QStringLiteral("Failed to set permissions for the file: "), context);
+    if (!info.isSymLink())
+        PrepareAccess(source, true, QStringLiteral("Failed to set permissions for the file: "), context);
     bool result = IsRealFolder(info) ? renameFolder(source, destination, resultPath, hookText, logContext)
                                      : renameFile(source, destination, resultPath, hookText, logContext);
     // A rename onto the source's own entry leaves it where it is, rightly.
@@ -507,13 +508,15 @@ bool FileHandler::renameFile(const QString& source, const QString& destination, 
     const QFileInfo sourceInfo(source);
     const QFileInfo destinationInfo(destination);
     if (!checkSameVolume(sourceInfo.absolutePath(), destinationInfo.absolutePath())) {
-        if (copy(source, destination, resultPath, hookText, logContext)) {
-            if (remove(source, true)) return true;
-            LogAssert(QStringLiteral("Failed to remove file: ") + source, context);
-        } else {
+        // A failed copy never took the destination's name, so what is there was there before
+        // and stays; only a copy of a source that cannot go is taken back.
+        if (!copy(source, destination, resultPath, hookText, logContext)) {
             LogAssert(QStringLiteral("Failed to copy file: ") + source, context);
+            return false;
         }
-        if (!resultPath.isEmpty()) remove(resultPath, true);
+        if (remove(source, true)) return true;
+        LogAssert(QStringLiteral("Failed to remove file: ") + source, context);
+        remove(resultPath, true);
         return false;
     }
     const QDir folder(destinationInfo.absolutePath());
@@ -626,19 +629,11 @@ void FileHandler::CopyDateTimeInfo(const QFileInfo& source, const QFileInfo& tar
     if (!source.exists() || !target.exists()) return;
     // This system's files keep no creation time that can be set; the modification time is
     // copied, and the access time with it.
-    QFile file(target.absoluteFilePath());
-    const QIODevice::OpenMode mode = target.isDir() ? QIODevice::ReadOnly : QIODevice::ReadWrite;
-    bool done = false;
-    if (target.isDir()) {
-        struct timespec times[2];
-        const QDateTime modified = source.lastModified();
-        times[0].tv_sec = times[1].tv_sec = modified.toSecsSinceEpoch();
-        times[0].tv_nsec = times[1].tv_nsec = (modified.toMSecsSinceEpoch() % 1000) * 1000000;
-        done = ::utimensat(AT_FDCWD, Native(target.absoluteFilePath()).constData(), times, 0) == 0;
-    } else if (file.open(mode)) {
-        done = file.setFileTime(source.lastModified(), QFileDevice::FileModificationTime);
-    }
-    if (!done)
+    const QDateTime modified = source.lastModified();
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = modified.toSecsSinceEpoch();
+    times[0].tv_nsec = times[1].tv_nsec = (modified.toMSecsSinceEpoch() % 1000) * 1000000;
+    if (::utimensat(AT_FDCWD, Native(target.absoluteFilePath()).constData(), times, 0) != 0)
         LogAssert(QStringLiteral("Cannot copy the datetime info for folder '") +
                       QDir::toNativeSeparators(target.absoluteFilePath()) + QStringLiteral("': ") +
                       QString::fromLocal8Bit(std::strerror(errno)),
@@ -890,13 +885,13 @@ bool FileHandler::renameFolder(const QString& source, const QString& destination
     const QFileInfo sourceInfo(source);
     const QFileInfo destinationInfo(destination);
     if (!checkSameVolume(source, destinationInfo.absolutePath())) {
-        if (copy(source, destination, resultPath, hookText, logContext)) {
-            if (remove(source, true)) return true;
-            LogAssert(QStringLiteral("Failed to rename folder: ") + source, context);
-        } else {
+        if (!copy(source, destination, resultPath, hookText, logContext)) {
             LogAssert(QStringLiteral("Failed to copy folder: ") + source, context);
+            return false;
         }
-        if (!resultPath.isEmpty() && !IsSameEntry(source, resultPath)) remove(resultPath, true);
+        if (remove(source, true)) return true;
+        LogAssert(QStringLiteral("Failed to rename folder: ") + source, context);
+        if (!IsSameEntry(source, resultPath)) remove(resultPath, true);
         return false;
     }
     const QDir folder(destinationInfo.absolutePath());

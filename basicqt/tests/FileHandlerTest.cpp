@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QMutex>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -235,6 +237,12 @@ TEST_F(FileHandlerTest, RenameAcrossVolumesUndoesTheCopy)
     EXPECT_EQ("f", Read(QStringLiteral("a/f.pdf")));
     EXPECT_FALSE(Has(QStringLiteral("b/f.pdf")));
     EXPECT_EQ(1, mLog.Count(QStringLiteral("Failed to remove file: ") + Path(QStringLiteral("a/f.pdf"))));
+    // A copy that fails leaves a file of the destination's name alone.
+    Write(QStringLiteral("b/f.pdf"), "kept");
+    ASSERT_EQ(0, ::symlink(Path(QStringLiteral("a")).toUtf8().constData(),
+                           Path(QStringLiteral("a/link")).toUtf8().constData()));
+    EXPECT_FALSE(mHandler.rename(Path(QStringLiteral("a/link")), Path(QStringLiteral("b/f.pdf")), true, nullptr));
+    EXPECT_EQ("kept", Read(QStringLiteral("b/f.pdf")));
     mHandler.mRefuseRemoval.clear();
     ASSERT_TRUE(mHandler.rename(Path(QStringLiteral("d")), Path(QStringLiteral("b/d")), true, nullptr));
     EXPECT_EQ("x", Read(QStringLiteral("b/d/x")));
@@ -282,6 +290,30 @@ TEST_F(FileHandlerTest, RemovalAndCleanUp)
     EXPECT_TRUE(mHandler.cleanupFolder(Path(QStringLiteral("c"))));
     EXPECT_TRUE(Has(QStringLiteral("c")));
     EXPECT_FALSE(mHandler.cleanupFolder(Path(QStringLiteral("none"))));
+}
+
+TEST_F(FileHandlerTest, RecycleBinKeepsWhereTheEntryCameFrom)
+{
+    // A trash folder of this test's own.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(Path(QStringLiteral("data"))));
+    Write(QStringLiteral("bin/a.pdf"), "a");
+    ASSERT_TRUE(mHandler.moveToRecycleBin(Path(QStringLiteral("bin/a.pdf"))));
+    EXPECT_FALSE(Has(QStringLiteral("bin/a.pdf")));
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+    QFile record(trash + QStringLiteral("/info/a.pdf.trashinfo"));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(record.readAll().contains("Path=" + QUrl::toPercentEncoding(Path(QStringLiteral("bin/a.pdf")), "/")));
+    QFile kept(trash + QStringLiteral("/files/a.pdf"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ("a", kept.readAll());
+    // A second entry of the name gets a name of its own there.
+    Write(QStringLiteral("bin/a.pdf"), "b");
+    ASSERT_TRUE(mHandler.moveToRecycleBin(Path(QStringLiteral("bin/a.pdf"))));
+    EXPECT_EQ(2, QDir(trash + QStringLiteral("/files")).entryList(QStringList{QStringLiteral("a.pdf*")}).size());
+    EXPECT_FALSE(mHandler.moveToRecycleBin(Path(QStringLiteral("bin/none"))));
+    EXPECT_TRUE(trash.startsWith(Path(QStringLiteral("data"))));
+    qputenv("XDG_DATA_HOME", dataHome);
 }
 
 TEST_F(FileHandlerTest, TemporaryNamesAreTakenAtOnce)
