@@ -175,7 +175,10 @@ bool CopyContent(const QString& source, const QString& target, QString& error, b
     }
     bool done = true;
     bool kernel = true;
-    for (;;) {
+    // The size seen at the start ends the copy without a last call that finds the end; a file
+    // that reports no size is read to its end.
+    off_t copied = 0;
+    while (status.st_size == 0 || copied < status.st_size) {
         ssize_t count = -1;
         if (kernel) {
             count = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
@@ -202,6 +205,7 @@ bool CopyContent(const QString& source, const QString& target, QString& error, b
             done = false;
             break;
         }
+        copied += count;
     }
     if (!done) error = QString::fromLocal8Bit(std::strerror(errno));
     if (::close(out) != 0 && done) {
@@ -832,21 +836,21 @@ bool FileHandler::copyFolder(const QString& source, const QString& destination, 
         LogAssert(QStringLiteral("Can't create 'hidden' directory: ") + cHidden + finalName, context);
         return false;
     }
+    // One listing of the source: its files first, then its folders.
     const QDir working(temporary);
-    for (const QString& entry : sourceFolder.entryList(cAllFiles, QDir::NoSort)) {
-        QString discarded;
-        if (!copy(sourceFolder.absoluteFilePath(entry), working.absoluteFilePath(entry), discarded, hookText,
-                  logContext)) {
-            LogAssert(QStringLiteral("Can't copy file: ") + sourceFolder.absoluteFilePath(entry), context);
-            return false;
-        }
-    }
-    for (const QString& entry : sourceFolder.entryList(cAllFolders, QDir::NoSort)) {
-        QString discarded;
-        if (!copy(sourceFolder.absoluteFilePath(entry), working.absoluteFilePath(entry), discarded, hookText,
-                  logContext)) {
-            LogAssert(QStringLiteral("Can't copy dir: ") + sourceFolder.absoluteFilePath(entry), context);
-            return false;
+    QStringList files, folders;
+    for (const QFileInfo& entry : sourceFolder.entryInfoList(cAllEntries, QDir::NoSort))
+        (entry.isDir() ? folders : files).append(entry.fileName());
+    for (const QStringList* names : {&files, &folders}) {
+        for (const QString& entry : *names) {
+            QString discarded;
+            if (!copy(sourceFolder.absoluteFilePath(entry), working.absoluteFilePath(entry), discarded, hookText,
+                      logContext)) {
+                LogAssert((names == &files ? QStringLiteral("Can't copy file: ") : QStringLiteral("Can't copy dir: ")) +
+                              sourceFolder.absoluteFilePath(entry),
+                          context);
+                return false;
+            }
         }
     }
     // An existing folder of the final name steps aside under a deletion name and goes only once
