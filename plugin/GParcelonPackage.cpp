@@ -8,10 +8,13 @@
 #include "GQStringSupport.h"
 #include "GStringSupport.h"
 #include "GTable.h"
+#include "GUnicodeEncoding.h"
 #include "ZipArchive.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <w32host.h>
 
 const GBuffer cPackagePasswordGroup("ParcelonPackage");
 const GBuffer cPackagePasswordKey("Password");
@@ -33,6 +36,14 @@ QString PackagePassword()
                                   ? GPreferences::Get(cPackagePasswordGroup, cPackagePasswordKey)
                                   : GString(cDefaultScrambledPassword);
     return GQStringSupport::ToQString(GStringSupport::DeScramble(scrambled));
+}
+
+/// Qt opens host files: the stand-in's drives map to host folders.
+QString QtPath(const GPathName& path)
+{
+    const GBuffer units = path.GetNativePathString().GetBuffer(GUnicodeEncoding::GetInstance());
+    const std::u16string native(reinterpret_cast<const char16_t*>(units.GetPtr()), size_t(units.GetLength() / 2));
+    return QString::fromStdString(W32HostPath(native.c_str()));
 }
 
 GPathName MakeFolder()
@@ -84,9 +95,9 @@ bool ReadParcelonPackage(const GPathName& package, GPathName& settingsPath, GPre
 {
     try {
         const GPathName folder = MakeFolder();
-        const QString destination = GQStringSupport::ToQString(folder);
+        const QString destination = QtPath(folder);
         const QString password = PackagePassword();
-        Harbrix::ZipArchive archive(GQStringSupport::ToQString(package));
+        Harbrix::ZipArchive archive(QtPath(package));
         bool extracted = false;
         bool prefsFound = false;
         QString settingsName;
@@ -117,9 +128,9 @@ bool ExtractPrinterFile(const GPathName& package, GPathName& settingsPath)
 {
     try {
         const GPathName folder = MakeFolder();
-        const QString destination = GQStringSupport::ToQString(folder);
+        const QString destination = QtPath(folder);
         const QString password = PackagePassword();
-        Harbrix::ZipArchive archive(GQStringSupport::ToQString(package));
+        Harbrix::ZipArchive archive(QtPath(package));
         bool extracted = false;
         QString settingsName;
         if (archive.StartIterate() > 0) {

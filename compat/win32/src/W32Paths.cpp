@@ -10,6 +10,7 @@
 // \\server\share is the folder server/share under W32_UNC_ROOT (default W32_ROOT/unc), except the
 // computer's own administrative shares (\\<name>\C$), which are its drives.
 #include "W32Internal.h"
+#include "w32host.h"
 
 #include <winerror.h>
 
@@ -651,4 +652,9 @@ BOOL GetVolumePathNameW(LPCWSTR fileName, LPWSTR volumePathName, DWORD bufferLen
         return FALSE;
     }
     return TRUE;
+}
+
+std::string W32HostPath(const char16_t* windowsPath)
+{
+    return w32::HostPath(windowsPath);
 }

@@ -1,0 +1,267 @@
+#include "GParcelonPackage.h"
+
+#include "GPluginSettings.h"
+#include "GPrinterProcessorRegistry.h"
+#include "GRegistryTestSupport.h"
+#include "GStringSupport.h"
+#include "ZipArchiver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <w32host.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char* const cPassword = "test-password";
+const char* const cPrefs =
+    "#BEGINPREFS\r\n\r\n\"PluginSettings\"\r\n#BEGINDICT\r\n\"PrintSpreads\" \"true\"\r\n\"MarkWeight\" "
+    "\"MarkWeight0125\"\r\n#ENDDICT\r\n\r\n#ENDPREFS\r\n";
+
+std::string HostOf(const GPathName& path)
+{
+    const GBuffer units = path.GetNativePathString().GetBuffer(GUnicodeEncoding::GetInstance());
+    return W32HostPath(std::u16string(reinterpret_cast<const char16_t*>(units.GetPtr()), size_t(units.GetLength() / 2)).c_str());
+}
+
+GPathName FixturePath(const char* leaf)
+{
+    GPathName path;
+    path.SetNativePathString(U8(std::string("Z:") + PLUGIN_TEST_DATA + "/" + leaf));
+    return path;
+}
+
+std::string Contents(const GPathName& path)
+{
+    QFile file(QString::fromStdString(HostOf(path)));
+    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
+    return file.readAll().toStdString();
+}
+
+/// The folders in the temporary folder: what the reads made and left.
+std::set<std::string> TempFolders()
+{
+    const QDir temp(QString::fromStdString(HostOf(GFileSystem::GetSpecialPath(-2))));
+    std::set<std::string> names;
+    for (const QString& name : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) names.insert(name.toStdString());
+    return names;
+}
+
+using GEntries = std::vector<std::pair<std::string, std::string>>;
+
+class GParcelonPackageTest : public GRegistryTestBase
+{
+protected:
+    void SetUp() override
+    {
+        GRegistryTestBase::SetUp();
+        SetPassword(cPassword);
+        RemoveParcelonFolders();
+        mBefore = TempFolders();
+    }
+    void TearDown() override
+    {
+        RemoveParcelonFolders();
+        EXPECT_EQ(mBefore, TempFolders()) << "a read left a temporary folder behind";
+        GRegistryTestBase::TearDown();
+    }
+
+    static void SetPassword(const char* password)
+    {
+        GPreferences::Set(GPreferences::cMemoryModule, cPackagePasswordGroup, cPackagePasswordKey,
+                          GStringSupport::Scramble(GString(password)));
+    }
+
+    /// A package made by our zip writer, each entry with its parent folders' entries first.
+    GPathName MakePackage(const GEntries& entries, const char* password = cPassword)
+    {
+        const QString package = mScratch.filePath(QStringLiteral("p%1.pkg").arg(++mCount));
+        Harbrix::ZipArchiver writer(package);
+        EXPECT_TRUE(writer.StartWriting(false, QString::fromLatin1(password), 6));
+        for (const auto& entry : entries) {
+            const QString source = mScratch.filePath(QStringLiteral("source"));
+            QFile file(source);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(entry.second.data(), qint64(entry.second.size()));
+            file.close();
+            EXPECT_TRUE(writer.AddFileWithFolders(source, QString::fromStdString(entry.first)));
+        }
+        EXPECT_TRUE(writer.FinishWriting());
+        GPathName path;
+        path.SetNativePathString(U8("Z:" + package.toStdString()));
+        return path;
+    }
+
+    std::set<std::string> mBefore;
+    QTemporaryDir mScratch;
+    int mCount = 0;
+};
+
+struct ReadCase {
+    const char* name;
+    GEntries entries;        // made with our writer; empty: the fixture file
+    const char* fixture;
+    bool result;
+    const char* settings;    // the settings file's content; null: no settings path
+    bool merged;             // the preferences reached the target
+};
+
+} // namespace
+
+TEST_F(GParcelonPackageTest, ReadGivesEachPackageItsAnswer)
+{
+    const std::string utf16Prefs = Utf16WithMark(cPrefs);
+    const std::vector<ReadCase> cases = {
+        {"zip-P full", {}, "zip-full.pkg", true, "press quality job options\n", true},
+        {"zip-P UTF-16 prefs", {}, "zip-utf16.pkg", true, "smallest\n", true},
+        {"writer full", {{"Project/Project.prefs", cPrefs}, {"PrinterFiles/Press.joboptions", "press"}}, nullptr,
+         true, "press", true},
+        {"writer UTF-16 prefs", {{"PrinterFiles/P.joboptions", "p"}, {"Project/Project.prefs", utf16Prefs}}, nullptr,
+         true, "p", true},
+        {"prefs only", {{"Project/Project.prefs", cPrefs}}, nullptr, false, nullptr, true},
+        {"printer files only", {{"PrinterFiles/Press.joboptions", "press"}}, nullptr, false, "press", false},
+        {"empty prefs", {{"Project/Project.prefs", ""}, {"PrinterFiles/Press.joboptions", "press"}}, nullptr, false,
+         "press", false},
+        {"wrong case", {{"project/project.prefs", cPrefs}, {"PrinterFiles/Press.joboptions", "press"}}, nullptr,
+         false, "press", false},
+        {"later file replaces", {{"PrinterFiles/A.joboptions", "a"}, {"PrinterFiles/B.joboptions", "b"},
+                                 {"Project/Project.prefs", cPrefs}}, nullptr, true, "b", true},
+        {"nothing", {{"Other/readme.txt", "x"}}, nullptr, false, nullptr, false},
+        {"damaged traversal names", {}, "traversal.pkg", false, "inside\n", false},
+    };
+    for (const ReadCase& c : cases) {
+        const GPathName package = c.fixture ? FixturePath(c.fixture) : MakePackage(c.entries);
+        GPrefMemoryModule target;
+        target.Set(GBuffer("Mine"), GBuffer("Kept"), GString("yes"));
+        GPathName settings;
+        EXPECT_EQ(c.result, ReadParcelonPackage(package, settings, target)) << c.name;
+        if (c.settings) {
+            EXPECT_EQ(c.settings, Contents(settings)) << c.name;
+            EXPECT_TRUE(settings.StartsWith(GFileSystem::GetSpecialPath(-2))) << c.name;
+            EXPECT_EQ("PrinterFiles", Utf8Of(settings.GetBranch().GetLeaf())) << c.name;
+        } else {
+            EXPECT_TRUE(settings.IsEmpty()) << c.name << ": " << Utf8Of(settings);
+        }
+        const GPluginSettings adjustments(&target);
+        EXPECT_EQ(c.merged, adjustments.GetPrintSpreads() || adjustments.GetBleedChoice() == 1) << c.name;
+        EXPECT_EQ("yes", Utf8Of(target.Get(GBuffer("Mine"), GBuffer("Kept")))) << c.name;
+    }
+}
+
+TEST_F(GParcelonPackageTest, PreferencesOfTheZipPackagesMergeAsTyped)
+{
+    GPrefMemoryModule target;
+    GPathName settings;
+    ASSERT_TRUE(ReadParcelonPackage(FixturePath("zip-full.pkg"), settings, target));
+    const GPluginSettings adjustments(&target);
+    EXPECT_EQ(1, adjustments.GetBleedChoice());
+    EXPECT_EQ(9.0, adjustments.GetBleedTopValue());
+    EXPECT_EQ(2, adjustments.GetMarkWeight());
+    EXPECT_TRUE(adjustments.GetUserSettings());
+    EXPECT_EQ("Value", Utf8Of(target.Get(GBuffer("Other"), GBuffer("Key"))));
+    EXPECT_EQ("Press Quality.joboptions", Utf8Of(settings.GetLeaf()));
+
+    GPrefMemoryModule unicode;
+    ASSERT_TRUE(ReadParcelonPackage(FixturePath("zip-utf16.pkg"), settings, unicode));
+    EXPECT_EQ("Zürich", Utf8Of(unicode.Get(GBuffer("PluginSettings"), GBuffer("ParcelonLabel"))));
+}
+
+// Names that lead out of the read's folder are refused by the zip layer; the folder entry
+// "PrinterFiles/" is passed over, so the settings path is always a file inside the folder.
+TEST_F(GParcelonPackageTest, TraversalAndFolderEntriesWriteNothingOutside)
+{
+    GPathName settings;
+    ASSERT_TRUE(ExtractPrinterFile(FixturePath("traversal.pkg"), settings));
+    EXPECT_EQ("inside\n", Contents(settings));
+    const GPathName temp = GFileSystem::GetSpecialPath(-2);
+    EXPECT_EQ(temp, settings.GetBranch().GetBranch().GetBranch());
+    for (const char* outside : {"escaped.joboptions", "../escaped.joboptions", "PrinterFiles"}) {
+        GPathName path = temp;
+        path /= GPathName(outside);
+        EXPECT_FALSE(GFileSystem::TryFileExists(path)) << outside;
+        EXPECT_FALSE(GFileSystem::TryFolderExists(path)) << outside;
+    }
+    EXPECT_FALSE(GFileSystem::TryFileExists(GPathName("C:/PrinterFiles/absolute.joboptions")));
+    EXPECT_FALSE(GFileSystem::TryFolderExists(GPathName("C:/PrinterFiles")));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/PrinterFiles")));
+
+    // Only a folder entry: no settings file, no folder kept.
+    GPathName none;
+    EXPECT_FALSE(ExtractPrinterFile(MakePackage({{"PrinterFiles/", ""}}), none));
+    EXPECT_TRUE(none.IsEmpty());
+}
+
+TEST_F(GParcelonPackageTest, WrongPasswordFindsNothingAndLeavesNothing)
+{
+    const GPathName package = MakePackage({{"Project/Project.prefs", cPrefs}, {"PrinterFiles/P.joboptions", "p"}});
+    SetPassword("another-password");
+    GPrefMemoryModule target;
+    GPathName settings;
+    EXPECT_FALSE(ReadParcelonPackage(package, settings, target));
+    EXPECT_FALSE(ExtractPrinterFile(package, settings));
+    EXPECT_TRUE(settings.IsEmpty());
+    EXPECT_EQ(mBefore, TempFolders());
+    // The zip tool's package too.
+    EXPECT_FALSE(ReadParcelonPackage(FixturePath("zip-full.pkg"), settings, target));
+    EXPECT_FALSE(GPluginSettings(&target).GetUserSettings());
+    SetPassword(cPassword);
+    EXPECT_TRUE(ExtractPrinterFile(package, settings));
+}
+
+TEST_F(GParcelonPackageTest, EachReadHasAFolderOfItsOwnUntilReleased)
+{
+    const GPathName package = FixturePath("zip-full.pkg");
+    GPathName first;
+    GPathName second;
+    ASSERT_TRUE(ExtractPrinterFile(package, first));
+    GPrefMemoryModule target;
+    ASSERT_TRUE(ReadParcelonPackage(package, second, target));
+    const GPathName firstFolder = first.GetBranch().GetBranch();
+    EXPECT_NE(firstFolder, second.GetBranch().GetBranch());
+    EXPECT_EQ(5, firstFolder.GetLeaf().GetLength());
+    EXPECT_EQ(mBefore.size() + 2, TempFolders().size());
+
+    ReleaseParcelonFolder(GPathName("C:/not/ours/PrinterFiles/x"));
+    EXPECT_EQ(mBefore.size() + 2, TempFolders().size());
+    ReleaseParcelonFolder(first);
+    EXPECT_FALSE(GFileSystem::TryFolderExists(firstFolder));
+    EXPECT_EQ("press quality job options\n", Contents(second));
+    RemoveParcelonFolders();
+    EXPECT_EQ(mBefore, TempFolders());
+
+    // A missing package makes no folder that stays.
+    EXPECT_FALSE(ExtractPrinterFile(FixturePath("missing.pkg"), first));
+    EXPECT_FALSE(ReadParcelonPackage(FixturePath("missing.pkg"), first, target));
+    EXPECT_EQ(mBefore, TempFolders());
+}
+
+TEST_F(GParcelonPackageTest, RegistryKeysLeadToTheirPackages)
+{
+    GPrinterProcessorEntry entry;
+    entry.mIsPlugin = true;
+    entry.mContextFilePath = FixturePath("zip-full.pkg");
+    GPrinterProcessorRegistry().Add("Full", entry);
+    GPrinterProcessorEntry noPackage;
+    GPrinterProcessorRegistry().Add("NoPackage", noPackage);
+
+    GPrefMemoryModule target;
+    GPathName settings;
+    EXPECT_FALSE(LoadParcelonPackage("", settings, target));
+    EXPECT_FALSE(LoadParcelonPackage("Nobody", settings, target));
+    EXPECT_FALSE(LoadParcelonPackage("NoPackage", settings, target));
+    EXPECT_FALSE(ExtractParcelonPrinterFile("Nobody", settings));
+    EXPECT_TRUE(settings.IsEmpty());
+    ASSERT_TRUE(LoadParcelonPackage("Full", settings, target));
+    EXPECT_EQ(1, GPluginSettings(&target).GetBleedChoice());
+    GPathName extracted;
+    ASSERT_TRUE(ExtractParcelonPrinterFile("Full", extracted));
+    EXPECT_EQ("press quality job options\n", Contents(extracted));
+}
