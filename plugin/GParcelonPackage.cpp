@@ -66,18 +66,48 @@ bool IsSettingsEntry(const QString& name)
     return name.contains(cPrinterFilesPart) && !name.endsWith(QLatin1Char('/'));
 }
 
-/// Keeps the folder when it holds the settings file, removes it otherwise.
-bool Finish(const GPathName& folder, bool extracted, const QString& name, GPathName& settingsPath)
+/// One read of a package: a new temporary folder, the password and the archive. The folder goes
+/// with the read, also when the read throws, unless it ends holding an extracted settings file.
+class GPackageRead
 {
-    if (!extracted) {
-        RemoveFolder(folder);
-        return false;
+public:
+    explicit GPackageRead(const GPathName& package)
+        : mFolder(MakeFolder()), mDestination(QtPath(mFolder)), mPassword(PackagePassword()), mArchive(QtPath(package))
+    {
     }
-    settingsPath = folder;
-    settingsPath /= GQStringSupport::ToGPathName(name, false);
-    sFolders.Append(folder);
-    return true;
-}
+    ~GPackageRead()
+    {
+        mArchive.CloseArchive();
+        if (!mKept) RemoveFolder(mFolder);
+    }
+    GPackageRead(const GPackageRead&) = delete;
+    GPackageRead& operator=(const GPackageRead&) = delete;
+
+    /// Whether there is an entry to walk.
+    bool Start() { return mArchive.StartIterate() > 0 && !mArchive.AtEnd(); }
+    /// False at the end.
+    bool Next() { return mArchive.Next() && !mArchive.AtEnd(); }
+    QString GetName() const { return mArchive.GetCurrentFileName(); }
+    QByteArray ReadCurrent() { return mArchive.ExtractCurrentToMemory(mPassword); }
+    bool ExtractCurrent() { return mArchive.ExtractCurrent(mDestination, mPassword); }
+    /// Keeps the folder and sets the settings path when the entry `name` was extracted.
+    bool Finish(bool extracted, const QString& name, GPathName& settingsPath)
+    {
+        if (!extracted) return false;
+        settingsPath = mFolder;
+        settingsPath /= GQStringSupport::ToGPathName(name, false);
+        sFolders.Append(mFolder);
+        mKept = true;
+        return true;
+    }
+
+private:
+    const GPathName mFolder;
+    const QString mDestination;
+    const QString mPassword;
+    Harbrix::ZipArchive mArchive;
+    bool mKept = false;
+};
 
 bool MergePreferences(const QByteArray& bytes, GPrefMemoryModule& target)
 {
@@ -94,31 +124,24 @@ bool MergePreferences(const QByteArray& bytes, GPrefMemoryModule& target)
 bool ReadParcelonPackage(const GPathName& package, GPathName& settingsPath, GPrefMemoryModule& target)
 {
     try {
-        const GPathName folder = MakeFolder();
-        const QString destination = QtPath(folder);
-        const QString password = PackagePassword();
-        Harbrix::ZipArchive archive(QtPath(package));
+        GPackageRead read(package);
         bool extracted = false;
         bool prefsFound = false;
         QString settingsName;
         QByteArray prefs;
-        if (archive.StartIterate() > 0) {
-            while (!archive.AtEnd() && !(extracted && prefsFound)) {
-                const QString name = archive.GetCurrentFileName();
-                if (name == cPrefsEntry) {
-                    prefs = archive.ExtractCurrentToMemory(password);
-                    prefsFound = !prefs.isEmpty();
-                } else if (IsSettingsEntry(name)) {
-                    // Reached while one of the two is missing: a later file replaces an earlier.
-                    extracted = archive.ExtractCurrent(destination, password);
-                    settingsName = name;
-                }
-                if (!archive.Next()) break;
+        for (bool more = read.Start(); more && !(extracted && prefsFound); more = read.Next()) {
+            const QString name = read.GetName();
+            if (name == cPrefsEntry) {
+                prefs = read.ReadCurrent();
+                prefsFound = !prefs.isEmpty();
+            } else if (IsSettingsEntry(name)) {
+                // Reached while one of the two is missing: a later file replaces an earlier.
+                extracted = read.ExtractCurrent();
+                settingsName = name;
             }
         }
-        archive.CloseArchive();
-        const bool read = prefsFound && MergePreferences(prefs, target);
-        return Finish(folder, extracted, settingsName, settingsPath) && read;
+        const bool merged = prefsFound && MergePreferences(prefs, target);
+        return read.Finish(extracted, settingsName, settingsPath) && merged;
     } catch (const GException&) {
         return false;
     }
@@ -127,25 +150,12 @@ bool ReadParcelonPackage(const GPathName& package, GPathName& settingsPath, GPre
 bool ExtractPrinterFile(const GPathName& package, GPathName& settingsPath)
 {
     try {
-        const GPathName folder = MakeFolder();
-        const QString destination = QtPath(folder);
-        const QString password = PackagePassword();
-        Harbrix::ZipArchive archive(QtPath(package));
-        bool extracted = false;
-        QString settingsName;
-        if (archive.StartIterate() > 0) {
-            while (!archive.AtEnd()) {
-                const QString name = archive.GetCurrentFileName();
-                if (IsSettingsEntry(name) && archive.ExtractCurrent(destination, password)) {
-                    extracted = true;
-                    settingsName = name;
-                    break;
-                }
-                if (!archive.Next()) break;
-            }
+        GPackageRead read(package);
+        for (bool more = read.Start(); more; more = read.Next()) {
+            const QString name = read.GetName();
+            if (IsSettingsEntry(name) && read.ExtractCurrent()) return read.Finish(true, name, settingsPath);
         }
-        archive.CloseArchive();
-        return Finish(folder, extracted, settingsName, settingsPath);
+        return false;
     } catch (const GException&) {
         return false;
     }
