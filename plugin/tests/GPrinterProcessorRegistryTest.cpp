@@ -1,6 +1,8 @@
 #include "GPrinterProcessorRegistry.h"
 
 #include "GChildProcessTestSupport.h"
+#include "GException.h"
+#include "GPluginTestSupport.h"
 #include "GPrefSharedFileModule.h"
 #include "GRegistryTestSupport.h"
 #include "GUnicodeEncoding.h"
@@ -278,4 +280,39 @@ TEST_F(GPrinterProcessorRegistryTest, CacheNumberIsTheFirstFolderBelowTheCache)
     EXPECT_EQ(0, GetParcelonCacheNumber(cache));
     EXPECT_EQ(0, GetParcelonCacheNumber(GPathName("Q:/Elsewhere/7/x")));
     EXPECT_EQ(0, GetParcelonCacheNumber(GPathName("relative/7")));
+}
+
+// A registry file that another writer damaged reads as far as it is whole, and a change writes
+// a sound file; bytes that are no text at all are never overwritten: a change throws the
+// preference layer's error and leaves the file to its writer.
+TEST_F(GPrinterProcessorRegistryTest, DamagedFilesReadAsFarAsTheyAreWhole)
+{
+    const std::string golden = Utf16WithMark(cGolden);
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool changeable;
+    } cases[] = {{"cut in a value", golden.substr(0, golden.find("k-dup1") + 5), true},
+                 {"odd length", golden.substr(0, golden.size() - 1), true},
+                 {"mark only", "\xFF\xFE", true},
+                 {"empty", "", true},
+                 {"no text", std::string("\x00\xff\x13#BEGINDICT\"\"\"\\", 14), false}};
+    for (const auto& c : cases) {
+        const GPathName path = GPrinterProcessorRegistry::GetRegistryPath();
+        WriteBytes(path, c.bytes);
+        GTable<GString> names;
+        ListPluginParcelons(names);
+        GPrinterProcessorEntry entry;
+        EXPECT_FALSE(GPrinterProcessorRegistry().Get("New", entry)) << c.name;
+        if (!c.changeable) {
+            EXPECT_THROW(GPrinterProcessorRegistry().Add("New", SampleEntry("C:/p/n.pkg")), GException) << c.name;
+            std::string bytes;
+            ASSERT_TRUE(ReadWholeFile(Utf8Of(path.GetNativePathString()), bytes));
+            EXPECT_EQ(c.bytes, bytes) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(GPrinterProcessorRegistry().Add("New", SampleEntry("C:/p/n.pkg"))) << c.name;
+        EXPECT_TRUE(GPrinterProcessorRegistry().Get("New", entry)) << c.name;
+        EXPECT_TRUE(GPrinterProcessorRegistry().Remove("New")) << c.name;
+    }
 }
