@@ -48,11 +48,14 @@ void JBIG2ArithmeticStats::ResetFrom(uint32_t contextBits, const JBIG2Arithmetic
 uint32_t JBIG2ArithmeticDecoder::NextByte()
 {
     const int32_t c = mInput ? mInput->GetByte() : -1;
+    if (c < 0) ++mPastEnd;
     return c < 0 ? 0xFF : uint32_t(c);
 }
 
 void JBIG2ArithmeticDecoder::Start()
 {
+    mPastEnd = 0;
+    mDecisionsPastEnd = 0;
     mB = NextByte();
     mB1 = NextByte();
     mC = (mB ^ 0xFF) << 16;
@@ -67,6 +70,7 @@ void JBIG2ArithmeticDecoder::ByteIn()
     if (mB == 0xFF) {
         if (mB1 > 0x8F) {
             // A marker: the coded data has ended; from here on 1-bits are fed.
+            ++mPastEnd;
             mCT = 8;
             return;
         }
@@ -84,6 +88,7 @@ void JBIG2ArithmeticDecoder::ByteIn()
 
 int JBIG2ArithmeticDecoder::DecodeBit(uint32_t cx, JBIG2ArithmeticStats& stats)
 {
+    if (mPastEnd) ++mDecisionsPastEnd;
     uint8_t& state = stats[cx];
     const uint32_t index = state >> 1;
     const int mps = state & 1;

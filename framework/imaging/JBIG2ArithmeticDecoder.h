@@ -51,6 +51,9 @@ public:
     bool DecodeInt(int32_t& value, JBIG2ArithmeticStats& stats);
     /// The IAID procedure for symbol codes of that many bits.
     uint32_t DecodeIAID(uint32_t codeLength, JBIG2ArithmeticStats& stats);
+    /// True once the decoder has gone far past the end of its data (many bytes or decisions):
+    /// from there on it only makes up decisions, and a loop that the data should end must end.
+    bool IsExhausted() const { return mPastEnd > 1024 || mDecisionsPastEnd > (1u << 20); }
 
 private:
     void ByteIn();
@@ -61,6 +64,8 @@ private:
     uint32_t mB = 0, mB1 = 0, mC = 0, mA = 0;
     int32_t mCT = 0;
     uint32_t mPrev = 0;
+    uint32_t mPastEnd = 0;
+    uint32_t mDecisionsPastEnd = 0;
 };
 
 #endif // FRAMEWORK_IMAGING_JBIG2ARITHMETICDECODER_H

@@ -2,8 +2,12 @@
 #ifndef FRAMEWORK_IMAGING_JBIG2SEGMENT_H
 #define FRAMEWORK_IMAGING_JBIG2SEGMENT_H
 
+#include "JBIG2ArithmeticDecoder.h"
+#include "JBIG2HuffmanDecoder.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 /// Base of every kept segment: its number and its kind.
@@ -80,6 +84,55 @@ private:
     uint32_t mHeight;
     uint32_t mLine;
     std::vector<uint8_t> mData;
+};
+
+/// The exported symbols of a symbol dictionary, with the context statistics it kept for the
+/// dictionaries that build on it.
+class JBIG2SymbolDict : public JBIG2Segment
+{
+public:
+    JBIG2SymbolDict(uint32_t number, std::vector<std::unique_ptr<JBIG2Bitmap>> symbols)
+        : JBIG2Segment(number), mSymbols(std::move(symbols))
+    {
+    }
+    Type GetType() const override { return kSymbolDict; }
+    uint32_t GetSize() const { return uint32_t(mSymbols.size()); }
+    /// Null for a symbol that a damaged dictionary left empty.
+    const JBIG2Bitmap* GetSymbol(uint32_t i) const { return mSymbols[i].get(); }
+
+    std::unique_ptr<JBIG2ArithmeticStats> mGenericStats;
+    std::unique_ptr<JBIG2ArithmeticStats> mRefinementStats;
+
+private:
+    std::vector<std::unique_ptr<JBIG2Bitmap>> mSymbols;
+};
+
+/// The patterns of a pattern dictionary, all of one size.
+class JBIG2PatternDict : public JBIG2Segment
+{
+public:
+    JBIG2PatternDict(uint32_t number, std::vector<std::unique_ptr<JBIG2Bitmap>> patterns)
+        : JBIG2Segment(number), mPatterns(std::move(patterns))
+    {
+    }
+    Type GetType() const override { return kPatternDict; }
+    uint32_t GetSize() const { return uint32_t(mPatterns.size()); }
+    const JBIG2Bitmap* GetPattern(uint32_t i) const { return mPatterns[i].get(); }
+
+private:
+    std::vector<std::unique_ptr<JBIG2Bitmap>> mPatterns;
+};
+
+/// A custom Huffman table.
+class JBIG2CodeTable : public JBIG2Segment
+{
+public:
+    JBIG2CodeTable(uint32_t number, JBIG2HuffmanTable table) : JBIG2Segment(number), mTable(std::move(table)) {}
+    Type GetType() const override { return kCodeTable; }
+    const JBIG2HuffmanTable& GetTable() const { return mTable; }
+
+private:
+    JBIG2HuffmanTable mTable;
 };
 
 #endif // FRAMEWORK_IMAGING_JBIG2SEGMENT_H

@@ -3,6 +3,7 @@
 #define FRAMEWORK_IMAGING_JBIG2STREAM_H
 
 #include "JBIG2ArithmeticDecoder.h"
+#include "JBIG2HuffmanDecoder.h"
 #include "JBIG2MMRDecoder.h"
 #include "JBIG2Segment.h"
 #include "JBIG2StreamInput.h"
@@ -31,8 +32,8 @@ public:
     virtual int32_t GetPageByte();
     virtual int32_t PeekPageByte();
 
-    /// True when the last decoding met damaged data (a segment cut short, a size past the
-    /// limits, a malformed MMR row); the page is then what could be decoded.
+    /// True when the last decoding met damaged data (a segment cut short or left out, a size
+    /// past the limits, a malformed MMR row); the page is then what could be decoded.
     bool IsDamaged() const { return mDamaged; }
     /// The page bitmap (JBIG2 sense: 1 is black); null before a page-information segment.
     const JBIG2Bitmap* GetPage() const { return mPage.get(); }
@@ -64,10 +65,52 @@ private:
     bool ReadEndOfStripe();
     bool ReadGenericRegion(const Header& header, SegmentList& into);
     bool ReadRefinementRegion(const Header& header, SegmentList& into);
+    bool ReadCodeTable(const Header& header, SegmentList& into);
+    bool ReadSymbolDict(const Header& header, SegmentList& into);
+    bool ReadTextRegion(const Header& header, SegmentList& into);
+    bool ReadPatternDict(const Header& header, SegmentList& into);
+    bool ReadHalftoneRegion(const Header& header, SegmentList& into);
+    /// A segment left out for damage: the page goes on without it.
+    bool Drop()
+    {
+        mDamaged = true;
+        return true;
+    }
     /// Puts an immediate region into the page, growing a striped page as needed.
     bool DrawRegion(const JBIG2Bitmap& region, const RegionInfo& info);
     bool GrowStripedPage(uint64_t height);
     JBIG2Segment* FindSegment(uint32_t number, SegmentList** list = nullptr, size_t* index = nullptr);
+
+    /// What a text region (or an aggregate symbol) is decoded with.
+    struct TextParams {
+        bool huffman = false, refine = false;
+        uint32_t width = 0, height = 0;
+        uint32_t instances = 0;
+        uint32_t logStrips = 0;
+        const std::vector<const JBIG2Bitmap*>* symbols = nullptr;
+        uint32_t codeLength = 0;
+        const JBIG2HuffmanTable* symbolIDs = nullptr;  ///< null: the code length in plain bits
+        int defaultPixel = 0;
+        uint32_t op = 0;
+        bool transposed = false;
+        uint32_t refCorner = 1;
+        int32_t dsOffset = 0;
+        const JBIG2HuffmanTable *fs = nullptr, *ds = nullptr, *dt = nullptr;
+        const JBIG2HuffmanTable *rdw = nullptr, *rdh = nullptr, *rdx = nullptr, *rdy = nullptr, *rsize = nullptr;
+        int rTemplate = 0;
+        int8_t ratx[2] = {}, raty[2] = {};
+    };
+    /// The text region procedure; null when a value in the data is out of range or a size is
+    /// not allowed.
+    std::unique_ptr<JBIG2Bitmap> DecodeTextRegion(const TextParams& p);
+    /// Refinement of a symbol inside Huffman-coded data: BMSIZE bytes of arithmetic data.
+    std::unique_ptr<JBIG2Bitmap> DecodeHuffmanRefinement(uint32_t width, uint32_t height, int templ,
+                                                         const JBIG2Bitmap& reference, int32_t dx, int32_t dy,
+                                                         const int8_t* atx, const int8_t* aty,
+                                                         const JBIG2HuffmanTable& sizeTable);
+    /// An integer from the Huffman table or else from arithmetic statistics; false for OOB.
+    bool DecodeValue(bool huffman, const JBIG2HuffmanTable* table, int stats, int32_t& value);
+    void ResetIntegerStats(uint32_t codeLength);
 
     /// The generic region procedure, arithmetic or MMR; null when the size is not allowed.
     std::unique_ptr<JBIG2Bitmap> DecodeGenericBitmap(bool mmr, uint32_t width, uint32_t height, int templ,
@@ -95,6 +138,7 @@ private:
 
     JBIG2ArithmeticDecoder mArith{&mReader};
     JBIG2MMRDecoder mMMR{&mReader};
+    JBIG2HuffmanDecoder mHuffman{&mReader};
     JBIG2ArithmeticStats mGenericStats{1};
     JBIG2ArithmeticStats mRefinementStats{1};
     JBIG2ArithmeticStats mIntStats[13];

@@ -40,6 +40,29 @@ public:
         mLeft = count;
     }
     void Unlimit() { mBounded = false; }
+
+    /// What Narrow saves of the limit around it.
+    struct Saved {
+        bool bounded;
+        uint32_t left;
+        uint32_t count;
+    };
+    /// From now on at most count bytes (fewer when less is left), until Widen.
+    Saved Narrow(uint32_t count)
+    {
+        const Saved saved{mBounded, mLeft, count};
+        if (!mBounded || count < mLeft) mLeft = count;
+        mBounded = true;
+        return saved;
+    }
+    /// Skips what is left of the narrowed bytes and goes back to the limit around them.
+    void Widen(const Saved& saved)
+    {
+        while (mLeft > 0 && GetByte() >= 0) {
+        }
+        mBounded = saved.bounded;
+        mLeft = saved.bounded ? saved.left - (saved.count < saved.left ? saved.count : saved.left) : 0;
+    }
     bool IsBounded() const { return mBounded; }
     uint32_t GetLeft() const { return mLeft; }
 

@@ -19,20 +19,22 @@ std::string TempPath(const std::string& leaf)
 }
 
 // jbig2dec's raster of an embedded page stream; false when it failed or is not there.
-bool RunJBIG2Dec(const Bytes& stream, TestBitmap& page, std::string& why)
+bool RunJBIG2Dec(const Bytes& stream, TestBitmap& page, std::string& why, const Bytes& globals = {})
 {
     static int counter = 0;
     const std::string base = TempPath("jbig2-oracle-" + std::to_string(++counter));
-    if (!WriteFile(base + ".jb2", stream)) {
+    if (!WriteFile(base + ".jb2", stream) || (!globals.empty() && !WriteFile(base + ".glb", globals))) {
         why = "cannot write " + base;
         return false;
     }
-    const std::string command =
-        "jbig2dec -e -q -t pbm -o \"" + base + ".pbm\" \"" + base + ".jb2\" > \"" + base + ".log\" 2>&1";
+    const std::string global = globals.empty() ? "" : "\"" + base + ".glb\" ";
+    const std::string command = "jbig2dec -e -q -t pbm -o \"" + base + ".pbm\" " + global + "\"" + base + ".jb2\" > \"" +
+                                base + ".log\" 2>&1";
     const int status = std::system(command.c_str());
     Bytes pbm;
     const bool ok = status == 0 && ReadFile(base + ".pbm", pbm) && ReadPBM(pbm, page);
     std::remove((base + ".jb2").c_str());
+    std::remove((base + ".glb").c_str());
     std::remove((base + ".pbm").c_str());
     std::remove((base + ".log").c_str());
     if (!ok) why = "jbig2dec failed (status " + std::to_string(status) + ")";
@@ -68,6 +70,10 @@ TEST(JBIG2FixtureTest, CommittedStreamsAreWhatTheTestEncoderMakes)
         Bytes committed;
         ASSERT_TRUE(ReadFile(kFolder + "/" + f.name + ".jb2", committed));
         EXPECT_EQ(committed, f.stream);
+        if (!f.globals.empty()) {
+            ASSERT_TRUE(ReadFile(kFolder + "/" + f.name + ".glb", committed));
+            EXPECT_EQ(committed, f.globals);
+        }
     }
 }
 
@@ -80,7 +86,7 @@ TEST(JBIG2FixtureTest, EachStreamDecodesToTheRasterJBIG2DecGave)
         ASSERT_TRUE(ReadFile(kFolder + "/" + f.name + ".jb2", stream));
         ASSERT_TRUE(ReadFile(kFolder + "/" + f.name + ".pbm", pbm));
         ASSERT_TRUE(ReadPBM(pbm, expected));
-        EXPECT_EQ(DecodeJBIG2(stream), FilterRows(Extend(expected, f.height)));
+        EXPECT_EQ(DecodeJBIG2(stream, f.globals), FilterRows(Extend(expected, f.height)));
     }
 }
 
@@ -91,8 +97,8 @@ TEST(JBIG2FixtureTest, LiveJBIG2DecAgreesOnTheStreams)
         SCOPED_TRACE(f.name);
         TestBitmap oracle;
         std::string why;
-        ASSERT_TRUE(RunJBIG2Dec(f.stream, oracle, why)) << why;
-        EXPECT_EQ(DecodeJBIG2(f.stream), FilterRows(Extend(oracle, f.height)));
+        ASSERT_TRUE(RunJBIG2Dec(f.stream, oracle, why, f.globals)) << why;
+        EXPECT_EQ(DecodeJBIG2(f.stream, f.globals), FilterRows(Extend(oracle, f.height)));
     }
 }
 

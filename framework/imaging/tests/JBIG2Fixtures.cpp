@@ -82,5 +82,6 @@ std::vector<JBIG2Fixture> MakeJBIG2Fixtures()
         Append(s, Segment(6, 49, {}, {}));
         f.push_back({"striped", s, 48});
     }
+    AddJBIG2TextFixtures(f);
     return f;
 }

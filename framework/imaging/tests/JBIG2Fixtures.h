@@ -12,12 +12,18 @@
 /// nothing comes out of jbig2dec short; height is then the page's true height (the rows below
 /// jbig2dec's being all white), else 0.
 struct JBIG2Fixture {
+    JBIG2Fixture(std::string n, Bytes s, uint32_t h = 0) : name(std::move(n)), stream(std::move(s)), height(h) {}
+
     std::string name;
     Bytes stream;
     uint32_t height = 0;
+    /// Global segments, as <name>.glb beside the stream; empty for none.
+    Bytes globals;
 };
 
 std::vector<JBIG2Fixture> MakeJBIG2Fixtures();
+/// The pages of symbol dictionaries, text regions, pattern dictionaries and halftone regions.
+void AddJBIG2TextFixtures(std::vector<JBIG2Fixture>& fixtures);
 /// A generic region at (x, y) refined into the page: against the page itself, or (intermediate)
 /// against a kept region that the refinement refers to. jbig2dec judges only the first form at
 /// (0, 0), where the page is the region's size: it keeps no intermediate regions, and it

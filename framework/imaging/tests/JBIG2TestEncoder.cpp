@@ -271,7 +271,7 @@ ATPixels DefaultGenericAT(int templ)
 }
 
 void EncodeGenericInto(JBIG2TestMQEncoder& enc, std::vector<uint8_t>& stats, const TestBitmap& b, int templ,
-                       bool tpgdon, const ATPixels& at)
+                       bool tpgdon, const ATPixels& at, const TestBitmap* skip)
 {
     const auto& pixels = kGenericPixels[templ];
     bool ltp = false;
@@ -284,6 +284,7 @@ void EncodeGenericInto(JBIG2TestMQEncoder& enc, std::vector<uint8_t>& stats, con
             if (ltp) continue;
         }
         for (uint32_t x = 0; x < b.width; ++x) {
+            if (skip && skip->Get(x, y)) continue;
             uint32_t cx = 0;
             for (size_t i = 0; i < pixels.size(); ++i) {
                 const TemplatePixel& p = pixels[i];

@@ -64,8 +64,9 @@ ATPixels DefaultGenericAT(int templ);
 /// Arithmetic coded generic region data (the coded bytes only) with one encoder and fresh stats.
 Bytes EncodeGeneric(const TestBitmap& bitmap, int templ, bool tpgdon, const ATPixels& at);
 /// The same, continuing an encoder and statistics the caller holds.
+/// Pixels set in skip are not coded (the bitmap must hold 0 there).
 void EncodeGenericInto(JBIG2TestMQEncoder& enc, std::vector<uint8_t>& stats, const TestBitmap& bitmap, int templ,
-                       bool tpgdon, const ATPixels& at);
+                       bool tpgdon, const ATPixels& at, const TestBitmap* skip = nullptr);
 /// T.6 coded rows, optionally ending with EOFB, padded to a byte.
 Bytes EncodeMMR(const TestBitmap& bitmap, bool eofb);
 /// Refinement of bitmap against reference (reference pixel (x, y) is reference (x - dx, y - dy)).

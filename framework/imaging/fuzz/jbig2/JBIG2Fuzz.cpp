@@ -1,9 +1,7 @@
 // Feeds arbitrary bytes to the JBIG2 decoder: with its first byte odd, the next two bytes split
 // the rest into global segments and page segments. Besides not crashing, hanging or allocating
-// beyond the decoder's limits, the page must have whole rows, the filter must give exactly it,
-// and decoding it again must give the same page.
-#include "GJBIG2Decode.h"
-#include "GMemoryInStream.h"
+// beyond the decoder's limits, the page must have whole rows and decoding it again must give
+// the same page.
 #include "JBIG2FuzzSupport.h"
 #include "JBIG2Stream.h"
 

@@ -4,7 +4,8 @@
 // takes the height its end-of-stripe segments give (only jbig2dec's rows are compared); it
 // refines against the whole page, not the page's rectangle under the region (only a region
 // covering the page is compared); and it leaves a segment whose data is cut short undecoded,
-// waiting for more, where ours decodes what there is (such streams are not compared).
+// waiting for more, where ours decodes what there is; and of two pages in one stream it gives
+// the first where ours gives the last (such streams are not compared).
 #include "JBIG2FuzzSupport.h"
 #include "JBIG2Stream.h"
 
@@ -24,6 +25,7 @@ struct CappedAllocator {
 };
 constexpr size_t kCap = size_t(256) << 20;
 constexpr uint64_t kPixels = uint64_t(1) << 20;
+constexpr uint32_t kSymbols = 1u << 16;
 
 void* Alloc(Jbig2Allocator* a, size_t size)
 {
@@ -71,7 +73,7 @@ uint32_t U32(const uint8_t* p)
 bool Comparable(const uint8_t* data, size_t size)
 {
     size_t p = 0;
-    uint32_t pageWidth = 0, pageHeight = 0;
+    uint32_t pageWidth = 0, pageHeight = 0, pages = 0;
     while (p + 6 <= size) {
         const uint32_t number = U32(data + p);
         const uint8_t type = data[p + 4] & 0x3F;
@@ -88,6 +90,8 @@ bool Comparable(const uint8_t* data, size_t size)
         const uint32_t length = U32(data + p);
         p += 4;
         if (type == 48 && p + 8 <= size) pageWidth = U32(data + p), pageHeight = U32(data + p + 4);
+        // A second page: jbig2dec gives the first, ours the last.
+        if (type == 48 && ++pages > 1) return false;
         if ((type == 40 || type == 42 || type == 43) && count == 0 && p + 16 <= size &&
             (U32(data + p) != pageWidth || U32(data + p + 4) != pageHeight || U32(data + p + 8) != 0 ||
              U32(data + p + 12) != 0))
@@ -98,6 +102,23 @@ bool Comparable(const uint8_t* data, size_t size)
         if ((region || type == 48) && p + 8 <= size) {
             const uint64_t w = U32(data + p), h = U32(data + p + 4);
             if (w * (h == 0xFFFFFFFFu ? 0x8000 : h) > kPixels) return false;
+        }
+        // So are dictionaries, grids and symbol counts past it, which jbig2dec takes its time over.
+        if (type == 16 && p + 7 <= size && (uint64_t(U32(data + p + 3)) + 1) * data[p + 1] * data[p + 2] > kPixels)
+            return false;
+        if ((type == 20 || type == 22 || type == 23) && p + 26 <= size &&
+            uint64_t(U32(data + p + 18)) * U32(data + p + 22) > kPixels)
+            return false;
+        if (type == 0 && p + 2 + 16 + 8 <= size) {
+            const size_t at = (data[p + 1] & 1) ? 0 : ((data[p] >> 2) & 3) == 0 ? 8 : 2;
+            const size_t rat = (data[p + 1] & 2) && !(data[p] & 0x10) ? 4 : 0;
+            if (p + 2 + at + rat + 8 <= size && U32(data + p + 2 + at + rat + 4) > kSymbols) return false;
+        }
+        if ((type == 4 || type == 6 || type == 7) && p + 17 + 2 + 2 + 4 + 4 <= size) {
+            const uint32_t flags = uint32_t(data[p + 17]) << 8 | data[p + 18];
+            const size_t at = (flags & 2) && !(flags & 0x8000) ? 4 : 0;
+            const size_t q = p + 19 + ((flags & 1) ? 2 : 0) + at;
+            if (q + 4 <= size && U32(data + q) > kSymbols) return false;
         }
         if (length == 0xFFFFFFFFu) return true;
         if (length > size - p) return false;

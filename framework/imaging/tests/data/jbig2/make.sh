@@ -7,5 +7,10 @@ set -e
 cd "$(dirname "$0")"
 "${1:-../../../../../build/native/framework/imaging/tests/jbig2-make-fixtures}" .
 for f in *.jb2; do
-  jbig2dec -e -q -t pbm -o "${f%.jb2}.pbm" "$f"
+  n=${f%.jb2}
+  if [ -f "$n.glb" ]; then
+    jbig2dec -e -q -t pbm -o "$n.pbm" "$n.glb" "$f"
+  else
+    jbig2dec -e -q -t pbm -o "$n.pbm" "$f"
+  fi
 done

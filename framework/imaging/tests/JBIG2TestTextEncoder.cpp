@@ -1,0 +1,316 @@
+// framework/imaging/tests/JBIG2TestTextEncoder.cpp
+#include "JBIG2TestTextEncoder.h"
+
+#include "JBIG2HuffmanDecoder.h"
+
+namespace {
+
+uint32_t CodeLength(uint64_t count)
+{
+    uint32_t n = 0;
+    while ((uint64_t(1) << n) < count) ++n;
+    return n;
+}
+
+const uint32_t kGenericBits[4] = {16, 13, 10, 10};
+
+TestBitmap Collective(const std::vector<TestBitmap>& parts, size_t from, size_t to)
+{
+    uint32_t width = 0;
+    for (size_t i = from; i < to; ++i) width += parts[i].width;
+    TestBitmap all(width, parts[from].height);
+    uint32_t x0 = 0;
+    for (size_t i = from; i < to; ++i) {
+        for (uint32_t y = 0; y < all.height; ++y)
+            for (uint32_t x = 0; x < parts[i].width; ++x) all.Set(x0 + x, y, parts[i].Get(x, y));
+        x0 += parts[i].width;
+    }
+    return all;
+}
+
+} // namespace
+
+void JBIG2TestBitWriter::Put(uint32_t value, uint32_t bits)
+{
+    for (int i = int(bits) - 1; i >= 0; --i) {
+        mAcc = (mAcc << 1) | ((value >> i) & 1);
+        if (++mCount == 8) {
+            mOut.push_back(uint8_t(mAcc));
+            mAcc = mCount = 0;
+        }
+    }
+}
+
+void JBIG2TestBitWriter::Put(int32_t value, const JBIG2HuffmanTable& table, bool oob)
+{
+    for (const JBIG2HuffmanLine& line : table.GetLines()) {
+        if (line.rangeLength == JBIG2HuffmanLine::kEnd || line.prefixLength == 0) break;
+        if (oob) {
+            if (line.rangeLength != JBIG2HuffmanLine::kOOB) continue;
+            Put(line.code, line.prefixLength);
+            return;
+        }
+        if (line.rangeLength == JBIG2HuffmanLine::kOOB) continue;
+        if (line.rangeLength == JBIG2HuffmanLine::kLower) {
+            if (value > line.value) continue;
+            Put(line.code, line.prefixLength);
+            Put(uint32_t(int64_t(line.value) - value), 32);
+            return;
+        }
+        const int64_t high = int64_t(line.value) + (int64_t(1) << line.rangeLength) - 1;
+        if (value < line.value || value > high) continue;
+        Put(line.code, line.prefixLength);
+        Put(uint32_t(int64_t(value) - line.value), uint32_t(line.rangeLength));
+        return;
+    }
+    std::abort();
+}
+
+void JBIG2TestBitWriter::Align()
+{
+    if (mCount) Put(0, 8 - mCount);
+}
+
+void JBIG2TestBitWriter::Append(const Bytes& bytes)
+{
+    Align();
+    mOut.insert(mOut.end(), bytes.begin(), bytes.end());
+}
+
+Bytes JBIG2TestBitWriter::Take()
+{
+    Align();
+    return std::move(mOut);
+}
+
+Bytes SymbolDictData(const std::vector<TestBitmap>& symbols, const SymbolDictOptions& o)
+{
+    const uint32_t n = uint32_t(symbols.size());
+    Bytes d;
+    const uint32_t flags = (o.huffman ? 1u : 0u) | uint32_t(o.templ) << 10 | (o.retainContexts ? 1u << 9 : 0u) |
+                           (o.deltaHeights ? 3u << 2 : 0u);
+    PutU16(d, flags);
+    const ATPixels at = DefaultGenericAT(o.templ);
+    if (!o.huffman)
+        for (int i = 0; i < (o.templ == 0 ? 4 : 1); ++i) {
+            d.push_back(uint8_t(at.x[i]));
+            d.push_back(uint8_t(at.y[i]));
+        }
+    PutU32(d, n);
+    PutU32(d, n);
+    if (!o.huffman) {
+        JBIG2TestMQEncoder enc;
+        std::vector<uint8_t> generic(size_t(1) << kGenericBits[o.templ], 0), iadh(512, 0), iadw(512, 0), iaex(512, 0);
+        uint32_t height = 0;
+        for (size_t i = 0; i < n;) {
+            enc.EncodeInt(int32_t(symbols[i].height - height), iadh);
+            height = symbols[i].height;
+            uint32_t width = 0;
+            for (; i < n && symbols[i].height == height; ++i) {
+                enc.EncodeInt(int32_t(symbols[i].width) - int32_t(width), iadw);
+                width = symbols[i].width;
+                EncodeGenericInto(enc, generic, symbols[i], o.templ, false, at);
+            }
+            enc.EncodeInt(0, iadw, true);
+        }
+        enc.EncodeInt(0, iaex);
+        enc.EncodeInt(int32_t(n), iaex);
+        const Bytes coded = enc.Finish();
+        d.insert(d.end(), coded.begin(), coded.end());
+        return d;
+    }
+    JBIG2TestBitWriter w;
+    uint32_t height = 0;
+    for (size_t i = 0; i < n;) {
+        w.Put(int32_t(symbols[i].height - height), o.deltaHeights ? *o.deltaHeights : JBIG2HuffmanTable::Standard(4));
+        height = symbols[i].height;
+        uint32_t width = 0;
+        const size_t first = i;
+        for (; i < n && symbols[i].height == height; ++i) {
+            w.Put(int32_t(symbols[i].width - width), JBIG2HuffmanTable::Standard(2));
+            width = symbols[i].width;
+        }
+        w.Put(0, JBIG2HuffmanTable::Standard(2), true);
+        const TestBitmap all = Collective(symbols, first, i);
+        const Bytes rows = o.mmr ? EncodeMMR(all, false) : PackRows(all);
+        w.Put(o.mmr ? int32_t(rows.size()) : 0, JBIG2HuffmanTable::Standard(1));
+        w.Append(rows);
+    }
+    w.Put(0, JBIG2HuffmanTable::Standard(1));
+    w.Put(int32_t(n), JBIG2HuffmanTable::Standard(1));
+    const Bytes coded = w.Take();
+    d.insert(d.end(), coded.begin(), coded.end());
+    return d;
+}
+
+Bytes TextRegionData(uint32_t width, uint32_t height, uint32_t x, uint32_t y, const std::vector<TestBitmap>& symbols,
+                     const std::vector<TextInstance>& instances, const TextRegionOptions& o)
+{
+    Bytes d = RegionInfo(width, height, x, y, 0);
+    const uint32_t flags = (o.huffman ? 1u : 0u) | (o.refine ? 2u : 0u) | o.refCorner << 4 | (o.transposed ? 1u : 0u) << 6 |
+                           uint32_t(o.op & 3) << 7 | uint32_t(o.defaultPixel) << 9 | (uint32_t(o.dsOffset) & 0x1F) << 10;
+    PutU16(d, flags);
+    if (o.huffman) PutU16(d, 0);
+    static const int8_t kAT[2] = {-1, -1};
+    if (o.refine)
+        for (int i = 0; i < 2; ++i) {
+            d.push_back(uint8_t(kAT[i]));
+            d.push_back(uint8_t(kAT[i]));
+        }
+    PutU32(d, uint32_t(instances.size()));
+    const uint32_t codeLength = CodeLength(symbols.size());
+    auto advance = [&](const TextInstance& i) {
+        const TestBitmap& s = symbols[i.id];
+        return int32_t(o.transposed ? s.height : s.width) - 1;
+    };
+    if (!o.huffman) {
+        JBIG2TestMQEncoder enc;
+        std::vector<uint8_t> iadt(512, 0), iafs(512, 0), iads(512, 0), iari(512, 0), iardw(512, 0), iardh(512, 0),
+            iardx(512, 0), iardy(512, 0), iaid(size_t(2) << codeLength, 0), refinement(size_t(1) << 13, 0);
+        enc.EncodeInt(0, iadt);
+        int32_t stripT = 0, firstS = 0;
+        for (size_t i = 0; i < instances.size();) {
+            enc.EncodeInt(instances[i].t - stripT, iadt);
+            stripT = instances[i].t;
+            int32_t curS = 0;
+            for (bool first = true; i < instances.size() && instances[i].t == stripT; ++i, first = false) {
+                const TextInstance& in = instances[i];
+                if (first) {
+                    enc.EncodeInt(in.s - firstS, iafs);
+                    firstS = in.s;
+                } else {
+                    enc.EncodeInt(in.s - curS - o.dsOffset, iads);
+                }
+                enc.EncodeIAID(in.id, codeLength, iaid);
+                if (o.refine) {
+                    enc.EncodeInt(in.refine ? 1 : 0, iari);
+                    if (in.refine) {
+                        // The refined symbol keeps the size and place of the symbol.
+                        enc.EncodeInt(0, iardw);
+                        enc.EncodeInt(0, iardh);
+                        enc.EncodeInt(0, iardx);
+                        enc.EncodeInt(0, iardy);
+                        EncodeRefinementInto(enc, refinement, in.refined, symbols[in.id], 0, 0, 0, false, kAT, kAT);
+                    }
+                }
+                curS = in.s + advance(in);
+            }
+            enc.EncodeInt(0, iads, true);
+        }
+        const Bytes coded = enc.Finish();
+        d.insert(d.end(), coded.begin(), coded.end());
+        return d;
+    }
+    // The symbol ID table: every symbol coded in codeLength bits.
+    JBIG2TestBitWriter w;
+    for (uint32_t i = 0; i < 35; ++i) w.Put(i == 0 || i == codeLength ? 1 : 0, 4);
+    const uint32_t lengthCode = codeLength == 0 ? 0 : 1;
+    for (size_t i = 0; i < symbols.size(); ++i) w.Put(lengthCode, 1);
+    w.Align();
+    w.Put(1, JBIG2HuffmanTable::Standard(11));
+    int32_t stripT = -1, firstS = 0;
+    for (size_t i = 0; i < instances.size();) {
+        w.Put(instances[i].t - stripT, JBIG2HuffmanTable::Standard(11));
+        stripT = instances[i].t;
+        int32_t curS = 0;
+        for (bool first = true; i < instances.size() && instances[i].t == stripT; ++i, first = false) {
+            const TextInstance& in = instances[i];
+            if (first) {
+                w.Put(in.s - firstS, JBIG2HuffmanTable::Standard(6));
+                firstS = in.s;
+            } else {
+                w.Put(in.s - curS - o.dsOffset, JBIG2HuffmanTable::Standard(8));
+            }
+            w.Put(in.id, codeLength);
+            curS = in.s + advance(in);
+        }
+        w.Put(0, JBIG2HuffmanTable::Standard(8), true);
+    }
+    const Bytes coded = w.Take();
+    d.insert(d.end(), coded.begin(), coded.end());
+    return d;
+}
+
+Bytes CodeTableData(int32_t low, int32_t high, const std::vector<std::pair<uint32_t, uint32_t>>& lines,
+                    uint32_t lowerPrefix, uint32_t upperPrefix)
+{
+    // Fields of 3 bits for the prefix lengths and 4 for the range lengths; no out-of-band line.
+    Bytes d;
+    d.push_back(uint8_t((3 - 1) << 1 | (4 - 1) << 4));
+    PutU32(d, uint32_t(low));
+    PutU32(d, uint32_t(high));
+    JBIG2TestBitWriter w;
+    for (const auto& line : lines) {
+        w.Put(line.first, 3);
+        w.Put(line.second, 4);
+    }
+    w.Put(lowerPrefix, 3);
+    w.Put(upperPrefix, 3);
+    const Bytes bits = w.Take();
+    d.insert(d.end(), bits.begin(), bits.end());
+    return d;
+}
+
+Bytes PatternDictData(const std::vector<TestBitmap>& patterns, bool mmr, int templ)
+{
+    Bytes d;
+    d.push_back(uint8_t((mmr ? 1 : 0) | templ << 1));
+    d.push_back(uint8_t(patterns[0].width));
+    d.push_back(uint8_t(patterns[0].height));
+    PutU32(d, uint32_t(patterns.size() - 1));
+    const TestBitmap all = Collective(patterns, 0, patterns.size());
+    Bytes coded;
+    if (mmr) {
+        coded = EncodeMMR(all, false);
+    } else {
+        const ATPixels at{{int8_t(-int32_t(patterns[0].width)), -3, 2, -2}, {0, -1, -2, -2}};
+        coded = EncodeGeneric(all, templ, false, at);
+    }
+    d.insert(d.end(), coded.begin(), coded.end());
+    return d;
+}
+
+Bytes HalftoneRegionData(uint32_t width, uint32_t height, uint32_t x, uint32_t y, uint32_t patterns,
+                         uint32_t patternWidth, uint32_t patternHeight, const std::vector<uint32_t>& gray,
+                         uint32_t gridWidth, const HalftoneOptions& o)
+{
+    const uint32_t gridHeight = uint32_t(gray.size() / gridWidth);
+    Bytes d = RegionInfo(width, height, x, y, 0);
+    d.push_back(uint8_t((o.mmr ? 1 : 0) | o.templ << 1 | (o.skip ? 8 : 0) | (o.op & 7) << 4 | o.defaultPixel << 7));
+    PutU32(d, gridWidth);
+    PutU32(d, gridHeight);
+    PutU32(d, uint32_t(o.gx));
+    PutU32(d, uint32_t(o.gy));
+    PutU16(d, o.rx);
+    PutU16(d, o.ry);
+    TestBitmap skip(gridWidth, gridHeight);
+    if (o.skip)
+        for (uint32_t m = 0; m < gridHeight; ++m)
+            for (uint32_t n = 0; n < gridWidth; ++n) {
+                const int64_t cx = (int64_t(o.gx) + int64_t(m) * o.ry + int64_t(n) * o.rx) >> 8;
+                const int64_t cy = (int64_t(o.gy) + int64_t(m) * o.rx - int64_t(n) * o.ry) >> 8;
+                if (cx + patternWidth <= 0 || cx >= width || cy + patternHeight <= 0 || cy >= height) skip.Set(n, m, 1);
+            }
+    const uint32_t bpp = CodeLength(patterns);
+    const ATPixels at{{int8_t(o.templ <= 1 ? 3 : 2), -3, 2, -2}, {-1, -1, -2, -2}};
+    JBIG2TestMQEncoder enc;
+    std::vector<uint8_t> stats(size_t(1) << kGenericBits[o.templ], 0);
+    Bytes coded;
+    for (int j = int(bpp) - 1; j >= 0; --j) {
+        TestBitmap plane(gridWidth, gridHeight);
+        for (uint32_t m = 0; m < gridHeight; ++m)
+            for (uint32_t n = 0; n < gridWidth; ++n) {
+                const uint32_t v = gray[size_t(m) * gridWidth + n];
+                if (!skip.Get(n, m)) plane.Set(n, m, ((v ^ (v >> 1)) >> j) & 1);
+            }
+        if (o.mmr) {
+            const Bytes p = EncodeMMR(plane, true);
+            coded.insert(coded.end(), p.begin(), p.end());
+        } else {
+            EncodeGenericInto(enc, stats, plane, o.templ, false, at, o.skip ? &skip : nullptr);
+        }
+    }
+    if (!o.mmr) coded = enc.Finish();
+    d.insert(d.end(), coded.begin(), coded.end());
+    return d;
+}
