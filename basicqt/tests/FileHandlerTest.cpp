@@ -282,6 +282,18 @@ TEST_F(FileHandlerTest, RemovalAndCleanUp)
     EXPECT_TRUE(mHandler.remove(Path(QStringLiteral("Reports")), true));
     EXPECT_EQ(QStringList{QStringLiteral("._Reports")}, QDir(mRoot.path()).entryList(QDir::AllEntries | QDir::Hidden |
                                                                                        QDir::NoDotAndDotDot));
+    // A file that will not go stays behind in the hidden deletion folder; the name is free.
+    Write(QStringLiteral("Locked/held.pdf"), "h");
+    Write(QStringLiteral("Locked/free.pdf"), "f");
+    mHandler.mRefuseRemoval = QStringLiteral("/held.pdf");
+    EXPECT_TRUE(mHandler.remove(Path(QStringLiteral("Locked")), true));
+    mHandler.mRefuseRemoval.clear();
+    EXPECT_FALSE(Has(QStringLiteral("Locked")));
+    EXPECT_EQ(1, mLog.Count(QStringLiteral("-2|FileHandler::removeFolder|Can't remove file: held.pdf")));
+    const QStringList hidden = QDir(mRoot.path()).entryList(QStringList{QStringLiteral(".~#~_del_ked_*")},
+                                                            QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(1, hidden.size());
+    EXPECT_EQ(QStringList{QStringLiteral("held.pdf")}, QDir(Path(hidden.at(0))).entryList(QDir::Files));
     Write(QStringLiteral("c/a.tmp"), "");
     Write(QStringLiteral("c/a.tmpx"), "");
     Write(QStringLiteral("c/d.tmp/e"), "");
