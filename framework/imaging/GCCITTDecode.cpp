@@ -109,7 +109,8 @@ void GCCITTDecode::InitializeTiff()
     mRow = 0;
     std::vector<uint8_t> data;
     GBuffer piece;
-    while (mSource->Read(piece, cChunk) > 0) data.insert(data.end(), piece.GetRawData(), piece.GetRawData() + piece.GetLength());
+    while (mSource->Read(piece, cChunk) > 0)
+        data.insert(data.end(), piece.GetRawData(), piece.GetRawData() + piece.GetLength());
     if (data.empty()) {
         mEnded = true;
         return;

@@ -56,7 +56,8 @@ Bilevel MakeImage(int32_t width, int32_t height)
             const int32_t dx = x - width / 2, dy = y - height / 2;
             const bool black = (x / 9 + y / 6) % 4 == 0 || dx * dx + dy * dy < height * height / 9 ||
                                x == 0 || y == height - 1 || (noise >> 16) % 97 == 0;
-            if (black) image.mBits[static_cast<size_t>(y) * image.RowBytes() + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            const size_t at = static_cast<size_t>(y) * image.RowBytes() + x / 8;
+            if (black) image.mBits[at] |= static_cast<uint8_t>(0x80 >> (x % 8));
         }
     }
     return image;
@@ -232,7 +233,8 @@ TEST_P(GCCITTDecodeTiffcpTest, DecodesToTheImageRows)
     for (const bool blackIs1 : {true, false}) {
         for (const int32_t rows : {cHeight, 0}) {
             for (const int32_t piece : {1, 7, 26, 100000}) {
-                SCOPED_TRACE(std::string("BlackIs1 ") + (blackIs1 ? "true" : "false") + ", Rows " + std::to_string(rows) +
+                SCOPED_TRACE(std::string("BlackIs1 ") + (blackIs1 ? "true" : "false") +
+                             ", Rows " + std::to_string(rows) +
                              ", pieces of " + std::to_string(piece));
                 const GCCITTParams p = Params(c.K, c.endOfLine, c.aligned, cWidth, rows, c.K < 0, blackIs1);
                 EXPECT_EQ(Decode(data, p, piece), image.AsRows(blackIs1));
@@ -299,7 +301,8 @@ TEST(GCCITTDecodeTest, EndOfBlockEndsTheRows)
         // Rows beyond what the data holds change nothing: the end code is no row either.
         for (const int32_t rows : {0, cHeight + 20}) {
             for (const bool blackIs1 : {true, false}) {
-                EXPECT_EQ(Decode(data, Params(c.K, c.K >= 0, false, cWidth, rows, true, blackIs1)), image.AsRows(blackIs1))
+                EXPECT_EQ(Decode(data, Params(c.K, c.K >= 0, false, cWidth, rows, true, blackIs1)),
+                          image.AsRows(blackIs1))
                     << rows;
             }
         }
@@ -417,7 +420,8 @@ TEST(GCCITTDecodeTest, CutDataEndsAfterTheCutRow)
         // All but the last rows are the image's; the last repeats the one above or is the image's.
         EXPECT_TRUE(std::equal(got.begin(), got.end() - image.RowBytes(), image.mBits.begin())) << K;
         const std::vector<uint8_t> last(got.end() - image.RowBytes(), got.end());
-        EXPECT_TRUE(last == image.Row(static_cast<int32_t>(rows) - 2) || last == image.Row(static_cast<int32_t>(rows) - 1))
+        const int32_t n = static_cast<int32_t>(rows);
+        EXPECT_TRUE(last == image.Row(n - 2) || last == image.Row(n - 1))
             << K;
     }
 }
@@ -473,7 +477,8 @@ TEST(GCCITTDecodeTest, WhatLibtiffCannotDecodeThrows)
         {"negative columns", Params(-1, false, false, -8, 0, true, true)},
         {"columns beyond the library's memory limit", Params(-1, false, false, 40000000, 0, true, true)},
     };
-    for (const Case& c : cases) EXPECT_EQ(ExceptionIDOf([&] { Decode(g4, c.params); }), GMessageID::cTIFFLibraryFailure) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(ExceptionIDOf([&] { Decode(g4, c.params); }), GMessageID::cTIFFLibraryFailure) << c.name;
 }
 
 TEST(GCCITTDecodeTest, NeitherFilterCopiesOrClones)
@@ -601,7 +606,8 @@ TEST(GCCITTEncodeTest, RowsZeroDropsAShortLastRow)
     for (const int32_t K : {-1, 0, 2}) {
         const GCCITTParams p = Params(K, true, false, cWidth, 0, true, true);
         const std::vector<uint8_t> data = Encode(rows, p);
-        EXPECT_EQ(Decode(data, p), std::vector<uint8_t>(image.mBits.begin(), image.mBits.begin() + 3 * image.RowBytes()))
+        const std::vector<uint8_t> three(image.mBits.begin(), image.mBits.begin() + 3 * image.RowBytes());
+        EXPECT_EQ(Decode(data, p), three)
             << K;
     }
 }
@@ -611,7 +617,9 @@ TEST(GCCITTEncodeTest, RowsGivenAndShortSourceThrow2453)
     const Bilevel image = MakeImage(cWidth, 4);
     for (const size_t bytes : {size_t(0), size_t(1), image.mBits.size() - 1}) {
         const std::vector<uint8_t> rows(image.mBits.begin(), image.mBits.begin() + bytes);
-        EXPECT_EQ(ExceptionIDOf([&] { Encode(rows, Params(-1, false, false, cWidth, 4, true, true)); }), GMessageID::cUnexpectedEndOfData) << bytes;
+        EXPECT_EQ(ExceptionIDOf([&] { Encode(rows, Params(-1, false, false, cWidth, 4, true, true)); }),
+                  GMessageID::cUnexpectedEndOfData)
+            << bytes;
     }
 }
 
@@ -646,8 +654,10 @@ TEST(GCCITTEncodeTest, ShortReadsOfTheSourceAndResetGiveTheSameData)
 TEST(GCCITTEncodeTest, WhatLibtiffCannotEncodeThrows)
 {
     const Bilevel image = MakeImage(cWidth, 4);
-    EXPECT_EQ(ExceptionIDOf([&] { Encode(image.mBits, Params(-1, false, true, cWidth, 4, true, true)); }), GMessageID::cTIFFLibraryFailure);
-    EXPECT_EQ(ExceptionIDOf([&] { Encode(image.mBits, Params(0, true, false, 0, 4, true, true)); }), GMessageID::cTIFFLibraryFailure);
+    const GCCITTParams refused[] = {Params(-1, false, true, cWidth, 4, true, true),
+                                    Params(0, true, false, 0, 4, true, true)};
+    for (const GCCITTParams& p : refused)
+        EXPECT_EQ(ExceptionIDOf([&] { Encode(image.mBits, p); }), GMessageID::cTIFFLibraryFailure);
 }
 
 TEST(GCCITTEncodeTest, EmptySourceWithRowsZeroGivesNoData)
