@@ -6,6 +6,7 @@
 #include "GPPIPCManager.h"
 #include "GProcessInfo.h"
 #include "GUTF8Encoding.h"
+#include "PSystem.h"
 
 namespace {
 
@@ -58,7 +59,11 @@ void GPrinterJob::ToText(GString& text) const
     dict.WriteText(text);
 }
 
-bool GPrinterJob::SendToPrinterProcessors() const
+namespace {
+
+/// Posts the payload to every listening printer processor, this process only when asked; whether
+/// one took it. An exception ends the sending; what was taken stays taken.
+bool SendToListeners(int32_t messageID, const GBuffer& payload, bool includeSelf)
 {
     bool taken = false;
     try {
@@ -68,15 +73,52 @@ bool GPrinterJob::SendToPrinterProcessors() const
         GTable<int32_t> targets;
         GPPIPCManager::GetTargetProcessIDs(GString(cPrinterProcessorName), targets);
         const int32_t self = processes->GetCurrentProcessID();
-        GString text;
-        ToText(text);
-        const GBuffer payload = text.GetBuffer(GUTF8Encoding::GetInstance());
         for (int32_t i = 0; i < targets.GetCount(); ++i) {
-            if (targets[i] == self || manager->GetListeningState(targets[i]) != GPPIPCManager::cListening) continue;
-            if (manager->Send(targets[i], cPrintJobMessage, payload)) taken = true;
+            if ((targets[i] == self && !includeSelf) || manager->GetListeningState(targets[i]) != GPPIPCManager::cListening)
+                continue;
+            if (manager->Send(targets[i], messageID, payload)) taken = true;
         }
     } catch (...) {
-        // the hand-off reports only whether some printer processor took the job
+        // the hand-off reports only whether some printer processor took the message
     }
     return taken;
+}
+
+GBuffer Payload(const GPrinterJob& job)
+{
+    GString text;
+    job.ToText(text);
+    return text.GetBuffer(GUTF8Encoding::GetInstance());
+}
+
+} // namespace
+
+bool GPrinterJob::SendToPrinterProcessors() const
+{
+    return SendToListeners(cPrintJobMessage, Payload(*this), false);
+}
+
+bool SendJobMessage(int32_t processID, int32_t messageID, const GPrinterJob& job)
+{
+    GPPIPCManager* manager = GPPIPCManager::GetInstance();
+    return manager && manager->Send(processID, messageID, Payload(job));
+}
+
+bool SendEmptyMessageToPrinterProcessors(bool includeSelf)
+{
+    return SendToListeners(GPrinterJob::cEmptyMessage, GBuffer(), includeSelf);
+}
+
+GPrinterJob MakePrintJob(const GString& printerName, const GPathName& jobPath)
+{
+    static const GString sPort("10987");
+    GString user;
+    PSystem::GetLogonName(user);  // cleared when it cannot be read: the job is then not valid
+    return GPrinterJob(user, jobPath, printerName, sPort, 1);
+}
+
+bool SendPrintJob(const GString& printerName, const GPathName& jobPath)
+{
+    const GPrinterJob job = MakePrintJob(printerName, jobPath);
+    return job.IsValid() && job.SendToPrinterProcessors();
 }

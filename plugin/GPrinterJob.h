@@ -41,6 +41,8 @@ public:
 
     /// The message ID of a print job on the printer-processor channel.
     static constexpr int32_t cPrintJobMessage = 145;
+    /// The message ID of the empty message.
+    static constexpr int32_t cEmptyMessage = 146;
 
 private:
     GString mUserName;
@@ -49,5 +51,18 @@ private:
     GString mPortName;
     int32_t mCopyCount = 0;
 };
+
+/// Posts the job's UTF-8 text form as `messageID` to the process through the printer-processor
+/// manager; whether the manager took it (a message kept for a later retry counts).
+bool SendJobMessage(int32_t processID, int32_t messageID, const GPrinterJob& job);
+/// Posts message 146 with no data to every listening printer processor, this process only with
+/// `includeSelf`; whether at least one took it. Nothing is thrown, as in SendToPrinterProcessors.
+bool SendEmptyMessageToPrinterProcessors(bool includeSelf);
+/// The job of an exported PDF: the user's logon name (empty when it cannot be read), the PDF,
+/// the Parcelon's name, port "10987" and one copy.
+GPrinterJob MakePrintJob(const GString& printerName, const GPathName& jobPath);
+/// Hands MakePrintJob's job to the printer processors. A job that is not valid (an unreadable
+/// logon name, an empty path or name) is not sent and gives false.
+bool SendPrintJob(const GString& printerName, const GPathName& jobPath);
 
 #endif // PLUGIN_GPRINTERJOB_H

@@ -6,7 +6,8 @@
 //
 // Once registered it writes <folder>\ready.txt: its process ID, session, session channel ID and
 // global channel ID. Each valid job becomes job-<n>.txt holding the payload's bytes as they came;
-// a job that is not valid is refused and kept as refused-<n>.txt. A file named "stop" in the
+// a job that is not valid is refused and kept as refused-<n>.txt; each message 146 becomes an
+// empty file empty-<n>.txt, counted on its own. A file named "stop" in the
 // folder ends the program. With --deaf it registers but never polls, like a printer processor
 // that hangs.
 #include "GBuffer.h"
@@ -30,7 +31,7 @@ namespace {
 
 /// Well inside the 3 seconds a sender waits for its message to be taken.
 constexpr int32_t cPollMilliseconds = 50;
-constexpr int32_t cEmptyMessage = 146;
+constexpr int32_t cEmptyMessage = GPrinterJob::cEmptyMessage;
 
 std::u16string Join(const std::u16string& folder, const std::string& leaf)
 {
@@ -65,6 +66,11 @@ public:
 
     void ReceiveMessage(const GIPCMessage& message) override
     {
+        if (message.GetMessageID() == cEmptyMessage) {
+            const std::string leaf = "empty-" + std::to_string(++mEmptyCount) + ".txt";
+            if (!WriteFileBytes(Join(mFolder, leaf), "", 0)) std::fprintf(stderr, "cannot write %s\n", leaf.c_str());
+            return;
+        }
         if (message.GetMessageID() != GPrinterJob::cPrintJobMessage) return;
         const GBuffer& payload = message.GetRawMessageData();
         const GPrinterJob job(GString(payload, GUTF8Encoding::GetInstance(), true));
@@ -76,6 +82,7 @@ public:
 private:
     std::u16string mFolder;
     int32_t mCount = 0;
+    int32_t mEmptyCount = 0;
 };
 
 int Run(const std::u16string& folder, bool deaf)

@@ -219,3 +219,45 @@ TEST_F(GPrinterJobTest, APrinterProcessorInAnotherSessionTakesTheJobThroughTheGl
     EXPECT_TRUE(job.SendToPrinterProcessors());
     EXPECT_EQ(TextOf(job), standIn->WaitForFile("job-1.txt", TextOf(job)));
 }
+
+// The plug-in's job of an exported PDF: the logon name, the PDF, the Parcelon, port "10987" and
+// one copy, as the printer processor reads it back.
+TEST_F(GPrinterJobTest, SendPrintJobHandsTheExportedPDFToTheStandIn)
+{
+    GStandIn standIn;
+    const GPathName pdf = Native("C:\\Users\\Export\\Parcelon 7\\doc.pdf");
+    ASSERT_TRUE(SendPrintJob(U8("Parcelon 7"), pdf));
+    GString logon;
+    ASSERT_TRUE(PSystem::GetLogonName(logon));
+    const GPrinterJob expected(logon, pdf, U8("Parcelon 7"), "10987", 1);
+    const std::string received = standIn.WaitForFile("job-1.txt", TextOf(expected));
+    ExpectSameJob(expected, GPrinterJob(U8(received)));
+    EXPECT_EQ(UTF8Of(logon), UTF8Of(MakePrintJob("P", pdf).GetUser()));
+
+    // A job that is not valid never goes out.
+    EXPECT_FALSE(SendPrintJob(GString(), pdf));
+    EXPECT_FALSE(SendPrintJob("P", GPathName()));
+    EXPECT_EQ(0u, standIn.Stop());
+    EXPECT_FALSE(standIn.HasFile("job-2.txt"));
+    EXPECT_FALSE(standIn.HasFile("refused-2.txt"));
+
+    EXPECT_FALSE(SendPrintJob("P", pdf));  // nobody listens
+}
+
+TEST_F(GPrinterJobTest, SendJobMessageAndTheEmptyMessageReachTheStandIn)
+{
+    EXPECT_FALSE(SendEmptyMessageToPrinterProcessors(false));
+    EXPECT_FALSE(SendEmptyMessageToPrinterProcessors(true));
+    GStandIn standIn;
+    const GPrinterJob job = UniqueJob("Direct");
+    ASSERT_TRUE(SendJobMessage(standIn.GetProcessID(), GPrinterJob::cPrintJobMessage, job));
+    EXPECT_EQ(TextOf(job), standIn.WaitForFile("job-1.txt", TextOf(job)));
+    // This process is no printer processor: with or without it in the list the stand-in alone
+    // gets the message.
+    EXPECT_TRUE(SendEmptyMessageToPrinterProcessors(false));
+    EXPECT_EQ("", standIn.WaitForFile("empty-1.txt", ""));
+    EXPECT_TRUE(SendEmptyMessageToPrinterProcessors(true));
+    EXPECT_EQ("", standIn.WaitForFile("empty-2.txt", ""));
+    EXPECT_EQ(0u, standIn.Stop());
+    EXPECT_FALSE(standIn.HasFile("job-2.txt"));
+}
