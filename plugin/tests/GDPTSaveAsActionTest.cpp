@@ -1,0 +1,270 @@
+#include "GDPTSaveAsAction.h"
+
+#include "GException.h"
+#include "GParcelonPackage.h"
+#include "GPluginTestSupport.h"
+#include "GPreferences.h"
+#include "GPrefMemoryModule.h"
+#include "GPrinterJob.h"
+#include "GPrinterProcessorRegistry.h"
+#include "GStringPoolSupport.h"
+#include "GStringSupport.h"
+#include "GUTF8Encoding.h"
+#include "GUnicodeEncoding.h"
+#include "PSystem.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+#include <w32host.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+GString U8(const std::string& s)
+{
+    return GString(reinterpret_cast<const unsigned char*>(s.data()), static_cast<int32_t>(s.size()),
+                   GUTF8Encoding::GetInstance(), true);
+}
+
+std::string Utf8Of(const GString& s)
+{
+    const GBuffer bytes = s.GetBuffer(GUTF8Encoding::GetInstance());
+    return std::string(reinterpret_cast<const char*>(bytes.GetPtr()), static_cast<size_t>(bytes.GetLength()));
+}
+
+GPathName Fixture(const char* leaf)
+{
+    GPathName path;
+    path.SetNativePathString(U8(std::string("Z:") + PLUGIN_TEST_DATA + "/" + leaf));
+    return path;
+}
+
+/// The folders in the temporary folder: package reads make them.
+int TempFolderCount()
+{
+    const GBuffer units = GFileSystem::GetSpecialPath(-2).GetNativePathString().GetBuffer(GUnicodeEncoding::GetInstance());
+    const std::u16string native(reinterpret_cast<const char16_t*>(units.GetPtr()), size_t(units.GetLength() / 2));
+    return QDir(QString::fromStdString(W32HostPath(native.c_str()))).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+/// The host's part replaced: notes each call and answers as told.
+class GRecordingAction : public GDPTSaveAsAction
+{
+public:
+    bool ExportPDF(GDPTSaveAsProperties& properties, const GPathName& folder) override
+    {
+        mFolders.push_back(folder);
+        mJobOptions.push_back(properties.GetJobOptionsPath());
+        if (mThrow) throw GSimpleException(40063);
+        if (!mSucceed) {
+            SetMessage("host export failed");
+            return false;
+        }
+        GPathName pdf = folder;
+        pdf /= GPathName("doc.pdf");
+        SetOutputPath(pdf);
+        return true;
+    }
+
+    bool mSucceed = true;
+    bool mThrow = false;
+    std::vector<GPathName> mFolders;
+    std::vector<GPathName> mJobOptions;
+};
+
+class GCodeRecorder : public GObserver
+{
+public:
+    void Update(GSubject*, int32_t code) override { mCodes.push_back(code); }
+    std::vector<int32_t> mCodes;
+};
+
+const GStringPoolDataStruct cTexts[] = {{30060004, "Unable to retrieve PDF setting: %1"},
+                                        {30060005, "Plug-in Error: %1"}};
+
+class GDPTSaveAsActionTest : public GChannelTestBase
+{
+protected:
+    void SetUp() override
+    {
+        GChannelTestBase::SetUp();
+        GStringPoolSupport::AddStringPoolData(GBuffer("enUS"), "WinAnsiEncoding", cTexts, 2, false);
+        GPreferences::SetPrefModule(GPreferences::cMemoryModule, new GPrefMemoryModule, true);
+        GPreferences::Set(GPreferences::cMemoryModule, cPackagePasswordGroup, cPackagePasswordKey,
+                          GStringSupport::Scramble(GString("test-password")));
+        GFileSystem::TryToRemoveFile(GPrinterProcessorRegistry::GetRegistryPath());
+        mAction.reset(new GRecordingAction);
+        mAction->Attach(&mRecorder);
+    }
+    void TearDown() override
+    {
+        mAction->Detach(&mRecorder);
+        mAction.reset();
+        GPreferences::RemovePrefModule(GPreferences::cMemoryModule);
+        GChannelTestBase::TearDown();
+    }
+
+    static void Register(const std::string& name, const char* package)
+    {
+        GPrinterProcessorEntry entry;
+        entry.mIsPlugin = true;
+        entry.mContextFilePath = Fixture(package);
+        GPrinterProcessorRegistry().Add(U8(name), entry);
+    }
+
+    static void Send(const GDPTSaveAsProperties& properties)
+    {
+        GSignal<GDPTSaveAsProperties>::GetOrCreate(GDPTSaveAsAction::cPropertiesSignal)->Send(properties);
+    }
+
+    // Made once the framework runs: the titles are framework texts.
+    std::unique_ptr<GRecordingAction> mAction;
+    GCodeRecorder mRecorder;
+};
+
+} // namespace
+
+TEST_F(GDPTSaveAsActionTest, Signal106ExportsIntoTheUsersParcelonFolderAndNotifies11)
+{
+    Register("Full", "zip-full.pkg");
+    const GDPTSaveAsProperties properties("Full");
+    ASSERT_FALSE(properties.GetJobOptionsPath().IsEmpty());
+    EXPECT_EQ(1, properties.GetPluginSettings().GetBleedChoice());
+    Send(properties);
+    EXPECT_EQ(std::vector<int32_t>{11}, mRecorder.mCodes);
+    ASSERT_EQ(1u, mAction->mFolders.size());
+    GPathName expected;
+    GetUserTempFolder(expected);
+    expected /= GPathName("Full");
+    EXPECT_EQ(expected, mAction->mFolders[0]);
+    EXPECT_EQ(properties.GetJobOptionsPath(), mAction->mJobOptions[0]);
+    EXPECT_EQ("Full", Utf8Of(mAction->GetParcelonName()));
+    // The check of the package extracted once more and kept nothing: the one folder left is the
+    // properties' own, which goes with them.
+    EXPECT_TRUE(GFileSystem::TryFileExists(properties.GetJobOptionsPath()));
+}
+
+TEST_F(GDPTSaveAsActionTest, TheCheckAndThePropertiesLeaveNoTemporaryFolder)
+{
+    Register("Full", "zip-full.pkg");
+    GPathName user;
+    GetUserTempFolder(user);
+    GFileSystem::CreateFolder(user);  // the export's own folder, which stays
+    const int before = TempFolderCount();
+    GPathName settings;
+    {
+        const GDPTSaveAsProperties properties("Full");
+        settings = properties.GetJobOptionsPath();
+        const GDPTSaveAsProperties copy(properties);
+        Send(copy);
+        ASSERT_EQ(std::vector<int32_t>{11}, mRecorder.mCodes);
+        EXPECT_EQ(before + 1, TempFolderCount());  // the properties' read; the check left none
+    }
+    EXPECT_FALSE(GFileSystem::TryFolderExists(settings.GetBranch().GetBranch()));
+    EXPECT_EQ(before, TempFolderCount());
+}
+
+TEST_F(GDPTSaveAsActionTest, FailuresNotify12WithTheirText)
+{
+    Register("Full", "zip-full.pkg");
+    const GDPTSaveAsProperties properties("Full");
+
+    mAction->mSucceed = false;
+    Send(properties);
+    EXPECT_EQ("host export failed", Utf8Of(mAction->GetMessage()));
+
+    // A framework exception in the export is reported, never thrown at the sender.
+    mAction->mSucceed = true;
+    mAction->mThrow = true;
+    EXPECT_NO_THROW(Send(properties));
+    EXPECT_FALSE(mAction->GetMessage().IsEmpty());
+    EXPECT_NE("host export failed", Utf8Of(mAction->GetMessage()));
+
+    // The package went away between the dialog and OK.
+    Register("Gone", "missing.pkg");
+    mAction->mThrow = false;
+    Send(GDPTSaveAsProperties("Gone"));
+    EXPECT_EQ("Unable to retrieve PDF setting: Gone", Utf8Of(mAction->GetMessage()));
+    EXPECT_EQ(2u, mAction->mFolders.size());  // no export for it
+    EXPECT_EQ((std::vector<int32_t>{12, 12, 12}), mRecorder.mCodes);
+
+    // A success after failures leaves the old message but notifies 11.
+    Send(properties);
+    EXPECT_EQ((std::vector<int32_t>{12, 12, 12, 11}), mRecorder.mCodes);
+    EXPECT_EQ("Unable to retrieve PDF setting: Gone", Utf8Of(mAction->GetMessage()));
+}
+
+TEST_F(GDPTSaveAsActionTest, OnlySignal106WithAKeyExports)
+{
+    Send(GDPTSaveAsProperties(GString()));
+    EXPECT_TRUE(mRecorder.mCodes.empty());
+    ASSERT_NE(nullptr, mAction->GetProperties());
+    EXPECT_TRUE(mAction->GetParcelonName().IsEmpty());
+
+    Register("Full", "zip-full.pkg");
+    mAction->Receive(107, GDPTSaveAsProperties("Full"));
+    EXPECT_TRUE(mRecorder.mCodes.empty());
+    EXPECT_TRUE(mAction->mFolders.empty());
+    EXPECT_EQ("Full", Utf8Of(mAction->GetParcelonName()));
+}
+
+// The registry's names are another program's: none moves the output out of the user's folder.
+TEST_F(GDPTSaveAsActionTest, ParcelonNamesBecomeOneSafeFolderName)
+{
+    GPathName user;
+    GetUserTempFolder(user);
+    const struct {
+        const char* name;
+        const char* leaf;
+    } cases[] = {{"../x", ".._x"}, {"C:\\x", "C__x"}, {"a/b", "a_b"}, {"..", "_"}, {". .", "_"},
+                 {"a*b?c\"d<e>f|g", "a_b_c_d_e_f_g"}, {"tab\there", "tab_here"}, {"Zürich", "Zürich"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.leaf, Utf8Of(GetSafeLeafName(U8(c.name)))) << c.name;
+        Register(c.name, "zip-full.pkg");
+        mAction->mFolders.clear();
+        Send(GDPTSaveAsProperties(U8(c.name)));
+        ASSERT_EQ(1u, mAction->mFolders.size()) << c.name;
+        EXPECT_EQ(user, mAction->mFolders[0].GetBranch()) << c.name;
+        EXPECT_EQ(c.leaf, Utf8Of(mAction->mFolders[0].GetLeaf())) << c.name;
+    }
+}
+
+TEST_F(GDPTSaveAsActionTest, CopiesOfThePropertiesAreIndependent)
+{
+    Register("Full", "zip-full.pkg");
+    GDPTSaveAsProperties original("Full");
+    original.SetPageRange("1-5,8");
+    GDPTSaveAsProperties copy(original);
+    EXPECT_TRUE(copy.HasPageRange());
+    EXPECT_EQ("1-5,8", Utf8Of(copy.GetRangeText()));
+    EXPECT_TRUE(copy.GetPluginSettings() == original.GetPluginSettings());
+    copy.GetPluginSettings().SetPrintSpreads(!original.GetPluginSettings().GetPrintSpreads());
+    copy.SetPageRange("2");
+    EXPECT_FALSE(copy.GetPluginSettings() == original.GetPluginSettings());
+    EXPECT_EQ("1-5,8", Utf8Of(original.GetRangeText()));
+    EXPECT_EQ(original.GetJobOptionsPath(), copy.GetJobOptionsPath());
+}
+
+// The exported PDF's job, handed to a real stand-in printer processor, parses back to the five
+// fields.
+TEST_F(GDPTSaveAsActionTest, TheExportedPDFsJobReachesTheStandIn)
+{
+    Register("Full", "zip-full.pkg");
+    GStandIn standIn;
+    Send(GDPTSaveAsProperties("Full"));
+    ASSERT_EQ(std::vector<int32_t>{11}, mRecorder.mCodes);
+    ASSERT_TRUE(SendPrintJob(mAction->GetParcelonName(), mAction->GetOutputPath()));
+    const GPrinterJob expected = MakePrintJob("Full", mAction->GetOutputPath());
+    GString text;
+    expected.ToText(text);
+    const GPrinterJob received(U8(standIn.WaitForFile("job-1.txt", Utf8Of(text))));
+    EXPECT_EQ(Utf8Of(expected.GetUser()), Utf8Of(received.GetUser()));
+    EXPECT_EQ(Utf8Of(mAction->GetOutputPath().GetNativePathString()), Utf8Of(received.GetJobPath().GetNativePathString()));
+    EXPECT_EQ("Full", Utf8Of(received.GetPrinterName()));
+    EXPECT_EQ("10987", Utf8Of(received.GetPortName()));
+    EXPECT_EQ(1, received.GetCopyCount());
+}
