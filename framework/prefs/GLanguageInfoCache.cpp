@@ -7,7 +7,10 @@
 #include "GFileInStream.h"
 #include "GFileOutStream.h"
 #include "GFileSystem.h"
+#include "GStringFileReader.h"
+#include "GStringPool.h"
 #include "GText2BinStream.h"
+#include "PSystem.h"
 #include "GUnicodeEncoding.h"
 
 GLanguageInfoCache* GLanguageInfoCache::sInstance = nullptr;
@@ -18,10 +21,13 @@ const char* const cPathName = "PathName";
 const char* const cLanguageID = "LanguageID";
 const char* const cNameRoman = "LanguageNameRomanScript";
 const char* const cNameJapanese = "LanguageNameJapaneseScript";
+/// Every language's own name, in its own table.
+constexpr int32_t cOwnNameRoman = 921032;
+constexpr int32_t cOwnNameJapanese = 921033;
 
 } // namespace
 
-GLanguageInfoCache::GLanguageInfoCache() = default;
+GLanguageInfoCache::GLanguageInfoCache() : mScript(PSystem::IsJapaneseUIEnabled() ? cJapaneseScript : cRomanScript) {}
 
 GLanguageInfoCache::~GLanguageInfoCache()
 {
@@ -80,4 +86,71 @@ void GLanguageInfoCache::WriteCache()
         block.Put(cNameJapanese, record.GetLanguageNameJapaneseScript());
         block.WriteText(out);
     }
+}
+
+const GLanguageInfo* GLanguageInfoCache::AddLanguageInfo(const GPathName& path)
+{
+    for (int32_t i = 0; i < mRecords.GetCount(); ++i)
+        if (mRecords[i].GetPathName() == path) return &mRecords[i];
+    mRecords.Append(GetLanguageInfoFromFile(path));
+    return &mRecords[mRecords.GetCount() - 1];
+}
+
+GLanguageInfo GLanguageInfoCache::GetLanguageInfoFromFile(const GPathName& path)
+{
+    GStringFileReader reader(path);
+    reader.ParseStringFile();
+    const GString& language = reader.GetLanguageID();
+    return GLanguageInfo(path, language, GStringPool::GetString(language, cOwnNameRoman),
+                         GStringPool::GetString(language, cOwnNameJapanese));
+}
+
+const GLanguageInfo* GLanguageInfoCache::GetLanguageInfoFromID(const GString& languageID) const
+{
+    for (int32_t i = 0; i < mRecords.GetCount(); ++i)
+        if (mRecords[i].GetLanguageID() == languageID) return &mRecords[i];
+    return nullptr;
+}
+
+const GLanguageInfo* GLanguageInfoCache::GetLanguageInfoFromName(const GString& name) const
+{
+    for (int32_t i = 0; i < mRecords.GetCount(); ++i) {
+        const GLanguageInfo& record = mRecords[i];
+        const GString& own =
+            mScript == cJapaneseScript ? record.GetLanguageNameJapaneseScript() : record.GetLanguageNameRomanScript();
+        if (own == name) return &record;
+    }
+    return nullptr;
+}
+
+const GString& GLanguageInfoCache::GetLanguageNameRomanScript(const GString& languageID) const
+{
+    if (const GLanguageInfo* record = GetLanguageInfoFromID(languageID)) return record->GetLanguageNameRomanScript();
+    return GStringPool::GetString(languageID, cOwnNameRoman);
+}
+
+const GString& GLanguageInfoCache::GetLanguageNameJapaneseScript(const GString& languageID) const
+{
+    if (const GLanguageInfo* record = GetLanguageInfoFromID(languageID)) return record->GetLanguageNameJapaneseScript();
+    return GStringPool::GetString(languageID, cOwnNameJapanese);
+}
+
+void GLanguageInfoCache::GetLanguageName(const GString& languageID, GString& name) const
+{
+    name.Clear();
+    if (mScript == cRomanScript) name = GetLanguageNameRomanScript(languageID);
+    else if (mScript == cJapaneseScript) name = GetLanguageNameJapaneseScript(languageID);
+}
+
+void GLanguageInfoCache::GetLanguageID(const GString& name, GString& languageID) const
+{
+    languageID.Clear();
+    if (const GLanguageInfo* record = GetLanguageInfoFromName(name)) {
+        languageID = record->GetLanguageID();
+        return;
+    }
+    if (mScript != cRomanScript && mScript != cJapaneseScript) return;
+    const GString english("enUS");
+    const int32_t id = mScript == cJapaneseScript ? cOwnNameJapanese : cOwnNameRoman;
+    if (GStringPool::GetString(english, id) == name) languageID = english;
 }

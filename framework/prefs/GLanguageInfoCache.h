@@ -37,7 +37,11 @@ G_DECLARE_RELOCATABLE(GLanguageInfo);
 class GLanguageInfoCache
 {
 public:
-    /// No records and no cache file.
+    /// The script in which GetLanguageName and GetLanguageID compare names.
+    enum LanguageScript : int32_t { cRomanScript = 0, cJapaneseScript = 1 };
+
+    /// No records and no cache file; the Japanese script when the system's interface is
+    /// Japanese.
     GLanguageInfoCache();
     /// Writes the cache file, then forgets the records. A write error is dropped here, since
     /// nothing may leave a destructor.
@@ -56,8 +60,27 @@ public:
     /// "LanguageNameRomanScript" and "LanguageNameJapaneseScript"; a block without one of them is
     /// passed over. A missing file, or one that another process holds open, is not read.
     void SetCacheFile(const GPathName& path);
+    void SetLanguageScript(LanguageScript script) { mScript = script; }
+
+    /// The record of the string file, made by parsing the file when there is none (which also
+    /// stores its tables in the string pool): its last header's language and that language's
+    /// names under 921032 (Roman) and 921033 (Japanese script). Valid until the next record is
+    /// added.
+    const GLanguageInfo* AddLanguageInfo(const GPathName& path);
+    /// The name from the first record of the language, else the language's own text of 921032
+    /// (921033) in the string pool; empty when neither has one.
+    const GString& GetLanguageNameRomanScript(const GString& languageID) const;
+    const GString& GetLanguageNameJapaneseScript(const GString& languageID) const;
+    /// The name in the current script; empty for a script that is neither.
+    void GetLanguageName(const GString& languageID, GString& name) const;
+    /// The language of the first record whose name in the current script is the name, else
+    /// "enUS" when the English table's own name in that script is; empty otherwise.
+    void GetLanguageID(const GString& name, GString& languageID) const;
 
 private:
+    const GLanguageInfo* GetLanguageInfoFromID(const GString& languageID) const;
+    const GLanguageInfo* GetLanguageInfoFromName(const GString& name) const;
+    static GLanguageInfo GetLanguageInfoFromFile(const GPathName& path);
     void ReadCacheFile();
     /// Rewrites the cache file in UTF-16, one block per record in order; nothing without a cache
     /// file, or while another process holds it open.
@@ -65,6 +88,7 @@ private:
 
     GPathName mCacheFile;
     GTable<GLanguageInfo> mRecords;
+    LanguageScript mScript;
 
     static GLanguageInfoCache* sInstance;
 };

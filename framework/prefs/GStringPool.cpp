@@ -1,3 +1,4 @@
+// framework/prefs/GStringPool.cpp - the process-wide store of localised texts by string ID.
 #include "GStringPool.h"
 
 #include "GStringLookup.h"
@@ -10,6 +11,9 @@ GStringPoolTable* GStringPool::sCurrentLanguageTable = nullptr;
 GStringPoolTable* GStringPool::sEnglishTable = nullptr;
 GDict<GString, GStringPoolTable*> GStringPool::sStringPoolTables;
 GTable<GString> GStringPool::sLanguages;
+GTable<GString> GStringPool::sLanguagesRead;
+GTable<GString> GStringPool::sAvailableLanguages;
+bool GStringPool::sAvailableLanguagesCached = false;
 
 namespace {
 
@@ -41,40 +45,76 @@ const GStringLookup::Hooks cLookupHooks = {FindString, FindLanguageString, GStri
 
 // ---- GStringPoolTable
 
+GStringPoolTable::GStringPoolTable(const GStringPoolTable& other)
+{
+    *this = other;
+}
+
+GStringPoolTable& GStringPoolTable::operator=(const GStringPoolTable& other)
+{
+    if (this == &other) return *this;
+    DeleteAll();
+    GDictIterator<int32_t, GStringPoolEntry*> it(other.mStrings);
+    const int32_t* id;
+    GStringPoolEntry* const* entry;
+    while (it.Next(id, entry)) SetString(*id, (*entry)->mText, (*entry)->mEncoding);
+    return *this;
+}
+
+GStringPoolTable::~GStringPoolTable()
+{
+    DeleteAll();
+}
+
+void GStringPoolTable::DeleteAll()
+{
+    GDictIterator<int32_t, GStringPoolEntry*> it(mStrings);
+    const int32_t* id;
+    GStringPoolEntry* const* entry;
+    while (it.Next(id, entry)) delete *entry;
+    mStrings.RemoveAll();
+}
+
 void GStringPoolTable::SetString(int32_t id, const GString& text, GEncoding* encoding)
 {
-    if (GStringPoolEntry* entry = mStrings.GetValuePtr(id)) {
-        entry->mText = text;
-        entry->mEncoding = encoding;
-    } else {
-        mStrings.Put(id, GStringPoolEntry{text, encoding});
+    if (GStringPoolEntry* const* entry = mStrings.GetValuePtr(id)) {
+        (*entry)->mText = text;
+        (*entry)->mEncoding = encoding;
+        return;
+    }
+    auto* entry = new GStringPoolEntry{text, encoding};
+    try {
+        mStrings.Put(id, entry);
+    } catch (...) {
+        delete entry;
+        throw;
     }
 }
 
 void GStringPoolTable::SetDefaultString(int32_t id, const GString& text, GEncoding* encoding)
 {
-    if (!mStrings.Find(id)) mStrings.Put(id, GStringPoolEntry{text, encoding});
+    if (!mStrings.Find(id)) SetString(id, text, encoding);
 }
 
 GString* GStringPoolTable::FindStringForID(int32_t id)
 {
-    GStringPoolEntry* entry = mStrings.GetValuePtr(id);
-    return entry ? &entry->mText : nullptr;
+    GStringPoolEntry* const* entry = mStrings.GetValuePtr(id);
+    return entry ? &(*entry)->mText : nullptr;
 }
 
 const GString* GStringPoolTable::FindStringForID(int32_t id) const
 {
-    const GStringPoolEntry* entry = mStrings.GetValuePtr(id);
-    return entry ? &entry->mText : nullptr;
+    const GStringPoolEntry* const* entry = mStrings.GetValuePtr(id);
+    return entry ? &(*entry)->mText : nullptr;
 }
 
 void GStringPoolTable::GetAllStrings(GDict<int32_t, GString>& strings) const
 {
     strings.RemoveAll();
-    GDictIterator<int32_t, GStringPoolEntry> it(mStrings);
+    GDictIterator<int32_t, GStringPoolEntry*> it(mStrings);
     const int32_t* id;
-    const GStringPoolEntry* entry;
-    while (it.Next(id, entry)) strings.Put(*id, entry->mText);
+    GStringPoolEntry* const* entry;
+    while (it.Next(id, entry)) strings.Put(*id, (*entry)->mText);
 }
 
 // ---- GStringPool
@@ -103,6 +143,9 @@ void GStringPool::Finalize()
     }
     sStringPoolTables.RemoveAll();
     sLanguages.RemoveAll();
+    sLanguagesRead.RemoveAll();
+    sAvailableLanguages.RemoveAll();
+    sAvailableLanguagesCached = false;
     sNeutralTable = sCurrentLanguageTable = sEnglishTable = nullptr;
     sCurrentLanguage.Clear();
     cNeutral.Clear();
@@ -118,7 +161,7 @@ const GString& GStringPool::GetString(int32_t id)
 
 bool GStringPool::GetString(int32_t id, GString& text)
 {
-    const GString* found = Find(GetStringPoolTable(cNeutral), id);
+    const GString* found = Find(FindTable(cNeutral), id);
     if (!found) found = Find(sCurrentLanguageTable, id);
     if (!found) found = Find(sEnglishTable, id);
     if (!found) {
@@ -127,20 +170,6 @@ bool GStringPool::GetString(int32_t id, GString& text)
     }
     text = *found;
     return true;
-}
-
-void GStringPool::GetStringList(int32_t firstID, GTable<GString>& texts)
-{
-    texts.RemoveAll();
-    GString text;
-    for (int32_t id = firstID; GetString(id, text); ++id) texts.Append(text);
-}
-
-GTable<GString> GStringPool::GetStringList(int32_t firstID)
-{
-    GTable<GString> texts;
-    GetStringList(firstID, texts);
-    return texts;
 }
 
 const GString& GStringPool::GetString(const GString& language, int32_t id)
@@ -170,9 +199,36 @@ bool GStringPool::SetLanguage(const GString& language)
 
 void GStringPool::GetLanguage(GString& language) { language = sCurrentLanguage; }
 
+void GStringPool::GetStringList(int32_t firstID, GTable<GString>& texts)
+{
+    texts.RemoveAll();
+    GString text;
+    for (int64_t id = firstID; id <= INT32_MAX && GetString(static_cast<int32_t>(id), text); ++id) texts.Append(text);
+}
+
+GTable<GString> GStringPool::GetStringList(int32_t firstID)
+{
+    GTable<GString> texts;
+    GetStringList(firstID, texts);
+    return texts;
+}
+
+void GStringPool::DeleteLanguage(const GString& language)
+{
+    // The neutral table is searched by every lookup, so it stays as long as the pool.
+    if (language == English() || language == cNeutral) return;
+    if (language == sCurrentLanguage) SetLanguage(English());
+    const int32_t index = sLanguages.IndexOf(language);
+    if (index >= 0) sLanguages.Remove(index);
+    if (GStringPoolTable* table = FindTable(language)) {
+        sStringPoolTables.Remove(language);
+        delete table;
+    }
+}
+
 GStringPoolTable& GStringPool::GetTable(const GString& language)
 {
-    if (GStringPoolTable* table = GetStringPoolTable(language)) return *table;
+    if (GStringPoolTable* table = FindTable(language)) return *table;
     GStringPoolTable* table = new GStringPoolTable;
     try {
         sStringPoolTables.Put(language, table);
@@ -185,7 +241,54 @@ GStringPoolTable& GStringPool::GetTable(const GString& language)
     return *table;
 }
 
-GStringPoolTable* GStringPool::GetStringPoolTable(const GString& language)
+const GTable<GString>& GStringPool::GetAvailableLanguages()
+{
+    if (sAvailableLanguagesCached) return sAvailableLanguages;
+    sAvailableLanguages = sLanguages;
+    GTable<GString> fromFiles;
+    GStringPoolSupport::GetDefaultAvailableLanguages(fromFiles);
+    for (int32_t i = 0; i < fromFiles.GetCount(); ++i)
+        if (sAvailableLanguages.IndexOf(fromFiles[i]) < 0) sAvailableLanguages.Append(fromFiles[i]);
+    sAvailableLanguagesCached = true;
+    return sAvailableLanguages;
+}
+
+int32_t GStringPool::GetNumAvailableLanguages()
+{
+    return GetAvailableLanguages().GetCount();
+}
+
+GStringPoolTable* GStringPool::FindTable(const GString& language)
 {
     return sStringPoolTables.Get(language);
+}
+
+GStringPoolTable* GStringPool::GetStringPoolTable(const GString& language)
+{
+    if (GStringPoolTable* table = FindTable(language)) return table;
+    if (sLanguagesRead.IndexOf(language) >= 0) return nullptr;
+    sLanguagesRead.Append(language);
+    GStringPoolSupport::ReadDefaultStringFile(language);
+    return FindTable(language);
+}
+
+// ---- GStringPool::TempLanguageForcer
+
+GStringPool::TempLanguageForcer::TempLanguageForcer(const GString& language) : mSaved(sCurrentLanguage)
+{
+    SetLanguage(language);
+}
+
+GStringPool::TempLanguageForcer::~TempLanguageForcer()
+{
+    try {
+        SetLanguage(mSaved);
+    } catch (...) {
+        // A saved language deleted meanwhile is read again, and a destructor must not throw.
+    }
+}
+
+bool GStringPool::TempLanguageForcer::WasForced() const
+{
+    return !(sCurrentLanguage == mSaved);
 }

@@ -1,10 +1,13 @@
-// framework/prefs/GStringPoolSupport.h - feeding the string pool from built-in tables.
+// framework/prefs/GStringPoolSupport.h - feeding the string pool from built-in tables and string files.
 #ifndef FRAMEWORK_PREFS_GSTRINGPOOLSUPPORT_H
 #define FRAMEWORK_PREFS_GSTRINGPOOLSUPPORT_H
 
 #include "GBuffer.h"
 #include "GEncoding.h"
+#include "GPathName.h"
+#include "GString.h"
 #include "GStringLookup.h"
+#include "GTable.h"
 
 #include <cstdint>
 
@@ -26,11 +29,51 @@ public:
 
     /// Nothing to set up: the string pool's own Initialize makes its tables.
     static void Initialize() {}
-    /// The default string-file parameters count as not set again.
+    /// The default string-file parameters count as not set again; the values stay.
     static void Finalize() { sDefaultStringFileParamsSet = false; }
+
+    // String files. A file of the folder is a string file of a language when its extension is
+    // "lng" in any case, and its leaf without extension, upper-cased and ASCII, is at least as
+    // long as prefix, language code and version together, starts with the prefix as given,
+    // holds the upper-cased language code anywhere, and the `versionLength` characters after the
+    // prefix read as a number between the lowest and the highest version.
+
+    /// Records where the string files lie; each language is read on its first request.
+    static void ReadStringFiles(const GPathName& folder, const GString& prefix, int32_t minVersion, int32_t maxVersion,
+                                int32_t versionLength);
+    /// The recorded values; false, with the arguments unchanged, when none are recorded.
+    static bool GetDefaultStringFileParams(GPathName& folder, GString& prefix, int32_t& minVersion, int32_t& maxVersion,
+                                           int32_t& versionLength);
+    /// Parses every string file of the language in the folder at once, in the folder's order;
+    /// returns how many. The records go to the tables that the files' headers name.
+    static int32_t ReadStringFiles(const GPathName& folder, const GString& prefix, int32_t minVersion,
+                                   int32_t maxVersion, int32_t versionLength, const GString& language);
+    /// ReadStringFiles with the recorded values; 0 without a recorded folder.
+    static int32_t ReadDefaultStringFile(const GString& language);
+    /// When the folder holds a file "wc*.lng" (any case), reads every string file of the prefix
+    /// and then of the prefix "WC" at once; otherwise records the values as ReadStringFiles does.
+    static void ReadStringFilesAndWildCardFiles(const GPathName& folder, const GString& prefix, int32_t minVersion,
+                                                int32_t maxVersion, int32_t versionLength);
+    static bool IsStringFile(const GPathName& path, const GString& prefix, int32_t minVersion, int32_t maxVersion,
+                             int32_t versionLength, const GString& language);
+    /// Of any language.
+    static bool IsStringFile(const GPathName& path, const GString& prefix, int32_t minVersion, int32_t maxVersion,
+                             int32_t versionLength);
+    /// Empties the table, then appends the language of every string file of the recorded folder,
+    /// as the language cache learns it (parsing files it has no record of); repeats stay.
+    static void GetDefaultAvailableLanguages(GTable<GString>& languages);
+    /// "zhCN" gives "zh-Hans", "zhTW" "zh-Hant"; any other code gets "-" after two characters.
+    static GString ToIETF(const GString& code);
 
     /// Whether default parameters for reading string files were given.
     static bool sDefaultStringFileParamsSet;
+
+private:
+    static GPathName sLNGFolder;
+    static GString sPrefix;
+    static int32_t sMinVersion;
+    static int32_t sMaxVersion;
+    static int32_t sVersionLength;
 };
 
 #endif // FRAMEWORK_PREFS_GSTRINGPOOLSUPPORT_H

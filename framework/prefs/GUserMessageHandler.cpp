@@ -1,6 +1,8 @@
 // framework/prefs/GUserMessageHandler.cpp - work posted from any thread, run on the idle signal.
 #include "GUserMessageHandler.h"
 
+#include "GUserMessage.h"
+
 GUserMessageHandler* GUserMessageHandler::sInstance = nullptr;
 
 GUserMessageHandler::GUserMessageHandler() = default;
@@ -62,4 +64,14 @@ void GUserMessageHandler::Receive(int32_t number, const GEmptyMessage&)
         GAutoPtr<GCommand, GDeletePtr> command(next);  // deleted after running, also when it throws
         command->Execute();
     }
+}
+
+void GUserMessageHandler::RegisterErrorMessage(const GString& caption, const GString& text)
+{
+    RegisterMessage(GAutoPtr<GCommand, GDeletePtr>(new ErrorMessageObject(caption, text)));
+}
+
+void GUserMessageHandler::ErrorMessageObject::Execute()
+{
+    GUserMessage::GetInstance().ShowErrorMessage(mCaption, mText);
 }

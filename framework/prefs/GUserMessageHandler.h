@@ -6,6 +6,7 @@
 #include "GCommand.h"
 #include "GMutex.h"
 #include "GSignal.h"
+#include "GString.h"
 #include "GTable.h"
 
 #include <cstdint>
@@ -32,6 +33,20 @@ public:
     /// Takes the command from the holder and queues it; safe from any thread. The queue deletes
     /// every command once it has run.
     void RegisterMessage(GAutoPtr<GCommand, GDeletePtr> command);
+    /// Queues the showing of an error message through GUserMessage; safe from any thread.
+    void RegisterErrorMessage(const GString& caption, const GString& text);
+
+    /// Shows its caption and text with GUserMessage's ShowErrorMessage when run.
+    class ErrorMessageObject : public GCommand
+    {
+    public:
+        ErrorMessageObject(const GString& caption, const GString& text) : mCaption(caption), mText(text) {}
+        void Execute() override;
+
+    private:
+        GString mCaption;
+        GString mText;
+    };
 
 protected:
     /// On signal 100 runs the queued commands one by one, outside the queue lock, so that a

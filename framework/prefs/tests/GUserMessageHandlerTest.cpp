@@ -1,9 +1,12 @@
 #include "GUserMessageHandler.h"
 
+#include "GEncodingTestSupport.h"
 #include "GSignal.h"
+#include "GUserMessage.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -53,7 +56,7 @@ private:
     bool mThenPost = false;
 };
 
-class GUserMessageHandlerTest : public ::testing::Test
+class GUserMessageHandlerTest : public GEncodingTestBase
 {
 protected:
     void SetUp() override { GUserMessageHandler::Initialize(); }
@@ -61,6 +64,8 @@ protected:
     {
         GUserMessageHandler::Finalize();
         GSignalBase::Finalize();
+        GUserMessage::SetInstance(nullptr);
+        GEncodingTestBase::TearDown();
     }
     static GUserMessageHandler& Handler() { return *GUserMessageHandler::GetInstance(); }
     GLog mLog;
@@ -119,6 +124,65 @@ TEST_F(GUserMessageHandlerTest, FinalizeDropsQueuedCommandsUnrunLastFirst)
     GBasicSignals::DevoteTimeToIdlers();  // no signal keeps the deleted handler
     EXPECT_EQ(mLog.lines.size(), 2u);
     GUserMessageHandler::Initialize();
+}
+
+/// Notes the error messages it is asked to show, with the thread that asked.
+class GRecordingUserMessage : public GUserMessage
+{
+public:
+    explicit GRecordingUserMessage(GLog& log) : mLog(log) {}
+    void ShowErrorMessage(const GString& caption, const GString& text) const override
+    {
+        mLog.Add(Text(caption.GetBuffer(GASCIIEncoding::GetInstance())) + ": " +
+                 Text(text.GetBuffer(GASCIIEncoding::GetInstance())) +
+                 (std::this_thread::get_id() == mShowingThread ? "" : " (on another thread)"));
+    }
+
+private:
+    GLog& mLog;
+    std::thread::id mShowingThread = std::this_thread::get_id();
+};
+
+TEST_F(GUserMessageHandlerTest, ErrorMessagesFromAnotherThreadAreShownInOrderOnTheNextIdleSignal)
+{
+    GUserMessage::SetInstance(new GRecordingUserMessage(mLog));
+    std::thread worker([&] {
+        for (const char* text : {"first", "second", "third"})
+            Handler().RegisterErrorMessage(GString("Export"), GString(text));
+    });
+    worker.join();
+    EXPECT_TRUE(mLog.lines.empty()) << "nothing is shown before the idle signal";
+    GBasicSignals::DevoteTimeToIdlers();
+    EXPECT_EQ(mLog.lines, std::vector<std::string>({"Export: first", "Export: second", "Export: third"}));
+    EXPECT_FALSE(Handler().IsSubscribed(GBasicSignals::cIdle));
+}
+
+TEST_F(GUserMessageHandlerTest, EightThreadsPostingWhileIdleSignalsRunLoseNothing)
+{
+    constexpr int cThreads = 8;
+    constexpr int cPosts = 200;
+    std::atomic<int> done{0};
+    std::vector<std::thread> posters;
+    for (int t = 0; t < cThreads; ++t)
+        posters.emplace_back([&, t] {
+            for (int i = 0; i < cPosts; ++i)
+                Handler().RegisterMessage(GLogCommand::Post(mLog, std::to_string(t) + "." + std::to_string(i)));
+            ++done;
+        });
+    // A second sender of the idle signal, as a timer on another thread would be.
+    std::thread idler([&] {
+        while (done < cThreads) GBasicSignals::DevoteTimeToIdlers();
+    });
+    while (done < cThreads) GBasicSignals::DevoteTimeToIdlers();
+    for (std::thread& poster : posters) poster.join();
+    idler.join();
+    GBasicSignals::DevoteTimeToIdlers();
+
+    size_t runs = 0;
+    for (const std::string& line : mLog.lines) runs += line.compare(0, 4, "run ") == 0;
+    EXPECT_EQ(runs, size_t(cThreads * cPosts));
+    EXPECT_EQ(mLog.lines.size(), size_t(2 * cThreads * cPosts)) << "every command run once and deleted";
+    EXPECT_FALSE(Handler().IsSubscribed(GBasicSignals::cIdle));
 }
 
 } // namespace

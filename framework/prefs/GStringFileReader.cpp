@@ -1,0 +1,221 @@
+// framework/prefs/GStringFileReader.cpp - the reader of string files (".lng").
+#include "GStringFileReader.h"
+
+#include "GASCIIEncoding.h"
+#include "GBin2TextStream.h"
+#include "GBufferedInStreamDecorator.h"
+#include "GException.h"
+#include "GFileInStream.h"
+#include "GStringPool.h"
+#include "GStringPoolSupport.h"
+#include "PSystem.h"
+
+namespace {
+
+/// "Unexpected end of data."
+constexpr int32_t cUnexpectedEnd = 2453;
+constexpr int32_t cFileBufferSize = 0x80000;
+
+bool StartsWith(const GString& text, const char* prefix)
+{
+    const GString start(prefix);
+    return text.GetLength() >= start.GetLength() && text.GetSubstring(0, start.GetLength()) == start;
+}
+
+/// The leading sign and digits as a number (0 without digits), held within 32 bits.
+int32_t LeadingNumber(const GString& token)
+{
+    int32_t i = 0;
+    bool negative = false;
+    if (i < token.GetLength() && (token[i] == u'-' || token[i] == u'+')) negative = token[i++] == u'-';
+    int64_t value = 0;
+    for (; i < token.GetLength() && token[i] >= u'0' && token[i] <= u'9'; ++i)
+        if (value <= INT32_MAX) value = value * 10 + (token[i] - u'0');
+    if (negative) value = -value;
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+void SkipLine(GBin2TextStream& in)
+{
+    GString rest;
+    in.ReadLine(rest);
+}
+
+} // namespace
+
+// ---- GStringFileReaderBase
+
+GStringFileReaderBase::GStringFileReaderBase(const GPathName& path) : mPath(path) {}
+
+GStringFileReaderBase::~GStringFileReaderBase() = default;
+
+void GStringFileReaderBase::ParseStringFile()
+{
+    GFileInStream file(mPath);
+    ParseStream(file);
+}
+
+void GStringFileReaderBase::InitializeDefines()
+{
+    const char* define = nullptr;
+    switch (PSystem::GetPlatformCode()) {
+    case 0: define = "QX_OS_MACOSX"; break;
+    case 1: define = "QX_OS_LINUX"; break;
+    case 2: define = "WIN"; break;
+    default: return;
+    }
+    const GString name(define);
+    if (mDefines.IndexOf(name) < 0) mDefines.Append(name);
+}
+
+void GStringFileReaderBase::CorrectLanguage()
+{
+    static const struct {
+        const char* token;
+        const char* language;
+    } cCorrections[] = {
+        {"English", "enUS"}, {"French", "frFR"}, {"German", "deDE"}, {"Spanish", "esES"}, {"\"Neutral\"", "Neutral"},
+    };
+    for (const auto& correction : cCorrections)
+        if (mLanguageID == GString(correction.token)) {
+            mLanguageID = GString(correction.language);
+            return;
+        }
+}
+
+bool GStringFileReaderBase::ProcessSpecialToken(const GString& token, GBin2TextStream& in)
+{
+    if (token.GetLength() < 2) return false;
+    if (StartsWith(token, "//")) {
+        SkipLine(in);
+        return true;
+    }
+    if (token[0] == u'#') return ProcessDefines(token, in) || ProcessPragmas(token, in);
+    if (!StartsWith(token, "/*")) return false;
+    const GString close("*/");
+    GString next;
+    while (NextToken(in, next)) {
+        const int32_t at = next.Find(close);
+        if (at < 0) continue;
+        mPending = next.GetSubstring(at + 2, -1);
+        return true;
+    }
+    return false;
+}
+
+bool GStringFileReaderBase::ProcessPragmas(const GString&, GBin2TextStream&)
+{
+    return false;
+}
+
+bool GStringFileReaderBase::ProcessDefines(const GString& token, GBin2TextStream& in)
+{
+    if (token == GString("#endif")) {
+        SkipLine(in);
+        return true;
+    }
+    const bool ifdef = token == GString("#ifdef");
+    if (!ifdef && !(token == GString("#ifndef"))) return false;
+    GString name;
+    if (!NextToken(in, name)) throw GSimpleException(cUnexpectedEnd);
+    if ((mDefines.IndexOf(name) >= 0) == ifdef)
+        SkipLine(in);
+    else
+        SkipBlock(in);
+    return true;
+}
+
+void GStringFileReaderBase::SkipBlock(GBin2TextStream& in)
+{
+    for (int32_t depth = 1; depth > 0;) {
+        GString token;
+        if (!NextToken(in, token)) throw GSimpleException(cUnexpectedEnd);  // no "#endif"
+        SkipLine(in);
+        if (token == GString("#ifdef") || token == GString("#ifndef"))
+            ++depth;
+        else if (token == GString("#endif"))
+            --depth;
+    }
+}
+
+bool GStringFileReaderBase::NextToken(GBin2TextStream& in, GString& token)
+{
+    if (mPending.GetLength() > 0) {
+        token = mPending;
+        mPending.Clear();
+        return true;
+    }
+    return in.ReadString(token);
+}
+
+void GStringFileReaderBase::ParseStream(GInStream& source)
+{
+    InitializeParser();
+    InitializeDefines();
+    mPending.Clear();
+    GBufferedInStreamDecorator buffered(source, cFileBufferSize);
+    GBin2TextStream in(buffered, nullptr);
+    const GString header("StringTable");
+    GString token;
+    for (;;) {
+        bool found = false;
+        while (!found && NextToken(in, token)) found = token == header;
+        if (!found) break;
+        if (!NextToken(in, mLanguageID)) mLanguageID.Clear();
+        CorrectLanguage();
+        GString encodingName;
+        NextToken(in, encodingName);
+        mEncoding = GStringPoolSupport::GetEncoding(encodingName.GetBuffer(GASCIIEncoding::GetInstance()));
+        in.SetEncoding(mEncoding);
+        SkipLine(in);
+        HeaderParsed();
+        if (!ParseTable(in)) break;
+    }
+    in.SetEncoding(GASCIIEncoding::GetInstance());
+    FinalizeParser();
+}
+
+bool GStringFileReaderBase::ParseTable(GBin2TextStream& in)
+{
+    const GString record("String");
+    const GString next("Next,");
+    int64_t counter = 0;
+    GString token;
+    for (;;) {
+        if (!NextToken(in, token)) return false;
+        if (!(token == record)) {
+            if (ProcessSpecialToken(token, in)) continue;
+            return true;  // the table ends here; the token is consumed
+        }
+        GString idToken;
+        if (!NextToken(in, idToken)) throw GSimpleException(cUnexpectedEnd);  // a record without its ID
+        counter = idToken == next ? (counter < INT32_MAX ? counter + 1 : counter) : LeadingNumber(idToken);
+        GString text, part;
+        in.SkipWhitespace(false);
+        for (;;) {
+            part.Clear();
+            if (!in.ReadQuotedString(part)) {
+                if (part.GetLength() > 0) throw GSimpleException(cUnexpectedEnd);  // cut off by the end
+                break;
+            }
+            text += part;
+            SkipLine(in);
+            in.SkipWhitespace(false);
+        }
+        AddString(static_cast<int32_t>(counter), text);
+    }
+}
+
+// ---- GStringFileReader
+
+void GStringFileReader::HeaderParsed()
+{
+    mTable = &GStringPool::GetTable(GetLanguageID());
+}
+
+void GStringFileReader::AddString(int32_t id, const GString& text)
+{
+    if (mTable) mTable->SetString(id, text, GetEncoding());
+}
