@@ -60,6 +60,7 @@ fuzz geometry-text-fuzz framework/geometry/fuzz
 fuzz outline-fuzz framework/geometry/fuzz
 fuzz zip-archive-fuzz ZipSupport/fuzz
 fuzz prefs-text-fuzz framework/prefs/fuzz
+fuzz string-file-fuzz framework/prefs/fuzz/stringfiles
 fuzz jpx-box-fuzz framework/imaging/fuzz
 fuzz jpx-decode-fuzz framework/imaging/fuzz/codestream
 fuzz jbig2-fuzz framework/imaging/fuzz/jbig2
