@@ -22,21 +22,6 @@ bool StartsWith(const GString& text, const char* prefix)
     return text.GetLength() >= start.GetLength() && text.GetSubstring(0, start.GetLength()) == start;
 }
 
-/// The leading sign and digits as a number (0 without digits), held within 32 bits.
-int32_t LeadingNumber(const GString& token)
-{
-    int32_t i = 0;
-    bool negative = false;
-    if (i < token.GetLength() && (token[i] == u'-' || token[i] == u'+')) negative = token[i++] == u'-';
-    int64_t value = 0;
-    for (; i < token.GetLength() && token[i] >= u'0' && token[i] <= u'9'; ++i)
-        if (value <= INT32_MAX) value = value * 10 + (token[i] - u'0');
-    if (negative) value = -value;
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
 void SkipLine(GBin2TextStream& in)
 {
     GString rest;
@@ -191,7 +176,7 @@ bool GStringFileReaderBase::ParseTable(GBin2TextStream& in)
         }
         GString idToken;
         if (!NextToken(in, idToken)) throw GSimpleException(cUnexpectedEnd);  // a record without its ID
-        counter = idToken == next ? (counter < INT32_MAX ? counter + 1 : counter) : LeadingNumber(idToken);
+        counter = idToken == next ? (counter < INT32_MAX ? counter + 1 : counter) : idToken.GetInt32();
         GString text, part;
         in.SkipWhitespace(false);
         for (;;) {

@@ -55,19 +55,6 @@ void DecodeHexText(const char* digits, GBuffer& out)
 constexpr int32_t cFilesOnly = 1;
 constexpr int32_t cNoDescent = 0;
 
-/// The leading sign and digits of the text as a number, 0 without digits, held within 32 bits.
-int32_t LeadingNumber(const GString& text)
-{
-    int32_t i = 0;
-    bool negative = false;
-    if (i < text.GetLength() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
-    int64_t value = 0;
-    for (; i < text.GetLength() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-        if (value <= INT32_MAX) value = value * 10 + (text[i] - u'0');
-    if (negative) value = -value;
-    return static_cast<int32_t>(value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : value);
-}
-
 /// Whether the extension is "lng" in any letter case.
 bool HasLngExtension(const GPathName& path)
 {
@@ -208,7 +195,7 @@ bool GStringPoolSupport::IsStringFile(const GPathName& path, const GString& pref
     GString code = language;
     code.ToUpper();
     if (code.GetLength() > 0 && upper.Find(code) < 0) return false;
-    const int32_t version = versionLength > 0 ? LeadingNumber(upper.GetSubstring(prefix.GetLength(), versionLength)) : 0;
+    const int32_t version = versionLength > 0 ? upper.GetSubstring(prefix.GetLength(), versionLength).GetInt32() : 0;
     return version >= minVersion && version <= maxVersion;
 }
 
