@@ -2,7 +2,7 @@
 
 #include "GException.h"
 #include "GMacRomanEncoding.h"
-#include "GMessageTestSupport.h"
+#include "GStringPoolTestSupport.h"
 #include "GPlatformEncoding.h"
 #include "GStringPool.h"
 #include "GUTF8Encoding.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-class GStringFileReaderTest : public GMessageTestBase
+class GStringFileReaderTest : public GStringPoolTestBase
 {
 protected:
     static GPathName Fixture(const char* leaf)

@@ -1,7 +1,7 @@
 #include "GVariableMgr.h"
 
 #include "GFileSystem.h"
-#include "GMessageTestSupport.h"
+#include "GStringPoolTestSupport.h"
 #include "GPrefTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,12 +40,12 @@ public:
     std::string mDocument = "Report";
 };
 
-class GVariableMgrTest : public GMessageTestBase
+class GVariableMgrTest : public GStringPoolTestBase
 {
 protected:
     void SetUp() override
     {
-        GMessageTestBase::SetUp();
+        GStringPoolTestBase::SetUp();
         GDateTime::Initialize();
     }
     static std::string Folder(int32_t which)
