@@ -6,14 +6,13 @@
 #include "GBufferedInStreamDecorator.h"
 #include "GException.h"
 #include "GFileInStream.h"
+#include "GMessageIDs.h"
 #include "GStringPool.h"
 #include "GStringPoolSupport.h"
 #include "PSystem.h"
 
 namespace {
 
-/// "Unexpected end of data."
-constexpr int32_t cUnexpectedEnd = 2453;
 constexpr int32_t cFileBufferSize = 0x80000;
 
 bool StartsWith(const GString& text, const char* prefix)
@@ -104,7 +103,7 @@ bool GStringFileReaderBase::ProcessDefines(const GString& token, GBin2TextStream
     const bool ifdef = token == GString("#ifdef");
     if (!ifdef && !(token == GString("#ifndef"))) return false;
     GString name;
-    if (!NextToken(in, name)) throw GSimpleException(cUnexpectedEnd);
+    if (!NextToken(in, name)) throw GSimpleException(GMessageID::cUnexpectedEndOfData);
     if ((mDefines.IndexOf(name) >= 0) == ifdef)
         SkipLine(in);
     else
@@ -116,7 +115,7 @@ void GStringFileReaderBase::SkipBlock(GBin2TextStream& in)
 {
     for (int32_t depth = 1; depth > 0;) {
         GString token;
-        if (!NextToken(in, token)) throw GSimpleException(cUnexpectedEnd);  // no "#endif"
+        if (!NextToken(in, token)) throw GSimpleException(GMessageID::cUnexpectedEndOfData);  // no "#endif"
         SkipLine(in);
         if (token == GString("#ifdef") || token == GString("#ifndef"))
             ++depth;
@@ -175,14 +174,14 @@ bool GStringFileReaderBase::ParseTable(GBin2TextStream& in)
             return true;  // the table ends here; the token is consumed
         }
         GString idToken;
-        if (!NextToken(in, idToken)) throw GSimpleException(cUnexpectedEnd);  // a record without its ID
+        if (!NextToken(in, idToken)) throw GSimpleException(GMessageID::cUnexpectedEndOfData);  // a record without its ID
         counter = idToken == next ? (counter < INT32_MAX ? counter + 1 : counter) : idToken.GetInt32();
         GString text, part;
         in.SkipWhitespace(false);
         for (;;) {
             part.Clear();
             if (!in.ReadQuotedString(part)) {
-                if (part.GetLength() > 0) throw GSimpleException(cUnexpectedEnd);  // cut off by the end
+                if (part.GetLength() > 0) throw GSimpleException(GMessageID::cUnexpectedEndOfData);  // cut off by the end
                 break;
             }
             text += part;

@@ -4,6 +4,7 @@
 #include "GDictListReader.h"
 #include "GException.h"
 #include "GMacRomanEncoding.h"
+#include "GMessageIDs.h"
 #include "GMemoryInStream.h"
 #include "GMemoryOutStream.h"
 #include "GPDFDocEncoding.h"
@@ -37,7 +38,7 @@ void Read(GPrefGroups& groups, const GBuffer& bytes, const GEncoding* encoding)
     try {
         reader.ReadFromStream(source, encoding);
     } catch (const GSimpleException& e) {
-        if (e.GetExceptionID() != 2452) throw;
+        if (e.GetExceptionID() != GMessageID::cInvalidDataToDecode) throw;
     }
 }
 
@@ -128,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         GString text;
         fromText.GetPrefsData(text);
     } catch (const GSimpleException& e) {
-        if (e.GetExceptionID() != 2452) throw;
+        if (e.GetExceptionID() != GMessageID::cInvalidDataToDecode) throw;
     }
     return 0;
 }

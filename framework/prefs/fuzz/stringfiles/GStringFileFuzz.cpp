@@ -4,6 +4,7 @@
 #include "GASCIIEncoding.h"
 #include "GException.h"
 #include "GMacRomanEncoding.h"
+#include "GMessageIDs.h"
 #include "GMemoryInStream.h"
 #include "GPDFDocEncoding.h"
 #include "GStringFileReader.h"
@@ -71,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         reader.Parse(GBuffer(data, static_cast<int32_t>(size)));
     } catch (const GSimpleException& e) {
-        if (e.GetExceptionID() != 2452 && e.GetExceptionID() != 2453) throw;
+        if (e.GetExceptionID() != GMessageID::cInvalidDataToDecode && e.GetExceptionID() != GMessageID::cUnexpectedEndOfData)
+            throw;
     }
     // The last record of an ID in a language is what its table holds.
     for (size_t i = reader.mRecords.size(); i-- > 0;) {
