@@ -10,6 +10,7 @@ apt-get install -y -qq --no-install-recommends \
   g++-mingw-w64-i686-posix wine wine32:i386 \
   locales unicode-data tzdata \
   libboost1.81-dev zlib1g-dev libopencv-imgproc-dev libz-mingw-w64-dev libtiff-tools libtiff-dev libqpdf-dev \
+  libcairo2-dev poppler-utils \
   libgcrypt20-dev libgcrypt-mingw-w64-dev openssl \
   jbig2dec libjbig2dec0-dev \
   libjpeg62-turbo-dev libjpeg-turbo-progs libopenjp2-7-dev libopenjp2-tools \
