@@ -1,5 +1,5 @@
-// compat/win32/include/winuser.h - the desktop window, as a handle to pass to the shell, and the
-// clipboard.
+// compat/win32/include/winuser.h - the desktop window, as a handle to pass to the shell, the
+// clipboard, and the calls on windows of the process's window table (w32windowtable.h).
 #ifndef COMPAT_WIN32_WINUSER_H
 #define COMPAT_WIN32_WINUSER_H
 
@@ -29,5 +29,59 @@ HANDLE SetClipboardData(UINT format, HANDLE memory);
 HANDLE GetClipboardData(UINT format);
 /// The first of the formats the clipboard holds; 0 when it is empty, -1 when it holds none of them.
 int GetPriorityClipboardFormat(UINT* formats, int count);
+
+// Windows. Only the windows of the calling process are known: those entered into its window table
+// (w32windowtable.h) and those its resolver vouches for. A handle that is neither fails with
+// ERROR_INVALID_WINDOW_HANDLE. A window without a parent is top-level; the enabled state is the
+// style's WS_DISABLED bit. Top-level windows are kept in Z order, the active one first.
+typedef intptr_t LPARAM;
+typedef int16_t SHORT;
+typedef struct tagRECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+} RECT, *LPRECT;
+typedef BOOL(CALLBACK* WNDENUMPROC)(HWND window, LPARAM parameter);
+
+#define GWL_STYLE (-16)
+#define WS_OVERLAPPED 0x00000000L
+#define WS_CLIPCHILDREN 0x02000000L
+#define WS_CLIPSIBLINGS 0x04000000L
+#define WS_DISABLED 0x08000000L
+#define WS_VISIBLE 0x10000000L
+#define WS_CHILD 0x40000000L
+#define WS_OVERLAPPEDWINDOW 0x00CF0000L
+#define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_MENU 0x12
+
+/// The top-level windows in Z order, until the callback returns FALSE.
+BOOL EnumWindows(WNDENUMPROC callback, LPARAM parameter);
+/// The thread that made the window; its process goes to `processId` when that is not null.
+DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
+/// Nonzero when the window was disabled before the call.
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
+/// Activates the window's top-level window and brings it to the top; the previous active one.
+HWND SetActiveWindow(HWND window);
+HWND GetActiveWindow();
+/// Brings the window to the top of the Z order; a top-level window is also activated.
+BOOL BringWindowToTop(HWND window);
+/// Gives the window the keyboard focus (null: no window) and activates its top-level window;
+/// returns the window that had the focus.
+HWND SetFocus(HWND window);
+HWND GetFocus();
+/// In screen coordinates.
+BOOL GetWindowRect(HWND window, LPRECT rect);
+/// Only GWL_STYLE; returns the previous value.
+LONG SetWindowLongA(HWND window, int index, LONG value);
+LONG GetWindowLongA(HWND window, int index);
+/// Null or the desktop window as parent makes the window top-level; returns the previous parent
+/// (null for a top-level window, and on failure).
+HWND SetParent(HWND window, HWND parent);
+HWND GetParent(HWND window);
+/// Negative while the key is down (w32windowtable.h sets it).
+SHORT GetKeyState(int virtualKey);
 
 #endif // COMPAT_WIN32_WINUSER_H
