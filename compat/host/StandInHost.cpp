@@ -198,12 +198,25 @@ struct StandInHost::Module
 StandInHost::StandInHost() : mParts(std::make_unique<HostParts>(*this)), mActionManager(&mParts->mActionManager)
 {
     HostServices::Install(this);
+    const RECT rect{100, 100, 900, 700};
+    mMainWindow = W32AddWindow(0, nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, &rect, nullptr, nullptr);
 }
 
 StandInHost::~StandInHost()
 {
     UnloadModules();
+    W32RemoveWindow(mMainWindow);
     HostServices::Install(nullptr);
+}
+
+bool StandInHost::AttachMainWindow(uintptr_t nativeHandle, const RECT& rect, W32WindowListener listener,
+                                   void* context)
+{
+    HWND window = W32AddWindow(nativeHandle, nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, &rect, listener, context);
+    if (!window) return false;
+    W32RemoveWindow(mMainWindow);
+    mMainWindow = window;
+    return true;
 }
 
 bool StandInHost::LoadModule(const std::string& path, std::string& error)

@@ -12,6 +12,9 @@
 #include "ModalStateRecorder.h"
 #include "PDFExportCommand.h"
 
+#include <windows.h>
+#include <w32windowtable.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +63,13 @@ public:
     const std::vector<std::shared_ptr<ExportRecord>>& GetExports() const { return mExports; }
     void SetMeasurementUnit(ClassID unitClass) { mUnitClass = unitClass; }
 
+    /// The host's main window in the platform's window table: a window of its own (800 by 600
+    /// at 100, 100) until a real one is attached.
+    HWND GetMainWindow() const { return mMainWindow; }
+    /// Makes a toolkit's window (its native handle) the main window in place of the current one;
+    /// the listener hears what modules do to it. False when the table refuses the handle.
+    bool AttachMainWindow(uintptr_t nativeHandle, const RECT& rect, W32WindowListener listener, void* context);
+
     /// What went wrong between the host and its modules: references not given back at unload or
     /// given back too often, objects that a constructor failed to make.
     const std::vector<std::string>& GetFaults() const { return mFaults; }
@@ -88,6 +98,7 @@ private:
     void CheckReferences(const HostObject& object, const std::string& what);
 
     std::unique_ptr<HostParts> mParts;
+    HWND mMainWindow = nullptr;
     ActionManager* mActionManager;
     std::unique_ptr<HostDocument> mDocument;
     std::vector<std::unique_ptr<Module>> mModules;

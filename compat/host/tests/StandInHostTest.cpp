@@ -182,6 +182,33 @@ TEST_F(StandInHostTest, SdkReachesTheInstalledHost)
     EXPECT_EQ(nullptr, GetExecutionContextSession());
 }
 
+BOOL CALLBACK FirstOfProcess(HWND window, LPARAM parameter)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != GetCurrentProcessId()) return TRUE;
+    *reinterpret_cast<HWND*>(parameter) = window;
+    return FALSE;
+}
+
+TEST_F(StandInHostTest, MainWindowIsTheFirstWindowOfTheProcess)
+{
+    StandInHost host;
+    HWND found = nullptr;
+    EnumWindows(&FirstOfProcess, reinterpret_cast<LPARAM>(&found));
+    ASSERT_EQ(host.GetMainWindow(), found);
+    EXPECT_FALSE(EnableWindow(found, FALSE));
+    EXPECT_FALSE(IsWindowEnabled(host.GetMainWindow()));
+    EXPECT_TRUE(EnableWindow(found, TRUE));
+    EXPECT_TRUE(IsWindowEnabled(host.GetMainWindow()));
+
+    const RECT rect{0, 0, 640, 480};
+    ASSERT_TRUE(host.AttachMainWindow(0x4242, rect, nullptr, nullptr));
+    EXPECT_EQ(reinterpret_cast<HWND>(0x4242), host.GetMainWindow());
+    EXPECT_FALSE(IsWindowEnabled(found));  // the window it had is gone
+    EXPECT_EQ(DWORD(ERROR_INVALID_WINDOW_HANDLE), GetLastError());
+}
+
 struct ShortcutRow
 {
     const char16_t* text;

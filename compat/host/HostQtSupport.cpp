@@ -1,0 +1,124 @@
+// compat/host/HostQtSupport.cpp
+#include "HostQtSupport.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+namespace standin {
+
+namespace {
+
+BOOL ResolveQtWindow(HWND window, RECT* rect)
+{
+    // Qt's widgets live on the thread of the application object only.
+    if (!qApp || QThread::currentThread() != qApp->thread()) return FALSE;
+    QWidget* widget = QWidget::find(static_cast<WId>(reinterpret_cast<uintptr_t>(window)));
+    if (!widget) return FALSE;
+    const QRect frame = widget->frameGeometry();
+    *rect = RECT{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1};
+    return TRUE;
+}
+
+} // namespace
+
+void InstallQtWindowResolver() { W32SetWindowResolver(&ResolveQtWindow); }
+
+HostMainWindow::HostMainWindow(StandInHost& host) : mHost(host)
+{
+    setWindowTitle(QStringLiteral("Stand-in host"));
+    resize(800, 600);
+    mFileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    connect(mFileMenu, &QMenu::aboutToShow, this, &HostMainWindow::RebuildFileMenu);
+    RebuildFileMenu();
+    const QRect frame = frameGeometry();
+    mHost.AttachMainWindow(static_cast<uintptr_t>(winId()),
+                           RECT{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1}, &Changed, this);
+}
+
+HostMainWindow::~HostMainWindow()
+{
+    // The table keeps the handle but no longer calls this window.
+    W32RemoveWindow(mHost.GetMainWindow());
+}
+
+void HostMainWindow::RebuildFileMenu()
+{
+    mHost.UpdateActionStates();
+    mFileMenu->clear();
+    for (const HostMenuItem& item : mHost.GetActionManager().GetMenuItems("Main:&File")) {
+        const HostAction* action = mHost.GetActionManager().FindAction(item.action);
+        if (!action) continue;
+        if (item.separatorBefore) mFileMenu->addSeparator();
+        QAction* entry = mFileMenu->addAction(QString::fromStdString(action->name));
+        entry->setEnabled(action->enabled);
+        entry->setShortcut(QKeySequence(QString::fromStdString(mHost.GetActionManager().GetShortcutText(action->id))));
+        const ActionID id = action->id;
+        connect(entry, &QAction::triggered, this, [this, id] {
+            std::string error;
+            if (!mHost.DoAction(id, error)) QMessageBox::warning(this, windowTitle(), QString::fromStdString(error));
+        });
+    }
+    mFileMenu->addSeparator();
+    mFileMenu->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+}
+
+void HostMainWindow::Changed(HWND window, int change, void* context)
+{
+    auto* self = static_cast<HostMainWindow*>(context);
+    switch (change) {
+    case W32_WINDOW_ENABLED: self->setEnabled(IsWindowEnabled(window) != FALSE); break;
+    case W32_WINDOW_ACTIVATED: self->activateWindow(); break;
+    case W32_WINDOW_RAISED: self->raise(); break;
+    case W32_WINDOW_FOCUSED: self->setFocus(); break;
+    default: break;
+    }
+}
+
+ModalAutoAnswer::ModalAutoAnswer(StandInHost& host, bool accept, const QString& screenshotFolder)
+    : mHost(host), mAccept(accept), mFolder(screenshotFolder)
+{
+    mHost.GetModalStates().SetBeginListener([this](int32_t) {
+        if (QCoreApplication::instance()) QTimer::singleShot(0, [this] { Answer(0); });
+    });
+}
+
+ModalAutoAnswer::~ModalAutoAnswer() { mHost.GetModalStates().SetBeginListener(nullptr); }
+
+void ModalAutoAnswer::Answer(int attempt)
+{
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window) {
+        // The run may not have shown its window yet: look again on the next turns of its loop.
+        if (attempt < 50) QTimer::singleShot(10, [this, attempt] { Answer(attempt + 1); });
+        return;
+    }
+    if (!mFolder.isEmpty()) {
+        QDir().mkpath(mFolder);
+        const QString path = QDir(mFolder).filePath(QStringLiteral("modal-%1.png").arg(mScreenshots.size() + 1));
+        if (window->grab().save(path)) mScreenshots << path;
+    }
+    if (auto* box = qobject_cast<QMessageBox*>(window)) {
+        mBoxTexts << box->text();
+        if (box->defaultButton())
+            box->defaultButton()->click();
+        else
+            box->close();
+    } else if (auto* dialog = qobject_cast<QDialog*>(window)) {
+        if (mAccept)
+            dialog->accept();
+        else
+            dialog->reject();
+    } else {
+        window->close();
+    }
+}
+
+} // namespace standin

@@ -1,0 +1,58 @@
+// compat/host/HostQtSupport.h - the host's Qt side: its main window with the File menu, Qt's
+// windows in the platform's window table, and the answers that --auto gives to modal runs.
+#ifndef COMPAT_HOST_HOSTQTSUPPORT_H
+#define COMPAT_HOST_HOSTQTSUPPORT_H
+
+#include "StandInHost.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+namespace standin {
+
+/// Lets the window table know Qt's windows: a handle is a live widget's winId().
+void InstallQtWindowResolver();
+
+/// The host's main window: a File menu rebuilt from the host's menu model each time it opens,
+/// whose items run their actions. It follows what modules do to it through the window table
+/// (disabled, activated, raised, focused).
+class HostMainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit HostMainWindow(StandInHost& host);
+    ~HostMainWindow() override;
+
+private:
+    void RebuildFileMenu();
+    static void Changed(HWND window, int change, void* context);
+
+    StandInHost& mHost;
+    class QMenu* mFileMenu;
+};
+
+/// Answers every modal run that the host's modal-state utility is told of, once its event loop
+/// runs: a message box is closed (its text kept), a dialog accepted or rejected, anything else
+/// closed. With a folder, each answered window is grabbed into "modal-<n>.png" there first.
+class ModalAutoAnswer
+{
+public:
+    ModalAutoAnswer(StandInHost& host, bool accept, const QString& screenshotFolder);
+    ~ModalAutoAnswer();
+
+    const QStringList& GetBoxTexts() const { return mBoxTexts; }
+    const QStringList& GetScreenshots() const { return mScreenshots; }
+
+private:
+    void Answer(int attempt);
+
+    StandInHost& mHost;
+    bool mAccept;
+    QString mFolder;
+    QStringList mBoxTexts, mScreenshots;
+};
+
+} // namespace standin
+
+#endif // COMPAT_HOST_HOSTQTSUPPORT_H
