@@ -38,6 +38,21 @@ std::string ActionManager::GetShortcutText(ActionID action, const std::string& c
     return {};
 }
 
+void ActionManager::RemoveComponent(ClassID component)
+{
+    std::vector<ActionID> gone;
+    for (const HostAction& action : mActions)
+        if (action.component == component) gone.push_back(action.id);
+    auto isGone = [&](ActionID id) { return std::find(gone.begin(), gone.end(), id) != gone.end(); };
+    mActions.erase(std::remove_if(mActions.begin(), mActions.end(), [&](const HostAction& a) { return isGone(a.id); }),
+                   mActions.end());
+    mItems.erase(std::remove_if(mItems.begin(), mItems.end(), [&](const HostMenuItem& i) { return isGone(i.action); }),
+                 mItems.end());
+    mShortcuts.erase(
+        std::remove_if(mShortcuts.begin(), mShortcuts.end(), [&](const HostShortcut& s) { return isGone(s.action); }),
+        mShortcuts.end());
+}
+
 ErrorCode ActionManager::Actions::AddAction(ClassID component, ActionID action, const PMString& name,
                                             const PMString& area, int32 kind, bool16 userEditable,
                                             PMIID requiredSelection, bool16 enabled)

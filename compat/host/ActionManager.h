@@ -53,6 +53,8 @@ public:
     const std::vector<HostShortcut>& GetShortcuts() const { return mShortcuts; }
     /// The action's shortcut in a context as text ("Alt+Shift+E"), or empty.
     std::string GetShortcutText(ActionID action, const std::string& context = "DefaultContext") const;
+    /// Forgets the actions that a component class carries out, with their items and shortcuts.
+    void RemoveComponent(ClassID component);
 
 private:
     class Actions : public CPMUnknown<IActionManager>

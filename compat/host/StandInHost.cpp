@@ -327,9 +327,9 @@ void StandInHost::UnloadModules()
             }
         for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
             CheckReferences(**it, "object of class " + Hex((*it)->GetID()) + " of " + module->path);
+            mActionManager->RemoveComponent((*it)->GetID());  // its actions, items and shortcuts go with it
             it->reset();
         }
-        // The module's actions and their menu items go with it.
         dlclose(module->handle);
     }
     for (const HostObject* object : mParts->Objects()) CheckReferences(*object, "a host object");

@@ -63,6 +63,8 @@ TEST_F(StandInHostTest, ModuleAddsItsActionAndMenuItemOnceAndUnloadsInReverse)
         EXPECT_EQ(0, host.GetHeldReferenceCount());
         host.UnloadModules();
         EXPECT_TRUE(host.GetFaults().empty()) << host.GetFaults().front();
+        EXPECT_TRUE(host.GetActionManager().GetActions().empty());
+        EXPECT_TRUE(host.GetActionManager().GetAllMenuItems().empty());
     }
     EXPECT_EQ("construct component\nconstruct startup\nstartup\nstartup\nshutdown\ndestroy startup\n"
               "destroy component\n",

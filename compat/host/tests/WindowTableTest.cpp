@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -134,6 +136,30 @@ TEST(WindowTableTest, KeyStateIsNegativeWhileDown)
     W32SetKeyState(VK_SHIFT, FALSE);
     EXPECT_EQ(0, GetKeyState(VK_SHIFT));
     EXPECT_EQ(0, GetKeyState(100000));
+}
+
+} // namespace
+
+namespace {
+
+TEST(WindowTableTest, ThreadsMakeEnumerateAndChangeWindowsAtOnce)
+{
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                Heard heard;
+                HWND window = W32AddWindow(0, nullptr, WS_OVERLAPPEDWINDOW, nullptr, &Listen, &heard);
+                if (!window || EnableWindow(window, FALSE) || !EnableWindow(window, TRUE)) ++failures;
+                SetActiveWindow(window);
+                (void)TopLevelWindows();
+                if (!W32RemoveWindow(window) || heard.changes.size() < 2) ++failures;
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(0, failures.load());
+    EXPECT_TRUE(TopLevelWindows().empty());
 }
 
 } // namespace

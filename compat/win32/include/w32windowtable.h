@@ -24,7 +24,8 @@ BOOL W32SetWindowRect(HWND window, const RECT* rect);
 
 /// Vouches for windows the table does not hold (a toolkit's own): TRUE when `window` is one,
 /// with its screen rectangle. Such a window is entered on first use as a top-level window
-/// without a listener, and dropped once the resolver no longer knows it.
+/// without a listener, and dropped once the resolver no longer knows it. The resolver runs under
+/// the table's lock and must not call the window functions.
 typedef BOOL (*W32WindowResolver)(HWND window, RECT* rect);
 void W32SetWindowResolver(W32WindowResolver resolver);
 
