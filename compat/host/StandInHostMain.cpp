@@ -4,6 +4,7 @@
 #include "StandInHost.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,8 @@ const char cUsage[] =
     "alerts and each PDF export. --auto answers every modal window the module announces (dialogs\n"
     "accepted or cancelled, message boxes closed); --screenshots keeps a PNG of each. --unit sets\n"
     "the measurement unit (4609 points .. 4614 centimetres). --gui shows the host's main window\n"
-    "with its File menu and runs until it is closed. Exit status: 0 done, 1 a step failed, 2 usage.\n";
+    "with its File menu: it runs the item in its event loop and ends, or, without --invoke, runs until\n"
+    "it is closed. Exit status: 0 done, 1 a step failed, 2 usage.\n";
 
 int Fail(const std::string& error)
 {
@@ -104,17 +106,26 @@ int main(int argc, char** argv)
                     action && action->enabled ? "enabled" : "disabled", shortcut.empty() ? "" : " ", shortcut.c_str());
     }
     int status = 0;
-    if (!invoke.empty()) {
+    auto runInvoke = [&] {
         if (host.Invoke(invoke, error)) {
             std::printf("invoked: %s\n", invoke.c_str());
         } else {
             std::fprintf(stderr, "standin-host: %s\n", error.c_str());
             status = 1;
         }
-    }
+    };
     if (gui) {
+        // The item runs inside the host's event loop, as a click on it would, and the host ends
+        // after it; without an item the window stays until it is closed.
         window->show();
+        if (!invoke.empty())
+            QTimer::singleShot(0, [&] {
+                runInvoke();
+                application->quit();
+            });
         application->exec();
+    } else if (!invoke.empty()) {
+        runInvoke();
     }
 
     const standin::ModalStateRecorder& modal = host.GetModalStates();

@@ -15,9 +15,9 @@ struct HostRun
     std::string output;  ///< standard output and error
 };
 
-HostRun RunHost(const std::string& arguments)
+HostRun RunHost(const std::string& arguments, const std::string& environment = "")
 {
-    const std::string command = std::string("'") + G_STANDIN_HOST + "' " + arguments + " 2>&1";
+    const std::string command = environment + " '" + G_STANDIN_HOST + "' " + arguments + " 2>&1";
     HostRun run{-1, {}};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -45,6 +45,18 @@ TEST(StandInHostProgramTest, RunsAMenuItemOfAModule)
     EXPECT_EQ(1, disabled.status);
     EXPECT_NE(std::string::npos, disabled.output.find("standin-host: menu item \"Export Test...\" is disabled\n"))
         << disabled.output;
+}
+
+TEST(StandInHostProgramTest, WithItsWindowItRunsTheItemInItsEventLoopAndEnds)
+{
+    const auto folder = MakeTestFolder("program");
+    WriteText(folder / "Brochure.txt", "%StandInDocument 1\nname=Brochure.indd\npages=4\nsize=595x842\n");
+    const HostRun run = RunHost(std::string("--gui --plugin '") + G_TEST_MODULE + "' --doc '" +
+                                    (folder / "Brochure.txt").string() + "' --invoke 'Export Test...'",
+                                std::string("QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=") + G_QT_SUPPRESSIONS);
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("invoked: Export Test...\nmodal state: balanced, 1 run(s)\n"))
+        << run.output;
 }
 
 TEST(StandInHostProgramTest, FailuresAreOneClearLine)
