@@ -1,7 +1,6 @@
 // AppleDouble companions: header checks, the Finder information, companions and counterparts,
 // and the AFP_AfpInfo stream read through the stand-in's named streams.
 #include "AppleDouble.h"
-#include "GBQCWin32Support.h"
 #include "MacTypeTestSupport.h"
 
 #include "../../QtSupportLayer/Sources/tests/GQtTestSupport.h"
@@ -10,8 +9,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <windows.h>
 
 namespace AD = Harbrix::AppleDouble;
 
@@ -199,17 +196,6 @@ TEST_F(AppleDoubleTest, BigEndianAccess)
     EXPECT_EQ(text, QString::fromLatin1("A\0B", 3));
     EXPECT_FALSE(AD::readUInt32(&buffer, large));
     EXPECT_EQ(large, 0x03040506u);
-}
-
-/// Writes the file's AFP_AfpInfo stream through the Windows calls, as a Mac file server does.
-void WriteAfpInfo(const QString& file, const QByteArray& bytes)
-{
-    const QString stream = QStringLiteral("Z:") + QDir::toNativeSeparators(file) + QStringLiteral(":AFP_AfpInfo");
-    HANDLE handle = ::CreateFileW(GBQCWide(stream), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    ASSERT_TRUE(::WriteFile(handle, bytes.constData(), DWORD(bytes.size()), &written, nullptr));
-    ::CloseHandle(handle);
 }
 
 TEST_F(AppleDoubleTest, AfpInfoStreamGivesTypeAndCreator)

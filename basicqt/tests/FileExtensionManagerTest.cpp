@@ -1,7 +1,6 @@
 // The extension manager over real companions and AFP streams and an installed type table.
 #include "AppleDouble.h"
 #include "FileExtensionManager.h"
-#include "GBQCWin32Support.h"
 #include "MacTypeTestSupport.h"
 #include "PcExchange.h"
 
@@ -10,8 +9,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <windows.h>
 
 using Harbrix::FileExtensionManager;
 using Harbrix::PcExchange;
@@ -45,16 +42,6 @@ protected:
         WriteBytes(Path((std::string("._") + name).c_str()), Companion(typeAndCreator));
         return Path(name);
     }
-    void WriteAfpInfo(const QString& file, const QByteArray& typeAndCreator)
-    {
-        const QString stream = QStringLiteral("Z:") + QDir::toNativeSeparators(file) + QStringLiteral(":AFP_AfpInfo");
-        const QByteArray bytes = QByteArray(16, '\0') + typeAndCreator + QByteArray(36, '\0');
-        HANDLE handle = ::CreateFileW(GBQCWide(stream), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-        DWORD written = 0;
-        ASSERT_TRUE(::WriteFile(handle, bytes.constData(), DWORD(bytes.size()), &written, nullptr));
-        ::CloseHandle(handle);
-    }
     QTemporaryDir mFolder;
     MessageRecorder mLog;
 };
@@ -66,7 +53,7 @@ TEST_F(FileExtensionManagerTest, CodesComeFromTheStreamFirstThenTheCompanion)
     EXPECT_TRUE(FileExtensionManager::getFileInfo(file, type, creator));
     EXPECT_EQ(type, QStringLiteral("JPEG"));
     EXPECT_EQ(creator, QStringLiteral("ogle"));
-    WriteAfpInfo(file, "PDF CARO");
+    WriteAfpInfo(file, QByteArray(16, '\0') + "PDF CARO" + QByteArray(36, '\0'));
     EXPECT_TRUE(FileExtensionManager::getFileInfo(file, type, creator));
     EXPECT_EQ(type, QStringLiteral("PDF "));
 
@@ -106,7 +93,7 @@ TEST_F(FileExtensionManagerTest, ExtensionsThroughTheTable)
 
     // Zero codes never reach the table: nothing is logged even without one.
     WriteBytes(Path("zeros"), "data");
-    WriteAfpInfo(Path("zeros"), QByteArray(8, '\0'));
+    WriteAfpInfo(Path("zeros"), QByteArray(60, '\0'));
     PcExchange::release();
     mLog.messages.clear();
     mLog.severities.clear();

@@ -2,7 +2,6 @@
 // documentation folders and the start-language file.
 #include "GBQCLangSupport.h"
 #include "GBQCSystem.h"
-#include "GBQCWin32Support.h"
 #include "MacTypeTestSupport.h"
 
 #include "../../QtSupportLayer/Sources/tests/GQtTestSupport.h"
@@ -11,8 +10,6 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <gtest/gtest.h>
-
-#include <windows.h>
 
 namespace {
 
@@ -133,11 +130,7 @@ void WriteStartLanguage(const QString& application, const QByteArray& bytes)
     ::CreateDirectoryW(GBQCWide(folder), nullptr);
     ::CreateDirectoryW(GBQCWide(folder + QStringLiteral("\\TolvexStartLanguage")), nullptr);
     const QString path = folder + QStringLiteral("\\TolvexStartLanguage\\") + application + QStringLiteral(".txt");
-    HANDLE file = ::CreateFileW(GBQCWide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    ASSERT_TRUE(::WriteFile(file, bytes.constData(), DWORD(bytes.size()), &written, nullptr));
-    ::CloseHandle(file);
+    WriteWindowsFile(path, bytes);
 }
 
 TEST(GBQCStartLanguageTest, TheCodeIsHandedOverOnce)
