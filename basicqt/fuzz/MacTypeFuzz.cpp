@@ -14,13 +14,15 @@
 
 namespace {
 
+// Never destroyed, so that the removal at exit still has the name.
 const QString& File()
 {
-    static const QString file = [] {
+    static const QString* const file = [] {
+        const QString* name = new QString(QDir::tempPath() + QStringLiteral("/mac-type-fuzz-%1._doc").arg(::getpid()));
         std::atexit([] { QFile::remove(File()); });
-        return QDir::tempPath() + QStringLiteral("/mac-type-fuzz-%1._doc").arg(::getpid());
+        return name;
     }();
-    return file;
+    return *file;
 }
 
 } // namespace
