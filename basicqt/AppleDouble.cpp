@@ -1,6 +1,7 @@
 // basicqt/AppleDouble.cpp - AppleDouble companions and the AFP_AfpInfo stream.
 #include "AppleDouble.h"
 
+#include "FileHandler.h"
 #include "GBQCWin32Support.h"
 #include "ILogInterface.h"
 
@@ -19,6 +20,7 @@ const quint32 kMagic = 0x00051607;
 const quint32 kVersion = 0x00020000;
 const quint32 kFinderInfoEntry = 9;
 const QLatin1String kPrefix("._");
+const QString kMacOSX = QStringLiteral("__MACOSX");
 
 /// Latin-1 characters of up to four bytes, ending at the first zero byte.
 QString Code(const QByteArray& bytes, int from)
@@ -119,6 +121,43 @@ bool getMacFileType(const QString& appleDoublePath, MacFileInfo* info)
     if (!file.open(QIODevice::ReadOnly))
         return Fail("Can't open file for reading");
     return ReadEntries(file, info);
+}
+
+bool copyToFolderWithMacOSX(const QString& path, const QString& folder)
+{
+    const QString companion = getAppleDoubleFile(path);
+    if (companion.isNull())
+        return false;
+    // A plain make-folder call: an existing "__MACOSX" is a failure, so that one call owns it.
+    QDir target(folder);
+    if (!target.mkdir(kMacOSX))
+        return false;
+    FileHandler* files = FileHandler::GetInstance();
+    const QString name = QFileInfo(path).fileName(), companionName = QFileInfo(companion).fileName();
+    if (!files->copy(path, target.absoluteFilePath(name), nullptr))
+        return false;
+    // The copy brought the companion along beside the file; it belongs below "__MACOSX".
+    files->remove(target.absoluteFilePath(companionName), false);
+    return files->copy(companion, QDir(target.absoluteFilePath(kMacOSX)).absoluteFilePath(companionName), nullptr);
+}
+
+void restoreFromMacOSXFolder(const QString& folder)
+{
+    const QDir target(folder);
+    const QDir macOSX(target.absoluteFilePath(kMacOSX));
+    if (!QFileInfo(macOSX.absolutePath()).isDir())
+        return;
+    const QDir::Filters filter = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    FileHandler* files = FileHandler::GetInstance();
+    QFileInfoList work = macOSX.entryInfoList(filter);
+    while (!work.isEmpty()) {
+        const QFileInfo entry = work.takeFirst();
+        if (entry.isDir() && !entry.isSymLink())
+            work.append(QDir(entry.absoluteFilePath()).entryInfoList(filter));
+        else if (!entry.isDir())
+            files->rename(entry.absoluteFilePath(), target.absoluteFilePath(macOSX.relativeFilePath(entry.absoluteFilePath())), true, nullptr);
+    }
+    files->remove(macOSX.absolutePath(), true);
 }
 
 bool ReadAfpInfoTypeCreator(const QString& path, QString& type, QString& creator)

@@ -25,6 +25,12 @@ QString getCounterpart(const QString& path);
 /// True when the header and every entry descriptor could be read; the Finder-information entry,
 /// when there is one, fills `info`. Each failure is logged as an assertion.
 bool getMacFileType(const QString& appleDoublePath, MacFileInfo* info);
+/// Copies the file into the folder and its companion into the folder's new "__MACOSX" folder;
+/// false when the file has no companion or "__MACOSX" is there already.
+bool copyToFolderWithMacOSX(const QString& path, const QString& folder);
+/// Moves everything below the folder's "__MACOSX" to the same place below the folder, then
+/// removes "__MACOSX".
+void restoreFromMacOSXFolder(const QString& folder);
 /// Type and creator from the file's ":AFP_AfpInfo" stream; both unchanged on failure.
 bool ReadAfpInfoTypeCreator(const QString& path, QString& type, QString& creator);
 

@@ -4,6 +4,7 @@
 #include "FileHandler.h"
 #include "GBasicFrameworkLayer.h"
 #include "ILogInterface.h"
+#include "PcExchange.h"
 
 #include <QFileInfo>
 #include <QMutex>
@@ -32,17 +33,26 @@ void BasicQtInitializer::Initialize(const QString& macTypeTablePath, ILogInterfa
     } else {
         ILogInterface::InitializeGlobalLogger(logger);
     }
+    if (PcExchange::instance()) {
+        if (logger)
+            logger->LogMessage(ILogInterface::Warning, QStringLiteral("Mac file type correspondence table is already initialized"),
+                               QString());
+        return;
+    }
     if (macTypeTablePath.isEmpty() || !QFileInfo::exists(macTypeTablePath)) {
         if (logger)
             logger->LogMessage(ILogInterface::Error,
                                QStringLiteral("Cannot initialize Mac file type correspondence table: invalid file path '%1'")
                                    .arg(macTypeTablePath),
                                macTypeTablePath);
+        return;
     }
+    PcExchange::createPcExchange(macTypeTablePath);
 }
 
 void BasicQtInitializer::Finalize()
 {
+    PcExchange::release();
     ILogInterface::FinalizeGlobalLogger();
 }
 

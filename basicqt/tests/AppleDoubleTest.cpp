@@ -198,6 +198,37 @@ TEST_F(AppleDoubleTest, BigEndianAccess)
     EXPECT_EQ(large, 0x03040506u);
 }
 
+TEST_F(AppleDoubleTest, CompanionsMoveIntoAndOutOfMacOSXFolders)
+{
+    WriteBytes(Path(QStringLiteral("a.pdf")), "a");
+    WriteBytes(Path(QStringLiteral("._a.pdf")), "companion a");
+    WriteBytes(Path(QStringLiteral("b.pdf")), "b");
+    WriteBytes(Path(QStringLiteral("._b.pdf")), "companion b");
+    WriteBytes(Path(QStringLiteral("alone.pdf")), "alone");
+    const QString out = Path(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    EXPECT_FALSE(AD::copyToFolderWithMacOSX(Path(QStringLiteral("alone.pdf")), out));
+    EXPECT_TRUE(AD::copyToFolderWithMacOSX(Path(QStringLiteral("a.pdf")), out));
+    // "__MACOSX" exists now.
+    EXPECT_FALSE(AD::copyToFolderWithMacOSX(Path(QStringLiteral("b.pdf")), out));
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+    EXPECT_EQ(QDir(out).entryList(all, QDir::Name), QStringList({"__MACOSX", "a.pdf"}));
+    EXPECT_EQ(QDir(out + QStringLiteral("/__MACOSX")).entryList(all), QStringList(QStringLiteral("._a.pdf")));
+
+    // A nested folder below "__MACOSX" comes back to its place; the folder itself goes.
+    ASSERT_TRUE(QDir().mkpath(out + QStringLiteral("/__MACOSX/sub")));
+    ASSERT_TRUE(QDir().mkpath(out + QStringLiteral("/sub")));
+    WriteBytes(out + QStringLiteral("/__MACOSX/sub/._c.pdf"), "companion c");
+    AD::restoreFromMacOSXFolder(out);
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/__MACOSX")));
+    QFile restored(out + QStringLiteral("/._a.pdf"));
+    ASSERT_TRUE(restored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(restored.readAll(), QByteArray("companion a"));
+    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/sub/._c.pdf")));
+    AD::restoreFromMacOSXFolder(out);   // nothing to do
+    EXPECT_EQ(AD::getCounterpart(out + QStringLiteral("/a.pdf")), out + QStringLiteral("/._a.pdf"));
+}
+
 TEST_F(AppleDoubleTest, AfpInfoStreamGivesTypeAndCreator)
 {
     const QString file = Path(QStringLiteral("served.pdf"));

@@ -4,6 +4,10 @@
 #include "GBasicFrameworkLayer.h"
 #include "ILogInterface.h"
 #include "ManageableThread.h"
+#include "PcExchange.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +59,28 @@ TEST(BasicQtInitializerTest, InitializeTellsItsLoggerWhatIsRefused)
     EXPECT_EQ(nullptr, ILogInterface::GetGlobalLogger());
     EXPECT_EQ(1, deleted);
     BasicQtInitializer::Initialize(QString(), nullptr);  // no logger: nothing to tell
+    EXPECT_EQ(nullptr, ILogInterface::GetGlobalLogger());
+}
+
+TEST(BasicQtInitializerTest, TheMacTypeTableLivesFromInitializeToFinalize)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("types.xml"));
+    QFile table(path);
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("<T><Record Type=\"PDF \" Creator=\"????\" PCExtension=\".pdf\" Program=\"Reader\"/></T>");
+    table.close();
+    auto* logger = new NoticeLog;
+    BasicQtInitializer::Initialize(path, logger);
+    const PcExchange* installed = PcExchange::instance();
+    ASSERT_NE(nullptr, installed);
+    EXPECT_EQ(QStringList(QStringLiteral("Reader")), installed->getAllEntries());
+    NoticeLog second;
+    BasicQtInitializer::Initialize(path, &second);
+    EXPECT_EQ(installed, PcExchange::instance());
+    EXPECT_EQ(QStringLiteral("2||Mac file type correspondence table is already initialized"), second.mNotices.value(1));
+    BasicQtInitializer::Finalize();
+    EXPECT_EQ(nullptr, PcExchange::instance());
     EXPECT_EQ(nullptr, ILogInterface::GetGlobalLogger());
 }
 
