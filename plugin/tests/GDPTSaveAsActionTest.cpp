@@ -1,4 +1,5 @@
 #include "GDPTSaveAsAction.h"
+#include "GDPTSaveAsTool.h"
 
 #include "GException.h"
 #include "GParcelonPackage.h"
@@ -11,6 +12,7 @@
 #include "GStringSupport.h"
 #include "GUTF8Encoding.h"
 #include "GUnicodeEncoding.h"
+#include "GUserMessage.h"
 #include "PSystem.h"
 
 #include <QDir>
@@ -83,8 +85,22 @@ public:
     std::vector<int32_t> mCodes;
 };
 
-const GStringPoolDataStruct cTexts[] = {{30060004, "Unable to retrieve PDF setting: %1"},
-                                        {30060005, "Plug-in Error: %1"}};
+/// Notes each error box instead of showing it.
+class GRecordingUserMessage : public GUserMessage
+{
+public:
+    void ShowErrorMessage(const GString& caption, const GString& text) const override
+    {
+        mErrors.push_back(Utf8Of(caption) + " / " + Utf8Of(text));
+    }
+    mutable std::vector<std::string> mErrors;
+};
+
+const GStringPoolDataStruct cTexts[] = {
+    {30060004, "Unable to retrieve PDF setting: %1"},
+    {30060005, "Plug-in Error: %1"},
+    {30060014, "Export to Parcelon error"},
+    {30060003, "Unable to automatically launch Parcelon. Launch the Parcelon manually and try again."}};
 
 class GDPTSaveAsActionTest : public GChannelTestBase
 {
@@ -92,7 +108,9 @@ protected:
     void SetUp() override
     {
         GChannelTestBase::SetUp();
-        GStringPoolSupport::AddStringPoolData(GBuffer("enUS"), "WinAnsiEncoding", cTexts, 2, false);
+        GStringPoolSupport::AddStringPoolData(GBuffer("enUS"), "WinAnsiEncoding", cTexts, 4, false);
+        mMessages = new GRecordingUserMessage;
+        GUserMessage::SetInstance(mMessages);
         GPreferences::SetPrefModule(GPreferences::cMemoryModule, new GPrefMemoryModule, true);
         GPreferences::Set(GPreferences::cMemoryModule, cPackagePasswordGroup, cPackagePasswordKey,
                           GStringSupport::Scramble(GString("test-password")));
@@ -104,6 +122,7 @@ protected:
     {
         mAction->Detach(&mRecorder);
         mAction.reset();
+        GUserMessage::SetInstance(nullptr);
         GPreferences::RemovePrefModule(GPreferences::cMemoryModule);
         GChannelTestBase::TearDown();
     }
@@ -124,6 +143,8 @@ protected:
     // Made once the framework runs: the titles are framework texts.
     std::unique_ptr<GRecordingAction> mAction;
     GCodeRecorder mRecorder;
+    GRecordingUserMessage* mMessages = nullptr;  // owned by GUserMessage
+    GDict<int32_t, bool> mOptions;
 };
 
 } // namespace
@@ -267,4 +288,76 @@ TEST_F(GDPTSaveAsActionTest, TheExportedPDFsJobReachesTheStandIn)
     EXPECT_EQ("Full", Utf8Of(received.GetPrinterName()));
     EXPECT_EQ("10987", Utf8Of(received.GetPortName()));
     EXPECT_EQ(1, received.GetCopyCount());
+}
+
+// The dialog's road: the tool's properties go out as signal 106, and the exported PDF's job
+// reaches the stand-in with no error box.
+TEST_F(GDPTSaveAsActionTest, TheToolSendsItsPropertiesAndHandsTheJobOver)
+{
+    Register("Full", "zip-full.pkg");
+    GStandIn standIn;
+    GDPTSaveAsTool tool(*mAction, mOptions);
+    EXPECT_EQ(nullptr, tool.GetProperties());
+    tool.SetPageRange("3");  // nothing to set yet
+    tool.SendProperties();
+    EXPECT_EQ(nullptr, mAction->GetProperties());
+
+    tool.SetProperties("Full");
+    ASSERT_NE(nullptr, tool.GetPluginSettings());
+    EXPECT_EQ(1, tool.GetPluginSettings()->GetBleedChoice());
+    tool.SetPageRange("1-5,8");
+    tool.SendProperties();
+    ASSERT_EQ(std::vector<int32_t>{11}, mRecorder.mCodes);
+    ASSERT_NE(nullptr, mAction->GetProperties());
+    EXPECT_TRUE(mAction->GetProperties()->HasPageRange());
+    EXPECT_EQ("1-5,8", Utf8Of(mAction->GetProperties()->GetRangeText()));
+    GString text;
+    MakePrintJob("Full", mAction->GetOutputPath()).ToText(text);
+    const GPrinterJob received(U8(standIn.WaitForFile("job-1.txt", Utf8Of(text))));
+    EXPECT_EQ("Full", Utf8Of(received.GetPrinterName()));
+    EXPECT_EQ(Utf8Of(mAction->GetOutputPath().GetNativePathString()), Utf8Of(received.GetJobPath().GetNativePathString()));
+    EXPECT_TRUE(mMessages->mErrors.empty());
+
+    // New properties start without a range.
+    tool.SetProperties("Full");
+    EXPECT_FALSE(tool.GetProperties()->HasPageRange());
+}
+
+TEST_F(GDPTSaveAsActionTest, TheToolShowsWhatWentWrong)
+{
+    Register("Full", "zip-full.pkg");
+    Register("Gone", "missing.pkg");
+    {
+        GDPTSaveAsTool tool(*mAction, mOptions);
+        // Exported, but no printer processor runs to take the job.
+        tool.SetProperties("Full");
+        tool.SendProperties();
+        // The package went away between the dialog and OK.
+        tool.SetProperties("Gone");
+        tool.SendProperties();
+        // The host's export failed.
+        mAction->mSucceed = false;
+        tool.SetProperties("Full");
+        tool.SendProperties();
+        EXPECT_EQ((std::vector<int32_t>{11, 12, 12}), mRecorder.mCodes);
+        EXPECT_EQ((std::vector<std::string>{
+                      "Export to Parcelon error / Unable to automatically launch Parcelon. Launch the Parcelon "
+                      "manually and try again.",
+                      "Export to Parcelon error / Unable to retrieve PDF setting: Gone",
+                      "Export to Parcelon error / host export failed"}),
+                  mMessages->mErrors);
+
+        // Another subject's notifications are not the action's.
+        GSubject other;
+        tool.Update(&other, GDPTSaveAsAction::cFailed);
+        tool.Update(&other, GDPTSaveAsAction::cExported);
+        tool.Update(mAction.get(), 13);
+        EXPECT_EQ(3u, mMessages->mErrors.size());
+        EXPECT_EQ(2, mAction->GetNumObservers());
+    }
+    // The tool went with its dialog run and detached.
+    EXPECT_EQ(1, mAction->GetNumObservers());
+    mAction->mSucceed = true;
+    Send(GDPTSaveAsProperties("Gone"));
+    EXPECT_EQ(3u, mMessages->mErrors.size());
 }
