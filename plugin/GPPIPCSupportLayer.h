@@ -19,6 +19,17 @@ public:
     /// A call without a matching Initialize leaves the count at 0.
     static void Finalize();
 
+    /// Keeps the channel started for its lifetime: Initialize as it is made, Finalize as it goes,
+    /// on every way out.
+    class Scope
+    {
+    public:
+        Scope() { Initialize(); }
+        ~Scope() { Finalize(); }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+    };
+
 private:
     static int32_t sUseCount;
     /// Whether the first Initialize got a share of the framework, which the last Finalize

@@ -5,9 +5,7 @@
 # arrives.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ "${SKIP_INSTALL:-0}" = 1 ] || bash scripts/install-deps.sh
-cmake --preset native
-cmake --build --preset native
+bash scripts/build.sh
 
 bin=build/native/compat/printer-processor
 pdf=$(realpath compat/printer-processor/data/sample.pdf)

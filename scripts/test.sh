@@ -7,18 +7,18 @@ cd "$(dirname "$0")/.."
 status=0
 passed=0
 failed=0
-# Adds a CTest run's counts ("... tests failed out of N") to the totals.
+# count <JUnit report> <CTest's exit status>: adds the run's passed and failed tests, read from
+# the report CTest wrote, to the totals. A run without a readable report, or one that failed
+# while its report shows no failed test, counts as one failure more.
 count() {
-  local line
-  line=$(grep -E 'tests failed out of [0-9]+' "$1" | tail -n 1)
-  if [ -z "$line" ]; then failed=$((failed + 1)); return; fi
-  local bad total
-  bad=$(echo "$line" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/')
-  total=$(echo "$line" | sed -E 's/.* tests failed out of ([0-9]+).*/\1/')
-  passed=$((passed + total - bad))
+  local counts
+  if ! counts=$(python3 scripts/junit-counts.py "$1"); then failed=$((failed + 1)); return; fi
+  local good=${counts% *} bad=${counts#* }
+  passed=$((passed + good))
   failed=$((failed + bad))
+  if [ "$2" -ne 0 ] && [ "$bad" -eq 0 ]; then failed=$((failed + 1)); fi
 }
-log=$(mktemp)
+junit=$(mktemp)
 # The framework's layers link one way: a cycle among the targets, or core tests that link a layer
 # above the core, fail the run.
 echo "=== link graph"
@@ -34,12 +34,14 @@ for preset in native-sanitize native-tsan windows; do
   echo "=== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
+  rm -f "$junit"
+  result=0
   if [ "$preset" = native-sanitize ]; then
-    (unset $(compgen -e | grep '^W32_') && HOME=$first_home ctest --preset "$preset") 2>&1 | tee "$log" || true
+    (unset $(compgen -e | grep '^W32_') && HOME=$first_home ctest --preset "$preset" --output-junit "$junit") || result=$?
   else
-    ctest --preset "$preset" 2>&1 | tee "$log" || true
+    ctest --preset "$preset" --output-junit "$junit" || result=$?
   fi
-  count "$log"
+  count "$junit" "$result"
 done
 rm -rf "$first_home"
 # The readers of outside data under libFuzzer, each for one bounded minute, all at once.
@@ -89,7 +91,7 @@ for i in "${!fuzz_targets[@]}"; do
     tail -n 60 "build/fuzz/$target.log"
   fi
 done
-rm -f "$log"
+rm -f "$junit"
 echo "tests: $passed passed, $failed failed"
 [ "$failed" -eq 0 ] || status=1
 exit $status

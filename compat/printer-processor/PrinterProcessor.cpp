@@ -87,7 +87,7 @@ private:
 
 int Run(const std::u16string& folder, bool deaf)
 {
-    GPPIPCSupportLayer::Initialize();
+    const GPPIPCSupportLayer::Scope channel;  // stopped also when a step throws
     int status = 0;
     {
         PrintJobReceiver receiver(folder);
@@ -103,7 +103,6 @@ int Run(const std::u16string& folder, bool deaf)
             PSystem::MilliSleep(cPollMilliseconds);
         }
     }
-    GPPIPCSupportLayer::Finalize();
     return status;
 }
 

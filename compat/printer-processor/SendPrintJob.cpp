@@ -39,15 +39,6 @@ bool IsExistingFile(LPCWSTR path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-/// Keeps the channel started for its scope.
-struct ChannelScope
-{
-    ChannelScope() { GPPIPCSupportLayer::Initialize(); }
-    ~ChannelScope() { GPPIPCSupportLayer::Finalize(); }
-    ChannelScope(const ChannelScope&) = delete;
-    ChannelScope& operator=(const ChannelScope&) = delete;
-};
-
 int Send(LPCWSTR pdfPath, LPCWSTR printerName)
 {
     if (!IsExistingFile(pdfPath)) {
@@ -55,7 +46,7 @@ int Send(LPCWSTR pdfPath, LPCWSTR printerName)
         return cRefused;
     }
     try {
-        ChannelScope channel;
+        const GPPIPCSupportLayer::Scope channel;
         GPathName pdf;
         pdf.SetNativePathString(FromWide(pdfPath));
         GString user;
