@@ -4,7 +4,6 @@
 
 #include "GFastAllocatable.h"
 #include "GLngString.h"
-#include "GNonCopyable.h"
 #include "GString.h"
 #include "GThreadLocalTable.h"
 
@@ -14,10 +13,12 @@ class GPathName;
 
 /// One entry of a thread's context stack. Entries hold pointers to their maker's arguments, never
 /// copies, and describe themselves only when an exception is made.
-class GExceptionContext : public GFastAllocatable, private GNonCopyable
+class GExceptionContext : public GFastAllocatable
 {
 public:
     virtual ~GExceptionContext() = default;
+    GExceptionContext(const GExceptionContext&) = delete;
+    GExceptionContext& operator=(const GExceptionContext&) = delete;
     virtual GLngString GetLngDescription() const = 0;
 
 protected:
@@ -26,7 +27,7 @@ protected:
 
 /// Pushes one context entry on the current thread's stack for its scope; an exception made
 /// inside takes the innermost entry as its context. The arguments must outlive the object.
-class GExceptionLocation : private GNonCopyable
+class GExceptionLocation
 {
 public:
     /// The message of the ID.
@@ -40,6 +41,8 @@ public:
     GExceptionLocation(int32_t id, const GPathName& first, const GPathName& second);
     /// Pops the innermost entry of the current thread; an empty stack stays as it is.
     ~GExceptionLocation();
+    GExceptionLocation(const GExceptionLocation&) = delete;
+    GExceptionLocation& operator=(const GExceptionLocation&) = delete;
 
     /// The innermost entry's description, or an empty message when the thread has none.
     static GLngString GetLngDescription();

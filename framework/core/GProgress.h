@@ -2,7 +2,6 @@
 #ifndef FRAMEWORK_CORE_GPROGRESS_H
 #define FRAMEWORK_CORE_GPROGRESS_H
 
-#include "GNonCopyable.h"
 #include "GProgressCenter.h"
 
 /// Starts a sub-task on the installed centre and stops it at the end of the scope; with no
@@ -11,7 +10,7 @@
 ///
 ///     GProgress whole(1.0);
 ///     { GProgress half(0.5); ReadInput(); }
-class GProgress : private GNonCopyable
+class GProgress
 {
 public:
     explicit GProgress(double weight)
@@ -22,6 +21,8 @@ public:
     {
         if (GProgressCenter* center = GProgressCenter::GetInstance()) center->Stop();
     }
+    GProgress(const GProgress&) = delete;
+    GProgress& operator=(const GProgress&) = delete;
 };
 
 #endif // FRAMEWORK_CORE_GPROGRESS_H

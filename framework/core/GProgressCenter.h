@@ -2,7 +2,6 @@
 #ifndef FRAMEWORK_CORE_GPROGRESSCENTER_H
 #define FRAMEWORK_CORE_GPROGRESSCENTER_H
 
-#include "GNonCopyable.h"
 #include "GThreadLocalTable.h"
 
 #include <atomic>
@@ -12,9 +11,11 @@ class GProgressor;
 /// Turns nested, weighted sub-tasks (GProgress scopes) into the state of one display, the
 /// progressor it owns. One centre is installed for the process; it is deleted only through
 /// SetInstance.
-class GProgressCenter : private GNonCopyable
+class GProgressCenter
 {
 public:
+    GProgressCenter(const GProgressCenter&) = delete;
+    GProgressCenter& operator=(const GProgressCenter&) = delete;
     /// The installed centre, or null.
     static GProgressCenter* GetInstance() { return sTheProgressCenter; }
     /// Deletes the installed centre, then installs the given one (or none). Not synchronised:

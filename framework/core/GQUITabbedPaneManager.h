@@ -4,18 +4,19 @@
 
 #include "GBuffer.h"
 #include "GDict.h"
-#include "GNonCopyable.h"
 
 #include <cstdint>
 
 /// Remembers a number (the selected tab) for each pane name. The widget set keeps one instance
 /// for the process; its dictionary operations live here, free of the widgets.
-class GQUITabbedPaneManager : private GNonCopyable
+class GQUITabbedPaneManager
 {
 public:
     GQUITabbedPaneManager() = default;
     /// Empties and frees the dictionary.
     virtual ~GQUITabbedPaneManager();
+    GQUITabbedPaneManager(const GQUITabbedPaneManager&) = delete;
+    GQUITabbedPaneManager& operator=(const GQUITabbedPaneManager&) = delete;
 
     /// The number stored for the name, or -1 when there is none.
     int32_t GetValue(const GBuffer& name) const;

@@ -4,7 +4,6 @@
 
 #include "GDict.h"
 #include "GMutex.h"
-#include "GNonCopyable.h"
 #include "GTable.h"
 
 #include <cstdint>
@@ -20,13 +19,15 @@ protected:
 };
 
 template <class T>
-class GThreadLocalTable : private GNonCopyable, private GThreadLocalTableBase
+class GThreadLocalTable : private GThreadLocalTableBase
 {
 public:
     /// Room for the spares is made here, so that keeping one never fails.
     GThreadLocalTable() { mSpares.SetAllocation(cMaxSpares); }
     /// Deletes the spare tables and every thread's table.
     ~GThreadLocalTable();
+    GThreadLocalTable(const GThreadLocalTable&) = delete;
+    GThreadLocalTable& operator=(const GThreadLocalTable&) = delete;
 
     /// The current thread's table, made (or taken from the spares) on first use.
     GTable<T>& GetTable();

@@ -3,7 +3,6 @@
 #define FRAMEWORK_CORE_GUNIQUEID_H
 
 #include "GBuffer.h"
-#include "GNonCopyable.h"
 
 #include <cstdint>
 
@@ -17,12 +16,14 @@
 /// of nodes that are no adapter's address: the adapter's address is the same in every process
 /// of a machine, so two processes reading the same tick would make the same identifier. Not
 /// copyable: a copy would repeat the original's identifiers.
-class GUniqueID : private GNonCopyable
+class GUniqueID
 {
 public:
     /// Draws the node and the first clock sequence from the system's random generator; throws
     /// GSimpleException 40073 when the system refuses.
     GUniqueID();
+    GUniqueID(const GUniqueID&) = delete;
+    GUniqueID& operator=(const GUniqueID&) = delete;
 
     /// Sets `out` to a new identifier of 16 bytes.
     void GetBin(GBuffer& out);

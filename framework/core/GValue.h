@@ -2,16 +2,17 @@
 #ifndef FRAMEWORK_CORE_GVALUE_H
 #define FRAMEWORK_CORE_GVALUE_H
 
-#include "GNonCopyable.h"
 #include "GRefCount.h"
 
 #include <cstdint>
 
 /// The shared implementation of a value; derived classes give its type.
-class GValueImp : public GRefCount, private GNonCopyable
+class GValueImp : public GRefCount
 {
 public:
     GValueImp() = default;
+    GValueImp(const GValueImp&) = delete;
+    GValueImp& operator=(const GValueImp&) = delete;
     virtual int32_t GetType() const = 0;
 };
 

@@ -3,16 +3,17 @@
 #define FRAMEWORK_PLATFORM_GCLIPBOARD_H
 
 #include "GBuffer.h"
-#include "GNonCopyable.h"
 #include "GString.h"
 
 #include <cstdint>
 
 /// A replaceable singleton, installed by the desktop services layer. Operations that cannot
 /// reach the clipboard do nothing; reads then give an empty text or 0.
-class GClipboard : private GNonCopyable
+class GClipboard
 {
 public:
+    GClipboard(const GClipboard&) = delete;
+    GClipboard& operator=(const GClipboard&) = delete;
     /// The length in bytes of the single-byte text.
     virtual int32_t GetTextLength() = 0;
     /// Replaces `text` with the clipboard's text, Unicode preferred.

@@ -3,16 +3,17 @@
 #define FRAMEWORK_PLATFORM_GCOMMANDARGS_H
 
 #include "GBasicTypes.h"
-#include "GNonCopyable.h"
 #include "GString.h"
 #include "GTable.h"
 
 /// Holds the argument table that the platform implementation fills.
-class GCommandArgsImp : public GNonCopyable
+class GCommandArgsImp
 {
 public:
     GCommandArgsImp() = default;
     virtual ~GCommandArgsImp() = default;
+    GCommandArgsImp(const GCommandArgsImp&) = delete;
+    GCommandArgsImp& operator=(const GCommandArgsImp&) = delete;
 
     const GTable<GString>& Get() const { return mArgs; }
 
@@ -27,7 +28,7 @@ protected:
 
 /// The arguments, program path first as the system gives it, cleaned of surrounding quotes and
 /// empty entries.
-class GCommandArgs : public GNonCopyable
+class GCommandArgs
 {
 public:
     /// Ignores argc and argv and takes the current process's own command line.
@@ -35,6 +36,8 @@ public:
     /// Takes the argc zero-terminated UTF-16 texts of argv.
     GCommandArgs(int argc, const GUniChar** argv, bool replaceEscapeCodes);
     ~GCommandArgs();
+    GCommandArgs(const GCommandArgs&) = delete;
+    GCommandArgs& operator=(const GCommandArgs&) = delete;
 
     const GTable<GString>& Get() const { return mImp->Get(); }
 

@@ -2,7 +2,6 @@
 #ifndef FRAMEWORK_PLATFORM_GEXTERNALPROCESS_H
 #define FRAMEWORK_PLATFORM_GEXTERNALPROCESS_H
 
-#include "GNonCopyable.h"
 #include "GPathName.h"
 #include "GString.h"
 #include "GTable.h"
@@ -14,9 +13,11 @@ class GExternalProcessImp;
 /// Starts a program (a batch file through the command interpreter) or attaches to a running
 /// process, then tests it, reads its exit code, changes its priority, terminates it or lets it
 /// go. Destroying the object closes its handles and never ends the process. One thread at a time.
-class GExternalProcess : public GNonCopyable
+class GExternalProcess
 {
 public:
+    GExternalProcess(const GExternalProcess&) = delete;
+    GExternalProcess& operator=(const GExternalProcess&) = delete;
     /// Nice-style levels; any other value means normal priority.
     enum Priority : int32_t {
         cRealtimePriority = -20,
@@ -61,10 +62,12 @@ private:
 };
 
 /// The platform part of GExternalProcess, one operation per facade operation.
-class GExternalProcessImp : public GNonCopyable
+class GExternalProcessImp
 {
 public:
     virtual ~GExternalProcessImp() = default;
+    GExternalProcessImp(const GExternalProcessImp&) = delete;
+    GExternalProcessImp& operator=(const GExternalProcessImp&) = delete;
 
     virtual bool Run(const GPathName& executable, const GTable<GString>& arguments, bool showWindow,
                      bool argumentsAreQuoted, const GPathName& workingFolder) = 0;

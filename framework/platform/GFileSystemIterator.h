@@ -2,7 +2,6 @@
 #ifndef FRAMEWORK_PLATFORM_GFILESYSTEMITERATOR_H
 #define FRAMEWORK_PLATFORM_GFILESYSTEMITERATOR_H
 
-#include "GNonCopyable.h"
 #include "GPathName.h"
 #include "win32/PWin32FileSystemIteratorImp.h"
 

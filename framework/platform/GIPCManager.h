@@ -7,7 +7,6 @@
 #include "GDict.h"
 #include "GIPCMessageQueue.h"
 #include "GIPCMessageQueueMgr.h"
-#include "GNonCopyable.h"
 #include "GSignal.h"
 #include "GSmartPtr.h"
 #include "GTable.h"
@@ -23,9 +22,11 @@ class GIPCReceiver;
 /// its queue is read on every repeater signal (101). Messages that do not fit a full queue are
 /// kept and sent again on later repeater signals. Registration, sending and the repeater signal
 /// belong to one thread; receivers are called on it.
-class GIPCManager : public GReceiver<GEmptyMessage>, public GNonCopyable
+class GIPCManager : public GReceiver<GEmptyMessage>
 {
 public:
+    GIPCManager(const GIPCManager&) = delete;
+    GIPCManager& operator=(const GIPCManager&) = delete;
     enum ListeningState : int32_t {
         /// The process has no registration.
         cNotRegistered = 0,

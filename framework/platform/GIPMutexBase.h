@@ -5,13 +5,12 @@
 #include "GBuffer.h"
 #include "GException.h"
 #include "GIPPrefix.h"
-#include "GNonCopyable.h"
 
 /// A named inter-process mutex: the implementation's mutex named by a kind prefix and a name
 /// (Lock, TryToLock, Unlock come from Imp), and the locked flag that lockers set while they
 /// hold it.
 template <class Imp>
-class GIPMutexBase : public Imp, public GNonCopyable
+class GIPMutexBase : public Imp
 {
 public:
     /// A named mutex: kind "HarMtx".
@@ -27,6 +26,8 @@ public:
             // the handle closes next, and the system frees what it still holds
         }
     }
+    GIPMutexBase(const GIPMutexBase&) = delete;
+    GIPMutexBase& operator=(const GIPMutexBase&) = delete;
 
     bool IsLocked() const { return mLocked; }
     void SetLocked(bool locked) { mLocked = locked; }

@@ -6,7 +6,6 @@
 #include "GBuffer.h"
 #include "GDict.h"
 #include "GIPCMessage.h"
-#include "GNonCopyable.h"
 #include "GPPIPCMessageQueueMgr.h"
 #include "GSignal.h"
 #include "GSmartPtr.h"
@@ -26,9 +25,11 @@ class GPPIPCReceiver;
 /// process enters itself again at each poll when damage to a directory (or a sender that met a
 /// damaged queue) removed its entry. The manager has no lock: registration, sending and signal
 /// 101 belong to one thread.
-class GPPIPCManager : public GReceiver<GEmptyMessage>, private GNonCopyable
+class GPPIPCManager : public GReceiver<GEmptyMessage>
 {
 public:
+    GPPIPCManager(const GPPIPCManager&) = delete;
+    GPPIPCManager& operator=(const GPPIPCManager&) = delete;
     /// The values of GetListeningState.
     enum ListeningState : int32_t { cNotRegistered = 0, cNotListening = 1, cListening = 2 };
     /// The longest wait for one channel's receiver: 3000 ms and a last 300.

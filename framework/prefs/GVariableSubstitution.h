@@ -2,7 +2,6 @@
 #ifndef FRAMEWORK_PREFS_GVARIABLESUBSTITUTION_H
 #define FRAMEWORK_PREFS_GVARIABLESUBSTITUTION_H
 
-#include "GNonCopyable.h"
 
 #include <cstdint>
 
@@ -10,9 +9,11 @@ class GString;
 
 /// Replaces machine- or user-specific parts of stored strings by variables and back, for the
 /// string types it says it processes. GPreferences applies every registered one to path names.
-class GVariableSubstitution : public GNonCopyable
+class GVariableSubstitution
 {
 public:
+    GVariableSubstitution(const GVariableSubstitution&) = delete;
+    GVariableSubstitution& operator=(const GVariableSubstitution&) = delete;
     /// Bits of the kinds of string; bit 1 is path names.
     enum StringType : int32_t { cPathNameString = 1 };
 

@@ -4,7 +4,6 @@
 
 #include "GBuffer.h"
 #include "GInStream.h"
-#include "GNonCopyable.h"
 
 #include <cstdint>
 
@@ -17,9 +16,11 @@
 /// see whether it fails can learn the plaintext. Data that may have been tampered with must be
 /// authenticated by other means before it is decrypted. ECB shows equal plaintext blocks as equal
 /// cipher blocks; it serves only formats that prescribe it.
-class GAESEnDeCrypt : public GInStream, private GNonCopyable
+class GAESEnDeCrypt : public GInStream
 {
 public:
+    GAESEnDeCrypt(const GAESEnDeCrypt&) = delete;
+    GAESEnDeCrypt& operator=(const GAESEnDeCrypt&) = delete;
     enum AESDirection { cEncrypt = 0, cDecrypt = 1 };
     enum AESMode { cECB = 0, cCBC = 1 };
 

@@ -2,7 +2,6 @@
 #ifndef FRAMEWORK_PLATFORM_WIN32_PWIN32FILESYSTEMITERATORIMP_H
 #define FRAMEWORK_PLATFORM_WIN32_PWIN32FILESYSTEMITERATORIMP_H
 
-#include "GNonCopyable.h"
 #include "GPathName.h"
 
 #include <cstdint>
@@ -18,9 +17,11 @@
 ///
 /// A link whose target is the link itself, or the folder (or linked object) of this walk or of one
 /// that contains it, is reported but not descended into, so that links back up the tree end.
-class PWin32FileSystemIteratorImp : private GNonCopyable
+class PWin32FileSystemIteratorImp
 {
 public:
+    PWin32FileSystemIteratorImp(const PWin32FileSystemIteratorImp&) = delete;
+    PWin32FileSystemIteratorImp& operator=(const PWin32FileSystemIteratorImp&) = delete;
     /// Search states.
     static constexpr int32_t cPrepared = 1;
     static constexpr int32_t cEnumerating = 2;
