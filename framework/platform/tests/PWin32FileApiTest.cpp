@@ -1,5 +1,6 @@
 // The Windows file API as the platform layer calls it: creation dispositions, sharing, read-only
 // refusals, byte-range locks seen by another process, attributes, times, moves and copies.
+#include "GWineTestSupport.h"
 #include "PWin32TestSupport.h"
 
 #include <windows.h>
@@ -13,12 +14,16 @@
 
 namespace {
 
-// The error of a call that Windows refuses with `code`, or 0 when it went through. Wine, which these
-// tests also run on, enforces neither read-only files against root nor locked ranges against
-// reads and writes, so there such a call may go through; what it must not do is fail otherwise.
+// The error of a call that Windows refuses with `code`. Wine, which these tests also run on,
+// enforces neither read-only files against root nor locked ranges against reads and writes, so
+// there such a call may also go through (0); what it must not do is fail otherwise. The stand-in
+// refuses as Windows does.
 void ExpectRefusalOrNone(DWORD result, DWORD code)
 {
-    EXPECT_TRUE(result == 0 || result == code) << result;
+    if (RunsUnderWine())
+        EXPECT_TRUE(result == 0 || result == code) << result;
+    else
+        EXPECT_EQ(result, code);
 }
 
 DWORD OpenResult(HANDLE file)

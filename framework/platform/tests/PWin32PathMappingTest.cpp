@@ -2,6 +2,7 @@
 // long-path and UNC prefixes, drive types, the computer's own administrative shares and network
 // drives. Where the answer depends on the machine (its drives, its shares), the test reads the
 // machine's settings back through the API and checks that the answers agree.
+#include "GWineTestSupport.h"
 #include "PWin32TestSupport.h"
 
 #include <windows.h>
@@ -275,8 +276,11 @@ TEST_F(PWin32PathMappingTest, DriveTypesAndMissingDrives)
         if (GetDriveTypeW(W(drive)) != DRIVE_NO_ROOT_DIR) continue;
         SCOPED_TRACE(Narrow(drive));
         EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(W(drive + u"x.txt")));
-        const DWORD error = GetLastError();  // Wine says 2, Windows 3
-        EXPECT_TRUE(error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND) << error;
+        const DWORD error = GetLastError();
+        if (RunsUnderWine())
+            EXPECT_TRUE(error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND) << error;  // Wine says 2
+        else
+            EXPECT_EQ(error, DWORD(ERROR_PATH_NOT_FOUND));  // as Windows says
         break;
     }
 }
