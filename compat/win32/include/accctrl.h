@@ -2,7 +2,7 @@
 #ifndef COMPAT_WIN32_ACCCTRL_H
 #define COMPAT_WIN32_ACCCTRL_H
 
-#include <windows.h>
+#include <minwindef.h>
 
 typedef enum _SE_OBJECT_TYPE {
     SE_UNKNOWN_OBJECT_TYPE = 0,

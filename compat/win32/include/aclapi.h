@@ -5,7 +5,7 @@
 #ifndef COMPAT_WIN32_ACLAPI_H
 #define COMPAT_WIN32_ACLAPI_H
 
-#include <windows.h>
+#include <minwindef.h>
 #include <accctrl.h>
 #include <securityaccess.h>
 

@@ -2,7 +2,8 @@
 #ifndef COMPAT_WIN32_BCRYPT_H
 #define COMPAT_WIN32_BCRYPT_H
 
-#include <windows.h>
+#include <minwindef.h>
+#include <winnt.h>
 
 typedef LONG NTSTATUS;
 typedef UCHAR* PUCHAR;

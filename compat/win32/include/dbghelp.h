@@ -8,7 +8,8 @@
 #ifndef COMPAT_WIN32_DBGHELP_H
 #define COMPAT_WIN32_DBGHELP_H
 
-#include <windows.h>
+#include <minwindef.h>
+#include <memoryapi.h>
 
 typedef void* PVOID;
 typedef DWORD* PDWORD;

@@ -4,7 +4,7 @@
 #ifndef COMPAT_WIN32_FILEAPI_H
 #define COMPAT_WIN32_FILEAPI_H
 
-#include <windows.h>
+#include <minwindef.h>
 #include <winnt.h>
 #include <minwinbase.h>
 

@@ -2,7 +2,7 @@
 #ifndef COMPAT_WIN32_GUIDDEF_H
 #define COMPAT_WIN32_GUIDDEF_H
 
-#include <windows.h>
+#include <minwindef.h>
 
 #include <cstring>
 

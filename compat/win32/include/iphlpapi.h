@@ -2,7 +2,7 @@
 #ifndef COMPAT_WIN32_IPHLPAPI_H
 #define COMPAT_WIN32_IPHLPAPI_H
 
-#include <windows.h>
+#include <minwindef.h>
 #include <iptypes.h>
 
 typedef ULONG* PULONG;

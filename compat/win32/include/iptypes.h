@@ -2,7 +2,7 @@
 #ifndef COMPAT_WIN32_IPTYPES_H
 #define COMPAT_WIN32_IPTYPES_H
 
-#include <windows.h>
+#include <minwindef.h>
 #include <ctime>
 
 #define MAX_ADAPTER_DESCRIPTION_LENGTH 128

@@ -2,7 +2,7 @@
 #ifndef COMPAT_WIN32_LIBLOADERAPI_H
 #define COMPAT_WIN32_LIBLOADERAPI_H
 
-#include <windows.h>
+#include <minwindef.h>
 
 /// A null module is the executable (W32_MODULE_PATH when set); any other is a LoadLibraryW handle.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);

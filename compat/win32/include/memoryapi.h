@@ -4,7 +4,7 @@
 #ifndef COMPAT_WIN32_MEMORYAPI_H
 #define COMPAT_WIN32_MEMORYAPI_H
 
-#include <windows.h>
+#include <minwindef.h>
 
 typedef void* PVOID;
 typedef ULONG_PTR SIZE_T;

@@ -2,7 +2,7 @@
 #ifndef COMPAT_WIN32_MINWINBASE_H
 #define COMPAT_WIN32_MINWINBASE_H
 
-#include <windows.h>
+#include <minwindef.h>
 
 #define MAX_PATH 260
 

@@ -2,7 +2,7 @@
 #ifndef COMPAT_WIN32_OBJBASE_H
 #define COMPAT_WIN32_OBJBASE_H
 
-#include <windows.h>
+#include <minwindef.h>
 #include <winerror.h>
 #include <guiddef.h>
 #include <unknwn.h>

@@ -2,7 +2,7 @@
 #ifndef COMPAT_WIN32_PROCESSENV_H
 #define COMPAT_WIN32_PROCESSENV_H
 
-#include <windows.h>
+#include <minwindef.h>
 
 /// The host's current folder in Windows form, on the drive whose folder holds it.
 DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer);

@@ -2,7 +2,7 @@
 #ifndef COMPAT_WIN32_PROCESSTHREADSAPI_H
 #define COMPAT_WIN32_PROCESSTHREADSAPI_H
 
-#include <windows.h>
+#include <minwindef.h>
 
 #define STILL_ACTIVE 259
 #define CREATE_NEW_CONSOLE 0x00000010u
@@ -10,7 +10,6 @@
 #define CREATE_NO_WINDOW 0x08000000u
 #define STARTF_USESHOWWINDOW 0x00000001u
 
-typedef BYTE* LPBYTE;
 
 typedef struct _STARTUPINFOW {
     DWORD cb;

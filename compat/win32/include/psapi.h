@@ -2,7 +2,7 @@
 #ifndef COMPAT_WIN32_PSAPI_H
 #define COMPAT_WIN32_PSAPI_H
 
-#include <windows.h>
+#include <minwindef.h>
 
 /// The Windows path of the process's executable (a handle from OpenProcess); only the main
 /// module (null) is known, others give ERROR_MOD_NOT_FOUND. A name that does not fit is cut to

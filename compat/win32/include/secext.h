@@ -2,7 +2,7 @@
 #ifndef COMPAT_WIN32_SECEXT_H
 #define COMPAT_WIN32_SECEXT_H
 
-#include <windows.h>
+#include <minwindef.h>
 
 typedef unsigned char BOOLEAN;
 typedef ULONG* PULONG;

@@ -5,7 +5,7 @@
 #ifndef COMPAT_WIN32_SECURITYACCESS_H
 #define COMPAT_WIN32_SECURITYACCESS_H
 
-#include <windows.h>
+#include <minwindef.h>
 #include <securitybaseapi.h>
 
 typedef DWORD ACCESS_MASK, *PACCESS_MASK;

@@ -4,7 +4,7 @@
 #ifndef COMPAT_WIN32_SECURITYBASEAPI_H
 #define COMPAT_WIN32_SECURITYBASEAPI_H
 
-#include <windows.h>
+#include <minwindef.h>
 
 typedef void* PSECURITY_DESCRIPTOR;
 typedef void* PSID;

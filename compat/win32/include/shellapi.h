@@ -2,7 +2,8 @@
 #ifndef COMPAT_WIN32_SHELLAPI_H
 #define COMPAT_WIN32_SHELLAPI_H
 
-#include <windows.h>
+#include <minwindef.h>
+#include <minwinbase.h>
 #include <windef.h>
 
 #define FO_MOVE 0x1

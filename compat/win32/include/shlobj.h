@@ -2,7 +2,7 @@
 #ifndef COMPAT_WIN32_SHLOBJ_H
 #define COMPAT_WIN32_SHLOBJ_H
 
-#include <windows.h>
+#include <minwindef.h>
 #include <windef.h>
 #include <winerror.h>
 #include <objbase.h>

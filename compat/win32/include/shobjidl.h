@@ -2,7 +2,8 @@
 #ifndef COMPAT_WIN32_SHOBJIDL_H
 #define COMPAT_WIN32_SHOBJIDL_H
 
-#include <windows.h>
+#include <minwindef.h>
+#include <minwinbase.h>
 #include <windef.h>
 #include <objbase.h>
 

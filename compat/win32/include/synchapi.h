@@ -15,7 +15,7 @@
 #ifndef COMPAT_WIN32_SYNCHAPI_H
 #define COMPAT_WIN32_SYNCHAPI_H
 
-#include <windows.h>
+#include <minwindef.h>
 
 #define MUTANT_QUERY_STATE 0x0001u
 #define MUTANT_ALL_ACCESS (0x000F0000u | SYNCHRONIZE | MUTANT_QUERY_STATE)

@@ -4,7 +4,7 @@
 #ifndef COMPAT_WIN32_SYSINFOAPI_H
 #define COMPAT_WIN32_SYSINFOAPI_H
 
-#include <windows.h>
+#include <minwindef.h>
 #include <winnt.h>
 
 typedef struct _SYSTEM_INFO {

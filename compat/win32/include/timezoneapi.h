@@ -2,7 +2,7 @@
 #ifndef COMPAT_WIN32_TIMEZONEAPI_H
 #define COMPAT_WIN32_TIMEZONEAPI_H
 
-#include <windows.h>
+#include <minwindef.h>
 
 typedef struct _SYSTEMTIME {
     WORD wYear;

@@ -2,7 +2,8 @@
 #ifndef COMPAT_WIN32_TLHELP32_H
 #define COMPAT_WIN32_TLHELP32_H
 
-#include <windows.h>
+#include <minwindef.h>
+#include <minwinbase.h>
 
 #define TH32CS_SNAPPROCESS 0x00000002u
 

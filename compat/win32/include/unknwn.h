@@ -2,7 +2,7 @@
 #ifndef COMPAT_WIN32_UNKNWN_H
 #define COMPAT_WIN32_UNKNWN_H
 
-#include <windows.h>
+#include <minwindef.h>
 #include <guiddef.h>
 
 #define STDMETHODCALLTYPE

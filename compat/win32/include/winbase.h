@@ -2,7 +2,7 @@
 #ifndef COMPAT_WIN32_WINBASE_H
 #define COMPAT_WIN32_WINBASE_H
 
-#include <windows.h>
+#include <minwindef.h>
 #include <winnt.h>
 
 #define FILE_FLAG_WRITE_THROUGH 0x80000000u

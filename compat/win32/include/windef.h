@@ -2,7 +2,7 @@
 #ifndef COMPAT_WIN32_WINDEF_H
 #define COMPAT_WIN32_WINDEF_H
 
-#include <windows.h>
+#include <minwindef.h>
 
 struct HWND__;
 typedef HWND__* HWND;

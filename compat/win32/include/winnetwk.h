@@ -3,7 +3,7 @@
 #ifndef COMPAT_WIN32_WINNETWK_H
 #define COMPAT_WIN32_WINNETWK_H
 
-#include <windows.h>
+#include <minwindef.h>
 
 #define UNIVERSAL_NAME_INFO_LEVEL 0x00000001
 #define REMOTE_NAME_INFO_LEVEL 0x00000002

@@ -2,7 +2,7 @@
 #ifndef COMPAT_WIN32_WINNLS_H
 #define COMPAT_WIN32_WINNLS_H
 
-#include <windows.h>
+#include <minwindef.h>
 #include <winnt.h>
 
 /// W32_LANGID (decimal or 0x hexadecimal); by default 0x0409, English (United States).

@@ -3,7 +3,7 @@
 #ifndef COMPAT_WIN32_WINNT_H
 #define COMPAT_WIN32_WINNT_H
 
-#include <windows.h>
+#include <minwindef.h>
 
 typedef WORD LANGID;
 typedef unsigned char UCHAR;

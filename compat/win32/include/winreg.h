@@ -9,7 +9,7 @@
 #ifndef COMPAT_WIN32_WINREG_H
 #define COMPAT_WIN32_WINREG_H
 
-#include <windows.h>
+#include <minwindef.h>
 
 struct HKEY__;
 typedef HKEY__* HKEY;

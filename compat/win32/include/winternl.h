@@ -2,7 +2,7 @@
 #ifndef COMPAT_WIN32_WINTERNL_H
 #define COMPAT_WIN32_WINTERNL_H
 
-#include <windows.h>
+#include <minwindef.h>
 
 typedef LONG NTSTATUS;
 

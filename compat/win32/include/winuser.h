@@ -3,7 +3,7 @@
 #ifndef COMPAT_WIN32_WINUSER_H
 #define COMPAT_WIN32_WINUSER_H
 
-#include <windows.h>
+#include <minwindef.h>
 #include <windef.h>
 
 HWND GetDesktopWindow();

@@ -2,7 +2,7 @@
 #ifndef COMPAT_WIN32_WINVER_H
 #define COMPAT_WIN32_WINVER_H
 
-#include <windows.h>
+#include <minwindef.h>
 
 #define VS_FFI_SIGNATURE 0xFEEF04BDu
 

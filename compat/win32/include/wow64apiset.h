@@ -2,7 +2,7 @@
 #ifndef COMPAT_WIN32_WOW64APISET_H
 #define COMPAT_WIN32_WOW64APISET_H
 
-#include <windows.h>
+#include <minwindef.h>
 
 /// The stand-in is 32-bit Windows unless W32_WOW64 is "1". Also "IsWow64Process" of the
 /// "kernel32" module, where code that runs on older Windows looks it up.

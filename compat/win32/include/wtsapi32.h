@@ -6,7 +6,8 @@
 #ifndef COMPAT_WIN32_WTSAPI32_H
 #define COMPAT_WIN32_WTSAPI32_H
 
-#include <windows.h>
+#include <minwindef.h>
+#include <securitybaseapi.h>
 
 #define WTS_CURRENT_SERVER ((HANDLE)NULL)
 #define WTS_CURRENT_SERVER_HANDLE ((HANDLE)NULL)
