@@ -9,8 +9,12 @@ import xml.etree.ElementTree as ElementTree
 
 if len(sys.argv) != 2:
     sys.exit(__doc__)
+try:
+    root = ElementTree.parse(sys.argv[1]).getroot()
+except (OSError, ElementTree.ParseError) as error:
+    sys.exit(f"no JUnit report: {error}")
 passed = failed = 0
-for case in ElementTree.parse(sys.argv[1]).getroot().iter("testcase"):
+for case in root.iter("testcase"):
     if case.find("failure") is not None or case.find("error") is not None:
         failed += 1
     elif case.find("skipped") is None:
