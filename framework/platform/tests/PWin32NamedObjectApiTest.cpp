@@ -1,4 +1,5 @@
 #include "GSharedMemoryTestSupport.h"
+#include "PWin32TestSupport.h"
 
 #include <windows.h>
 
@@ -14,11 +15,6 @@ namespace {
 std::u16string GlobalName(const char* tag)
 {
     return WideName("Global\\" + UniqueShmID(tag));
-}
-
-LPCWSTR W(const std::u16string& text)
-{
-    return reinterpret_cast<LPCWSTR>(text.c_str());
 }
 
 /// The wait result of another thread's wait of 0 ms on the handle.

@@ -2,6 +2,7 @@
 // against a real second user of the host. Windows keeps its objects itself, so these run in the
 // native build only.
 #include "GPlatformTestSupport.h"
+#include "PWin32TestSupport.h"
 #include "win32/PWin32KernelObjectSupport.h"
 
 #include <windows.h>
@@ -29,11 +30,6 @@ namespace {
 constexpr uint32_t cSystemUid = 18;
 /// A host user that nothing on a test machine is: the second user.
 constexpr uint32_t cOtherUid = 54321;
-
-LPCWSTR W(const std::u16string& text)
-{
-    return reinterpret_cast<LPCWSTR>(text.c_str());
-}
 
 /// The users named in a file's access list, besides its owner.
 std::vector<uint32_t> NamedUsers(const std::string& path)

@@ -1,3 +1,5 @@
+#include "PWin32TestSupport.h"
+
 #include <windows.h>
 #include <winver.h>
 
@@ -16,8 +18,6 @@ std::u16string VersionFixture()
     for (char16_t& c : wide) c = c == u'/' ? u'\\' : c;
     return wide;
 }
-
-const WCHAR* W(const char16_t* text) { return reinterpret_cast<const WCHAR*>(text); }
 
 TEST(PWin32VersionApiTest, TheResourceAnswersItsFixedBlockTranslationAndTexts)
 {
