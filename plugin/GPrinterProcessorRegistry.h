@@ -2,7 +2,6 @@
 #ifndef PLUGIN_GPRINTERPROCESSORREGISTRY_H
 #define PLUGIN_GPRINTERPROCESSORREGISTRY_H
 
-#include "GNonCopyable.h"
 #include "GPathName.h"
 #include "GString.h"
 #include "GTable.h"
@@ -36,12 +35,14 @@ struct GPrinterProcessorEntry
 /// writes it at once; the write merges under the lock file's exclusive hold (as every shared
 /// preference file does), so entries that another process wrote in between survive. Open one
 /// object per look-up or change, on one thread.
-class GPrinterProcessorRegistry : private GNonCopyable
+class GPrinterProcessorRegistry
 {
 public:
     /// Makes the folder when it is missing, then reads the file (a missing one reads as empty).
     GPrinterProcessorRegistry();
     ~GPrinterProcessorRegistry();
+    GPrinterProcessorRegistry(const GPrinterProcessorRegistry&) = delete;
+    GPrinterProcessorRegistry& operator=(const GPrinterProcessorRegistry&) = delete;
 
     /// Removes every entry this object knows of.
     void Clear();
