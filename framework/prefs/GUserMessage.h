@@ -3,7 +3,6 @@
 #define FRAMEWORK_PREFS_GUSERMESSAGE_H
 
 #include "GBuffer.h"
-#include "GNonCopyable.h"
 #include "GPathName.h"
 #include "GString.h"
 #include "GTable.h"
@@ -17,7 +16,7 @@ class GFileType;
 /// UI runs unchanged. Not locked: instances are installed while UI layers start and stop, and
 /// the Show operations are for the UI thread (other threads post through GUserMessageHandler).
 /// The first text of each operation is the window caption, the second the message.
-class GUserMessage : public GNonCopyable
+class GUserMessage
 {
 public:
     /// 0 when the user accepted (OK, Yes, a file chosen), 1 when refused or cancelled.
@@ -62,6 +61,8 @@ public:
 protected:
     GUserMessage() = default;
     virtual ~GUserMessage() = default;
+    GUserMessage(const GUserMessage&) = delete;
+    GUserMessage& operator=(const GUserMessage&) = delete;
 
 private:
     static const GUserMessage* sInstance;
