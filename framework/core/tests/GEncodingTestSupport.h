@@ -2,16 +2,9 @@
 #ifndef FRAMEWORK_CORE_TESTS_GENCODINGTESTSUPPORT_H
 #define FRAMEWORK_CORE_TESTS_GENCODINGTESTSUPPORT_H
 
-#include "GASCIIEncoding.h"
 #include "GBuffer.h"
+#include "GBuiltInEncodings.h"
 #include "GCharCode.h"
-#include "GMacExpertEncoding.h"
-#include "GMacRomanEncoding.h"
-#include "GPDFDocEncoding.h"
-#include "GStandardEncoding.h"
-#include "GUTF8Encoding.h"
-#include "GUnicodeEncoding.h"
-#include "GWinAnsiEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -25,31 +18,8 @@
 class GEncodingTestBase : public ::testing::Test
 {
 public:
-    static void SetUpTestSuite()
-    {
-        GUnicodeEncoding::Initialize();
-        GASCIIEncoding::SetInstance(new GASCIIEncoding);
-        GMacRomanEncoding::SetInstance(new GMacRomanEncoding);
-        GPDFDocEncoding::SetInstance(new GPDFDocEncoding);
-        GUnicodeEncoding::SetInstance(new GUnicodeEncoding);
-        GMacExpertEncoding::SetInstance(new GMacExpertEncoding);
-        GStandardEncoding::SetInstance(new GStandardEncoding);
-        GUTF8Encoding::SetInstance(new GUTF8Encoding);
-        GWinAnsiEncoding::SetInstance(new GWinAnsiEncoding);
-    }
-
-    static void TearDownTestSuite()
-    {
-        GUnicodeEncoding::Finalize();
-        GWinAnsiEncoding::SetInstance(nullptr);
-        GUTF8Encoding::SetInstance(nullptr);
-        GUnicodeEncoding::SetInstance(nullptr);
-        GStandardEncoding::SetInstance(nullptr);
-        GPDFDocEncoding::SetInstance(nullptr);
-        GMacRomanEncoding::SetInstance(nullptr);
-        GMacExpertEncoding::SetInstance(nullptr);
-        GASCIIEncoding::SetInstance(nullptr);
-    }
+    static void SetUpTestSuite() { StartBuiltInEncodings(); }
+    static void TearDownTestSuite() { StopBuiltInEncodings(); }
 
 protected:
     void TearDown() override { GEncoding::SetDefaultCharacter('@'); }

@@ -4,6 +4,7 @@
 //   hold <lock file> <type> <folder>: takes the lock, makes <folder>\ready, waits for
 //     <folder>\go, a short while later makes <folder>\released and only then releases
 //   abandon <lock file> <type>: takes the lock and dies without releasing it
+#include "../../core/tests/GBuiltInEncodings.h"
 #include "GASCIIEncoding.h"
 #include "GException.h"
 #include "GFileSystem.h"
@@ -77,16 +78,12 @@ int Run(const std::string& verb, int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (argc < 3) return cBadArguments;
-    GUnicodeEncoding::Initialize();
-    GASCIIEncoding::SetInstance(new GASCIIEncoding);
-    GUnicodeEncoding::SetInstance(new GUnicodeEncoding);
+    StartBuiltInEncodings();
     int result = cFrameworkError;
     try {
         result = Run(argv[1], argc, argv);
     } catch (const GException&) {
     }
-    GUnicodeEncoding::Finalize();
-    GUnicodeEncoding::SetInstance(nullptr);
-    GASCIIEncoding::SetInstance(nullptr);
+    StopBuiltInEncodings();
     return result;
 }

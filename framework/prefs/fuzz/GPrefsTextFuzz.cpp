@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the preference text reader, as a preference file is read. Besides not
 // crashing, whatever it read must write and read back to equal content, in UTF-16 and in UTF-8.
+#include "../../core/tests/GBuiltInEncodings.h"
 #include "GASCIIEncoding.h"
 #include "GDictListReader.h"
 #include "GException.h"
@@ -88,13 +89,7 @@ void DropEmptyGroups(GPrefGroups& groups)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    GUnicodeEncoding::Initialize();
-    GASCIIEncoding::SetInstance(new GASCIIEncoding);
-    GMacRomanEncoding::SetInstance(new GMacRomanEncoding);
-    GPDFDocEncoding::SetInstance(new GPDFDocEncoding);
-    GUnicodeEncoding::SetInstance(new GUnicodeEncoding);
-    GUTF8Encoding::SetInstance(new GUTF8Encoding);
-    GWinAnsiEncoding::SetInstance(new GWinAnsiEncoding);
+    StartBuiltInEncodings();
     return 0;
 }
 

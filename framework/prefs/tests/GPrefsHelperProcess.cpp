@@ -3,6 +3,7 @@
 //   add <file> <prefix> <count>: <count> times Refresh, set "<prefix>-<i>" in group "g", flush
 //   rewrite <file> <count> <folder>: sets <count> keys of group "g" to the round's number and
 //     flushes, round after round, making <folder>\ready after the first round; until killed
+#include "../../core/tests/GBuiltInEncodings.h"
 #include "GASCIIEncoding.h"
 #include "GException.h"
 #include "GFileSystem.h"
@@ -68,18 +69,12 @@ int Run(const std::string& verb, int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (argc < 3) return cBadArguments;
-    GUnicodeEncoding::Initialize();
-    GASCIIEncoding::SetInstance(new GASCIIEncoding);
-    GUnicodeEncoding::SetInstance(new GUnicodeEncoding);
-    GUTF8Encoding::SetInstance(new GUTF8Encoding);
+    StartBuiltInEncodings();
     int result = cFrameworkError;
     try {
         result = Run(argv[1], argc, argv);
     } catch (const GException&) {
     }
-    GUnicodeEncoding::Finalize();
-    GUTF8Encoding::SetInstance(nullptr);
-    GUnicodeEncoding::SetInstance(nullptr);
-    GASCIIEncoding::SetInstance(nullptr);
+    StopBuiltInEncodings();
     return result;
 }

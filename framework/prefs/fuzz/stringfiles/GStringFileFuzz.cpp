@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the string-file reader. A file is outside data: whatever it holds,
 // the reader ends, storing records or throwing a data error (2452 no text, 2453 unexpected end),
 // never crashing or hanging; every record stored is found in the pool afterwards.
+#include "../../../core/tests/GBuiltInEncodings.h"
 #include "GASCIIEncoding.h"
 #include "GException.h"
 #include "GMacRomanEncoding.h"
@@ -55,13 +56,7 @@ protected:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    GUnicodeEncoding::Initialize();
-    GASCIIEncoding::SetInstance(new GASCIIEncoding);
-    GMacRomanEncoding::SetInstance(new GMacRomanEncoding);
-    GPDFDocEncoding::SetInstance(new GPDFDocEncoding);
-    GUnicodeEncoding::SetInstance(new GUnicodeEncoding);
-    GUTF8Encoding::SetInstance(new GUTF8Encoding);
-    GWinAnsiEncoding::SetInstance(new GWinAnsiEncoding);
+    StartBuiltInEncodings();
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the resource-fork reader as a fork. Besides not crashing and not
 // asking for memory a forged length names, every resource handed out must lie inside the fork,
 // its data stream must deliver exactly its length, and its parameters must come back the same.
+#include "../../../core/tests/GBuiltInEncodings.h"
 #include "GASCIIEncoding.h"
 #include "GException.h"
 #include "GForkBase.h"
@@ -76,12 +77,7 @@ void JoinPost(const GBuffer& fork)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    GUnicodeEncoding::Initialize();
-    GASCIIEncoding::SetInstance(new GASCIIEncoding);
-    GMacRomanEncoding::SetInstance(new GMacRomanEncoding);
-    GPDFDocEncoding::SetInstance(new GPDFDocEncoding);
-    GUnicodeEncoding::SetInstance(new GUnicodeEncoding);
-    GWinAnsiEncoding::SetInstance(new GWinAnsiEncoding);
+    StartBuiltInEncodings();
     return 0;
 }
 
