@@ -16,13 +16,16 @@
 namespace {
 
 // Escapes of up to three levels would land inside the root, where the walk below sees them.
+// Never destroyed: the removal at exit runs after static destructors, and an empty name would be
+// the current folder.
 const QString& Root()
 {
-    static const QString root = [] {
+    static const QString* const root = [] {
+        const QString* name = new QString(QDir::tempPath() + QStringLiteral("/zip-archive-fuzz-%1").arg(::getpid()));
         std::atexit([] { QDir(Root()).removeRecursively(); });
-        return QDir::tempPath() + QStringLiteral("/zip-archive-fuzz-%1").arg(::getpid());
+        return name;
     }();
-    return root;
+    return *root;
 }
 
 void CheckNothingOutside(const QString& root, const QString& inside)
