@@ -14,7 +14,8 @@ apt-get install -y -qq --no-install-recommends \
   libgcrypt20-dev libgcrypt-mingw-w64-dev openssl \
   jbig2dec libjbig2dec0-dev \
   libjpeg62-turbo-dev libjpeg-turbo-progs libopenjp2-7-dev libopenjp2-tools \
-  qtbase5-dev qttools5-dev-tools libminizip-dev zip unzip clang libclang-rt-14-dev >/dev/null
+  qtbase5-dev qttools5-dev-tools libminizip-dev zip unzip clang libclang-rt-14-dev \
+  qpdf xvfb xauth >/dev/null
 # A non-C locale for the tests that prove number text ignores the C locale.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE.utf8$'; then
   localedef -i de_DE -f UTF-8 de_DE.UTF-8
