@@ -54,7 +54,10 @@ fuzz text-form-fuzz framework/streams/fuzz
 fuzz ipc-block-fuzz framework/platform/fuzz
 fuzz mac-resource-fuzz framework/streams/fuzz/macresource
 fuzz sniff-token-fuzz framework/streams/fuzz/sniffing
-fuzz stream-filter-fuzz framework/streams/fuzz/filters
+for f in flate-decode ascii85-decode run-length-decode lzw-decode png-predictor tiff-predictor \
+    bit-expander; do
+  fuzz $f-fuzz framework/streams/fuzz/filters
+done
 fuzz range-fuzz framework/core/fuzz
 fuzz pdf-date-fuzz framework/core/fuzz/pdfdate
 fuzz path-name-fuzz framework/platform/fuzz/pathname

@@ -1,6 +1,8 @@
-// Feeds arbitrary bytes to every decoding filter; the first byte picks the filter and the size of
-// the reads. Besides not crashing, hanging or allocating beyond the input, a decoder must end, and
-// every encoder's output must decode back to its input.
+// Feeds arbitrary bytes to one decoding filter, the one G_FILTER_FUZZ names, so that each decoder
+// gets the whole fuzzing time of its own target; the first byte picks the size of the reads, the
+// sample depth of the predictors and the LZW early change. Besides not crashing, hanging or
+// allocating beyond the input, a decoder must end, and every encoder's output must decode back to
+// its input.
 #include "GASCII85Decode.h"
 #include "GASCII85Encode.h"
 #include "GBitExpander.h"
@@ -21,35 +23,39 @@
 
 namespace {
 
-const int32_t cFilters = 8;
 // Image geometry of the predictors: 5 columns of 3 colours.
 const int32_t cBits[] = {1, 2, 4, 8, 16};
 
-GInStream* Decoder(int32_t which, int32_t bits, GInStream& source)
+enum Filter { cFlate, cASCII85, cRunLength, cLZW, cPNGPredictor, cTIFFPredictor, cBitExpander };
+
+const Filter cFilter = G_FILTER_FUZZ;
+
+GInStream* Decoder(uint8_t control, int32_t bits, GInStream& source)
 {
-    switch (which) {
-    case 5: return new GPNGOptiDecode(source, 5, 3, bits);
-    case 6: return new GTIFFPred2Decode(source, 5, 3, bits);
-    case 7: return new GBitExpander(source, bits);
-    case 0: return new GFlateDecode(source);
-    case 1: return new GASCII85Decode(source);
-    case 2: return new GRunLengthDecode(source);
-    case 3: return new GLZWDecode(source, true);
-    case 4: return new GLZWDecode(source, false);
-    default: return nullptr;
+    switch (cFilter) {
+    case cPNGPredictor: return new GPNGOptiDecode(source, 5, 3, bits);
+    case cTIFFPredictor: return new GTIFFPred2Decode(source, 5, 3, bits);
+    case cBitExpander: return new GBitExpander(source, bits);
+    case cFlate: return new GFlateDecode(source);
+    case cASCII85: return new GASCII85Decode(source);
+    case cRunLength: return new GRunLengthDecode(source);
+    case cLZW: return new GLZWDecode(source, (control & 0x80) != 0);
     }
+    return nullptr;
 }
 
-GInStream* Encoder(int32_t which, int32_t bits, GInStream& source)
+GInStream* Encoder(int32_t bits, GInStream& source)
 {
-    switch (which) {
-    case 5: return new GPNGPaethEncode(source, 5, 3, bits);
-    case 6: return new GTIFFPred2Encode(source, 5, 3, bits);
-    case 0: return new GFlateEncode(source, 6);
-    case 1: return new GASCII85Encode(source);
-    case 2: return new GRunLengthEncode(source);
-    default: return nullptr;
+    switch (cFilter) {
+    case cPNGPredictor: return new GPNGPaethEncode(source, 5, 3, bits);
+    case cTIFFPredictor: return new GTIFFPred2Encode(source, 5, 3, bits);
+    case cFlate: return new GFlateEncode(source, 6);
+    case cASCII85: return new GASCII85Encode(source);
+    case cRunLength: return new GRunLengthEncode(source);
+    case cLZW:
+    case cBitExpander: return nullptr;
     }
+    return nullptr;
 }
 
 } // namespace
@@ -57,13 +63,13 @@ GInStream* Encoder(int32_t which, int32_t bits, GInStream& source)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0) return 0;
-    const int32_t which = data[0] % cFilters;
-    const int32_t step = 1 + (data[0] / cFilters) * 97;
-    const int32_t bits = cBits[data[0] % 5];
+    const uint8_t control = data[0];
+    const int32_t step = 1 + (control % 16) * 97;
+    const int32_t bits = cBits[control % 5];
     const GBuffer input(data + 1, static_cast<int32_t>(size - 1));
     {
         GMemoryInStream source(input);
-        std::unique_ptr<GInStream> decoder(Decoder(which, bits, source));
+        std::unique_ptr<GInStream> decoder(Decoder(control, bits, source));
         try {
             FuzzDrain(*decoder, step);
         } catch (const GSimpleException&) {
@@ -71,11 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     GMemoryInStream plain(input);
-    std::unique_ptr<GInStream> encoder(Encoder(which, bits, plain));
+    std::unique_ptr<GInStream> encoder(Encoder(bits, plain));
     if (encoder) {
         const GBuffer coded = FuzzDrain(*encoder, step);
         GMemoryInStream source(coded);
-        std::unique_ptr<GInStream> decoder(Decoder(which, bits, source));
+        std::unique_ptr<GInStream> decoder(Decoder(control, bits, source));
         if (!(FuzzDrain(*decoder, step) == input)) abort();
     }
     return 0;
