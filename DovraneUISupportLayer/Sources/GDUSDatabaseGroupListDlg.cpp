@@ -131,8 +131,9 @@ void GDUSDatabaseGroupListDlg::RefreshUI()
             }
         }
     }
-    // The tree's own current-item signal was blocked during the rebuild.
-    if (!current.isEmpty()) SelectGroup(current);
+    if (current.isEmpty()) return;
+    SelectGroup(current);
+    // The current group is gone, and the tree told nothing while its signals were blocked.
     if (!mTree->currentItem()) OnCurrentItemChanged(nullptr, nullptr);
 }
 
