@@ -137,15 +137,18 @@ void GDUSDatabaseGroupListDlg::RefreshUI()
     if (!mTree->currentItem()) OnCurrentItemChanged(nullptr, nullptr);
 }
 
-void GDUSDatabaseGroupListDlg::SelectGroup(const QString& key)
+QTreeWidgetItem* GDUSDatabaseGroupListDlg::FindItem(const QString& key) const
 {
     for (int index = 0; index < mTree->topLevelItemCount(); ++index) {
         QTreeWidgetItem* item = mTree->topLevelItem(index);
-        if (ItemKey(item) == key) {
-            mTree->setCurrentItem(item);
-            return;
-        }
+        if (ItemKey(item) == key) return item;
     }
+    return nullptr;
+}
+
+void GDUSDatabaseGroupListDlg::SelectGroup(const QString& key)
+{
+    if (QTreeWidgetItem* item = FindItem(key)) mTree->setCurrentItem(item);
 }
 
 QString GDUSDatabaseGroupListDlg::GetCurrentGroupKey() const
@@ -241,6 +244,9 @@ void GDUSDatabaseGroupListDlg::OnItemChanged(QTreeWidgetItem* inItem, int inColu
             GDUSMessageBox::cCritical, QString(),
             tr("The name \"%1\" is already taken. Please choose a different name.").arg(newName),
             QDialogButtonBox::Ok, QStringLiteral("NameAlreadyTakenId"));
+        // The message ran an event loop, in which a refresh may have replaced the item.
+        inItem = FindItem(key);
+        if (!inItem) return;
     } else {
         QString newKey;
         bool renamed;

@@ -73,6 +73,8 @@ private Q_SLOTS:
 
 private:
     class BusyScope;
+    /// The top-level item of the group, or null.
+    QTreeWidgetItem* FindItem(const QString& key) const;
     /// A writable group's new item, appended and made current.
     QTreeWidgetItem* AppendGroupItem(const QString& key);
 

@@ -279,6 +279,21 @@ TEST(GDUSDatabaseGroupListDlgTest, ARenameToATakenNameIsRefusedUntilSilenced)
     EXPECT_TRUE(dialog.Tree()->viewport()->findChild<QLineEdit*>()) << "rename edits the current name";
 }
 
+TEST(GDUSDatabaseGroupListDlgTest, ARefreshDuringTheNameTakenMessageReplacesTheItemSafely)
+{
+    MemoryGroupList dialog({{"k1", "Proof"}, {"k2", "Print"}});
+    dialog.RefreshUI();
+    GDUSModalAnswer shown([&](QWidget* modal) {
+        dialog.groups[1].name = "Press";
+        dialog.UpdateUI();
+        ClickStandardButton(modal, QDialogButtonBox::Ok);
+    });
+    dialog.Item("Print")->setText(0, "Proof");
+    EXPECT_EQ(shown.seen, 1);
+    EXPECT_EQ(dialog.Shown(), QStringList({"Proof", "Press"}));
+    EXPECT_TRUE(dialog.renames.isEmpty());
+}
+
 TEST(GDUSDatabaseGroupListDlgTest, TheStoresNotificationsRebuildOnlyWhenTheDialogIsNotChangingIt)
 {
     MemoryGroupList dialog({{"k1", "Proof"}, {"k2", "Print"}});
