@@ -65,6 +65,7 @@ fuzz geometry-text-fuzz framework/geometry/fuzz
 fuzz outline-fuzz framework/geometry/fuzz
 fuzz zip-archive-fuzz ZipSupport/fuzz
 fuzz mac-type-fuzz basicqt/fuzz
+fuzz file-table-fuzz QtUISupportLayer/Sources/fuzz
 fuzz prefs-text-fuzz framework/prefs/fuzz
 fuzz string-file-fuzz framework/prefs/fuzz/stringfiles
 fuzz jpx-box-fuzz framework/imaging/fuzz

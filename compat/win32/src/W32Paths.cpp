@@ -658,3 +658,8 @@ std::string W32HostPath(const char16_t* windowsPath)
 {
     return w32::HostPath(windowsPath);
 }
+
+std::u16string W32WindowsPath(const std::string& hostPath)
+{
+    return w32::WindowsPathForHost(hostPath);
+}

@@ -1,0 +1,97 @@
+// QtUISupportLayer/Sources/GQUISupport.h - the small functions that the Qt UI layer and its
+// widgets share: colours and paths as Qt's, the layer's images, list and tree helpers, texts
+// laid out around widgets, button icons.
+#ifndef QTUISUPPORTLAYER_SOURCES_GQUISUPPORT_H
+#define QTUISUPPORTLAYER_SOURCES_GQUISUPPORT_H
+
+#include "GPathName.h"
+#include "GScreenColor.h"
+#include "GString.h"
+#include "GTable.h"
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+
+class QAbstractButton;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+/// Stateless; for the thread that owns the Qt application. Qt opens files by host paths: a
+/// framework path reaches Qt through ToQtFilePath and comes back through FromQtFilePath.
+namespace GQUISupport {
+
+// Colours: components 0 to 1, alpha 1.
+
+void ToQColor(const GScreenColor& color, QColor& out);
+QColor ToQColor(const GScreenColor& color);
+GScreenColor ToScreenColor(const QColor& color);
+
+// Paths
+
+/// The legacy platform form ("C:\dir\a.txt"); empty for the empty path.
+GString PathToString(const GPathName& path);
+QString PathToQString(const GPathName& path);
+/// The file Qt opens for a framework path: its host path on the stand-in's drives; empty for
+/// the empty path.
+QString ToQtFilePath(const GPathName& path);
+/// The framework path of a file Qt names: GPathName::SetNativePathString of the Windows form of
+/// its absolute host path.
+GPathName FromQtFilePath(const QString& file);
+
+// The layer's images
+
+/// An absolute name as it is, a relative one inside the artwork folder (special folder 54); the
+/// absolute file path either way.
+QString GetResourceImagePath(const QString& name);
+QIcon LoadIcon(const QString& name);
+/// Scaled to exactly width × height (aspect ignored, fast) when both are at least 1; a missing
+/// file gives a null pixmap.
+QPixmap LoadPixmap(const QString& name, int width = 0, int height = 0);
+void SetLabelPixmap(QLabel* label, const QString& name);
+/// A placeholder one pixel narrower and lower than `size`, in the palette's Window colour, with a
+/// gray cross when both sides are above 2.
+void MakeEmptyImagePixmap(const QSize& size, QPixmap& out);
+
+// Sizes of lists
+
+/// The widest item text in the list's font plus 50.
+int GetListWidgetWidth(const QListWidget* list);
+/// The widest item text plus 40, never below the combo box's width.
+int GetComboBoxWidth(const QComboBox* combo);
+
+// Tree items by index path: the top-level index first.
+
+/// Null for an empty path or an index that finds nothing.
+QTreeWidgetItem* FindTreeItem(const GTable<int32_t>& path, const QTreeWidget* tree);
+void GetTreeItemPath(const QTreeWidget* tree, const QTreeWidgetItem* item, GTable<int32_t>& path);
+
+/// Splits `format` at its placeholders "%1" to "%9" (one blank either side of a placeholder
+/// dropped) and appends to `out`, in reading order, a new parentless QLabel for each piece of
+/// text and the widget of each placeholder that names one of `widgets`.
+void LayoutTextWithWidgets(const QString& format, const GTable<QWidget*>& widgets, GTable<QWidget*>& out);
+
+// Button icons
+
+/// The image's icon; its first Normal/Off size becomes the icon size.
+void SetButtonIcon(QAbstractButton* button, const QString& name);
+/// One icon of the unscaled images for (Normal, On), (Normal, Off) when `normalOff` is not empty,
+/// (Active, On) and (Active, Off); its first Normal/Off size becomes the icon size and the
+/// button's fixed size.
+void SetButtonIcons(QAbstractButton* button, const QString& normalOn, const QString& normalOff,
+                    const QString& activeOn, const QString& activeOff);
+/// A tool button under the parent with the image's icon that opens its menu at once.
+QToolButton* CreateMenuToolButton(const QString& name, QWidget* parent);
+
+} // namespace GQUISupport
+
+#endif // QTUISUPPORTLAYER_SOURCES_GQUISUPPORT_H

@@ -1,0 +1,70 @@
+// Feeds arbitrary bytes as the layer's own file-table data and as a URI list. Besides not
+// crashing, the paths read can be no more than the data holds, and once packed again they must
+// read back the same on every further round.
+#include "GBuiltInEncodings.h"
+#include "GQUIFileTableMimeData.h"
+
+#include <QMimeData>
+#include <QString>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+const QString cOwnType = QStringLiteral("harbrix/filetable");
+
+void Check(bool condition)
+{
+    if (!condition) std::abort();
+}
+
+/// Packs the paths and reads them back.
+GTable<GPathName> Again(const GTable<GPathName>& paths)
+{
+    std::unique_ptr<QMimeData> data(GQUISupport::PackFileTable(paths));
+    GTable<GPathName> out;
+    Check(GQUISupport::UnpackFileTable(data.get(), out));
+    return out;
+}
+
+bool Same(const GTable<GPathName>& a, const GTable<GPathName>& b)
+{
+    if (a.GetCount() != b.GetCount()) return false;
+    for (int32_t i = 0; i < a.GetCount(); ++i)
+        if (a[i].GetCrossPlatformString() != b[i].GetCrossPlatformString()) return false;
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StartBuiltInEncodings();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
+
+    QMimeData own;
+    own.setData(cOwnType, bytes);
+    GTable<GPathName> paths;
+    if (GQUISupport::UnpackFileTable(&own, paths)) {
+        // Every element takes at least its two quotes and a line end, two bytes each.
+        Check(size_t(paths.GetCount()) * 6 <= size);
+        const GTable<GPathName> second = Again(paths);
+        Check(second.GetCount() <= paths.GetCount());
+        Check(Same(second, Again(second)));
+    } else {
+        Check(paths.GetCount() == 0);
+    }
+
+    QMimeData uris;
+    uris.setData(QStringLiteral("text/uri-list"), bytes);
+    Check(GQUISupport::UnpackFileTable(&uris, paths));
+    Check(size_t(paths.GetCount()) <= size);
+    return 0;
+}
