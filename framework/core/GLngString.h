@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class GPathName;
+
 /// A string ID of the string pool, or a literal text when the ID is 0, plus typed parameters
 /// that fill "%1" to "%9" (and "%s" in order) when the message is rendered. Copies are deep:
 /// parameter values, nested messages included, belong to the message.
@@ -33,8 +35,22 @@ public:
     void AddInt32(int32_t value);
     /// Appends a literal text parameter.
     void AddString(const GString& text);
+    /// Appends a path, rendered as its cross-platform string.
+    void AddPathName(const GPathName& path);
     /// Appends a nested message, rendered in the same language.
     void AddLngString(const GLngString& message);
+    /// Appends a length in points, rendered in the default unit with its symbol.
+    void AddMeasurement(double points);
+
+    /// Same ID, text and parameters: types and values pairwise, nested messages recursively,
+    /// numbers exactly (so 0.0 and -0.0 agree).
+    bool operator==(const GLngString& other) const;
+    bool operator!=(const GLngString& other) const { return !(*this == other); }
+    /// Sums wrap; equal messages hash alike.
+    uint32_t GetHash() const;
+    /// The ID, or else the first non-zero string-ID parameter or nested base ID, in order; 0
+    /// when there is none.
+    int32_t GetBaseStringID() const;
 
     /// An empty message becomes a copy of `other`; an empty `other` changes nothing; otherwise
     /// the message becomes the literal "%1%2" with copies of its old self and of `other` as
@@ -50,8 +66,42 @@ public:
     void GetReadableString(GString& text) const;
     GString GetReadableString() const;
 
+    /// The one-line text form: "s <ID>" or "S <length> <text>", the parameter count, then per
+    /// parameter its letter (s i S p l m) and value, strings and nested forms after their
+    /// length in 16-bit units; all separated by one blank. "s 40001 1 S 3 abc".
+    static void ToString(const GLngString& message, GString& text);
+    /// A new message read from the text form; the caller owns it. Outside data: lengths are
+    /// clamped to what is left, and a malformed text yields what could be read, a text nested
+    /// deeper than cMaxNesting an empty message.
+    static GLngString* FromString(const GString& text);
+    /// Nested messages deeper than this are not read back.
+    static constexpr int32_t cMaxNesting = 200;
+
+    /// What path parameters need of path names, which belong to the platform layer; it
+    /// installs these as the program starts. Without them FromString reads a path as a text
+    /// parameter, which renders the same.
+    struct PathHooks
+    {
+        GPathName* (*copy)(const GPathName& path);
+        GPathName* (*fromCrossPlatform)(const GString& text);
+        void (*destroy)(GPathName* path);
+        bool (*equal)(const GPathName& a, const GPathName& b);
+        uint32_t (*hash)(const GPathName& path);
+        const GString& (*crossPlatform)(const GPathName& path);
+    };
+    /// Installs the calls (which must outlive their use); null takes them away.
+    static void SetPathHooks(const PathHooks* hooks);
+
 private:
-    enum ParameterType : int32_t { cStringID = 1, cInt32 = 2, cString = 3, cLngString = 5 };
+    enum ParameterType : int32_t
+    {
+        cStringID = 1,
+        cInt32 = 2,
+        cString = 3,
+        cPathName = 4,
+        cLngString = 5,
+        cMeasurement = 6,
+    };
 
     struct Parameter
     {
@@ -67,6 +117,9 @@ private:
     static void DeleteParameters(Parameters* parameters);
     /// Appends a parameter whose value the message takes over; deletes it when that fails.
     void AddParameter(ParameterType type, void* value);
+    int32_t GetParameterCount() const { return mParameters ? mParameters->GetCount() : 0; }
+    /// FromString at a nesting depth; false when the text nests too deep.
+    static bool Read(const GString& text, int32_t depth, GLngString& message);
 
     int32_t mStringID = 0;
     GString mText;

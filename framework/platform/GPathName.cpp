@@ -2,6 +2,7 @@
 
 #include "GException.h"
 #include "GExceptionLocation.h"
+#include "GLngString.h"
 #include "GMessageIDs.h"
 #include "GStringSupport.h"
 #include "GTable.h"
@@ -15,6 +16,17 @@ GString NativePathText(const GPathName& path) { return path.GetNativePathString(
 // The path contexts of exceptions render through this. Installed as the program starts whenever
 // path names are linked in, which every path context needs, so no start-up order can miss it.
 [[maybe_unused]] const bool sPathTextInstalled = (GExceptionLocation::SetPathTextHook(NativePathText), true);
+
+// Path parameters of messages, installed the same way.
+const GLngString::PathHooks cMessagePathHooks = {
+    [](const GPathName& path) { return new GPathName(path); },
+    [](const GString& text) { return new GPathName(text); },
+    [](GPathName* path) { delete path; },
+    [](const GPathName& a, const GPathName& b) { return a == b; },
+    [](const GPathName& path) { return path.GetHash(); },
+    [](const GPathName& path) -> const GString& { return path.GetCrossPlatformString(); },
+};
+[[maybe_unused]] const bool sMessagePathHooksInstalled = (GLngString::SetPathHooks(&cMessagePathHooks), true);
 
 /// The components of `text` between its "/"s; empty ones are kept unless `dropEmpty`.
 void Split(const GString& text, GUniChar separator, bool dropEmpty, GTable<GString>& components)
