@@ -68,6 +68,7 @@ fuzz mac-type-fuzz basicqt/fuzz
 fuzz file-table-fuzz QtUISupportLayer/Sources/fuzz
 fuzz prefs-text-fuzz framework/prefs/fuzz
 fuzz string-file-fuzz framework/prefs/fuzz/stringfiles
+fuzz lng-string-fuzz framework/prefs/fuzz/lngstring
 fuzz jpx-box-fuzz framework/imaging/fuzz
 fuzz jpx-decode-fuzz framework/imaging/fuzz/codestream
 fuzz jbig2-fuzz framework/imaging/fuzz/jbig2

@@ -9,6 +9,7 @@
 #include "GMessageIDs.h"
 #include "GStringPool.h"
 #include "GStringPoolSupport.h"
+#include "GUTF8Encoding.h"
 #include "PSystem.h"
 
 namespace {
@@ -151,7 +152,10 @@ void GStringFileReaderBase::ParseStream(GInStream& source)
         CorrectLanguage();
         GString encodingName;
         NextToken(in, encodingName);
-        mEncoding = GStringPoolSupport::GetEncoding(encodingName.GetBuffer(GASCIIEncoding::GetInstance()));
+        const GBuffer name = encodingName.GetBuffer(GASCIIEncoding::GetInstance());
+        mEncoding = GStringPoolSupport::GetEncoding(name);
+        // Earlier dumps headed UTF-8 tables with the encoding's own description.
+        if (!mEncoding && name == GBuffer("UTF-8Encoding")) mEncoding = GUTF8Encoding::GetInstance();
         in.SetEncoding(mEncoding);
         SkipLine(in);
         HeaderParsed();

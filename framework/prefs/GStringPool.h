@@ -41,6 +41,7 @@ public:
 
 private:
     friend class GStringPool;
+    friend class GStringPoolSupport;  // the dump writes every entry with its encoding
 
     GStringPoolTable() = default;
     ~GStringPoolTable();
@@ -110,6 +111,8 @@ public:
     static GString cNeutral;
 
 private:
+    friend class GStringPoolSupport;  // the dump walks every table, the neutral one included
+
     /// The registered table of the language, or null; reads nothing.
     static GStringPoolTable* FindTable(const GString& language);
     /// The language's table, its string files read first when it has none and was never read;

@@ -1,14 +1,21 @@
 // framework/prefs/GStringPoolSupport.cpp - feeding the string pool from built-in tables and string files.
 #include "GStringPoolSupport.h"
 
+#include "GFileOutStream.h"
 #include "GFileSystem.h"
 #include "GFileSystemIterator.h"
 #include "GLanguageInfoCache.h"
+#include "GPrefFileModule.h"
+#include "GProcessInfo.h"
 #include "GStringFileReader.h"
+#include "GText2BinStream.h"
 
 #include "GASCIIEncoding.h"
 #include "GBufferSupport.h"
+#include "GDateTime.h"
+#include "GException.h"
 #include "GMacRomanEncoding.h"
+#include "GMessageIDs.h"
 #include "GPlatformEncoding.h"
 #include "GString.h"
 #include "GStringPool.h"
@@ -16,7 +23,9 @@
 #include "GUnicodeEncoding.h"
 #include "GWinAnsiEncoding.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -72,8 +81,78 @@ void ForEachFile(const GPathName& folder, Function function)
         if (!function(*it)) return;
 }
 
+/// The name under which a dumped group's file is written in the group's own encoding: the
+/// reader's name of it. The reader decodes a table in the encoding its header names, so a group
+/// in any other encoding (Shift-JIS, none, one the reader does not know) is written as UTF-16
+/// under "UnicodeEncoding"; null then.
+const char* FileEncodingName(const GEncoding* encoding)
+{
+    static const char* const cWrittenAsTheyAre[] = {"WinAnsiEncoding", "MacRomanEncoding", "UTF8Encoding",
+                                                     "UnicodeEncoding"};
+    if (!encoding) return nullptr;
+    for (const char* name : cWrittenAsTheyAre)
+        if (GStringPoolSupport::GetEncoding(GBuffer(name)) == encoding) return name;
+    return nullptr;
+}
+
+/// One dump file: a single table of the group's texts, in ascending ID order.
+void WriteGroup(const GPathName& path, const GString& language, const GStringPoolSupport::SortElement* group,
+                int32_t count)
+{
+    const char* name = FileEncodingName(group[0].mEncoding);
+    // A text that its own encoding cannot hold (stored with a wrong one) would not read back.
+    for (int32_t i = 0; name && i < count; ++i) {
+        GBuffer bytes;
+        if (group[i].mText.GetBuffer(bytes, group[i].mEncoding) != GEncoding::cConvertedExactly) name = nullptr;
+    }
+    const GEncoding* encoding = name ? group[0].mEncoding : GUnicodeEncoding::GetInstance();
+    GFileOutStream file(path, true);
+    {
+        GText2BinStream out(file, encoding);
+        out.Write("StringTable ");
+        out.Write(language);
+        out.Write(" ");
+        out.Write(name ? name : "UnicodeEncoding");
+        out.WriteEOL();
+        for (int32_t i = 0; i < count; ++i) {
+            out.Write("\tString\t");
+            out.Write(GString(group[i].mID));
+            out.Write(",\t");
+            out.WriteQuotedString(group[i].mText);
+            out.WriteEOL();
+        }
+        out.Write("EndStringTable");
+        out.WriteEOL();
+    }
+    file.Flush();
+}
+
+/// "UTC_" and day, month, year, "_", hour, minute, "_" and the process ID.
+GString RunStamp()
+{
+    const GProcessInfo* process = GProcessInfo::GetInstance();
+    if (!process) throw GSimpleException(GMessageID::cNotFound);  // the platform layer is not started
+    const GDateTime now;  // its fields are UTC
+    GString stamp("UTC_");
+    const int32_t fields[] = {now.GetDay(), now.GetMonth(), now.GetYear(), -1, now.GetHour(), now.GetMinute(), -1};
+    const int32_t digits[] = {2, 2, 4, 0, 2, 2, 0};
+    for (int32_t i = 0; i < 7; ++i) {
+        if (fields[i] < 0) {
+            stamp += GString("_");
+            continue;
+        }
+        GString part;
+        part.SetInt(fields[i], digits[i]);
+        stamp += part;
+    }
+    stamp += GString(process->GetCurrentProcessID());
+    return stamp;
+}
+
 } // namespace
 
+GString GStringPoolSupport::sProductPrefix;
+bool GStringPoolSupport::sStringPoolsClosed = false;
 bool GStringPoolSupport::sDefaultStringFileParamsSet = false;
 GPathName GStringPoolSupport::sLNGFolder;
 GString GStringPoolSupport::sPrefix;
@@ -224,4 +303,84 @@ GString GStringPoolSupport::ToIETF(const GString& code)
     GString tag = code;
     if (tag.GetLength() >= 2) tag.Insert(2, GString("-"));
     return tag;
+}
+
+// ---- the dump
+
+bool GStringPoolSupport::NeedToWriteStringFiles(GPathName& marker)
+{
+    marker = GFileSystem::GetSpecialPath(-5).GetBranch();
+    marker /= GPathName("HarbrixStringFiles.prefs");
+    return GFileSystem::TryFileExists(marker);
+}
+
+void GStringPoolSupport::WriteStringFiles(const GString& runName)
+{
+    GPathName marker;
+    if (!NeedToWriteStringFiles(marker)) return;
+    try {
+        const GBuffer group("General"), key("OutputFolder");
+        GPathName folder;
+        {
+            GPrefFileModule settings(marker, GUnicodeEncoding::GetInstance());
+            const GString value = settings.Get(group, key);
+            if (value.IsEmpty()) {
+                folder = marker.GetBranch();
+                settings.Set(group, key, folder.GetCrossPlatformString());
+                try {
+                    settings.FlushPrefs();
+                } catch (const GException&) {
+                    // The dump goes on into the marker's folder all the same.
+                }
+            } else {
+                folder = GPathName(value);
+            }
+        }
+        folder /= GPathName("StringFiles");
+        sStringPoolsClosed = true;
+        // One folder of the run: a run name holding "/" or ":" makes no other folders.
+        GString leaf = GString("strings from run ") + runName + GString(" ") + RunStamp();
+        GPathName::CreateValidFileName(leaf, 4, GUniChar('_'));
+        folder /= GPathName(leaf);
+        WriteStringFiles(folder);
+    } catch (const GSimpleException&) {
+        // A developer aid: a folder or file that cannot be written ends it quietly.
+    }
+}
+
+void GStringPoolSupport::WriteStringFiles(const GPathName& folder)
+{
+    GDictIterator<GString, GStringPoolTable*> tables(GStringPool::sStringPoolTables);
+    const GString* language;
+    GStringPoolTable* const* table;
+    while (tables.Next(language, table)) {
+        std::vector<SortElement> elements;
+        GDictIterator<int32_t, GStringPoolEntry*> entries((*table)->mStrings);
+        const int32_t* id;
+        GStringPoolEntry* const* entry;
+        while (entries.Next(id, entry)) elements.push_back(SortElement{(*entry)->mEncoding, *id, (*entry)->mText});
+        std::sort(elements.begin(), elements.end(), CompareStringData);
+        int32_t number = 0;
+        for (size_t first = 0; first < elements.size();) {
+            size_t end = first + 1;
+            while (end < elements.size() && elements[end].mEncoding == elements[first].mEncoding) ++end;
+            GString leaf = sProductPrefix + GString("__StringFile_") + *language + GString("_") + GString(number++) +
+                           GString(".lng");
+            WriteGroup(folder / GPathName(leaf), *language, &elements[first], static_cast<int32_t>(end - first));
+            first = end;
+        }
+    }
+}
+
+bool GStringPoolSupport::CompareStringData(const SortElement& a, const SortElement& b)
+{
+    if (a.mEncoding != b.mEncoding) {
+        if (!a.mEncoding || !b.mEncoding) return !a.mEncoding;
+        const GBuffer& nameA = a.mEncoding->GetASCIIDescription();
+        const GBuffer& nameB = b.mEncoding->GetASCIIDescription();
+        if (!(nameA == nameB)) return std::lexicographical_compare(nameA.GetRawData(), nameA.GetRawData() + nameA.GetLength(),
+                                                                  nameB.GetRawData(), nameB.GetRawData() + nameB.GetLength());
+        return a.mEncoding < b.mEncoding;  // two objects of one name: any fixed order
+    }
+    return a.mID < b.mID;
 }

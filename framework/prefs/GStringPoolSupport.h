@@ -65,10 +65,43 @@ public:
     /// "zhCN" gives "zh-Hans", "zhTW" "zh-Hant"; any other code gets "-" after two characters.
     static GString ToIETF(const GString& code);
 
+    // The developer dump of every table into string files, for translators. It acts only when
+    // the marker file "HarbrixStringFiles.prefs" lies beside the application's executable.
+
+    /// The start of the dump's file names.
+    static void SetProductPrefix(const GString& prefix) { sProductPrefix = prefix; }
+    static void CloseStringPools() { sStringPoolsClosed = true; }
+    static void OpenStringPools() { sStringPoolsClosed = false; }
+    /// Sets `marker` to the marker's path beside the executable; whether it exists.
+    static bool NeedToWriteStringFiles(GPathName& marker);
+    /// With the marker, writes every table into "StringFiles/strings from run <runName>
+    /// UTC_<ddMMyyyy>_<HHmm>_<process ID>" below the marker's "General"/"OutputFolder" (the
+    /// marker's own folder when that is empty, which is then stored there). One file per
+    /// language and encoding, "<prefix>__StringFile_<language>_<n>.lng"; each reads back
+    /// through GStringFileReader into the same texts. A GSimpleException ends the dump silently,
+    /// leaving the files already written; the pool is not changed.
+    static void WriteStringFiles(const GString& runName);
+
+    /// One text of the dump.
+    struct SortElement
+    {
+        GEncoding* mEncoding;
+        int32_t mID;
+        GString mText;
+    };
+    /// Orders by encoding (by name, no encoding first), then by ascending ID.
+    static bool CompareStringData(const SortElement& a, const SortElement& b);
+
     /// Whether default parameters for reading string files were given.
     static bool sDefaultStringFileParamsSet;
 
 private:
+    /// Writes every table into the folder, made when missing.
+    static void WriteStringFiles(const GPathName& folder);
+
+    static GString sProductPrefix;
+    /// Set by CloseStringPools and by a dump; nothing reads it.
+    static bool sStringPoolsClosed;
     static GPathName sLNGFolder;
     static GString sPrefix;
     static int32_t sMinVersion;

@@ -267,6 +267,7 @@ TEST_F(GLngStringTest, DamagedTextFormsGiveWhatCanBeRead)
         {u"s 5 -4 i 1", u"s 5 0"},
         {u"s 5 1 m abc", u"s 5 1 m 0"},
         {u"s 5 1 m", u"s 5 1 m 0"},
+        {u"s 5 2 m NaN i 3", u"s 5 2 m nan i 3"},
         {u"S 1 \u65E5 1 p 0 ", u"S 1 \u65E5 1 p 0 "},
     };
     for (const auto& row : rows) {

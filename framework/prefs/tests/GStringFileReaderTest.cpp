@@ -105,6 +105,8 @@ TEST_F(GStringFileReaderTest, EachEncodingNameDecodesTheTextAfterIt)
         {"enc-macroman.lng", "caf\xC3\xA9 \xE2\x80\xA0", GMacRomanEncoding::GetInstance()},
         {"enc-unicode.lng", "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC", GUnicodeEncoding::GetInstance()},
         {"enc-utf8.lng", "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC", GUTF8Encoding::GetInstance()},
+        // the UTF-8 encoding's own description, which earlier dumps wrote
+        {"enc-utf8-described.lng", "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC", GUTF8Encoding::GetInstance()},
         {"enc-shiftjis.lng", "plain", GShiftJISEncoding::GetInstance()},
         {"enc-unknown.lng", "plain", nullptr},
     };
