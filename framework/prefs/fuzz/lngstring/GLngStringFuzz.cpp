@@ -53,6 +53,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     StartBuiltInEncodings();
     GStringPool::Initialize();
+    std::atexit(GStringPool::Finalize);
     GEncoding* win = GWinAnsiEncoding::GetInstance();
     GStringPool::GetTable(GString("enUS")).SetString(1, GString("one %1 %2 %s"), win);
     GStringPool::GetTable(GString("enUS")).SetString(2, GString("%9%8%7%6%5%4%3%2%1"), win);
