@@ -1,0 +1,1 @@
+inline void Header() { Print(GStringPool::GetString(1)); }

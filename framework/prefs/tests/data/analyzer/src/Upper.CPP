@@ -1,0 +1,1 @@
+void Upper() { Print(GStringPool::GetString(Strings::kC)); }

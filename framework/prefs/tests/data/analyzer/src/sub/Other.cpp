@@ -1,0 +1,5 @@
+void Other()
+{
+    Print(GStringPool::GetString(kB));
+    Print(GStringPool::GetString(7000));
+}
