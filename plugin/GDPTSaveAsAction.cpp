@@ -13,6 +13,23 @@ namespace {
 constexpr int32_t cUnableToRetrieveSetting = 30060004;  // "Unable to retrieve PDF setting: %1"
 constexpr int32_t cPluginError = 30060005;              // "Plug-in Error: %1"
 
+/// Windows opens a device for "CON", "nul.txt", "COM1 .log" and the like, whatever follows the
+/// first dot.
+bool IsDeviceName(const GString& leaf)
+{
+    int32_t end = leaf.FindFirst(GUniChar('.'));
+    if (end < 0) end = leaf.GetLength();
+    while (end > 0 && leaf[end - 1] == GUniChar(' ')) --end;
+    GString stem = leaf.GetSubstring(0, end);
+    stem.ToUpper();
+    static const char* const cDevices[] = {"CON", "PRN", "AUX", "NUL"};
+    for (const char* device : cDevices)
+        if (stem == GString(device)) return true;
+    if (stem.GetLength() != 4 || stem[3] < GUniChar('1') || stem[3] > GUniChar('9')) return false;
+    const GString prefix = stem.GetSubstring(0, 3);
+    return prefix == GString("COM") || prefix == GString("LPT");
+}
+
 GString Substituted(int32_t id, const GString& parameter)
 {
     GString text = GStringPool::GetString(id);
@@ -91,5 +108,6 @@ GString GetSafeLeafName(const GString& name)
     // Windows drops trailing dots and spaces: a name of nothing else names the folder above.
     const GUniChar dotsAndSpaces[] = {GUniChar('.'), GUniChar(' ')};
     if (leaf.FindFirstNot(dotsAndSpaces, 2) < 0) return GString("_");
+    if (IsDeviceName(leaf)) leaf.Insert(0, GUniChar('_'));
     return leaf;
 }

@@ -59,8 +59,9 @@ private:
 /// folder itself when the logon name cannot be read.
 void GetUserTempFolder(GPathName& folder);
 /// The Parcelon name as one folder name: registry names are another program's, so separators,
-/// ":" and every character that Windows forbids in a name become "_", and a name that would
-/// still lead elsewhere (empty, "." or "..") becomes "_".
+/// ":" and every character that Windows forbids in a name become "_", a name that would still
+/// lead elsewhere (empty, "." or "..") becomes "_", and a device's name ("CON", "nul.txt") gets
+/// a "_" before it.
 GString GetSafeLeafName(const GString& name);
 
 #endif // PLUGIN_GDPTSAVEASACTION_H

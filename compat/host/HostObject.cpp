@@ -19,7 +19,7 @@ bool HostObject::Holds(const IPMUnknown* pointer) const
 
 IPMUnknown* HostObject::QueryInterface(PMIID interfaceID) const
 {
-    IPMUnknown* found = GetInterface(interfaceID);
+    IPMUnknown* found = mWithheld.count(interfaceID) ? nullptr : GetInterface(interfaceID);
     if (found) AddRef();
     return found;
 }

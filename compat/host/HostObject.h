@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <map>
+#include <set>
 
 namespace standin {
 
@@ -28,6 +29,9 @@ public:
     IPMUnknown* GetInterface(PMIID interfaceID) const;
     /// Whether `pointer` is one of the object's interfaces.
     bool Holds(const IPMUnknown* pointer) const;
+    /// Queries for the interface answer null from now on, as from a host that lacks it; the
+    /// host's own calls (GetInterface) still find it.
+    void Withhold(PMIID interfaceID) { mWithheld.insert(interfaceID); }
 
     IPMUnknown* QueryInterface(PMIID interfaceID) const override;
     void AddRef() const override;
@@ -42,6 +46,7 @@ private:
     mutable std::atomic<int32> mReferences;
     mutable std::atomic<int32> mOverReleases{0};
     std::map<PMIID, IPMUnknown*> mInterfaces;
+    std::set<PMIID> mWithheld;
 };
 
 } // namespace standin

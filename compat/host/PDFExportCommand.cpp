@@ -55,6 +55,8 @@ PDFExportCommand::PDFExportCommand(const DocumentFinder& documents, std::shared_
     AddInterface(IOutputPages::kDefaultIID, &mOutputPages);
 }
 
+PDFExportCommand::~PDFExportCommand() { mRecord->ended = true; }
+
 void PDFExportCommand::Record(int32 method, const char* name, const std::string& value)
 {
     mRecord->calls.push_back({method, name, value});

@@ -30,6 +30,7 @@ struct ExportRecord
 {
     std::vector<ExportCall> calls;
     bool processed = false;
+    bool ended = false;            ///< the command's last reference was given back
     ErrorCode result = kSuccess;
     std::string error;             ///< why the run failed
     std::string outputPath;        ///< the output file's Windows path, UTF-8
@@ -53,6 +54,7 @@ class PDFExportCommand : public HostObject
 {
 public:
     PDFExportCommand(const DocumentFinder& documents, std::shared_ptr<ExportRecord> record);
+    ~PDFExportCommand() override;
 
     /// Writes the PDF of the selected pages to the output file; kFailure with the record's error
     /// when no output file or no page is selected, the pages are of no open document, or the

@@ -352,6 +352,19 @@ void StandInHost::OpenDocument(const DocumentDescription& description)
 {
     CloseDocument();
     mDocument = std::make_unique<HostDocument>(description);
+    ApplyWithheld(*mDocument);
+}
+
+void StandInHost::WithholdInterface(PMIID interfaceID)
+{
+    mWithheldInterfaces.insert(interfaceID);
+    ApplyWithheld(mParts->mUtilities);
+    if (mDocument) ApplyWithheld(*mDocument);
+}
+
+void StandInHost::ApplyWithheld(HostObject& object) const
+{
+    for (PMIID id : mWithheldInterfaces) object.Withhold(id);
 }
 
 void StandInHost::CloseDocument()
@@ -449,9 +462,10 @@ IPMUnknown* StandInHost::QueryPreferences(PMIID interfaceID, IActiveContext*)
 
 ICommand* StandInHost::CreateCommand(ClassID commandClass)
 {
-    if (commandClass != kPDFExportCommandClass) return nullptr;
+    if (commandClass != kPDFExportCommandClass || mWithheldClasses.count(commandClass)) return nullptr;
     mExports.push_back(std::make_shared<ExportRecord>());
     auto* command = new PDFExportCommand(*this, mExports.back());
+    ApplyWithheld(*command);
     return static_cast<ICommand*>(command->GetInterface(ICommand::kDefaultIID));
 }
 

@@ -16,6 +16,7 @@
 #include <w32windowtable.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,10 @@ public:
     /// Every export command made, in order, with what became of it.
     const std::vector<std::shared_ptr<ExportRecord>>& GetExports() const { return mExports; }
     void SetMeasurementUnit(ClassID unitClass) { mUnitClass = unitClass; }
+    /// From now on the host lacks an interface (its utilities, documents and commands answer no
+    /// query for it) or a command class, so that a module's answer to a missing part shows.
+    void WithholdInterface(PMIID interfaceID);
+    void WithholdClass(ClassID commandClass) { mWithheldClasses.insert(commandClass); }
 
     /// The host's main window in the platform's window table: a window of its own (800 by 600
     /// at 100, 100) until a real one is attached.
@@ -96,6 +101,7 @@ private:
 
     IActionComponent* FindComponent(ClassID component) const;
     void CheckReferences(const HostObject& object, const std::string& what);
+    void ApplyWithheld(HostObject& object) const;
 
     std::unique_ptr<HostParts> mParts;
     HWND mMainWindow = nullptr;
@@ -106,6 +112,8 @@ private:
     AlertRecorder mAlerts;
     std::vector<std::shared_ptr<ExportRecord>> mExports;
     ClassID mUnitClass = kPointsUnitClass;
+    std::set<PMIID> mWithheldInterfaces;
+    std::set<ClassID> mWithheldClasses;
     std::vector<std::string> mFaults;
 };
 

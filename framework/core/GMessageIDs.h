@@ -291,6 +291,31 @@ constexpr int32_t cThreadError = 40256;
 /// "Random generator already initialised"
 constexpr int32_t cRandomAlreadyInitialised = 40270;
 
+// The plug-in's string table (the plug-in's UI layer registers the texts) and the Qt UI layer's.
+
+/// "No current document"
+constexpr int32_t cNoCurrentDocument = 30060001;
+/// "Plug-in Error: %1"
+constexpr int32_t cPluginError = 30060005;
+/// "PDF Export command not found"
+constexpr int32_t cPDFExportCommandNotFound = 30060006;
+/// "Unable to execute PDF Export command"
+constexpr int32_t cCannotExecutePDFExport = 30060007;
+/// "Unable to retrieve PDF Export preferences"
+constexpr int32_t cCannotRetrievePDFExportPrefs = 30060008;
+/// "Unable to read job options. Reselect the job options setting under the Printer tab and ..."
+constexpr int32_t cCannotReadJobOptions = 30060009;
+/// "Unable to retrieve system file data"
+constexpr int32_t cCannotRetrieveSystemFileData = 30060010;
+/// "Font is Missing! Correct the following font and try again:"
+constexpr int32_t cFontIsMissing = 30060011;
+/// "Fonts are Missing! Correct the following fonts and try again:"
+constexpr int32_t cFontsAreMissing = 30060012;
+/// "Can't retrieve all fonts used in the document."
+constexpr int32_t cCannotRetrieveFonts = 30060013;
+/// "Pages" (the Qt UI layer's table)
+constexpr int32_t cPages = 11010032;
+
 } // namespace GMessageID
 
 #endif // FRAMEWORK_CORE_GMESSAGEIDS_H
