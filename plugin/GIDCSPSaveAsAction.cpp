@@ -12,20 +12,29 @@
 #include "IPDFExportPrefs.h"
 #include "UtilsBoss.h"
 
+#include <cmath>
+
 namespace {
 
 /// Names are at most 255 units; the PDF's leaf leaves room for ".pdf".
 constexpr int32_t cMaxOutputLeafUnits = 251;
+
+/// A bleed of the package, another program's file: one that is no finite length at or above 0
+/// ("nan", "-5") is no bleed, rather than a page the host cannot draw.
+double BleedLength(double value)
+{
+    return std::isfinite(value) && value > 0.0 ? value : 0.0;
+}
 
 void ApplyAdjustments(const GPluginSettings& settings, IPDFExportPrefs& prefs)
 {
     switch (settings.GetBleedChoice()) {
     case GPluginSettings::cBleedValueSet:
         prefs.SetUseDocumentBleed(0);
-        prefs.SetBleedTop(settings.GetBleedTopValue());
-        prefs.SetBleedInside(settings.GetBleedInsideValue());
-        prefs.SetBleedOutside(settings.GetBleedOutsideValue());
-        prefs.SetBleedBottom(settings.GetBleedBottomValue());
+        prefs.SetBleedTop(BleedLength(settings.GetBleedTopValue()));
+        prefs.SetBleedInside(BleedLength(settings.GetBleedInsideValue()));
+        prefs.SetBleedOutside(BleedLength(settings.GetBleedOutsideValue()));
+        prefs.SetBleedBottom(BleedLength(settings.GetBleedBottomValue()));
         break;
     case GPluginSettings::cBleedUseDocSettings:
         prefs.SetUseDocumentBleed(1);
@@ -42,7 +51,7 @@ void ApplyAdjustments(const GPluginSettings& settings, IPDFExportPrefs& prefs)
     if (settings.GetColorBars()) prefs.SetColorBars(1);
     if (settings.GetPageInfo()) prefs.SetPageInformation(1);
     const double offset = settings.GetMarkOffset();
-    if (offset > 0.0) prefs.SetMarkOffset(offset);
+    if (offset > 0.0 && std::isfinite(offset)) prefs.SetMarkOffset(offset);
     double weight = 0.25;
     if (settings.GetMarkWeight() == GPluginSettings::cMarkWeight0125) weight = 0.125;
     if (settings.GetMarkWeight() == GPluginSettings::cMarkWeight050) weight = 0.5;
@@ -120,8 +129,8 @@ int32_t GIDCSPSaveAsAction::RunExport(GDPTSaveAsProperties& properties, const GP
     UIDList pages(GetDataBase(document));
     {
         InterfacePtr<IPageList> pageList(document, IPageList::kDefaultIID);
-        // A host without the page list or the page selection cannot place the output's pages;
-        // the Part's nearest message is the one of the output's data.
+        // Without the page list, or below without the page selection, the output gets no pages:
+        // that is the output's data missing, as when the output file cannot be set.
         if (!pageList) return GMessageID::cCannotRetrieveSystemFileData;
         bool selected = false;
         if (properties.HasPageRange()) {

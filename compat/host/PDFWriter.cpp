@@ -159,13 +159,6 @@ bool WritePDF(const PDFJob& job, std::string& error)
         error = "no page selected";
         return false;
     }
-    const LPCWSTR path = job.path.c_str();
-    Output out;
-    out.file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out.file == INVALID_HANDLE_VALUE) {
-        error = "cannot create the PDF file (error " + std::to_string(GetLastError()) + ")";
-        return false;
-    }
     const PDFExportSettings& s = job.settings;
     auto mediaWidth = [&](const PDFSheet& sheet) {
         return sheet.trimWidth + MediaMargin(sheet.bleedLeft, s) + MediaMargin(sheet.bleedRight, s);
@@ -173,6 +166,21 @@ bool WritePDF(const PDFJob& job, std::string& error)
     auto mediaHeight = [&](const PDFSheet& sheet) {
         return sheet.trimHeight + MediaMargin(sheet.bleedTop, s) + MediaMargin(sheet.bleedBottom, s);
     };
+    // cairo writes a PDF of empty pages for sizes it cannot take, and says nothing.
+    for (const PDFSheet& sheet : job.sheets) {
+        const double w = mediaWidth(sheet), h = mediaHeight(sheet);
+        if (!(w > 0 && w <= cMaxMediaLength && h > 0 && h <= cMaxMediaLength)) {
+            error = "the page size is out of range (sheet " + sheet.label + ")";
+            return false;
+        }
+    }
+    const LPCWSTR path = job.path.c_str();
+    Output out;
+    out.file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out.file == INVALID_HANDLE_VALUE) {
+        error = "cannot create the PDF file (error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
         &WriteBytes, &out, mediaWidth(job.sheets.front()), mediaHeight(job.sheets.front()));
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, job.title.c_str());

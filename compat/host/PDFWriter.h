@@ -29,6 +29,8 @@ struct PDFJob
 
 /// The length of a crop mark.
 constexpr double cMarkLength = 18;
+/// The longest side of a PDF page that readers take (200 inches).
+constexpr double cMaxMediaLength = 14400;
 
 /// The distance from the trim edge to the media box on each side: the bleed, or room for the
 /// marks beyond the offset when any mark is on.
@@ -36,8 +38,9 @@ double MediaMargin(double bleed, const PDFExportSettings& settings);
 
 /// Writes the PDF: each sheet's media box is its trim size plus the margins, the bleed area
 /// tinted, the pages framed and numbered, the marks drawn when asked (page information: the
-/// page label below the page). False with an error text
-/// when the file cannot be written; a partly written file is removed.
+/// page label below the page). False with an error text when a media box is empty, not a
+/// number or longer than cMaxMediaLength (nothing is written then), or when the file cannot be
+/// written; a partly written file is removed.
 bool WritePDF(const PDFJob& job, std::string& error);
 
 } // namespace standin

@@ -337,6 +337,11 @@ TEST_F(GIDCSPSaveAsActionTest, TheAdjustmentsMakeTheRecordedPreferenceCalls)
         {"flags not true", {{"Trim", "TRUE"}, {"Bleed", "false"}, {"PrintSpreads", "1"}, {"MarkOffset", "-3"},
                             {"MarkWeight", "MarkWeight075"}},
          {"88 SetMarkWeight 0.25"}},
+        {"damaged numbers",
+         {{"BleedChoice", "BleedValueSet"}, {"BleedTopValue", "nan"}, {"BleedBottomValue", "-5"},
+          {"BleedInsideValue", "inf"}, {"BleedOutsideValue", "2"}, {"MarkOffset", "inf"}},
+         {"141 SetUseDocumentBleed false", "91 SetBleedTop 0", "93 SetBleedInside 0", "97 SetBleedOutside 2",
+          "95 SetBleedBottom 0", "88 SetMarkWeight 0.25"}},
         {"marks without offset", {{"PrinterRegistration", "true"}, {"MarkWeight", "MarkWeight025"}},
          {"31 SetRegistrationMarks true", "88 SetMarkWeight 0.25"}},
     };
@@ -469,6 +474,18 @@ TEST_F(GIDCSPSaveAsActionTest, UnreadableJobOptionsAreReported)
     EXPECT_EQ(GMessageID::cCannotReadJobOptions, mAction->GetErrorID());
     EXPECT_EQ(text, Utf8Of(mAction->GetMessage()));
     EXPECT_EQ(1u, LastExport().calls.size());  // the load, and nothing after it
+}
+
+// A bleed no page can have: the host refuses to run rather than write empty pages.
+TEST_F(GIDCSPSaveAsActionTest, AnImpossiblePageFailsTheHostsCommand)
+{
+    GDPTSaveAsProperties properties("Press");
+    properties.GetPreferences().Set(GBuffer("PluginSettings"), GBuffer("BleedTopValue"), U8("1e308"));
+    const GPathName folder = NewFolder();
+    EXPECT_FALSE(mAction->ExportPDF(properties, folder));
+    EXPECT_EQ(GMessageID::cCannotExecutePDFExport, mAction->GetErrorID());
+    EXPECT_TRUE(LastExport().processed);
+    EXPECT_TRUE(FilesUnder(folder).empty());
 }
 
 // The disk fills while the host writes: its command fails, and the half-written PDF goes.
