@@ -78,13 +78,6 @@ public:
     std::vector<GPathName> mJobOptions;
 };
 
-class GCodeRecorder : public GObserver
-{
-public:
-    void Update(GSubject*, int32_t code) override { mCodes.push_back(code); }
-    std::vector<int32_t> mCodes;
-};
-
 /// Notes each error box instead of showing it.
 class GRecordingUserMessage : public GUserMessage
 {

@@ -6,6 +6,7 @@
 #include "GIDCSPHostText.h"
 #include "GMessageIDs.h"
 #include "GParcelonPackage.h"
+#include "GPackageTestSupport.h"
 #include "GPluginTestSupport.h"
 #include "GPreferences.h"
 #include "GPrefMemoryModule.h"
@@ -14,7 +15,6 @@
 #include "GStringPoolSupport.h"
 #include "GStringSupport.h"
 #include "GUnicodeEncoding.h"
-#include "ZipArchiver.h"
 
 #include "StandInHost.h"
 
@@ -112,13 +112,6 @@ std::string PrefsText(const std::vector<std::pair<std::string, std::string>>& se
     return text + "#ENDDICT\r\n\r\n#ENDPREFS\r\n";
 }
 
-class GCodeRecorder : public GObserver
-{
-public:
-    void Update(GSubject*, int32_t code) override { mCodes.push_back(code); }
-    std::vector<int32_t> mCodes;
-};
-
 class GIDCSPSaveAsActionTest : public GChannelTestBase
 {
 protected:
@@ -168,23 +161,13 @@ protected:
     /// A Parcelon whose package holds the preferences and a job-options file, made by our writer.
     void Register(const std::string& name, const std::string& prefs, const std::string& jobOptions = cJobOptions)
     {
-        const QString package = mScratch.filePath(QStringLiteral("p%1.pkg").arg(++mCount));
-        Harbrix::ZipArchiver writer(package);
-        ASSERT_TRUE(writer.StartWriting(false, QString::fromLatin1(cPassword), 6));
-        const std::pair<const char*, std::string> entries[] = {{"Project/Project.prefs", prefs},
-                                                                {"PrinterFiles/Press.joboptions", jobOptions}};
-        for (const auto& entry : entries) {
-            const QString source = mScratch.filePath(QStringLiteral("source"));
-            QFile file(source);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(entry.second.data(), qint64(entry.second.size()));
-            file.close();
-            ASSERT_TRUE(writer.AddFileWithFolders(source, QString::fromLatin1(entry.first)));
-        }
-        ASSERT_TRUE(writer.FinishWriting());
+        const GPathName package = MakeTestPackage(mScratch.filePath(QStringLiteral("p%1.pkg").arg(++mCount)),
+                                                  mScratch.filePath(QStringLiteral("source")),
+                                                  {{"Project/Project.prefs", prefs}, {"PrinterFiles/Press.joboptions", jobOptions}},
+                                                  cPassword);
         GPrinterProcessorEntry entry;
         entry.mIsPlugin = true;
-        entry.mContextFilePath.SetNativePathString(U8("Z:" + package.toStdString()));
+        entry.mContextFilePath = package;
         GPrinterProcessorRegistry().Add(U8(name), entry);
     }
 

@@ -2,9 +2,9 @@
 
 #include "GPluginSettings.h"
 #include "GPrinterProcessorRegistry.h"
+#include "GPackageTestSupport.h"
 #include "GRegistryTestSupport.h"
 #include "GStringSupport.h"
-#include "ZipArchiver.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,8 +55,6 @@ std::set<std::string> TempFolders()
     return names;
 }
 
-using GEntries = std::vector<std::pair<std::string, std::string>>;
-
 class GParcelonPackageTest : public GRegistryTestBase
 {
 protected:
@@ -83,21 +81,8 @@ protected:
     /// A package made by our zip writer, each entry with its parent folders' entries first.
     GPathName MakePackage(const GEntries& entries, const char* password = cPassword)
     {
-        const QString package = mScratch.filePath(QStringLiteral("p%1.pkg").arg(++mCount));
-        Harbrix::ZipArchiver writer(package);
-        EXPECT_TRUE(writer.StartWriting(false, QString::fromLatin1(password), 6));
-        for (const auto& entry : entries) {
-            const QString source = mScratch.filePath(QStringLiteral("source"));
-            QFile file(source);
-            EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(entry.second.data(), qint64(entry.second.size()));
-            file.close();
-            EXPECT_TRUE(writer.AddFileWithFolders(source, QString::fromStdString(entry.first)));
-        }
-        EXPECT_TRUE(writer.FinishWriting());
-        GPathName path;
-        path.SetNativePathString(U8("Z:" + package.toStdString()));
-        return path;
+        return MakeTestPackage(mScratch.filePath(QStringLiteral("p%1.pkg").arg(++mCount)),
+                               mScratch.filePath(QStringLiteral("source")), entries, password);
     }
 
     std::set<std::string> mBefore;

@@ -6,6 +6,7 @@
 #include "GChildProcessTestSupport.h"
 #include "GPPIPCSupportLayer.h"
 #include "GPlatformTestSupport.h"
+#include "GSubject.h"
 #include "PSystem.h"
 
 #include <windows.h>
@@ -26,6 +27,14 @@ class GChannelTestBase : public ::testing::Test
 protected:
     void SetUp() override { GPPIPCSupportLayer::Initialize(); }
     void TearDown() override { GPPIPCSupportLayer::Finalize(); }
+};
+
+/// The codes a subject notified, in order.
+class GCodeRecorder : public GObserver
+{
+public:
+    void Update(GSubject*, int32_t code) override { mCodes.push_back(code); }
+    std::vector<int32_t> mCodes;
 };
 
 inline std::u16string Wide(const std::string& text)
