@@ -29,5 +29,8 @@ void AddJBIG2TextFixtures(std::vector<JBIG2Fixture>& fixtures);
 /// (0, 0), where the page is the region's size: it keeps no intermediate regions, and it
 /// refines against the whole page, not the page's rectangle under the region.
 Bytes RefinedPage(int templ, bool tpgron, bool intermediate, uint32_t x, uint32_t y, uint32_t seed);
+/// A black page with a halftone region of 84 x 44 at (3, 2), its patterns XORed into the region
+/// and the region XORed into the page; the region starts at defaultPixel.
+Bytes HalftoneXorPage(int defaultPixel);
 
 #endif // FRAMEWORK_IMAGING_TESTS_JBIG2FIXTURES_H

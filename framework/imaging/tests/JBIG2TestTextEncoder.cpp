@@ -275,7 +275,7 @@ Bytes HalftoneRegionData(uint32_t width, uint32_t height, uint32_t x, uint32_t y
                          uint32_t gridWidth, const HalftoneOptions& o)
 {
     const uint32_t gridHeight = uint32_t(gray.size() / gridWidth);
-    Bytes d = RegionInfo(width, height, x, y, 0);
+    Bytes d = RegionInfo(width, height, x, y, o.regionOp);
     d.push_back(uint8_t((o.mmr ? 1 : 0) | o.templ << 1 | (o.skip ? 8 : 0) | (o.op & 7) << 4 | o.defaultPixel << 7));
     PutU32(d, gridWidth);
     PutU32(d, gridHeight);

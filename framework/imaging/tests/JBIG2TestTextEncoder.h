@@ -74,6 +74,7 @@ struct HalftoneOptions {
     bool skip = false;
     uint8_t op = 0;
     int defaultPixel = 0;
+    uint8_t regionOp = 0;  ///< how the region goes into the page
     int32_t gx = 0, gy = 0;
     uint16_t rx = 0, ry = 0;
 };

@@ -71,7 +71,7 @@ std::vector<uint32_t> MakeGray(uint32_t cells, uint32_t levels, uint32_t seed)
     return gray;
 }
 
-Bytes HalftonePage(uint32_t levels, const HalftoneOptions& o, bool mmrPatterns, uint32_t seed)
+Bytes HalftonePage(uint32_t levels, const HalftoneOptions& o, bool mmrPatterns, uint32_t seed, bool blackPage = false)
 {
     std::vector<TestBitmap> patterns;
     // Patterns darker with each level, as a halftone's are.
@@ -81,7 +81,7 @@ Bytes HalftonePage(uint32_t levels, const HalftoneOptions& o, bool mmrPatterns, 
         patterns.push_back(p);
     }
     const uint32_t gw = 21, gh = 11;
-    Bytes s = Segment(0, 48, {}, PageInfo(90, 50, uint8_t(o.defaultPixel ? 0x04 : 0)));
+    Bytes s = Segment(0, 48, {}, PageInfo(90, 50, uint8_t(blackPage ? 0x04 : 0)));
     Append(s, Segment(1, 16, {}, PatternDictData(patterns, mmrPatterns, 0)));
     Append(s, Segment(2, 22, {1}, HalftoneRegionData(84, 44, 3, 2, levels, 4, 4, MakeGray(gw * gh, levels, seed), gw, o)));
     Append(s, Segment(3, 49, {}, {}));
@@ -170,11 +170,17 @@ void AddJBIG2TextFixtures(std::vector<JBIG2Fixture>& f)
         turned.ry = 2 * 256;
         turned.templ = 2;
         f.push_back({"halftone-skip", HalftonePage(5, turned, false, 22)});
-        HalftoneOptions xorBlack;
-        xorBlack.rx = 4 * 256;
-        xorBlack.templ = 1;
-        xorBlack.op = 2;
-        xorBlack.defaultPixel = 1;
-        f.push_back({"halftone-xor", HalftonePage(4, xorBlack, false, 23)});
+        f.push_back({"halftone-xor", HalftoneXorPage(0)});
     }
+}
+
+Bytes HalftoneXorPage(int defaultPixel)
+{
+    HalftoneOptions o;
+    o.rx = 4 * 256;
+    o.templ = 1;
+    o.op = 2;
+    o.regionOp = 2;
+    o.defaultPixel = defaultPixel;
+    return HalftonePage(4, o, false, 23, true);
 }

@@ -5,7 +5,9 @@
 // refines against the whole page, not the page's rectangle under the region (only a region
 // covering the page is compared); and it leaves a segment whose data is cut short undecoded,
 // waiting for more, where ours decodes what there is; and of two pages in one stream it gives
-// the first where ours gives the last (such streams are not compared).
+// the first where ours gives the last (such streams are not compared). A halftone region
+// whose default pixel is 1 must start all black; jbig2dec fills it with bytes of value 1, so
+// that only every eighth pixel starts black (such streams are not compared).
 #include "JBIG2FuzzSupport.h"
 #include "JBIG2Stream.h"
 
@@ -96,6 +98,7 @@ bool Comparable(const uint8_t* data, size_t size)
             (U32(data + p) != pageWidth || U32(data + p + 4) != pageHeight || U32(data + p + 8) != 0 ||
              U32(data + p + 12) != 0))
             return false;
+        if ((type == 20 || type == 22 || type == 23) && p + 18 <= size && (data[p + 17] & 0x80)) return false;
         // Pages and regions past our limit end our page where jbig2dec goes on.
         const bool region = type == 4 || type == 6 || type == 7 || (type >= 20 && type <= 23 && type != 21) ||
                             type == 36 || type == 38 || type == 39 || type == 40 || type == 42 || type == 43;
