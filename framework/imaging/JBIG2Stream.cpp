@@ -273,9 +273,29 @@ bool JBIG2Stream::ReadGenericRegion(const Header& header, SegmentList& into)
     const int templ = int(flags >> 1) & 3;
     const bool tpgdon = (flags >> 3) & 1;
     int8_t atx[4] = {}, aty[4] = {};
-    if (!mmr) {
+    if (!mmr)
         for (int i = 0; i < (templ == 0 ? 4 : 1); ++i)
             if (!ReadInt8(atx[i]) || !ReadInt8(aty[i])) return Drop();
+    // An immediate region written before its length was known ends with an end marker and the
+    // number of rows it holds, which may be fewer than its height says; its data is read ahead
+    // and decoded from memory.
+    struct Reattach {
+        JBIG2SegmentReader& reader;
+        JBIG2StreamInput* input;
+        ~Reattach()
+        {
+            if (input) reader.Attach(input);
+        }
+    } reattach{mReader, nullptr};
+    JBIG2BufferInput scanned;
+    if (header.length == kUnknownLength && IsImmediate(header.type)) {
+        uint32_t rows = info.height;
+        if (!ReadToRowCount(mmr, scanned, rows)) mDamaged = true;
+        info.height = rows < info.height ? rows : info.height;
+        reattach.input = mReader.GetInput();
+        mReader.Attach(&scanned);
+    }
+    if (!mmr) {
         mGenericStats.Reset(kGenericTemplates[templ].contextBits);
         mArith.Start();
     }
@@ -287,6 +307,25 @@ bool JBIG2Stream::ReadGenericRegion(const Header& header, SegmentList& into)
     bitmap->SetNumber(header.number);
     into.push_back(std::move(bitmap));
     return true;
+}
+
+bool JBIG2Stream::ReadToRowCount(bool mmr, JBIG2BufferInput& data, uint32_t& rows)
+{
+    // Arithmetic data never holds 0xFF before a byte above 0x8F but in a marker, nor MMR data
+    // sixteen zero bits on a byte boundary.
+    const uint8_t first = mmr ? 0x00 : 0xFF, second = mmr ? 0x00 : 0xAC;
+    std::vector<uint8_t>& bytes = data.Bytes();
+    uint32_t c;
+    while (ReadByte(c)) {
+        bytes.push_back(uint8_t(c));
+        const size_t n = bytes.size();
+        if (n < 2 || bytes[n - 2] != first || bytes[n - 1] != second) continue;
+        uint32_t count;
+        if (!ReadUInt(count, 4)) return false;
+        rows = count;
+        return true;
+    }
+    return false;
 }
 
 bool JBIG2Stream::ReadRefinementRegion(const Header& header, SegmentList& into)

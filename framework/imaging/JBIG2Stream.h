@@ -64,6 +64,9 @@ private:
     bool ReadPageInfo();
     bool ReadEndOfStripe();
     bool ReadGenericRegion(const Header& header, SegmentList& into);
+    /// Reads the rest of a generic region of unknown data length up to its end marker (kept)
+    /// and takes the row count after it; false when the input ends first.
+    bool ReadToRowCount(bool mmr, JBIG2BufferInput& data, uint32_t& rows);
     bool ReadRefinementRegion(const Header& header, SegmentList& into);
     bool ReadCodeTable(const Header& header, SegmentList& into);
     bool ReadSymbolDict(const Header& header, SegmentList& into);

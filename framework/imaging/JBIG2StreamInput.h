@@ -2,7 +2,9 @@
 #ifndef FRAMEWORK_IMAGING_JBIG2STREAMINPUT_H
 #define FRAMEWORK_IMAGING_JBIG2STREAMINPUT_H
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 /// Where the decoder takes its bytes from.
 class JBIG2StreamInput
@@ -20,6 +22,20 @@ protected:
     JBIG2StreamInput() = default;
     JBIG2StreamInput(const JBIG2StreamInput&) = delete;
     JBIG2StreamInput& operator=(const JBIG2StreamInput&) = delete;
+};
+
+/// Bytes held in memory: the data of a segment whose end had to be found by reading ahead.
+class JBIG2BufferInput : public JBIG2StreamInput
+{
+public:
+    JBIG2BufferInput() = default;
+    std::vector<uint8_t>& Bytes() { return mBytes; }
+    int32_t GetByte() override { return mPos < mBytes.size() ? mBytes[mPos++] : -1; }
+    void Rewind() override { mPos = 0; }
+
+private:
+    std::vector<uint8_t> mBytes;
+    size_t mPos = 0;
 };
 
 /// The input as the segment decoders see it: while a segment's data is being read, no more than
@@ -40,6 +56,7 @@ public:
         mLeft = count;
     }
     void Unlimit() { mBounded = false; }
+    JBIG2StreamInput* GetInput() const { return mInput; }
 
     /// What Narrow saves of the limit around it.
     struct Saved {

@@ -124,8 +124,12 @@ TEST(JBIG2FixtureTest, LiveJBIG2DecAgreesOnRandomPages)
         const TestBitmap region = MakeTestPage(w, h, next());
         const uint32_t x = next() % 9, y = next() % 9;
         Bytes s = Segment(0, 48, {}, PageInfo(w + x, h + y, uint8_t(next() % 2 ? 0x04 : 0)));
-        const Bytes r = Segment(1, 38, {}, GenericRegionData(region, x, y, uint8_t(next() % 5), mmr ? 0 : templ, tp,
-                                                            mmr, DefaultGenericAT(mmr ? 0 : templ)));
+        const uint8_t op = uint8_t(next() % 5);
+        // Every third page has its region's length unknown, its height 0xFFFFFFFF or a row more.
+        const Bytes r = i % 3 != 2 ? Segment(1, 38, {}, GenericRegionData(region, x, y, op, mmr ? 0 : templ, tp, mmr,
+                                                                         DefaultGenericAT(mmr ? 0 : templ)))
+                                   : UnknownLengthGenericRegion(1, region, x, y, op, templ, tp, mmr,
+                                                                i % 2 ? 0xFFFFFFFFu : h + 1);
         s.insert(s.end(), r.begin(), r.end());
         TestBitmap oracle;
         std::string why;

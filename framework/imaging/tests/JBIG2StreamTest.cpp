@@ -120,6 +120,23 @@ TEST(JBIG2StreamTest, ReplaceOverwritesThePageAndOperatorSixLeavesIt)
     }
 }
 
+TEST(JBIG2StreamTest, RegionsOfUnknownLengthEndAtTheirRowCount)
+{
+    // Twelve rows coded of a claimed 40 (or unknown) height; the next segment follows the count.
+    const TestBitmap a = MakeTestPage(30, 12, 7), b = MakeTestPage(30, 8, 8);
+    for (int mmr = 0; mmr < 2; ++mmr)
+        for (uint32_t claimed : {40u, 0xFFFFFFFFu}) {
+            SCOPED_TRACE(std::to_string(mmr) + " " + std::to_string(claimed));
+            Bytes s = Page(30, 40);
+            Append(s, UnknownLengthGenericRegion(1, a, 0, 2, 0, mmr ? 0 : 1, mmr == 0, mmr != 0, claimed));
+            Append(s, Generic(2, b, 0, 30, 0));
+            TestBitmap want(30, 40);
+            Draw(want, a, 0, 2, 0);
+            Draw(want, b, 0, 30, 0);
+            EXPECT_EQ(DecodeJBIG2(s), FilterRows(want));
+        }
+}
+
 TEST(JBIG2StreamTest, StripedPagesTakeTheHeightTheirRegionsAndStripesReach)
 {
     // Regions reaching row 40 of a page striped by 16.

@@ -459,6 +459,25 @@ Bytes GenericRegionData(const TestBitmap& bitmap, uint32_t x, uint32_t y, uint8_
     return d;
 }
 
+Bytes UnknownLengthGenericRegion(uint32_t number, const TestBitmap& bitmap, uint32_t x, uint32_t y, uint8_t op,
+                                 int templ, bool tpgdon, bool mmr, uint32_t claimedHeight)
+{
+    Bytes d = RegionInfo(bitmap.width, claimedHeight, x, y, op);
+    if (mmr) {
+        // MMR data ends with EOFB, then the marker 0x00 0x00.
+        d.push_back(1);
+        const Bytes coded = EncodeMMR(bitmap, true);
+        d.insert(d.end(), coded.begin(), coded.end());
+        d.insert(d.end(), {0, 0});
+    } else {
+        // The arithmetic data ends with its own 0xFF 0xAC marker.
+        const Bytes region = GenericRegionData(bitmap, x, y, op, templ, tpgdon, false, DefaultGenericAT(templ));
+        d.insert(d.end(), region.begin() + 17, region.end());
+    }
+    PutU32(d, bitmap.height);
+    return Segment(number, 38, {}, d, 1, true);
+}
+
 Bytes RefinementRegionData(const TestBitmap& bitmap, const TestBitmap& reference, uint32_t x, uint32_t y,
                            uint8_t op, int templ, bool tpgron, const int8_t* atx, const int8_t* aty)
 {

@@ -85,6 +85,10 @@ Bytes RegionInfo(uint32_t width, uint32_t height, uint32_t x, uint32_t y, uint8_
 /// Generic region segment data: region information, flags, AT pixels and coded bitmap.
 Bytes GenericRegionData(const TestBitmap& bitmap, uint32_t x, uint32_t y, uint8_t op, int templ, bool tpgdon,
                         bool mmr, const ATPixels& at);
+/// An immediate generic region segment written before its length was known: data length
+/// 0xFFFFFFFF, height as claimed, and after the end marker the number of rows coded.
+Bytes UnknownLengthGenericRegion(uint32_t number, const TestBitmap& bitmap, uint32_t x, uint32_t y, uint8_t op,
+                                 int templ, bool tpgdon, bool mmr, uint32_t claimedHeight);
 /// Refinement region segment data.
 Bytes RefinementRegionData(const TestBitmap& bitmap, const TestBitmap& reference, uint32_t x, uint32_t y,
                            uint8_t op, int templ, bool tpgron, const int8_t* atx = nullptr,
