@@ -12,35 +12,6 @@ namespace {
 
 const std::string kFolder = std::string(G_IMAGING_TEST_DATA) + "/jbig2";
 
-std::string TempPath(const std::string& leaf)
-{
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + "/" + leaf;
-}
-
-// jbig2dec's raster of an embedded page stream; false when it failed or is not there.
-bool RunJBIG2Dec(const Bytes& stream, TestBitmap& page, std::string& why, const Bytes& globals = {})
-{
-    static int counter = 0;
-    const std::string base = TempPath("jbig2-oracle-" + std::to_string(++counter));
-    if (!WriteFile(base + ".jb2", stream) || (!globals.empty() && !WriteFile(base + ".glb", globals))) {
-        why = "cannot write " + base;
-        return false;
-    }
-    const std::string global = globals.empty() ? "" : "\"" + base + ".glb\" ";
-    const std::string command = "jbig2dec -e -q -t pbm -o \"" + base + ".pbm\" " + global + "\"" + base + ".jb2\" > \"" +
-                                base + ".log\" 2>&1";
-    const int status = std::system(command.c_str());
-    Bytes pbm;
-    const bool ok = status == 0 && ReadFile(base + ".pbm", pbm) && ReadPBM(pbm, page);
-    std::remove((base + ".jb2").c_str());
-    std::remove((base + ".glb").c_str());
-    std::remove((base + ".pbm").c_str());
-    std::remove((base + ".log").c_str());
-    if (!ok) why = "jbig2dec failed (status " + std::to_string(status) + ")";
-    return ok;
-}
-
 // jbig2dec's raster with white rows added up to height.
 TestBitmap Extend(const TestBitmap& page, uint32_t height)
 {
@@ -56,17 +27,6 @@ TestBitmap Invert(TestBitmap page, uint32_t x, uint32_t y, uint32_t w, uint32_t 
     for (uint32_t r = y; r < y + h; ++r)
         for (uint32_t c = x; c < x + w; ++c) page.Set(c, r, !page.Get(c, r));
     return page;
-}
-
-bool HaveJBIG2Dec()
-{
-    static const int have = [] {
-        const std::string log = TempPath("jbig2dec-version.log");
-        const int status = std::system(("jbig2dec --version > \"" + log + "\" 2>&1").c_str());
-        std::remove(log.c_str());
-        return status == 0 ? 1 : 0;
-    }();
-    return have != 0;
 }
 
 } // namespace

@@ -82,6 +82,15 @@ std::vector<JBIG2Fixture> MakeJBIG2Fixtures()
         Append(s, Segment(6, 49, {}, {}));
         f.push_back({"striped", s, 48});
     }
+    // Regions written before their length was known, arithmetic and MMR, each with fewer rows
+    // than its height says.
+    {
+        Bytes s = Segment(0, 48, {}, PageInfo(70, 50));
+        Append(s, UnknownLengthGenericRegion(1, MakeTestPage(70, 20, 60), 0, 0, 0, 2, true, false, 30));
+        Append(s, UnknownLengthGenericRegion(2, MakeTestPage(60, 17, 61), 5, 25, 2, 0, false, true, 0xFFFFFFFFu));
+        Append(s, Segment(3, 49, {}, {}));
+        f.push_back({"generic-unknown-length", s});
+    }
     AddJBIG2TextFixtures(f);
     return f;
 }

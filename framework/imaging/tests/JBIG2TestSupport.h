@@ -7,6 +7,7 @@
 #include "JBIG2TestEncoder.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 /// What the filter gives for the page stream (and globals when not empty).
@@ -52,6 +53,46 @@ inline bool WriteFile(const std::string& path, const Bytes& bytes)
     if (!f) return false;
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
+}
+
+inline std::string TempPath(const std::string& leaf)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/" + leaf;
+}
+
+// jbig2dec's raster of an embedded page stream; false when it failed or is not there.
+inline bool RunJBIG2Dec(const Bytes& stream, TestBitmap& page, std::string& why, const Bytes& globals = {})
+{
+    static int counter = 0;
+    const std::string base = TempPath("jbig2-oracle-" + std::to_string(++counter));
+    if (!WriteFile(base + ".jb2", stream) || (!globals.empty() && !WriteFile(base + ".glb", globals))) {
+        why = "cannot write " + base;
+        return false;
+    }
+    const std::string global = globals.empty() ? "" : "\"" + base + ".glb\" ";
+    const std::string command = "jbig2dec -e -q -t pbm -o \"" + base + ".pbm\" " + global + "\"" + base + ".jb2\" > \"" +
+                                base + ".log\" 2>&1";
+    const int status = std::system(command.c_str());
+    Bytes pbm;
+    const bool ok = status == 0 && ReadFile(base + ".pbm", pbm) && ReadPBM(pbm, page);
+    std::remove((base + ".jb2").c_str());
+    std::remove((base + ".glb").c_str());
+    std::remove((base + ".pbm").c_str());
+    std::remove((base + ".log").c_str());
+    if (!ok) why = "jbig2dec failed (status " + std::to_string(status) + ")";
+    return ok;
+}
+
+inline bool HaveJBIG2Dec()
+{
+    static const int have = [] {
+        const std::string log = TempPath("jbig2dec-version.log");
+        const int status = std::system(("jbig2dec --version > \"" + log + "\" 2>&1").c_str());
+        std::remove(log.c_str());
+        return status == 0 ? 1 : 0;
+    }();
+    return have != 0;
 }
 
 #endif // FRAMEWORK_IMAGING_TESTS_JBIG2TESTSUPPORT_H

@@ -86,9 +86,28 @@ Bytes JBIG2TestBitWriter::Take()
 Bytes SymbolDictData(const std::vector<TestBitmap>& symbols, const SymbolDictOptions& o)
 {
     const uint32_t n = uint32_t(symbols.size());
+    std::vector<TestBitmap> all = o.inputs ? *o.inputs : std::vector<TestBitmap>();
+    const uint32_t inputs = uint32_t(all.size());
+    std::vector<bool> exported = o.exported;
+    if (exported.empty()) {
+        exported.assign(inputs, false);
+        exported.resize(inputs + n, true);
+    }
+    uint32_t exportedCount = 0;
+    for (bool e : exported) exportedCount += e ? 1 : 0;
+    // Alternating runs of symbols not exported and exported, the first maybe empty.
+    std::vector<int32_t> runs;
+    for (size_t i = 0; i < exported.size();) {
+        size_t j = i;
+        while (j < exported.size() && exported[j] == (runs.size() % 2 == 1)) ++j;
+        runs.push_back(int32_t(j - i));
+        i = j;
+    }
+    const bool refAgg = !o.refinedFrom.empty();
     Bytes d;
-    const uint32_t flags = (o.huffman ? 1u : 0u) | uint32_t(o.templ) << 10 | (o.retainContexts ? 1u << 9 : 0u) |
-                           (o.deltaHeights ? 3u << 2 : 0u);
+    const uint32_t flags = (o.huffman ? 1u : 0u) | (refAgg ? 2u : 0u) | uint32_t(o.templ) << 10 |
+                           (o.retainContexts ? 1u << 9 : 0u) | (o.deltaHeights ? 3u << 2 : 0u) |
+                           uint32_t(o.rTemplate) << 12;
     PutU16(d, flags);
     const ATPixels at = DefaultGenericAT(o.templ);
     if (!o.huffman)
@@ -96,11 +115,16 @@ Bytes SymbolDictData(const std::vector<TestBitmap>& symbols, const SymbolDictOpt
             d.push_back(uint8_t(at.x[i]));
             d.push_back(uint8_t(at.y[i]));
         }
-    PutU32(d, n);
+    static const int8_t kRefinementAT[2] = {-1, -1};
+    if (refAgg && o.rTemplate == 0) d.insert(d.end(), 4, uint8_t(0xFF));
+    PutU32(d, exportedCount);
     PutU32(d, n);
     if (!o.huffman) {
         JBIG2TestMQEncoder enc;
-        std::vector<uint8_t> generic(size_t(1) << kGenericBits[o.templ], 0), iadh(512, 0), iadw(512, 0), iaex(512, 0);
+        std::vector<uint8_t> generic(size_t(1) << kGenericBits[o.templ], 0), iadh(512, 0), iadw(512, 0), iaex(512, 0),
+            iaai(512, 0), iardx(512, 0), iardy(512, 0), refinement(size_t(1) << 13, 0);
+        const uint32_t codeLength = CodeLength(uint64_t(inputs) + n);
+        std::vector<uint8_t> iaid(size_t(2) << codeLength, 0);
         uint32_t height = 0;
         for (size_t i = 0; i < n;) {
             enc.EncodeInt(int32_t(symbols[i].height - height), iadh);
@@ -109,12 +133,22 @@ Bytes SymbolDictData(const std::vector<TestBitmap>& symbols, const SymbolDictOpt
             for (; i < n && symbols[i].height == height; ++i) {
                 enc.EncodeInt(int32_t(symbols[i].width) - int32_t(width), iadw);
                 width = symbols[i].width;
-                EncodeGenericInto(enc, generic, symbols[i], o.templ, false, at);
+                if (refAgg) {
+                    const int32_t dx = int32_t(i % 3) - 1, dy = int32_t(i % 2);
+                    enc.EncodeInt(1, iaai);
+                    enc.EncodeIAID(o.refinedFrom[i], codeLength, iaid);
+                    enc.EncodeInt(dx, iardx);
+                    enc.EncodeInt(dy, iardy);
+                    EncodeRefinementInto(enc, refinement, symbols[i], all[o.refinedFrom[i]], dx, dy, o.rTemplate,
+                                         false, kRefinementAT, kRefinementAT);
+                } else {
+                    EncodeGenericInto(enc, generic, symbols[i], o.templ, false, at);
+                }
+                all.push_back(symbols[i]);
             }
             enc.EncodeInt(0, iadw, true);
         }
-        enc.EncodeInt(0, iaex);
-        enc.EncodeInt(int32_t(n), iaex);
+        for (int32_t run : runs) enc.EncodeInt(run, iaex);
         const Bytes coded = enc.Finish();
         d.insert(d.end(), coded.begin(), coded.end());
         return d;
@@ -136,8 +170,7 @@ Bytes SymbolDictData(const std::vector<TestBitmap>& symbols, const SymbolDictOpt
         w.Put(o.mmr ? int32_t(rows.size()) : 0, JBIG2HuffmanTable::Standard(1));
         w.Append(rows);
     }
-    w.Put(0, JBIG2HuffmanTable::Standard(1));
-    w.Put(int32_t(n), JBIG2HuffmanTable::Standard(1));
+    for (int32_t run : runs) w.Put(run, JBIG2HuffmanTable::Standard(1));
     const Bytes coded = w.Take();
     d.insert(d.end(), coded.begin(), coded.end());
     return d;
@@ -147,33 +180,38 @@ Bytes TextRegionData(uint32_t width, uint32_t height, uint32_t x, uint32_t y, co
                      const std::vector<TextInstance>& instances, const TextRegionOptions& o)
 {
     Bytes d = RegionInfo(width, height, x, y, 0);
-    const uint32_t flags = (o.huffman ? 1u : 0u) | (o.refine ? 2u : 0u) | o.refCorner << 4 | (o.transposed ? 1u : 0u) << 6 |
-                           uint32_t(o.op & 3) << 7 | uint32_t(o.defaultPixel) << 9 | (uint32_t(o.dsOffset) & 0x1F) << 10;
+    const uint32_t flags = (o.huffman ? 1u : 0u) | (o.refine ? 2u : 0u) | o.logStrips << 2 | o.refCorner << 4 |
+                           (o.transposed ? 1u : 0u) << 6 | uint32_t(o.op & 3) << 7 | uint32_t(o.defaultPixel) << 9 |
+                           (uint32_t(o.dsOffset) & 0x1F) << 10 | uint32_t(o.rTemplate) << 15;
     PutU16(d, flags);
     if (o.huffman) PutU16(d, 0);
     static const int8_t kAT[2] = {-1, -1};
-    if (o.refine)
+    if (o.refine && o.rTemplate == 0)
         for (int i = 0; i < 2; ++i) {
             d.push_back(uint8_t(kAT[i]));
             d.push_back(uint8_t(kAT[i]));
         }
     PutU32(d, uint32_t(instances.size()));
     const uint32_t codeLength = CodeLength(symbols.size());
+    const int32_t strips = int32_t(1) << o.logStrips;
+    auto stripOf = [strips](int32_t t) { return (t >= 0 ? t / strips : -((strips - 1 - t) / strips)) * strips; };
     auto advance = [&](const TextInstance& i) {
         const TestBitmap& s = symbols[i.id];
         return int32_t(o.transposed ? s.height : s.width) - 1;
     };
+    std::vector<uint8_t> refinement(size_t(1) << 13, 0);
     if (!o.huffman) {
         JBIG2TestMQEncoder enc;
-        std::vector<uint8_t> iadt(512, 0), iafs(512, 0), iads(512, 0), iari(512, 0), iardw(512, 0), iardh(512, 0),
-            iardx(512, 0), iardy(512, 0), iaid(size_t(2) << codeLength, 0), refinement(size_t(1) << 13, 0);
+        std::vector<uint8_t> iadt(512, 0), iafs(512, 0), iads(512, 0), iait(512, 0), iari(512, 0), iardw(512, 0),
+            iardh(512, 0), iardx(512, 0), iardy(512, 0), iaid(size_t(2) << codeLength, 0);
         enc.EncodeInt(0, iadt);
         int32_t stripT = 0, firstS = 0;
         for (size_t i = 0; i < instances.size();) {
-            enc.EncodeInt(instances[i].t - stripT, iadt);
-            stripT = instances[i].t;
+            const int32_t strip = stripOf(instances[i].t);
+            enc.EncodeInt((strip - stripT) / strips, iadt);
+            stripT = strip;
             int32_t curS = 0;
-            for (bool first = true; i < instances.size() && instances[i].t == stripT; ++i, first = false) {
+            for (bool first = true; i < instances.size() && stripOf(instances[i].t) == stripT; ++i, first = false) {
                 const TextInstance& in = instances[i];
                 if (first) {
                     enc.EncodeInt(in.s - firstS, iafs);
@@ -181,6 +219,7 @@ Bytes TextRegionData(uint32_t width, uint32_t height, uint32_t x, uint32_t y, co
                 } else {
                     enc.EncodeInt(in.s - curS - o.dsOffset, iads);
                 }
+                if (strips > 1) enc.EncodeInt(in.t - stripT, iait);
                 enc.EncodeIAID(in.id, codeLength, iaid);
                 if (o.refine) {
                     enc.EncodeInt(in.refine ? 1 : 0, iari);
@@ -190,7 +229,7 @@ Bytes TextRegionData(uint32_t width, uint32_t height, uint32_t x, uint32_t y, co
                         enc.EncodeInt(0, iardh);
                         enc.EncodeInt(0, iardx);
                         enc.EncodeInt(0, iardy);
-                        EncodeRefinementInto(enc, refinement, in.refined, symbols[in.id], 0, 0, 0, false, kAT, kAT);
+                        EncodeRefinementInto(enc, refinement, in.refined, symbols[in.id], 0, 0, o.rTemplate, false, kAT, kAT);
                     }
                 }
                 curS = in.s + advance(in);
@@ -207,13 +246,15 @@ Bytes TextRegionData(uint32_t width, uint32_t height, uint32_t x, uint32_t y, co
     const uint32_t lengthCode = codeLength == 0 ? 0 : 1;
     for (size_t i = 0; i < symbols.size(); ++i) w.Put(lengthCode, 1);
     w.Align();
+    // Table B.11 has no 0: the first strip starts one strip above its t.
     w.Put(1, JBIG2HuffmanTable::Standard(11));
-    int32_t stripT = -1, firstS = 0;
+    int32_t stripT = -strips, firstS = 0;
     for (size_t i = 0; i < instances.size();) {
-        w.Put(instances[i].t - stripT, JBIG2HuffmanTable::Standard(11));
-        stripT = instances[i].t;
+        const int32_t strip = stripOf(instances[i].t);
+        w.Put((strip - stripT) / strips, JBIG2HuffmanTable::Standard(11));
+        stripT = strip;
         int32_t curS = 0;
-        for (bool first = true; i < instances.size() && instances[i].t == stripT; ++i, first = false) {
+        for (bool first = true; i < instances.size() && stripOf(instances[i].t) == stripT; ++i, first = false) {
             const TextInstance& in = instances[i];
             if (first) {
                 w.Put(in.s - firstS, JBIG2HuffmanTable::Standard(6));
@@ -221,7 +262,20 @@ Bytes TextRegionData(uint32_t width, uint32_t height, uint32_t x, uint32_t y, co
             } else {
                 w.Put(in.s - curS - o.dsOffset, JBIG2HuffmanTable::Standard(8));
             }
+            if (strips > 1) w.Put(uint32_t(in.t - stripT), o.logStrips);
             w.Put(in.id, codeLength);
+            if (o.refine) {
+                w.Put(in.refine ? 1 : 0, 1);
+                if (in.refine) {
+                    for (int k = 0; k < 4; ++k) w.Put(0, JBIG2HuffmanTable::Standard(14));
+                    // Each refinement's arithmetic data, byte aligned, BMSIZE bytes long.
+                    JBIG2TestMQEncoder enc;
+                    EncodeRefinementInto(enc, refinement, in.refined, symbols[in.id], 0, 0, o.rTemplate, false, kAT, kAT);
+                    const Bytes coded = enc.Finish();
+                    w.Put(int32_t(coded.size()), JBIG2HuffmanTable::Standard(1));
+                    w.Append(coded);
+                }
+            }
             curS = in.s + advance(in);
         }
         w.Put(0, JBIG2HuffmanTable::Standard(8), true);

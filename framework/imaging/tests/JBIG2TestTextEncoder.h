@@ -35,6 +35,15 @@ struct SymbolDictOptions {
     /// Huffman form: a custom table for the height deltas (the dictionary must then refer to
     /// the code table segment that holds it), else table B.4.
     const JBIG2HuffmanTable* deltaHeights = nullptr;
+    /// The symbols of the dictionaries referred to (the input symbols).
+    const std::vector<TestBitmap>* inputs = nullptr;
+    /// Which of the input symbols and then the new ones are exported; empty: the new ones.
+    std::vector<bool> exported;
+    /// Arithmetic form: new symbol i is refined from symbol refinedFrom[i] of the input symbols
+    /// followed by the new ones, at offsets (i % 3 - 1, i % 2) (refinement and aggregate coding,
+    /// one instance each); empty: every one coded as a generic region.
+    std::vector<uint32_t> refinedFrom;
+    int rTemplate = 0;
 };
 Bytes SymbolDictData(const std::vector<TestBitmap>& symbols, const SymbolDictOptions& options);
 
@@ -55,8 +64,11 @@ struct TextRegionOptions {
     int defaultPixel = 0;
     int32_t dsOffset = 0;
     bool refine = false;
+    int rTemplate = 0;
+    uint32_t logStrips = 0;
 };
-/// Text region segment data; instances must come sorted by t, then by s, one strip.
+/// Text region segment data; instances must come strip by strip (a strip holds the t from a
+/// multiple of 2^logStrips up to the next), sorted by s within a strip.
 Bytes TextRegionData(uint32_t width, uint32_t height, uint32_t x, uint32_t y, const std::vector<TestBitmap>& symbols,
                      const std::vector<TextInstance>& instances, const TextRegionOptions& options);
 /// Code table segment data: lines of (prefix length, range length) from low in steps of the

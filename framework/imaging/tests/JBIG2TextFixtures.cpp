@@ -146,6 +146,43 @@ void AddJBIG2TextFixtures(std::vector<JBIG2Fixture>& f)
         Append(s, Segment(n, 49, {}, {}));
         f.push_back({"text-corners", s});
     }
+    // A second dictionary refining symbols of the first and exporting some of each; the text
+    // refined in strips of 4 rows, then Huffman coded in strips of 2.
+    {
+        // Five refinements, by height as the dictionary codes them: each keeps the size of the
+        // symbol it refines.
+        SymbolDictOptions second;
+        second.inputs = &symbols;
+        std::vector<TestBitmap> made;
+        for (uint32_t i = 0; i < 5; ++i) {
+            const uint32_t from = (i * 7 + 3) % uint32_t(symbols.size());
+            size_t at = made.size();
+            while (at > 0 && made[at - 1].height > symbols[from].height) --at;
+            second.refinedFrom.insert(second.refinedFrom.begin() + std::ptrdiff_t(at), from);
+            made.insert(made.begin() + std::ptrdiff_t(at), Perturb(symbols[from], 70 + i, 5));
+        }
+        std::vector<TestBitmap> visible = symbols;
+        for (size_t i = 0; i < symbols.size() + made.size(); ++i) {
+            second.exported.push_back(i % 4 != 1);
+            if (i % 4 != 1) visible.push_back(i < symbols.size() ? symbols[i] : made[i - symbols.size()]);
+        }
+        for (int huffman = 0; huffman < 2; ++huffman) {
+            TextRegionOptions text;
+            text.huffman = huffman != 0;
+            text.refine = !text.huffman;
+            text.logStrips = huffman ? 1 : 2;
+            Bytes s = Segment(0, 48, {}, PageInfo(110, 60));
+            Append(s, Segment(1, 0, {}, SymbolDictData(symbols, {})));
+            Append(s, Segment(2, 0, {1}, SymbolDictData(made, second)));
+            Append(s, Segment(3, 6, {1, 2},
+                              TextRegionData(110, 60, 0, 0, visible,
+                                             MakeText(uint32_t(visible.size()), 4, 9, 30 + uint32_t(huffman),
+                                                      text.refine, &visible),
+                                             text)));
+            Append(s, Segment(4, 49, {}, {}));
+            f.push_back({huffman ? "text-huffman-strips" : "text-refined-dict-strips", s});
+        }
+    }
     // The dictionary among the global segments.
     {
         JBIG2Fixture g("text-globals", {});

@@ -133,24 +133,33 @@ TEST(JBIG2TextTest, RoundTripsOfSymbolAndTextRegions)
     // What jbig2dec judges in the fixtures, checked here against the pages the encoder meant.
     std::vector<TestBitmap> symbols;
     for (uint32_t i = 0; i < 6; ++i) symbols.push_back(MakeTestPage(5 + i, 7, i));
-    for (bool huffman : {false, true}) {
-        SCOPED_TRACE(huffman);
+    // Refined in either coding: Huffman-coded refinements are beyond jbig2dec.
+    for (int form = 0; form < 4; ++form) {
+        const bool huffman = form & 1, refine = form & 2;
+        SCOPED_TRACE(form);
         std::vector<TextInstance> text = {{0, 1, 1}, {3, 12, 1}, {5, 30, 1}, {2, 4, 20}, {1, 9, 20}};
         std::sort(text.begin(), text.end(), [](const TextInstance& a, const TextInstance& b) {
             return a.t != b.t ? a.t < b.t : a.s < b.s;
         });
+        for (size_t i = 1; refine && i < text.size(); i += 2) {
+            text[i].refine = true;
+            text[i].refined = Perturb(symbols[text[i].id], uint32_t(i), 6);
+        }
         SymbolDictOptions dict;
         dict.huffman = huffman;
         TextRegionOptions options;
         options.huffman = huffman;
+        options.refine = refine;
         Bytes s = Segment(0, 48, {}, PageInfo(60, 40));
         Append(s, Segment(1, 0, {}, SymbolDictData(symbols, dict)));
         Append(s, Segment(2, 6, {1}, TextRegionData(60, 40, 0, 0, symbols, text, options)));
         TestBitmap want(60, 40);
-        for (const TextInstance& in : text)
-            for (uint32_t y = 0; y < symbols[in.id].height; ++y)
-                for (uint32_t x = 0; x < symbols[in.id].width; ++x)
-                    if (symbols[in.id].Get(x, y)) want.Set(uint32_t(in.s) + x, uint32_t(in.t) + y, 1);
+        for (const TextInstance& in : text) {
+            const TestBitmap& shape = in.refine ? in.refined : symbols[in.id];
+            for (uint32_t y = 0; y < shape.height; ++y)
+                for (uint32_t x = 0; x < shape.width; ++x)
+                    if (shape.Get(x, y)) want.Set(uint32_t(in.s) + x, uint32_t(in.t) + y, 1);
+        }
         EXPECT_EQ(DecodeJBIG2(s), FilterRows(want));
     }
 }
@@ -250,4 +259,134 @@ TEST(JBIG2TextTest, CutAndGarbledStreamsGiveAPageOrNothing)
     PutU32(dict, 0xFFFFFFFF);
     Append(s, Segment(1, 0, {}, dict));
     EXPECT_EQ(DecodeJBIG2(s).size(), 8u);
+}
+
+// Random text pages that jbig2dec judges: a dictionary in either coding, often a second one
+// that refines symbols of the first and exports some of each, and a text region in either
+// coding with strips, any reference corner, operator and default pixel, refined when
+// arithmetic coded.
+TEST(JBIG2TextTest, LiveJBIG2DecAgreesOnRandomTextPages)
+{
+    if (!HaveJBIG2Dec()) GTEST_SKIP() << "jbig2dec is not installed (or is no program of this system)";
+    uint32_t seed = 4242;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    auto byHeightAndWidth = [](const TestBitmap& a, const TestBitmap& b) {
+        return a.height != b.height ? a.height < b.height : a.width < b.width;
+    };
+    for (int i = 0; i < 30; ++i) {
+        SymbolDictOptions first;
+        first.huffman = next() % 2;
+        first.mmr = first.huffman && next() % 2;
+        first.templ = int(next() % 4);
+        std::vector<TestBitmap> base;
+        for (uint32_t n = 1 + next() % 8; n > 0; --n) base.push_back(MakeTestPage(2 + next() % 10, 3 + next() % 10, next()));
+        std::stable_sort(base.begin(), base.end(), byHeightAndWidth);
+        Bytes s = Segment(0, 48, {}, PageInfo(120, 90, uint8_t(next() % 2 ? 0x04 : 0)));
+        Append(s, Segment(1, 0, {}, SymbolDictData(base, first)));
+        std::vector<TestBitmap> symbols = base;
+        std::vector<uint32_t> refs = {1};
+        std::string second = "";
+        if (i % 3 == 0) {
+            SymbolDictOptions o;
+            o.inputs = &base;
+            o.templ = int(next() % 4);
+            o.rTemplate = int(next() % 2);
+            std::vector<std::pair<uint32_t, TestBitmap>> refined;
+            for (uint32_t n = 1 + next() % 6; n > 0; --n) {
+                const uint32_t from = next() % uint32_t(base.size());
+                refined.push_back({from, Perturb(base[from], next(), 4)});
+            }
+            std::stable_sort(refined.begin(), refined.end(),
+                             [&](const auto& a, const auto& b) { return byHeightAndWidth(a.second, b.second); });
+            std::vector<TestBitmap> made;
+            for (const auto& r : refined) {
+                o.refinedFrom.push_back(r.first);
+                made.push_back(r.second);
+            }
+            for (size_t k = 0; k < base.size() + made.size(); ++k) o.exported.push_back(next() % 3 != 0);
+            o.exported.back() = true;
+            for (size_t k = 0; k < o.exported.size(); ++k)
+                if (o.exported[k]) symbols.push_back(k < base.size() ? base[k] : made[k - base.size()]);
+            Append(s, Segment(2, 0, {1}, SymbolDictData(made, o)));
+            refs.push_back(2);
+            second = " refined r" + std::to_string(o.rTemplate) + " from " + std::to_string(made.size());
+        }
+        TextRegionOptions text;
+        text.huffman = next() % 2;
+        // jbig2dec decodes the refinements of a Huffman-coded region from the region's first
+        // coded byte, not from their own data; the round trip above judges those.
+        text.refine = !text.huffman && next() % 3 == 0;
+        text.refCorner = next() % 4;
+        text.transposed = next() % 2;
+        text.op = uint8_t(next() % 4);
+        text.defaultPixel = int(next() % 4 == 0);
+        text.dsOffset = int32_t(next() % 7) - 3;
+        text.logStrips = next() % 3;
+        text.rTemplate = int(next() % 2);
+        std::vector<TextInstance> instances;
+        for (uint32_t row = 0; row < 4; ++row) {
+            int32_t pos = int32_t(next() % 6);
+            for (uint32_t n = next() % 6; n > 0; --n) {
+                TextInstance in(next() % uint32_t(symbols.size()), pos,
+                                int32_t(row * 20 + next() % (1u << text.logStrips)));
+                if (text.refine && next() % 2) {
+                    in.refine = true;
+                    in.refined = Perturb(symbols[in.id], next(), 5);
+                }
+                const TestBitmap& shape = symbols[in.id];
+                pos += int32_t(text.transposed ? shape.height : shape.width) + int32_t(next() % 6) - 2;
+                instances.push_back(in);
+            }
+        }
+        SCOPED_TRACE(std::to_string(i) + (first.huffman ? " huffman dict" : " dict") + (first.mmr ? " mmr" : "") +
+                     second + (text.huffman ? ", huffman text" : ", text") + (text.refine ? " refine r" + std::to_string(text.rTemplate) : "") +
+                     " corner " + std::to_string(text.refCorner) + (text.transposed ? " transposed" : "") + " op " +
+                     std::to_string(text.op) + " strips " + std::to_string(1 << text.logStrips));
+        Append(s, Segment(3, 6, refs, TextRegionData(110, 80, next() % 10, next() % 10, symbols, instances, text)));
+        TestBitmap oracle;
+        std::string why;
+        ASSERT_TRUE(RunJBIG2Dec(s, oracle, why)) << why;
+        EXPECT_EQ(DecodeJBIG2(s), FilterRows(oracle));
+    }
+}
+
+// Random halftone pages that jbig2dec judges: patterns and grids in either coding, any
+// template, grid vector and operator, with and without skipping.
+TEST(JBIG2TextTest, LiveJBIG2DecAgreesOnRandomHalftonePages)
+{
+    if (!HaveJBIG2Dec()) GTEST_SKIP() << "jbig2dec is not installed (or is no program of this system)";
+    uint32_t seed = 777;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int i = 0; i < 30; ++i) {
+        const uint32_t levels = 2 + next() % 15, pw = 1 + next() % 6, ph = 1 + next() % 6;
+        std::vector<TestBitmap> patterns;
+        for (uint32_t k = 0; k < levels; ++k) patterns.push_back(MakeTestPage(pw, ph, next()));
+        const bool mmrPatterns = next() % 3 == 0;
+        const int patternTemplate = int(next() % 4);
+        HalftoneOptions o;
+        o.mmr = next() % 3 == 0;
+        o.templ = int(next() % 4);
+        o.skip = next() % 2;
+        o.op = uint8_t(next() % 5);
+        o.regionOp = uint8_t(next() % 5);
+        o.gx = int32_t(next() % 2048) - 1024;
+        o.gy = int32_t(next() % 2048) - 1024;
+        o.rx = uint16_t(pw * 256 + next() % 256);
+        o.ry = uint16_t(next() % 3 == 0 ? next() % 512 : 0);
+        const uint32_t gw = 1 + next() % 24, gh = 1 + next() % 16;
+        std::vector<uint32_t> gray(size_t(gw) * gh);
+        for (uint32_t& v : gray) v = next() % levels;
+        SCOPED_TRACE(std::to_string(i) + ": " + std::to_string(levels) + " patterns " + std::to_string(pw) + "x" +
+                     std::to_string(ph) + (mmrPatterns ? " mmr" : "") + ", grid " + std::to_string(gw) + "x" +
+                     std::to_string(gh) + (o.mmr ? " mmr" : " t" + std::to_string(o.templ)) +
+                     (o.skip ? " skip" : "") + " op " + std::to_string(o.op));
+        Bytes s = Segment(0, 48, {}, PageInfo(100, 70, uint8_t(next() % 2 ? 0x04 : 0)));
+        Append(s, Segment(1, 16, {}, PatternDictData(patterns, mmrPatterns, patternTemplate)));
+        Append(s, Segment(2, 22, {1},
+                          HalftoneRegionData(90, 60, next() % 10, next() % 10, levels, pw, ph, gray, gw, o)));
+        TestBitmap oracle;
+        std::string why;
+        ASSERT_TRUE(RunJBIG2Dec(s, oracle, why)) << why;
+        EXPECT_EQ(DecodeJBIG2(s), FilterRows(oracle));
+    }
 }

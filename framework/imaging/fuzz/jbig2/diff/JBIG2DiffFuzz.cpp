@@ -7,7 +7,10 @@
 // waiting for more, where ours decodes what there is; and of two pages in one stream it gives
 // the first where ours gives the last (such streams are not compared). A halftone region
 // whose default pixel is 1 must start all black; jbig2dec fills it with bytes of value 1, so
-// that only every eighth pixel starts black (such streams are not compared).
+// that only every eighth pixel starts black. A Huffman-coded text region with refinement
+// carries its refinement AT pixels and codes each refinement in arithmetic data of its own
+// after BMSIZE; jbig2dec reads no AT pixels there and decodes the refinements from the
+// region's first coded byte (such streams are not compared).
 #include "JBIG2FuzzSupport.h"
 #include "JBIG2Stream.h"
 
@@ -89,7 +92,7 @@ bool Comparable(const uint8_t* data, size_t size)
         }
         p += size_t(count) * (number <= 256 ? 1 : number <= 65536 ? 2 : 4) + (longPage ? 4 : 1);
         if (p + 4 > size) return true;
-        const uint32_t length = U32(data + p);
+        uint32_t length = U32(data + p);
         p += 4;
         if (type == 48 && p + 8 <= size) pageWidth = U32(data + p), pageHeight = U32(data + p + 4);
         // A second page: jbig2dec gives the first, ours the last.
@@ -99,6 +102,7 @@ bool Comparable(const uint8_t* data, size_t size)
              U32(data + p + 12) != 0))
             return false;
         if ((type == 20 || type == 22 || type == 23) && p + 18 <= size && (data[p + 17] & 0x80)) return false;
+        if ((type == 4 || type == 6 || type == 7) && p + 19 <= size && (data[p + 18] & 3) == 3) return false;
         // Pages and regions past our limit end our page where jbig2dec goes on.
         const bool region = type == 4 || type == 6 || type == 7 || (type >= 20 && type <= 23 && type != 21) ||
                             type == 36 || type == 38 || type == 39 || type == 40 || type == 42 || type == 43;
@@ -122,6 +126,15 @@ bool Comparable(const uint8_t* data, size_t size)
             const size_t at = (flags & 2) && !(flags & 0x8000) ? 4 : 0;
             const size_t q = p + 19 + ((flags & 1) ? 2 : 0) + at;
             if (q + 4 <= size && U32(data + q) > kSymbols) return false;
+        }
+        // An immediate generic region of unknown length ends with its end marker and row count.
+        if (length == 0xFFFFFFFFu && (type == 38 || type == 39) && p + 18 <= size) {
+            const bool mmr = data[p + 17] & 1;
+            const uint8_t end = mmr ? 0x00 : 0xAC, before = mmr ? 0x00 : 0xFF;
+            size_t q = p + 18 + (mmr ? 0 : (data[p + 17] & 6) == 0 ? 8 : 2) + 1;
+            while (q < size && !(data[q] == end && data[q - 1] == before)) ++q;
+            if (q + 4 >= size) return true;
+            length = uint32_t(q + 5 - p);
         }
         if (length == 0xFFFFFFFFu) return true;
         if (length > size - p) return false;
