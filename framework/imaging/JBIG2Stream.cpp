@@ -381,6 +381,9 @@ std::unique_ptr<JBIG2Bitmap> JBIG2Stream::DecodeGenericBitmap(bool mmr, uint32_t
         if (!mMMR.Decode(*bitmap, mmrLength)) mDamaged = true;
         return bitmap;
     }
+    // Rows without pixels hold nothing to decode but their typical-prediction bits, which
+    // change nothing: a region of no width and 2^24 rows costs no time.
+    if (width == 0) return bitmap;
     const GenericTemplate& t = kGenericTemplates[templ & 3];
     const uint32_t mask0 = (1u << t.n0) - 1;
     const uint32_t mask1 = (1u << (t.hi1 - t.lo1 + 1)) - 1;
@@ -425,7 +428,7 @@ std::unique_ptr<JBIG2Bitmap> JBIG2Stream::DecodeRefinementBitmap(uint32_t width,
                                                                  const int8_t* aty)
 {
     std::unique_ptr<JBIG2Bitmap> bitmap(JBIG2Bitmap::Create(0, width, height));
-    if (!bitmap) return nullptr;
+    if (!bitmap || width == 0) return bitmap;
     const JBIG2Bitmap& b = *bitmap;
     const JBIG2Bitmap& r = reference;
     templ &= 1;

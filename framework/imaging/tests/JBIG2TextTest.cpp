@@ -249,6 +249,15 @@ TEST(JBIG2TextTest, CutAndGarbledStreamsGiveAPageOrNothing)
             DecodeJBIG2(garbled, f.globals);
         }
     }
+    // A typically predicted region without width and of 2^24 rows has nothing to decode.
+    Bytes tall = Segment(0, 48, {}, PageInfo(8, 8));
+    Bytes region = RegionInfo(0, 1u << 24, 0, 0, 0);
+    region.push_back(0x08);
+    const ATPixels at = DefaultGenericAT(0);
+    for (int i = 0; i < 4; ++i) region.insert(region.end(), {uint8_t(at.x[i]), uint8_t(at.y[i])});
+    region.insert(region.end(), {0x12, 0x34, 0xFF, 0xAC});
+    Append(tall, Segment(1, 38, {}, region));
+    EXPECT_EQ(DecodeJBIG2(tall).size(), 8u);
     // A page of 2^32 pixels and a dictionary of 2^32 symbols end the page cleanly.
     EXPECT_TRUE(DecodeJBIG2(Segment(0, 48, {}, PageInfo(0x10000, 0x10000))).empty());
     Bytes s = Segment(0, 48, {}, PageInfo(8, 8));
