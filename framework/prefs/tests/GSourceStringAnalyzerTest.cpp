@@ -93,4 +93,20 @@ TEST_F(GSourceStringAnalyzerTest, WithoutSymbolsNamesStayUnknownAndMissingFilesT
     EXPECT_THROW(missing.Analyze(), GException);
 }
 
+TEST_F(GSourceStringAnalyzerTest, AnEnumeratorSetToAnUnknownNameLeavesTheNextOnesWithoutValue)
+{
+    GSourceStringAnalyzer analyzer(Paths({"chained"}), Paths({"symbols/Chained.h"}), GTable<GPathName>(),
+                                   GTable<GBuffer>());
+    testing::internal::CaptureStdout();
+    analyzer.Analyze();
+    testing::internal::GetCapturedStdout();
+    analyzer.GenerateReport(Path("uses.txt"));
+    EXPECT_EQ(Contents(Path("uses.txt")), Utf16LE("Source File\tString name in source\tType\tString number\tenUS\r\n"
+                                                  "Use.cpp\tkAfterSet\tenum or const\t8\t\t\r\n"
+                                                  "Use.cpp\tkFromKnown\tenum or const\t7\t\t\r\n"
+                                                  "Use.cpp\tkAfterKnown\tenum or const\t8\t\t\r\n"
+                                                  "Use.cpp\tkFromUnknown\tunknown identifier\t\t\t\r\n"
+                                                  "Use.cpp\tkAfterUnknown\tunknown identifier\t\t\t\r\n"));
+}
+
 } // namespace

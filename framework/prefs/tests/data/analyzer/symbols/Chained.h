@@ -1,0 +1,8 @@
+enum Chained {
+    kFromUnknown = kNowhere,
+    kAfterUnknown,
+    kSetAgain = 7,
+    kAfterSet,
+    kFromKnown = kSetAgain,
+    kAfterKnown,
+};
