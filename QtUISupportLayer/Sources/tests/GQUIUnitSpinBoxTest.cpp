@@ -104,6 +104,8 @@ TEST_F(GQUIUnitSpinBoxTest, EntriesInMillimetres)
         {",5 cm", 14.173228346456693},
         {"  4  mm  +  1  ", 5 * cMM},
         {"1+1+1+1+1+1+1+1+1+1", 10 * cMM},
+        {"99999999999999 mm", 999999999999.0},   // held at the maximum
+        {"-99999999999999 in", -999999999999.0},
     };
     GQUIUnitSpinBox box;
     EXPECT_EQ(4, box.decimals());
@@ -142,7 +144,7 @@ TEST_F(GQUIUnitSpinBoxTest, BadInputLeavesTheValue)
     GQUIUnitSpinBox box;
     Enter(box, QStringLiteral("10"));
     EmitRecord emitted(box);
-    const char* const bad[] = {"abc", "5 m", "1 in % 2", "5 km", "1 in + x"};
+    const char* const bad[] = {"abc", "5 m", "1 in % 2", "5 km", "1 in + x", "1e5", "1+1+1+1+1+1+1+1+1+1+1"};
     for (const char* text : bad) {
         SCOPED_TRACE(text);
         Enter(box, QString::fromUtf8(text));
