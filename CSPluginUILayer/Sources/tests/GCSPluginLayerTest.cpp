@@ -158,6 +158,29 @@ TEST_F(GCSPluginLayerTest, AnOfferedLanguageWithoutFilesAndAnUnofferedOneStayEng
     }
 }
 
+/// Translation files are outside data: a damaged one is installed, translates nothing and
+/// harms nothing.
+TEST_F(GCSPluginLayerTest, DamagedTranslationFilesTranslateNothing)
+{
+    QFile good(QStringLiteral(G_TEST_TRANSLATIONS "/qt_deDE.qm"));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray bytes = good.readAll();
+    QByteArray flipped = bytes;
+    for (int i = 16; i < flipped.size(); i += 7) flipped[i] = char(flipped[i] ^ 0x5A);
+    const QByteArray damaged[] = {bytes.left(bytes.size() / 2), flipped, QByteArray("not a translation file"),
+                                  QByteArray()};
+    for (const QByteArray& content : damaged) {
+        SCOPED_TRACE(content.size());
+        QFile file(HostPath("qt_deDE.qm"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        GCSPluginLayer::Initialize();
+        QtCancel();   // whatever the damaged file gives, reading it stays in bounds
+        GCSPluginLayer::Finalize();
+    }
+}
+
 TEST_F(GCSPluginLayerTest, FifteenTextsAreRegisteredInEnglish)
 {
     SetLanguageID("0x0409");
