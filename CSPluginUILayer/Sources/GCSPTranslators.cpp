@@ -26,7 +26,8 @@ bool InstallIfPresent(QTranslator& translator, const GPathName& folder, const GS
 {
     const QString path = GPathNameToQtFilePath(folder / GPathName(name));
     if (!QFileInfo::exists(path)) return false;
-    translator.load(path);
+    // Exactly this file: no suffix added, and no shorter names tried when it cannot be read.
+    translator.load(path, QString(), QStringLiteral(""), QStringLiteral(""));
     QCoreApplication::installTranslator(&translator);
     return true;
 }
