@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -241,6 +242,31 @@ TEST_F(GQUIUnitSpinBoxTest, LeavingAForcedTextKeepsTheLastValue)
             EXPECT_FALSE(box.IsFreeText());
             EXPECT_EQ(QStringLiteral("10 mm"), Edit(box)->text());
         }
+    }
+}
+
+/// Whatever is typed, the value stays a number within the range.
+TEST_F(GQUIUnitSpinBoxTest, RandomEntriesKeepAFiniteValueInRange)
+{
+    const QString alphabet = QStringLiteral("0123456789.,+-*/| ptincmPTINCMx");
+    GQUIUnitSpinBox box;
+    std::srand(41);
+    for (int round = 0; round < 2000; ++round) {
+        QString text;
+        for (int n = std::rand() % 40; n > 0; --n) text += alphabet[std::rand() % alphabet.size()];
+        SCOPED_TRACE(text.toStdString());
+        Enter(box, text);
+        ASSERT_TRUE(std::isfinite(box.value()));
+        ASSERT_LE(std::fabs(box.value()), 999999999999.0);
+    }
+    // Numbers beyond a double's range.
+    const QString huge(400, QLatin1Char('9'));
+    for (const QString& text : {huge, huge + QStringLiteral(" - ") + huge, huge + QStringLiteral(" * 0"),
+                                QStringLiteral("-") + huge + QStringLiteral(" in")}) {
+        SCOPED_TRACE(text.left(20).toStdString());
+        Enter(box, text);
+        EXPECT_TRUE(std::isfinite(box.value())) << box.value();
+        EXPECT_LE(std::fabs(box.value()), 999999999999.0);
     }
 }
 
