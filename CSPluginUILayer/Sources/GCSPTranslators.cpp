@@ -2,9 +2,9 @@
 #include "GCSPTranslators.h"
 
 #include "GASCIIEncoding.h"
-#include "GBQCConversions.h"
 #include "GFileSystem.h"
 #include "GQStringSupport.h"
+#include "GQUISupport.h"
 #include "GStringPool.h"
 #include "GStringPoolSupport.h"
 #include "PSystem.h"
@@ -24,7 +24,7 @@ const char* const cLanguages[] = {"enUS", "deDE", "esES", "frFR", "itIT", "nlNL"
 /// to load makes an installed translator that translates nothing.
 bool InstallIfPresent(QTranslator& translator, const GPathName& folder, const GString& name)
 {
-    const QString path = GPathNameToQtFilePath(folder / GPathName(name));
+    const QString path = GQUISupport::ToQtFilePath(folder / GPathName(name));
     if (!QFileInfo::exists(path)) return false;
     // Exactly this file: no suffix added, and no shorter names tried when it cannot be read.
     translator.load(path, QString(), QStringLiteral(""), QStringLiteral(""));

@@ -3,11 +3,11 @@
 #include "GCSPluginLayer.h"
 #include "GCSPTranslators.h"
 
-#include "GBQCConversions.h"
 #include "GBasicFrameworkCoreLayer.h"
 #include "GFileSystem.h"
 #include "GPPIPCManager.h"
 #include "GQStringSupport.h"
+#include "GQUISupport.h"
 #include "GQtTestSupport.h"
 #include "GStringPool.h"
 
@@ -49,7 +49,7 @@ protected:
     }
 
     static void SetLanguageID(const char* id) { ::setenv("W32_LANGID", id, 1); }
-    QString HostPath(const char* name) const { return GPathNameToQtFilePath(mFolder / GPathName(name)); }
+    QString HostPath(const char* name) const { return GQUISupport::ToQtFilePath(mFolder / GPathName(name)); }
     void WriteFile(const char* name, const char* text) const
     {
         QFile file(HostPath(name));
