@@ -2,17 +2,23 @@
 # own (stand-in drive C, registry, side stores, named objects, temporary folder), removed at exit.
 add_library(gtestroot OBJECT ${PROJECT_SOURCE_DIR}/framework/core/tests/GTestRoot.cpp)
 
-# g_add_test(<name> LABEL <layer> SOURCES <files...> LIBS <targets...>)
+# g_add_test(<name> [XVFB] LABEL <layer> SOURCES <files...> LIBS <targets...>)
 # One executable per suite, registered as one CTest test that runs all its cases:
 # under Wine every process start costs seconds, so cases are never split into processes.
+# XVFB (native Qt suites that need real windows): each run gets an X server of its own
+# (1280x1024x24, cmake/xvfb-test.sh).
 function(g_add_test name)
-  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "XVFB" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} gtestroot GTest::gmock GTest::gtest_main)
   if(NOT WIN32)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/compat/win32/include)
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  if(T_XVFB)
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/cmake/xvfb-test.sh $<TARGET_FILE:${name}> --gtest_brief=1)
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  endif()
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT 600)
   if(WIN32)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)

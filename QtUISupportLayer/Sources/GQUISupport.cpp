@@ -3,10 +3,12 @@
 
 #include "GFileSystem.h"
 #include "GQStringSupport.h"
+#include "GQtUISupportLayer.h"
 #include "GUnicodeEncoding.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -15,6 +17,8 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPalette>
+#include <QScreen>
+#include <QSettings>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -23,6 +27,53 @@
 #include <string>
 
 namespace GQUISupport {
+
+namespace {
+
+QString WidgetGeometryKey(const QWidget* widget)
+{
+    return QStringLiteral("Geometry/") + QLatin1String(widget->metaObject()->className()) + QLatin1Char('_') +
+           widget->objectName();
+}
+
+} // namespace
+
+void CenterOnCursorScreen(QWidget* widget)
+{
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect s = screen->geometry();
+    const QRect f = widget->frameGeometry();
+    widget->move(s.x() + s.width() / 2 - f.width() / 2, s.y() + s.height() / 2 - f.height() / 2);
+}
+
+QString GetGeometrySettingsFileName()
+{
+    return ToQtFilePath(GQtUISupportLayer::GetGeometrySettingsFile());
+}
+
+void SaveWidgetGeometry(QWidget* widget)
+{
+    QSettings settings(GetGeometrySettingsFileName(), QSettings::IniFormat);
+    settings.setValue(WidgetGeometryKey(widget), widget->saveGeometry());
+}
+
+void RestoreWidgetGeometry(QWidget* widget)
+{
+    QSettings settings(GetGeometrySettingsFileName(), QSettings::IniFormat);
+    const QString key = WidgetGeometryKey(widget);
+    if (settings.contains(key)) widget->restoreGeometry(settings.value(key).toByteArray());
+}
+
+void ApplyNativeSizeAttribute(QWidget* widget)
+{
+    if (widget->testAttribute(Qt::WA_MacNormalSize) || widget->testAttribute(Qt::WA_MacSmallSize) ||
+        widget->testAttribute(Qt::WA_MacMiniSize) || widget->testAttribute(Qt::WA_MacVariableSize))
+        return;
+    const bool normal = widget->inherits("QTabWidget") || widget->inherits("QTabBar") || widget->inherits("QMenu");
+    widget->setAttribute(normal ? Qt::WA_MacNormalSize : Qt::WA_MacSmallSize);
+}
 
 void ToQColor(const GScreenColor& color, QColor& out)
 {

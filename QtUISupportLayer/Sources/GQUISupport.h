@@ -1,6 +1,6 @@
 // QtUISupportLayer/Sources/GQUISupport.h - the small functions that the Qt UI layer and its
-// widgets share: colours and paths as Qt's, the layer's images, list and tree helpers, texts
-// laid out around widgets, button icons.
+// widgets share: window geometry and centring, colours and paths as Qt's, the layer's images, list
+// and tree helpers, texts laid out around widgets, button icons.
 #ifndef QTUISUPPORTLAYER_SOURCES_GQUISUPPORT_H
 #define QTUISUPPORTLAYER_SOURCES_GQUISUPPORT_H
 
@@ -29,6 +29,20 @@ class QWidget;
 /// Stateless; for the thread that owns the Qt application. Qt opens files by host paths: a
 /// framework path reaches Qt through ToQtFilePath and comes back through FromQtFilePath.
 namespace GQUISupport {
+
+// Window geometry and sizes
+
+/// Moves the widget, frame included, to the centre of the screen under the mouse cursor.
+void CenterOnCursorScreen(QWidget* widget);
+/// The geometry file "UIGeometrySettings.ini" as Qt opens it; empty for an empty path.
+QString GetGeometrySettingsFileName();
+/// Under "Geometry/" + class name + "_" + object name of the geometry file.
+void SaveWidgetGeometry(QWidget* widget);
+/// From that key when the file has it; otherwise the widget stays as it is.
+void RestoreWidgetGeometry(QWidget* widget);
+/// A widget without any of the Mac size attributes gets the normal size (tab widgets, tab bars,
+/// menus) or the small one (everything else).
+void ApplyNativeSizeAttribute(QWidget* widget);
 
 // Colours: components 0 to 1, alpha 1.
 

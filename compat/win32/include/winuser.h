@@ -84,4 +84,23 @@ HWND GetParent(HWND window);
 /// Negative while the key is down (w32windowtable.h sets it).
 SHORT GetKeyState(int virtualKey);
 
+// Window messages as a toolkit hands them to its native-event hook ("windows_generic_MSG"); the
+// stand-in sends none itself, so only a test or a host delivers them.
+typedef uintptr_t WPARAM;
+typedef struct tagPOINT {
+    LONG x;
+    LONG y;
+} POINT;
+typedef struct tagMSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+} MSG;
+#define WM_ACTIVATE 0x0006
+#define WM_SETFOCUS 0x0007
+#define WA_INACTIVE 0
+
 #endif // COMPAT_WIN32_WINUSER_H

@@ -1,0 +1,100 @@
+// QtUISupportLayer/Sources/tests/GQUITestSupport.h - the started layer, the stand-in host's
+// modal state behind the layer's hooks, folders and screenshots of the Qt UI layer's tests.
+#ifndef QTUISUPPORTLAYER_SOURCES_TESTS_GQUITESTSUPPORT_H
+#define QTUISUPPORTLAYER_SOURCES_TESTS_GQUITESTSUPPORT_H
+#include "GFileSystem.h"
+#include "GPathName.h"
+#include "GQtUISupportLayer.h"
+#include "GQtUITestSupport.h"
+#include "GString.h"
+#include "HostQtSupport.h"
+#include "HostTestSupport.h"
+#include "ModalStateRecorder.h"
+
+#include <QWidget>
+
+#include <w32windowtable.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+using standin::MakeTestFolder;
+
+/// The stand-in's name of a host path: drive Z is the host's root.
+inline GPathName ToGPathName(const std::filesystem::path& path)
+{
+    GPathName name;
+    name.SetNativePathString(GString(standin::WindowsPath(path).c_str()));
+    return name;
+}
+
+/// The host's modal-state utility behind the layer's begin- and end-modal hooks: each begin takes
+/// a token, each end gives the last one back. Installed for one scope.
+class ScopedModalHooks
+{
+public:
+    explicit ScopedModalHooks(standin::ModalStateRecorder& recorder)
+    {
+        sRecorder = &recorder;
+        GQtUISupportLayer::SetBeginModalCallback(&Begin);
+        GQtUISupportLayer::SetEndModalCallback(&End);
+    }
+    ~ScopedModalHooks()
+    {
+        GQtUISupportLayer::SetBeginModalCallback(nullptr);
+        GQtUISupportLayer::SetEndModalCallback(nullptr);
+        sRecorder = nullptr;
+        sTokens.clear();
+    }
+    ScopedModalHooks(const ScopedModalHooks&) = delete;
+    ScopedModalHooks& operator=(const ScopedModalHooks&) = delete;
+
+private:
+    static void Begin(HWND) { sTokens.push_back(sRecorder->Begin()); }
+    static void End(HWND)
+    {
+        // An end without a begin gives back a token that is not out, which the recorder refuses.
+        const int32_t token = sTokens.empty() ? -1 : sTokens.back();
+        if (!sTokens.empty()) sTokens.pop_back();
+        sRecorder->End(token);
+    }
+
+    static inline standin::ModalStateRecorder* sRecorder = nullptr;
+    static inline std::vector<int32_t> sTokens;
+};
+
+/// The layer started for one test (making the application when there is none), with its
+/// geometry file in a new folder; stopped again at the end.
+class ScopedLayer
+{
+public:
+    ScopedLayer() : mFolder(MakeTestFolder("geometry"))
+    {
+        GQtUISupportLayer::SetGeometrySettingsFile(ToGPathName(mFolder / "UIGeometrySettings.ini"));
+        GQtUISupportLayer::Initialize();
+        // The window table knows Qt's windows by their handles, as Windows does.
+        standin::InstallQtWindowResolver();
+    }
+    ~ScopedLayer()
+    {
+        W32SetWindowResolver(nullptr);
+        GQtUISupportLayer::Finalize();
+        GQtUISupportLayer::SetGeometrySettingsFile(GPathName());
+    }
+    ScopedLayer(const ScopedLayer&) = delete;
+    ScopedLayer& operator=(const ScopedLayer&) = delete;
+
+    std::filesystem::path GetGeometryFile() const { return mFolder / "UIGeometrySettings.ini"; }
+
+private:
+    std::filesystem::path mFolder;
+};
+
+inline HWND HandleOf(const QWidget* widget)
+{
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(widget->winId()));
+}
+
+#endif // QTUISUPPORTLAYER_SOURCES_TESTS_GQUITESTSUPPORT_H
