@@ -161,10 +161,7 @@ bool ExtractPrinterFile(const GPathName& package, GPathName& settingsPath)
     }
 }
 
-namespace {
-
-/// The package path of the registry's entry.
-bool FindPackage(const GString& key, GPathName& package)
+bool FindParcelonPackage(const GString& key, GPathName& package)
 {
     if (key.IsEmpty()) return false;
     GPrinterProcessorEntry entry;
@@ -177,18 +174,16 @@ bool FindPackage(const GString& key, GPathName& package)
     return true;
 }
 
-} // namespace
-
 bool LoadParcelonPackage(const GString& key, GPathName& settingsPath, GPrefMemoryModule& target)
 {
     GPathName package;
-    return FindPackage(key, package) && ReadParcelonPackage(package, settingsPath, target);
+    return FindParcelonPackage(key, package) && ReadParcelonPackage(package, settingsPath, target);
 }
 
 bool ExtractParcelonPrinterFile(const GString& key, GPathName& settingsPath)
 {
     GPathName package;
-    return FindPackage(key, package) && ExtractPrinterFile(package, settingsPath);
+    return FindParcelonPackage(key, package) && ExtractPrinterFile(package, settingsPath);
 }
 
 void ReleaseParcelonFolder(const GPathName& settingsPath)

@@ -28,6 +28,9 @@ bool ExtractPrinterFile(const GPathName& package, GPathName& settingsPath);
 bool LoadParcelonPackage(const GString& key, GPathName& settingsPath, GPrefMemoryModule& target);
 /// ExtractPrinterFile of the package of the registry's entry `key`.
 bool ExtractParcelonPrinterFile(const GString& key, GPathName& settingsPath);
+/// The package path (ContextFilePath) of the registry's entry `key`; false for an empty or
+/// unknown key.
+bool FindParcelonPackage(const GString& key, GPathName& package);
 
 /// Removes the temporary folder that a read put `settingsPath` in; a path outside the folders of
 /// this process's reads changes nothing.

@@ -1,16 +1,22 @@
-// plugin/tests/GPackageTestSupport.h - Parcelon packages made at test start by our own zip writer
-// (native build only, like the zip layer).
+// plugin/tests/GPackageTestSupport.h - Parcelon packages made at test start by our own zip writer,
+// the fixture packages, and what reads leave on disk, seen through the host paths of the
+// stand-in's drives (native build only, like the zip layer).
 #ifndef PLUGIN_TESTS_GPACKAGETESTSUPPORT_H
 #define PLUGIN_TESTS_GPACKAGETESTSUPPORT_H
 
+#include "GFileSystem.h"
 #include "GRegistryTestSupport.h"
+#include "GUnicodeEncoding.h"
 #include "ZipArchiver.h"
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 
 #include <gtest/gtest.h>
+#include <w32host.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +43,44 @@ inline GPathName MakeTestPackage(const QString& package, const QString& source, 
     GPathName path;
     path.SetNativePathString(U8("Z:" + package.toStdString()));
     return path;
+}
+
+/// The host file that the stand-in's path names.
+inline std::string TestHostPath(const GPathName& path)
+{
+    const GBuffer units = path.GetNativePathString().GetBuffer(GUnicodeEncoding::GetInstance());
+    return W32HostPath(std::u16string(reinterpret_cast<const char16_t*>(units.GetPtr()), size_t(units.GetLength() / 2)).c_str());
+}
+
+/// A file of tests/data, through the drive that shows the host's root.
+inline GPathName TestFixturePath(const char* leaf)
+{
+    GPathName path;
+    path.SetNativePathString(U8(std::string("Z:") + PLUGIN_TEST_DATA + "/" + leaf));
+    return path;
+}
+
+/// The file's bytes; "<missing>" when it cannot be read.
+inline std::string TestFileContents(const GPathName& path)
+{
+    QFile file(QString::fromStdString(TestHostPath(path)));
+    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
+    return file.readAll().toStdString();
+}
+
+/// The names in a folder, of the kinds asked for.
+inline std::set<std::string> TestFolderEntries(const GPathName& folder, QDir::Filters filters)
+{
+    const QDir dir(QString::fromStdString(TestHostPath(folder)));
+    std::set<std::string> names;
+    for (const QString& name : dir.entryList(filters | QDir::NoDotAndDotDot)) names.insert(name.toStdString());
+    return names;
+}
+
+/// The folders in the temporary folder: what the reads made and left.
+inline std::set<std::string> TestTempFolders()
+{
+    return TestFolderEntries(GFileSystem::GetSpecialPath(-2), QDir::Dirs);
 }
 
 #endif // PLUGIN_TESTS_GPACKAGETESTSUPPORT_H

@@ -26,35 +26,6 @@ const char* const cPrefs =
     "#BEGINPREFS\r\n\r\n\"PluginSettings\"\r\n#BEGINDICT\r\n\"PrintSpreads\" \"true\"\r\n\"MarkWeight\" "
     "\"MarkWeight0125\"\r\n#ENDDICT\r\n\r\n#ENDPREFS\r\n";
 
-std::string HostOf(const GPathName& path)
-{
-    const GBuffer units = path.GetNativePathString().GetBuffer(GUnicodeEncoding::GetInstance());
-    return W32HostPath(std::u16string(reinterpret_cast<const char16_t*>(units.GetPtr()), size_t(units.GetLength() / 2)).c_str());
-}
-
-GPathName FixturePath(const char* leaf)
-{
-    GPathName path;
-    path.SetNativePathString(U8(std::string("Z:") + PLUGIN_TEST_DATA + "/" + leaf));
-    return path;
-}
-
-std::string Contents(const GPathName& path)
-{
-    QFile file(QString::fromStdString(HostOf(path)));
-    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
-    return file.readAll().toStdString();
-}
-
-/// The folders in the temporary folder: what the reads made and left.
-std::set<std::string> TempFolders()
-{
-    const QDir temp(QString::fromStdString(HostOf(GFileSystem::GetSpecialPath(-2))));
-    std::set<std::string> names;
-    for (const QString& name : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) names.insert(name.toStdString());
-    return names;
-}
-
 class GParcelonPackageTest : public GRegistryTestBase
 {
 protected:
@@ -63,12 +34,12 @@ protected:
         GRegistryTestBase::SetUp();
         SetPassword(cPassword);
         RemoveParcelonFolders();
-        mBefore = TempFolders();
+        mBefore = TestTempFolders();
     }
     void TearDown() override
     {
         RemoveParcelonFolders();
-        EXPECT_EQ(mBefore, TempFolders()) << "a read left a temporary folder behind";
+        EXPECT_EQ(mBefore, TestTempFolders()) << "a read left a temporary folder behind";
         GRegistryTestBase::TearDown();
     }
 
@@ -123,13 +94,13 @@ TEST_F(GParcelonPackageTest, ReadGivesEachPackageItsAnswer)
         {"damaged traversal names", {}, "traversal.pkg", false, "inside\n", false},
     };
     for (const ReadCase& c : cases) {
-        const GPathName package = c.fixture ? FixturePath(c.fixture) : MakePackage(c.entries);
+        const GPathName package = c.fixture ? TestFixturePath(c.fixture) : MakePackage(c.entries);
         GPrefMemoryModule target;
         target.Set(GBuffer("Mine"), GBuffer("Kept"), GString("yes"));
         GPathName settings;
         EXPECT_EQ(c.result, ReadParcelonPackage(package, settings, target)) << c.name;
         if (c.settings) {
-            EXPECT_EQ(c.settings, Contents(settings)) << c.name;
+            EXPECT_EQ(c.settings, TestFileContents(settings)) << c.name;
             EXPECT_TRUE(settings.StartsWith(GFileSystem::GetSpecialPath(-2))) << c.name;
             EXPECT_EQ("PrinterFiles", Utf8Of(settings.GetBranch().GetLeaf())) << c.name;
         } else {
@@ -145,7 +116,7 @@ TEST_F(GParcelonPackageTest, PreferencesOfTheZipPackagesMergeAsTyped)
 {
     GPrefMemoryModule target;
     GPathName settings;
-    ASSERT_TRUE(ReadParcelonPackage(FixturePath("zip-full.pkg"), settings, target));
+    ASSERT_TRUE(ReadParcelonPackage(TestFixturePath("zip-full.pkg"), settings, target));
     const GPluginSettings adjustments(&target);
     EXPECT_EQ(1, adjustments.GetBleedChoice());
     EXPECT_EQ(9.0, adjustments.GetBleedTopValue());
@@ -155,7 +126,7 @@ TEST_F(GParcelonPackageTest, PreferencesOfTheZipPackagesMergeAsTyped)
     EXPECT_EQ("Press Quality.joboptions", Utf8Of(settings.GetLeaf()));
 
     GPrefMemoryModule unicode;
-    ASSERT_TRUE(ReadParcelonPackage(FixturePath("zip-utf16.pkg"), settings, unicode));
+    ASSERT_TRUE(ReadParcelonPackage(TestFixturePath("zip-utf16.pkg"), settings, unicode));
     EXPECT_EQ("Zürich", Utf8Of(unicode.Get(GBuffer("PluginSettings"), GBuffer("ParcelonLabel"))));
 }
 
@@ -164,8 +135,8 @@ TEST_F(GParcelonPackageTest, PreferencesOfTheZipPackagesMergeAsTyped)
 TEST_F(GParcelonPackageTest, TraversalAndFolderEntriesWriteNothingOutside)
 {
     GPathName settings;
-    ASSERT_TRUE(ExtractPrinterFile(FixturePath("traversal.pkg"), settings));
-    EXPECT_EQ("inside\n", Contents(settings));
+    ASSERT_TRUE(ExtractPrinterFile(TestFixturePath("traversal.pkg"), settings));
+    EXPECT_EQ("inside\n", TestFileContents(settings));
     const GPathName temp = GFileSystem::GetSpecialPath(-2);
     EXPECT_EQ(temp, settings.GetBranch().GetBranch().GetBranch());
     for (const char* outside : {"escaped.joboptions", "../escaped.joboptions", "PrinterFiles"}) {
@@ -193,9 +164,9 @@ TEST_F(GParcelonPackageTest, WrongPasswordFindsNothingAndLeavesNothing)
     EXPECT_FALSE(ReadParcelonPackage(package, settings, target));
     EXPECT_FALSE(ExtractPrinterFile(package, settings));
     EXPECT_TRUE(settings.IsEmpty());
-    EXPECT_EQ(mBefore, TempFolders());
+    EXPECT_EQ(mBefore, TestTempFolders());
     // The zip tool's package too.
-    EXPECT_FALSE(ReadParcelonPackage(FixturePath("zip-full.pkg"), settings, target));
+    EXPECT_FALSE(ReadParcelonPackage(TestFixturePath("zip-full.pkg"), settings, target));
     EXPECT_FALSE(GPluginSettings(&target).GetUserSettings());
     SetPassword(cPassword);
     EXPECT_TRUE(ExtractPrinterFile(package, settings));
@@ -203,7 +174,7 @@ TEST_F(GParcelonPackageTest, WrongPasswordFindsNothingAndLeavesNothing)
 
 TEST_F(GParcelonPackageTest, EachReadHasAFolderOfItsOwnUntilReleased)
 {
-    const GPathName package = FixturePath("zip-full.pkg");
+    const GPathName package = TestFixturePath("zip-full.pkg");
     GPathName first;
     GPathName second;
     ASSERT_TRUE(ExtractPrinterFile(package, first));
@@ -212,27 +183,27 @@ TEST_F(GParcelonPackageTest, EachReadHasAFolderOfItsOwnUntilReleased)
     const GPathName firstFolder = first.GetBranch().GetBranch();
     EXPECT_NE(firstFolder, second.GetBranch().GetBranch());
     EXPECT_EQ(5, firstFolder.GetLeaf().GetLength());
-    EXPECT_EQ(mBefore.size() + 2, TempFolders().size());
+    EXPECT_EQ(mBefore.size() + 2, TestTempFolders().size());
 
     ReleaseParcelonFolder(GPathName("C:/not/ours/PrinterFiles/x"));
-    EXPECT_EQ(mBefore.size() + 2, TempFolders().size());
+    EXPECT_EQ(mBefore.size() + 2, TestTempFolders().size());
     ReleaseParcelonFolder(first);
     EXPECT_FALSE(GFileSystem::TryFolderExists(firstFolder));
-    EXPECT_EQ("press quality job options\n", Contents(second));
+    EXPECT_EQ("press quality job options\n", TestFileContents(second));
     RemoveParcelonFolders();
-    EXPECT_EQ(mBefore, TempFolders());
+    EXPECT_EQ(mBefore, TestTempFolders());
 
     // A missing package makes no folder that stays.
-    EXPECT_FALSE(ExtractPrinterFile(FixturePath("missing.pkg"), first));
-    EXPECT_FALSE(ReadParcelonPackage(FixturePath("missing.pkg"), first, target));
-    EXPECT_EQ(mBefore, TempFolders());
+    EXPECT_FALSE(ExtractPrinterFile(TestFixturePath("missing.pkg"), first));
+    EXPECT_FALSE(ReadParcelonPackage(TestFixturePath("missing.pkg"), first, target));
+    EXPECT_EQ(mBefore, TestTempFolders());
 }
 
 TEST_F(GParcelonPackageTest, RegistryKeysLeadToTheirPackages)
 {
     GPrinterProcessorEntry entry;
     entry.mIsPlugin = true;
-    entry.mContextFilePath = FixturePath("zip-full.pkg");
+    entry.mContextFilePath = TestFixturePath("zip-full.pkg");
     GPrinterProcessorRegistry().Add("Full", entry);
     GPrinterProcessorEntry noPackage;
     GPrinterProcessorRegistry().Add("NoPackage", noPackage);
@@ -248,5 +219,5 @@ TEST_F(GParcelonPackageTest, RegistryKeysLeadToTheirPackages)
     EXPECT_EQ(1, GPluginSettings(&target).GetBleedChoice());
     GPathName extracted;
     ASSERT_TRUE(ExtractParcelonPrinterFile("Full", extracted));
-    EXPECT_EQ("press quality job options\n", Contents(extracted));
+    EXPECT_EQ("press quality job options\n", TestFileContents(extracted));
 }

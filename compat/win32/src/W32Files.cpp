@@ -1151,3 +1151,62 @@ int _open_osfhandle(intptr_t handle, int)
 int _close(int descriptor) { return ::close(descriptor); }
 
 FILE* _fdopen(int descriptor, const char* mode) { return ::fdopen(descriptor, mode); }
+
+// ---- the C runtime's access test and permission change (io.h), over the attributes
+
+namespace {
+
+// The C runtime's errno for the Windows code of a failed attribute call, as its own table maps
+// the codes that these calls give.
+int ErrnoOfLastError()
+{
+    switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE: return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return EACCES;
+    case ERROR_NOT_ENOUGH_MEMORY: return ENOMEM;
+    default: return EINVAL;
+    }
+}
+
+} // namespace
+
+int _waccess(LPCWSTR path, int mode)
+{
+    if (!path || (mode & ~6)) {
+        errno = EINVAL;
+        return -1;
+    }
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        errno = ErrnoOfLastError();
+        return -1;
+    }
+    if ((mode & 2) && (attributes & FILE_ATTRIBUTE_READONLY) && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        errno = EACCES;
+        return -1;
+    }
+    return 0;
+}
+
+int _wchmod(LPCWSTR path, int mode)
+{
+    const DWORD attributes = path ? GetFileAttributesW(path) : INVALID_FILE_ATTRIBUTES;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        errno = path ? ErrnoOfLastError() : EINVAL;
+        return -1;
+    }
+    const DWORD changed = (mode & _S_IWRITE) ? attributes & ~DWORD(FILE_ATTRIBUTE_READONLY)
+                                             : attributes | FILE_ATTRIBUTE_READONLY;
+    if (!SetFileAttributesW(path, changed)) {
+        errno = ErrnoOfLastError();
+        return -1;
+    }
+    return 0;
+}

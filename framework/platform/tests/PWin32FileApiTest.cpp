@@ -8,7 +8,11 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <io.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <vector>
 
@@ -233,6 +237,45 @@ TEST_F(PWin32FileApiTest, ReadOnlyFilesRefuseWritingAndDeletion)
                         ERROR_ACCESS_DENIED);
     ASSERT_TRUE(SetFileAttributesW(W(Path(u"ro.txt")), FILE_ATTRIBUTE_NORMAL));
     EXPECT_TRUE(DeleteFileW(W(Path(u"ro.txt"))));
+}
+
+// The C runtime's tests answer from the read-only attribute alone: these tests run as root on
+// the native build, where the host's own access check would let every write through.
+TEST_F(PWin32FileApiTest, RuntimeWriteAccessFollowsTheReadOnlyAttribute)
+{
+    ASSERT_TRUE(WriteWhole(Path(u"rw.txt"), "rw"));
+    ASSERT_TRUE(WriteWhole(Path(u"ro.txt"), "ro"));
+    ASSERT_EQ(0, _wchmod(W(Path(u"ro.txt")), _S_IREAD));
+    EXPECT_EQ(DWORD(FILE_ATTRIBUTE_READONLY), Plain(GetFileAttributesW(W(Path(u"ro.txt")))));
+    ASSERT_TRUE(CreateDirectoryW(W(Path(u"folder")), nullptr));
+
+    struct Row { const char* name; const char16_t* leaf; int mode; int result; int error; };
+    const Row rows[] = {
+        {"writable file, write", u"rw.txt", 2, 0, 0},
+        {"writable file, read and write", u"rw.txt", 6, 0, 0},
+        {"read-only file, exists", u"ro.txt", 0, 0, 0},
+        {"read-only file, read", u"ro.txt", 4, 0, 0},
+        {"read-only file, write", u"ro.txt", 2, -1, EACCES},
+        {"read-only file, read and write", u"ro.txt", 6, -1, EACCES},
+        {"folder, write", u"folder", 2, 0, 0},
+        {"missing file", u"none.txt", 2, -1, ENOENT},
+        {"missing folder on the way", u"none\\x.txt", 0, -1, ENOENT},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        errno = 0;
+        EXPECT_EQ(row.result, _waccess(W(Path(row.leaf)), row.mode));
+        if (row.result != 0) {
+            EXPECT_EQ(row.error, errno);
+        }
+    }
+
+    EXPECT_EQ(0, _wchmod(W(Path(u"ro.txt")), _S_IREAD | _S_IWRITE));
+    EXPECT_EQ(0, _waccess(W(Path(u"ro.txt")), 2));
+    EXPECT_TRUE(WriteWhole(Path(u"ro.txt"), "written"));
+    errno = 0;
+    EXPECT_EQ(-1, _wchmod(W(Path(u"none.txt")), _S_IREAD));
+    EXPECT_EQ(ENOENT, errno);
 }
 
 TEST_F(PWin32FileApiTest, AttributesRoundTrip)
