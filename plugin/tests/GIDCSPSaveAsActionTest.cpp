@@ -31,6 +31,7 @@
 #include <w32host.h>
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -533,6 +534,37 @@ TEST_F(GIDCSPSaveAsActionTest, MakeOutputPDFPathNeverTakesAnExistingName)
     MakeOutputPDFPath(folder, "Taken", again);
     EXPECT_NE(out.GetBranch(), again.GetBranch());
     EXPECT_TRUE(GFileSystem::TryFolderExists(taken));
+
+    // A link planted at the PDF's name, to a file elsewhere or to nothing, is never written
+    // through: the export goes to a folder of its own.
+    const std::string outside = HostOf(NewFolder()) + "/victim.txt";
+    {
+        QFile victim(QString::fromStdString(outside));
+        ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+        victim.write("keep");
+    }
+    std::filesystem::create_symlink(outside, HostOf(folder) + "/Linked.pdf");
+    std::filesystem::create_symlink(HostOf(folder) + "/nowhere", HostOf(folder) + "/Dangling.pdf");
+    for (const char* leaf : {"Linked", "Dangling"}) {
+        SCOPED_TRACE(leaf);
+        MakeOutputPDFPath(folder, leaf, out);
+        EXPECT_EQ(folder, out.GetBranch().GetBranch());
+        mHost->OpenDocument([&] {
+            standin::DocumentDescription d;
+            d.name = std::string(leaf) + ".indd";
+            d.pageCount = 1;
+            d.width = d.height = 100;
+            return d;
+        }());
+        GDPTSaveAsProperties properties("Press");
+        ASSERT_TRUE(mAction->ExportPDF(properties, folder)) << Utf8Of(mAction->GetMessage());
+        EXPECT_EQ(folder, mAction->GetOutputPath().GetBranch().GetBranch());
+        EXPECT_EQ(1, ReadPdf(mAction->GetOutputPath()).pages);
+    }
+    QFile victim(QString::fromStdString(outside));
+    ASSERT_TRUE(victim.open(QIODevice::ReadOnly));
+    EXPECT_EQ("keep", victim.readAll().toStdString());
+    EXPECT_FALSE(std::filesystem::exists(HostOf(folder) + "/nowhere"));
 }
 
 TEST_F(GIDCSPSaveAsActionTest, HostTextsKeepEveryCharacter)
