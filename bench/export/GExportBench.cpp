@@ -114,6 +114,11 @@ public:
     }
     ~Setting()
     {
+        // The export's own folder in the user's temporary folder.
+        GPathName exports;
+        GetUserTempFolder(exports);
+        exports /= GPathName("Bench");
+        GFileSystem::TryToRemoveFolder(exports, 1 | 2 | 8, 2 | 8);
         mAction.reset();
         mProperties.reset();
         mHost.reset();
