@@ -154,6 +154,7 @@ Bytes SymbolDictData(const std::vector<TestBitmap>& symbols, const SymbolDictOpt
         return d;
     }
     JBIG2TestBitWriter w;
+    std::vector<uint8_t> refinement(size_t(1) << 13, 0);
     uint32_t height = 0;
     for (size_t i = 0; i < n;) {
         w.Put(int32_t(symbols[i].height - height), o.deltaHeights ? *o.deltaHeights : JBIG2HuffmanTable::Standard(4));
@@ -163,10 +164,27 @@ Bytes SymbolDictData(const std::vector<TestBitmap>& symbols, const SymbolDictOpt
         for (; i < n && symbols[i].height == height; ++i) {
             w.Put(int32_t(symbols[i].width - width), JBIG2HuffmanTable::Standard(2));
             width = symbols[i].width;
+            if (refAgg) {
+                // One instance: the symbol ID in plain bits, the offsets, and the refinement's
+                // own arithmetic data, byte aligned, BMSIZE bytes long.
+                const int32_t dx = int32_t(i % 3) - 1, dy = int32_t(i % 2);
+                w.Put(1, JBIG2HuffmanTable::Standard(1));
+                w.Put(o.refinedFrom[i], CodeLength(uint64_t(inputs) + n));
+                w.Put(dx, JBIG2HuffmanTable::Standard(15));
+                w.Put(dy, JBIG2HuffmanTable::Standard(15));
+                JBIG2TestMQEncoder enc;
+                EncodeRefinementInto(enc, refinement, symbols[i], all[o.refinedFrom[i]], dx, dy, o.rTemplate, false,
+                                     kRefinementAT, kRefinementAT);
+                const Bytes coded = enc.Finish();
+                w.Put(int32_t(coded.size()), JBIG2HuffmanTable::Standard(1));
+                w.Append(coded);
+                all.push_back(symbols[i]);
+            }
         }
         w.Put(0, JBIG2HuffmanTable::Standard(2), true);
-        const TestBitmap all = Collective(symbols, first, i);
-        const Bytes rows = o.mmr ? EncodeMMR(all, false) : PackRows(all);
+        if (refAgg) continue;
+        const TestBitmap collective = Collective(symbols, first, i);
+        const Bytes rows = o.mmr ? EncodeMMR(collective, false) : PackRows(collective);
         w.Put(o.mmr ? int32_t(rows.size()) : 0, JBIG2HuffmanTable::Standard(1));
         w.Append(rows);
     }

@@ -39,9 +39,9 @@ struct SymbolDictOptions {
     const std::vector<TestBitmap>* inputs = nullptr;
     /// Which of the input symbols and then the new ones are exported; empty: the new ones.
     std::vector<bool> exported;
-    /// Arithmetic form: new symbol i is refined from symbol refinedFrom[i] of the input symbols
-    /// followed by the new ones, at offsets (i % 3 - 1, i % 2) (refinement and aggregate coding,
-    /// one instance each); empty: every one coded as a generic region.
+    /// New symbol i is refined from symbol refinedFrom[i] of the input symbols followed by the
+    /// new ones, at offsets (i % 3 - 1, i % 2) (refinement and aggregate coding, one instance
+    /// each); empty: every one coded as a generic region or in a collective bitmap.
     std::vector<uint32_t> refinedFrom;
     int rTemplate = 0;
 };

@@ -298,6 +298,7 @@ TEST(JBIG2TextTest, LiveJBIG2DecAgreesOnRandomTextPages)
         if (i % 3 == 0) {
             SymbolDictOptions o;
             o.inputs = &base;
+            o.huffman = next() % 2;
             o.templ = int(next() % 4);
             o.rTemplate = int(next() % 2);
             std::vector<std::pair<uint32_t, TestBitmap>> refined;
@@ -318,7 +319,7 @@ TEST(JBIG2TextTest, LiveJBIG2DecAgreesOnRandomTextPages)
                 if (o.exported[k]) symbols.push_back(k < base.size() ? base[k] : made[k - base.size()]);
             Append(s, Segment(2, 0, {1}, SymbolDictData(made, o)));
             refs.push_back(2);
-            second = " refined r" + std::to_string(o.rTemplate) + " from " + std::to_string(made.size());
+            second = std::string(o.huffman ? " huffman" : "") + " refined r" + std::to_string(o.rTemplate) + " from " + std::to_string(made.size());
         }
         TextRegionOptions text;
         text.huffman = next() % 2;
