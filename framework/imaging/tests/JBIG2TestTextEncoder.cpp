@@ -3,6 +3,8 @@
 
 #include "JBIG2HuffmanDecoder.h"
 
+#include <algorithm>
+
 namespace {
 
 uint32_t CodeLength(uint64_t count)
@@ -26,6 +28,70 @@ TestBitmap Collective(const std::vector<TestBitmap>& parts, size_t from, size_t 
         x0 += parts[i].width;
     }
     return all;
+}
+
+// The t where the strip of t starts.
+int32_t StripOf(int32_t t, uint32_t logStrips)
+{
+    const int32_t strips = int32_t(1) << logStrips;
+    return (t >= 0 ? t / strips : -((strips - 1 - t) / strips)) * strips;
+}
+
+// How far an instance moves the current s beyond its start.
+int32_t Advance(const TestBitmap& symbol, const TextRegionOptions& o)
+{
+    return int32_t(o.transposed ? symbol.height : symbol.width) - 1;
+}
+
+const int8_t kRefinementAT[2] = {-1, -1};
+
+// The statistics of the arithmetic text region procedure, which a symbol dictionary shares
+// with the aggregate symbols inside it.
+struct TextStats {
+    explicit TextStats(uint32_t codeLength) : iaid(size_t(2) << codeLength, 0) {}
+    std::vector<uint8_t> iadt = std::vector<uint8_t>(512), iafs = iadt, iads = iadt, iait = iadt, iari = iadt,
+                         iardw = iadt, iardh = iadt, iardx = iadt, iardy = iadt;
+    std::vector<uint8_t> iaid;
+    std::vector<uint8_t> refinement = std::vector<uint8_t>(size_t(1) << 13);
+};
+
+// The instances in arithmetic text region coding; a refined one keeps its symbol's size and
+// place.
+void EncodeTextInto(JBIG2TestMQEncoder& enc, TextStats& st, const std::vector<TestBitmap>& symbols,
+                    const std::vector<TextInstance>& instances, const TextRegionOptions& o, uint32_t codeLength)
+{
+    const int32_t strips = int32_t(1) << o.logStrips;
+    enc.EncodeInt(0, st.iadt);
+    int32_t stripT = 0, firstS = 0;
+    for (size_t i = 0; i < instances.size();) {
+        const int32_t strip = StripOf(instances[i].t, o.logStrips);
+        enc.EncodeInt((strip - stripT) / strips, st.iadt);
+        stripT = strip;
+        int32_t curS = 0;
+        for (bool first = true; i < instances.size() && StripOf(instances[i].t, o.logStrips) == stripT;
+             ++i, first = false) {
+            const TextInstance& in = instances[i];
+            if (first) {
+                enc.EncodeInt(in.s - firstS, st.iafs);
+                firstS = in.s;
+            } else {
+                enc.EncodeInt(in.s - curS - o.dsOffset, st.iads);
+            }
+            if (strips > 1) enc.EncodeInt(in.t - stripT, st.iait);
+            enc.EncodeIAID(in.id, codeLength, st.iaid);
+            if (o.refine) {
+                enc.EncodeInt(in.refine ? 1 : 0, st.iari);
+                if (in.refine) {
+                    for (std::vector<uint8_t>* stats : {&st.iardw, &st.iardh, &st.iardx, &st.iardy})
+                        enc.EncodeInt(0, *stats);
+                    EncodeRefinementInto(enc, st.refinement, in.refined, symbols[in.id], 0, 0, o.rTemplate, false,
+                                         kRefinementAT, kRefinementAT);
+                }
+            }
+            curS = in.s + Advance(symbols[in.id], o);
+        }
+        enc.EncodeInt(0, st.iads, true);
+    }
 }
 
 } // namespace
@@ -115,16 +181,18 @@ Bytes SymbolDictData(const std::vector<TestBitmap>& symbols, const SymbolDictOpt
             d.push_back(uint8_t(at.x[i]));
             d.push_back(uint8_t(at.y[i]));
         }
-    static const int8_t kRefinementAT[2] = {-1, -1};
     if (refAgg && o.rTemplate == 0) d.insert(d.end(), 4, uint8_t(0xFF));
     PutU32(d, exportedCount);
     PutU32(d, n);
     if (!o.huffman) {
         JBIG2TestMQEncoder enc;
         std::vector<uint8_t> generic(size_t(1) << kGenericBits[o.templ], 0), iadh(512, 0), iadw(512, 0), iaex(512, 0),
-            iaai(512, 0), iardx(512, 0), iardy(512, 0), refinement(size_t(1) << 13, 0);
+            iaai(512, 0);
         const uint32_t codeLength = CodeLength(uint64_t(inputs) + n);
-        std::vector<uint8_t> iaid(size_t(2) << codeLength, 0);
+        TextStats text(codeLength);
+        TextRegionOptions aggregate;
+        aggregate.refine = true;
+        aggregate.rTemplate = o.rTemplate;
         uint32_t height = 0;
         for (size_t i = 0; i < n;) {
             enc.EncodeInt(int32_t(symbols[i].height - height), iadh);
@@ -133,13 +201,16 @@ Bytes SymbolDictData(const std::vector<TestBitmap>& symbols, const SymbolDictOpt
             for (; i < n && symbols[i].height == height; ++i) {
                 enc.EncodeInt(int32_t(symbols[i].width) - int32_t(width), iadw);
                 width = symbols[i].width;
-                if (refAgg) {
+                if (refAgg && i < o.aggregates.size() && o.aggregates[i].size() > 1) {
+                    enc.EncodeInt(int32_t(o.aggregates[i].size()), iaai);
+                    EncodeTextInto(enc, text, all, o.aggregates[i], aggregate, codeLength);
+                } else if (refAgg) {
                     const int32_t dx = int32_t(i % 3) - 1, dy = int32_t(i % 2);
                     enc.EncodeInt(1, iaai);
-                    enc.EncodeIAID(o.refinedFrom[i], codeLength, iaid);
-                    enc.EncodeInt(dx, iardx);
-                    enc.EncodeInt(dy, iardy);
-                    EncodeRefinementInto(enc, refinement, symbols[i], all[o.refinedFrom[i]], dx, dy, o.rTemplate,
+                    enc.EncodeIAID(o.refinedFrom[i], codeLength, text.iaid);
+                    enc.EncodeInt(dx, text.iardx);
+                    enc.EncodeInt(dy, text.iardy);
+                    EncodeRefinementInto(enc, text.refinement, symbols[i], all[o.refinedFrom[i]], dx, dy, o.rTemplate,
                                          false, kRefinementAT, kRefinementAT);
                 } else {
                     EncodeGenericInto(enc, generic, symbols[i], o.templ, false, at);
@@ -194,6 +265,23 @@ Bytes SymbolDictData(const std::vector<TestBitmap>& symbols, const SymbolDictOpt
     return d;
 }
 
+TestBitmap AggregateBitmap(const std::vector<TestBitmap>& symbols, const std::vector<TextInstance>& parts)
+{
+    uint32_t width = 0, height = 0;
+    for (const TextInstance& part : parts) {
+        width = std::max(width, uint32_t(part.s) + symbols[part.id].width);
+        height = std::max(height, uint32_t(part.t) + symbols[part.id].height);
+    }
+    TestBitmap all(width, height);
+    for (const TextInstance& part : parts) {
+        const TestBitmap& shape = part.refine ? part.refined : symbols[part.id];
+        for (uint32_t y = 0; y < shape.height; ++y)
+            for (uint32_t x = 0; x < shape.width; ++x)
+                if (shape.Get(x, y)) all.Set(uint32_t(part.s) + x, uint32_t(part.t) + y, 1);
+    }
+    return all;
+}
+
 Bytes TextRegionData(uint32_t width, uint32_t height, uint32_t x, uint32_t y, const std::vector<TestBitmap>& symbols,
                      const std::vector<TextInstance>& instances, const TextRegionOptions& o)
 {
@@ -203,61 +291,19 @@ Bytes TextRegionData(uint32_t width, uint32_t height, uint32_t x, uint32_t y, co
                            (uint32_t(o.dsOffset) & 0x1F) << 10 | uint32_t(o.rTemplate) << 15;
     PutU16(d, flags);
     if (o.huffman) PutU16(d, 0);
-    static const int8_t kAT[2] = {-1, -1};
-    if (o.refine && o.rTemplate == 0)
-        for (int i = 0; i < 2; ++i) {
-            d.push_back(uint8_t(kAT[i]));
-            d.push_back(uint8_t(kAT[i]));
-        }
+    if (o.refine && o.rTemplate == 0) d.insert(d.end(), 4, uint8_t(kRefinementAT[0]));
     PutU32(d, uint32_t(instances.size()));
     const uint32_t codeLength = CodeLength(symbols.size());
-    const int32_t strips = int32_t(1) << o.logStrips;
-    auto stripOf = [strips](int32_t t) { return (t >= 0 ? t / strips : -((strips - 1 - t) / strips)) * strips; };
-    auto advance = [&](const TextInstance& i) {
-        const TestBitmap& s = symbols[i.id];
-        return int32_t(o.transposed ? s.height : s.width) - 1;
-    };
-    std::vector<uint8_t> refinement(size_t(1) << 13, 0);
     if (!o.huffman) {
         JBIG2TestMQEncoder enc;
-        std::vector<uint8_t> iadt(512, 0), iafs(512, 0), iads(512, 0), iait(512, 0), iari(512, 0), iardw(512, 0),
-            iardh(512, 0), iardx(512, 0), iardy(512, 0), iaid(size_t(2) << codeLength, 0);
-        enc.EncodeInt(0, iadt);
-        int32_t stripT = 0, firstS = 0;
-        for (size_t i = 0; i < instances.size();) {
-            const int32_t strip = stripOf(instances[i].t);
-            enc.EncodeInt((strip - stripT) / strips, iadt);
-            stripT = strip;
-            int32_t curS = 0;
-            for (bool first = true; i < instances.size() && stripOf(instances[i].t) == stripT; ++i, first = false) {
-                const TextInstance& in = instances[i];
-                if (first) {
-                    enc.EncodeInt(in.s - firstS, iafs);
-                    firstS = in.s;
-                } else {
-                    enc.EncodeInt(in.s - curS - o.dsOffset, iads);
-                }
-                if (strips > 1) enc.EncodeInt(in.t - stripT, iait);
-                enc.EncodeIAID(in.id, codeLength, iaid);
-                if (o.refine) {
-                    enc.EncodeInt(in.refine ? 1 : 0, iari);
-                    if (in.refine) {
-                        // The refined symbol keeps the size and place of the symbol.
-                        enc.EncodeInt(0, iardw);
-                        enc.EncodeInt(0, iardh);
-                        enc.EncodeInt(0, iardx);
-                        enc.EncodeInt(0, iardy);
-                        EncodeRefinementInto(enc, refinement, in.refined, symbols[in.id], 0, 0, o.rTemplate, false, kAT, kAT);
-                    }
-                }
-                curS = in.s + advance(in);
-            }
-            enc.EncodeInt(0, iads, true);
-        }
+        TextStats stats(codeLength);
+        EncodeTextInto(enc, stats, symbols, instances, o, codeLength);
         const Bytes coded = enc.Finish();
         d.insert(d.end(), coded.begin(), coded.end());
         return d;
     }
+    const int32_t strips = int32_t(1) << o.logStrips;
+    std::vector<uint8_t> refinement(size_t(1) << 13, 0);
     // The symbol ID table: every symbol coded in codeLength bits.
     JBIG2TestBitWriter w;
     for (uint32_t i = 0; i < 35; ++i) w.Put(i == 0 || i == codeLength ? 1 : 0, 4);
@@ -268,11 +314,12 @@ Bytes TextRegionData(uint32_t width, uint32_t height, uint32_t x, uint32_t y, co
     w.Put(1, JBIG2HuffmanTable::Standard(11));
     int32_t stripT = -strips, firstS = 0;
     for (size_t i = 0; i < instances.size();) {
-        const int32_t strip = stripOf(instances[i].t);
+        const int32_t strip = StripOf(instances[i].t, o.logStrips);
         w.Put((strip - stripT) / strips, JBIG2HuffmanTable::Standard(11));
         stripT = strip;
         int32_t curS = 0;
-        for (bool first = true; i < instances.size() && stripOf(instances[i].t) == stripT; ++i, first = false) {
+        for (bool first = true; i < instances.size() && StripOf(instances[i].t, o.logStrips) == stripT;
+             ++i, first = false) {
             const TextInstance& in = instances[i];
             if (first) {
                 w.Put(in.s - firstS, JBIG2HuffmanTable::Standard(6));
@@ -288,13 +335,14 @@ Bytes TextRegionData(uint32_t width, uint32_t height, uint32_t x, uint32_t y, co
                     for (int k = 0; k < 4; ++k) w.Put(0, JBIG2HuffmanTable::Standard(14));
                     // Each refinement's arithmetic data, byte aligned, BMSIZE bytes long.
                     JBIG2TestMQEncoder enc;
-                    EncodeRefinementInto(enc, refinement, in.refined, symbols[in.id], 0, 0, o.rTemplate, false, kAT, kAT);
+                    EncodeRefinementInto(enc, refinement, in.refined, symbols[in.id], 0, 0, o.rTemplate, false,
+                                         kRefinementAT, kRefinementAT);
                     const Bytes coded = enc.Finish();
                     w.Put(int32_t(coded.size()), JBIG2HuffmanTable::Standard(1));
                     w.Append(coded);
                 }
             }
-            curS = in.s + advance(in);
+            curS = in.s + Advance(symbols[in.id], o);
         }
         w.Put(0, JBIG2HuffmanTable::Standard(8), true);
     }

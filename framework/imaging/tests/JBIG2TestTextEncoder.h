@@ -24,9 +24,18 @@ private:
     uint32_t mCount = 0;
 };
 
-/// Symbols coded in a symbol dictionary: every one exported, in the order given (which the
-/// encoder keeps: symbols are grouped by height in the order they come, so give them sorted by
-/// height, and within a height by width for the Huffman form).
+/// One symbol instance of a text region: the symbol's number and where its reference corner lies.
+struct TextInstance {
+    TextInstance(uint32_t i, int32_t ss, int32_t tt) : id(i), s(ss), t(tt) {}
+
+    uint32_t id;
+    int32_t s, t;
+    bool refine = false;
+    TestBitmap refined;  ///< with refine: what the symbol becomes (same size)
+};
+/// Symbols coded in a symbol dictionary in the order given (which the encoder keeps: symbols
+/// are grouped by height in the order they come, so give them sorted by height, and within a
+/// height by width for the Huffman form).
 struct SymbolDictOptions {
     bool huffman = false;
     bool mmr = false;  ///< Huffman form: the collective bitmap MMR coded, else uncompressed
@@ -43,19 +52,17 @@ struct SymbolDictOptions {
     /// new ones, at offsets (i % 3 - 1, i % 2) (refinement and aggregate coding, one instance
     /// each); empty: every one coded as a generic region or in a collective bitmap.
     std::vector<uint32_t> refinedFrom;
+    /// Arithmetic form with refinedFrom: where aggregates[i] holds two or more instances (of
+    /// the symbols before new symbol i, by t and then s, placed by their top-left corners),
+    /// that symbol is coded as their text region instead, and must be what they make.
+    std::vector<std::vector<TextInstance>> aggregates;
     int rTemplate = 0;
 };
 Bytes SymbolDictData(const std::vector<TestBitmap>& symbols, const SymbolDictOptions& options);
+/// What the instances of an aggregate symbol make of the symbols, each OR-ed in by its top-left
+/// corner (refined ones as refined), in a bitmap just wide and tall enough.
+TestBitmap AggregateBitmap(const std::vector<TestBitmap>& symbols, const std::vector<TextInstance>& parts);
 
-/// One symbol instance of a text region: the symbol's number and where its reference corner lies.
-struct TextInstance {
-    TextInstance(uint32_t i, int32_t ss, int32_t tt) : id(i), s(ss), t(tt) {}
-
-    uint32_t id;
-    int32_t s, t;
-    bool refine = false;
-    TestBitmap refined;  ///< with refine: what the symbol becomes (same size)
-};
 struct TextRegionOptions {
     bool huffman = false;
     uint32_t refCorner = 1;

@@ -146,8 +146,8 @@ void AddJBIG2TextFixtures(std::vector<JBIG2Fixture>& f)
         Append(s, Segment(n, 49, {}, {}));
         f.push_back({"text-corners", s});
     }
-    // A second dictionary refining symbols of the first and exporting some of each; the text
-    // refined in strips of 4 rows, then Huffman coded in strips of 2.
+    // A second dictionary refining and aggregating symbols of the first and exporting some of
+    // each; the text refined in strips of 4 rows, then Huffman coded in strips of 2.
     {
         // Five refinements, by height as the dictionary codes them: each keeps the size of the
         // symbol it refines.
@@ -160,6 +160,27 @@ void AddJBIG2TextFixtures(std::vector<JBIG2Fixture>& f)
             while (at > 0 && made[at - 1].height > symbols[from].height) --at;
             second.refinedFrom.insert(second.refinedFrom.begin() + std::ptrdiff_t(at), from);
             made.insert(made.begin() + std::ptrdiff_t(at), Perturb(symbols[from], 70 + i, 5));
+        }
+        // Two aggregates of three input symbols side by side, one with a refined part, in the
+        // refinement template without AT pixels: jbig2dec gives aggregates none.
+        second.rTemplate = 1;
+        second.aggregates.resize(made.size());
+        for (uint32_t a = 0; a < 2; ++a) {
+            std::vector<TextInstance> parts;
+            int32_t s = 0;
+            for (uint32_t k = 0; k < 3; ++k) {
+                TextInstance part((a * 5 + k * 4) % uint32_t(symbols.size()), s, 0);
+                part.refine = a == 1 && k == 1;
+                part.refined = Perturb(symbols[part.id], 90, 4);
+                s += int32_t(symbols[part.id].width) + 1;
+                parts.push_back(part);
+            }
+            const TestBitmap bitmap = AggregateBitmap(symbols, parts);
+            size_t at = made.size();
+            while (at > 0 && made[at - 1].height > bitmap.height) --at;
+            made.insert(made.begin() + std::ptrdiff_t(at), bitmap);
+            second.refinedFrom.insert(second.refinedFrom.begin() + std::ptrdiff_t(at), 0);
+            second.aggregates.insert(second.aggregates.begin() + std::ptrdiff_t(at), parts);
         }
         std::vector<TestBitmap> visible = symbols;
         for (size_t i = 0; i < symbols.size() + made.size(); ++i) {

@@ -288,7 +288,8 @@ TEST(JBIG2TextTest, LiveJBIG2DecAgreesOnRandomTextPages)
         first.mmr = first.huffman && next() % 2;
         first.templ = int(next() % 4);
         std::vector<TestBitmap> base;
-        for (uint32_t n = 1 + next() % 8; n > 0; --n) base.push_back(MakeTestPage(2 + next() % 10, 3 + next() % 10, next()));
+        for (uint32_t n = 1 + next() % 8; n > 0; --n)
+            base.push_back(MakeTestPage(2 + next() % 10, 3 + next() % 10, next()));
         std::stable_sort(base.begin(), base.end(), byHeightAndWidth);
         Bytes s = Segment(0, 48, {}, PageInfo(120, 90, uint8_t(next() % 2 ? 0x04 : 0)));
         Append(s, Segment(1, 0, {}, SymbolDictData(base, first)));
@@ -301,17 +302,41 @@ TEST(JBIG2TextTest, LiveJBIG2DecAgreesOnRandomTextPages)
             o.huffman = next() % 2;
             o.templ = int(next() % 4);
             o.rTemplate = int(next() % 2);
-            std::vector<std::pair<uint32_t, TestBitmap>> refined;
+            // Refinements of input symbols and, arithmetic coded in the refinement template
+            // without AT pixels (jbig2dec gives aggregates none), aggregates of two or three of
+            // them side by side, some refined.
+            struct NewSymbol {
+                uint32_t from;
+                TestBitmap bitmap;
+                std::vector<TextInstance> parts;
+            };
+            std::vector<NewSymbol> refined;
             for (uint32_t n = 1 + next() % 6; n > 0; --n) {
                 const uint32_t from = next() % uint32_t(base.size());
-                refined.push_back({from, Perturb(base[from], next(), 4)});
+                if (o.huffman || o.rTemplate == 0 || next() % 2) {
+                    refined.push_back({from, Perturb(base[from], next(), 4), {}});
+                    continue;
+                }
+                NewSymbol a{from, {}, {}};
+                int32_t s = 0;
+                for (uint32_t k = 2 + next() % 2; k > 0; --k) {
+                    TextInstance part(next() % uint32_t(base.size()), s, 0);
+                    part.refine = next() % 2;
+                    part.refined = Perturb(base[part.id], next(), 3);
+                    s += int32_t(base[part.id].width + next() % 3);
+                    a.parts.push_back(part);
+                }
+                a.bitmap = AggregateBitmap(base, a.parts);
+                refined.push_back(a);
             }
-            std::stable_sort(refined.begin(), refined.end(),
-                             [&](const auto& a, const auto& b) { return byHeightAndWidth(a.second, b.second); });
+            std::stable_sort(refined.begin(), refined.end(), [&](const NewSymbol& a, const NewSymbol& b) {
+                return byHeightAndWidth(a.bitmap, b.bitmap);
+            });
             std::vector<TestBitmap> made;
-            for (const auto& r : refined) {
-                o.refinedFrom.push_back(r.first);
-                made.push_back(r.second);
+            for (const NewSymbol& r : refined) {
+                o.refinedFrom.push_back(r.from);
+                o.aggregates.push_back(r.parts);
+                made.push_back(r.bitmap);
             }
             for (size_t k = 0; k < base.size() + made.size(); ++k) o.exported.push_back(next() % 3 != 0);
             o.exported.back() = true;
@@ -319,7 +344,8 @@ TEST(JBIG2TextTest, LiveJBIG2DecAgreesOnRandomTextPages)
                 if (o.exported[k]) symbols.push_back(k < base.size() ? base[k] : made[k - base.size()]);
             Append(s, Segment(2, 0, {1}, SymbolDictData(made, o)));
             refs.push_back(2);
-            second = std::string(o.huffman ? " huffman" : "") + " refined r" + std::to_string(o.rTemplate) + " from " + std::to_string(made.size());
+            second = std::string(o.huffman ? " huffman" : "") + " refined r" + std::to_string(o.rTemplate) + " from " +
+                     std::to_string(made.size());
         }
         TextRegionOptions text;
         text.huffman = next() % 2;
@@ -349,7 +375,8 @@ TEST(JBIG2TextTest, LiveJBIG2DecAgreesOnRandomTextPages)
             }
         }
         SCOPED_TRACE(std::to_string(i) + (first.huffman ? " huffman dict" : " dict") + (first.mmr ? " mmr" : "") +
-                     second + (text.huffman ? ", huffman text" : ", text") + (text.refine ? " refine r" + std::to_string(text.rTemplate) : "") +
+                     second + (text.huffman ? ", huffman text" : ", text") +
+                     (text.refine ? " refine r" + std::to_string(text.rTemplate) : "") +
                      " corner " + std::to_string(text.refCorner) + (text.transposed ? " transposed" : "") + " op " +
                      std::to_string(text.op) + " strips " + std::to_string(1 << text.logStrips));
         Append(s, Segment(3, 6, refs, TextRegionData(110, 80, next() % 10, next() % 10, symbols, instances, text)));
