@@ -83,9 +83,23 @@ void ResamplePeer(benchmark::State& state, int interpolation, int32_t width, int
     }
 }
 
-// Down to a quarter each way: bilinear (through a block-averaged half size), block averages.
+// Down to a quarter each way: bilinear (through a block-averaged in-between size), block averages.
 void BM_ResampleBilinear_Ours(benchmark::State& state) { Resample(state, GImageResampler::cBilinear, 1000, 750); }
-void BM_ResampleBilinear_Peer(benchmark::State& state) { ResamplePeer(state, cv::INTER_LINEAR, 1000, 750); }
+// OpenCV's linear resize alone samples only a fraction of the pixels of a reduction; the same work
+// as ours is its area resize to our in-between size, then its linear resize from there.
+void BM_ResampleBilinear_Peer(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    const cv::Mat in = ImageMat();
+    const int width = static_cast<int>(GImageResampler::GetInBetweenSize(cWidth, 1000, GImageResampler::cBilinear));
+    const int height = static_cast<int>(GImageResampler::GetInBetweenSize(cHeight, 750, GImageResampler::cBilinear));
+    for (auto _ : state) {
+        cv::Mat between, out;
+        cv::resize(in, between, cv::Size(width, height), 0, 0, cv::INTER_AREA);
+        cv::resize(between, out, cv::Size(1000, 750), 0, 0, cv::INTER_LINEAR);
+        benchmark::DoNotOptimize(out.data);
+    }
+}
 void BM_ResampleBlockAverage_Ours(benchmark::State& state)
 {
     Resample(state, GImageResampler::cBlockAverage, 1000, 750);
