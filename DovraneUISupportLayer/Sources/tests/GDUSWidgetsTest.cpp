@@ -30,7 +30,7 @@ TEST(GDUSIconBundleTest, ImagesAreThereFromLoadAndFollowTheExplicitCalls)
     const QSize sizes[] = {{50, 70}, {75, 75}, {32, 32}, {32, 32}};
     for (int index = 0; index < 4; ++index) {
         SCOPED_TRACE(cImages[index]);
-        const QImage image(QLatin1String(cImages[index]));
+        const QImage image(QString::fromLatin1(cImages[index]));
         EXPECT_EQ(image.size(), sizes[index]);
         EXPECT_TRUE(image.hasAlphaChannel());
     }

@@ -225,9 +225,9 @@ TEST(GJPXParserTest, LengthsAreBoundedByWhatHoldsThem)
     rows.push_back({"forged 4 GB box", Cat({head, Long(0xFFFFFFF0u), Text("jp2c"), cCodestream})});
     rows.push_back({"forged 2^63 box", Cat({head, Long(1), Text("jp2c"), Long(0x80000000u), Long(0), cCodestream})});
     rows.push_back({"XLBox cut", Cat({head, Long(1), Text("jp2c"), Long(0)})});
-    for (const auto& [name, file] : rows) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(ExceptionIDOf([&] { Parse(file); }), 2453);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.first);
+        EXPECT_EQ(ExceptionIDOf([&] { Parse(row.second); }), 2453);
     }
 }
 
