@@ -181,6 +181,15 @@ TEST_F(GQUIWindowTest, ClosingADeleteOnCloseDialogActivatesTheHostAndAFreshWrapp
     EXPECT_EQ(fresh, next.parentWidget());
 }
 
+TEST_F(GQUIWindowTest, AHiddenModalChildThatLosesActivationBringsTheHostWindowToTheTop)
+{
+    ExportWindow window;
+    SetActiveWindow(nullptr);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(&window, &deactivate);
+    EXPECT_EQ(sHostWindow, GetActiveWindow());
+}
+
 TEST_F(GQUIWindowTest, AModalWindowWithAParentOfItsOwnStillAnnouncesItself)
 {
     QWidget owner;
@@ -222,6 +231,10 @@ TEST_F(GQUIWindowTest, AModelessWindowIsAnnouncedOnceAndEndsItsRunOnlyAtDestruct
 
 TEST_F(GQUIWindowTest, WindowFlagsFollowTheModalAndToolWindowChoices)
 {
+    ExportWindow tool(false);
+    EXPECT_EQ(Qt::Tool, tool.windowType());
+    EXPECT_EQ(bool(QDialog().windowFlags() & Qt::WindowContextHelpButtonHint),
+              bool(tool.windowFlags() & Qt::WindowContextHelpButtonHint));  // the hints stay
     ExportWindow modal(true);
     EXPECT_EQ(Qt::ApplicationModal, modal.windowModality());
     EXPECT_FALSE(modal.windowFlags() & Qt::WindowContextHelpButtonHint);
