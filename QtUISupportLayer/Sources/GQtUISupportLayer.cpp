@@ -11,6 +11,7 @@
 #include "GQUINativeLookingApplication.h"
 #include "GQUIStringTable.h"
 #include "GQUISupport.h"
+#include "GQUIUserMessage.h"
 #include "GQUIWinWidget.h"
 #include "GStringPoolSupport.h"
 
@@ -134,7 +135,8 @@ void GQtUISupportLayer::Initialize()
     state.helpListener = new GQUIHelpHandlerListener;
     GStringPoolSupport::AddStringPoolData(GBuffer("enUS"), "WinAnsiEncoding", GQUIStringTable::cRows,
                                           GQUIStringTable::cRowCount, false);
-    // The Qt user-message service is installed here, while the default one is in place.
+    // Only while the default service is in place: another layer's service stays.
+    if (GUserMessage::HasDefaultInstance()) GUserMessage::SetInstance(new GQUIUserMessage);
 }
 
 void GQtUISupportLayer::Finalize()
