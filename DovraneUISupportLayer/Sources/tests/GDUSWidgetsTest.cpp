@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QFile>
+#include <QHelpEvent>
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
@@ -17,6 +18,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -139,6 +141,23 @@ TEST_F(GDUSLineGroupBoxTest, TheHeaderAloneTakesClicksAndAHiddenOneNone)
     box.SetDisplayFlags(GDUSLineGroupBox::cHideHeader);
     click(onBox);
     EXPECT_TRUE(box.isChecked()) << "a hidden header swallows clicks";
+}
+
+TEST_F(GDUSLineGroupBoxTest, TheToolTipBelongsToTheHeader)
+{
+    box.setToolTip(QStringLiteral("Applies to every page"));
+    box.resize(box.sizeHint());
+    box.show();
+    const struct { QPoint at; bool accepted; } rows[] = {{{4, 4}, true}, {{60, Header().height() + 20}, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.at.y());
+        QHelpEvent help(QEvent::ToolTip, row.at, box.mapToGlobal(row.at));
+        EXPECT_TRUE(QApplication::sendEvent(&box, &help)) << "handled either way";
+        EXPECT_EQ(help.isAccepted(), row.accepted);
+        if (row.accepted) {
+            EXPECT_EQ(QToolTip::text(), box.toolTip());
+        }
+    }
 }
 
 TEST_F(GDUSLineGroupBoxTest, FollowStateDrivesTheLayout)
