@@ -6,6 +6,7 @@
 #include "GLngString.h"
 #include "GMessageIDs.h"
 #include "GPluginSettings.h"
+#include "GStringPool.h"
 
 #include "CmdUtils.h"
 #include "IDocument.h"
@@ -92,7 +93,11 @@ void GIDCSPSaveAsAction::SetError(int32_t id, const GString& detail)
 {
     mErrorID = id;
     GLngString message(GMessageID::cPluginError);
-    message.AddStringID(id);
+    // Where the failure's own text is missing (another layer's table, say) its number stands in.
+    if (GStringPool::GetString(id).IsEmpty())
+        message.AddInt32(id);
+    else
+        message.AddStringID(id);
     GString text = message.GetReadableString();
     if (text.IsEmpty()) text = GString(id);
     text += detail;

@@ -24,8 +24,8 @@ public:
     /// is left behind (the folders made stay).
     bool ExportPDF(GDPTSaveAsProperties& properties, const GPathName& folder) override;
     /// The message: "Plug-in Error: %1" with the text of `id` for "%1", then `detail` as it is.
-    /// Without the string tables' texts the ID's number stands in for them, so that the message
-    /// is never empty.
+    /// Where the string tables lack the text of `id` its number stands in ("Plug-in Error:
+    /// 11010032"), and without either text the number alone, so that the message is never empty.
     void SetError(int32_t id, const GString& detail);
     /// The message ID of the last export's failure; 0 when it succeeded or none ran yet.
     int32_t GetErrorID() const { return mErrorID; }

@@ -511,6 +511,14 @@ TEST_F(GIDCSPSaveAsActionWithoutTextsTest, AFailureShowsItsNumber)
     GDPTSaveAsProperties properties("Press");
     EXPECT_FALSE(mAction->ExportPDF(properties, NewFolder()));
     EXPECT_EQ("30060001", Utf8Of(mAction->GetMessage()));
+
+    // The plug-in's table without the Qt UI layer's "Pages".
+    GStringPoolSupport::AddStringPoolData(GBuffer("enUS"), "WinAnsiEncoding", cTexts, 3, false);  // 30060001, 30060004, 30060005
+    OpenBrochure({});
+    properties.SetPageRange("0");
+    EXPECT_FALSE(mAction->ExportPDF(properties, NewFolder()));
+    EXPECT_EQ(GMessageID::cPages, mAction->GetErrorID());
+    EXPECT_EQ("Plug-in Error: 11010032 \"0\"", Utf8Of(mAction->GetMessage()));
 }
 
 // Another file or folder of the PDF's name is never written over.
