@@ -373,3 +373,33 @@ TEST_F(GCSPUSaveAsVeristampPDFDialogTest, TenSelectionChangesLeaveNoTemporaryFol
     mTool.reset();
     EXPECT_EQ(before, TempFolderCount());
 }
+
+// The registry is another program's file: damage offers nothing, and a registry that cannot be
+// written keeps the list as it is, with the removal's own error.
+TEST_F(GCSPUSaveAsVeristampPDFDialogTest, ADamagedOrLockedRegistryNeitherThrowsNorLosesTheList)
+{
+    WriteBytes(GPrinterProcessorRegistry::GetRegistryPath(), std::string("\xFF\xFE#BEGINPREFS\0\x01\x02garbage", 20));
+    {
+        auto dialog = MakeDialog();
+        EXPECT_EQ(0, List(dialog.get())->count());
+        EXPECT_EQ(QStringLiteral("No PDF Settings found"), Status(dialog.get())->text());
+        dialog->RemoveSelectedParcelon();  // nothing selected: nothing happens
+    }
+    EXPECT_TRUE(mMessages->mErrors.empty());
+
+    GFileSystem::TryToRemoveFile(GPrinterProcessorRegistry::GetRegistryPath());
+    Register("full", "Press Quality", Fixture("zip-full.pkg"));
+    GPathName lock = GPrinterProcessorRegistry::GetRegistryPath();
+    lock = lock.GetBranch() / GPathName("HarbrixPrinterProcessor.prefslock");
+    auto dialog = MakeDialog();
+    GFileSystem::TryToRemoveFile(lock);
+    GFileSystem::CreateFolder(lock);  // no lock file can be made where a folder stands
+    dialog->RemoveSelectedParcelon();
+    EXPECT_EQ(std::vector<std::string>{"Press Quality=full"}, Items(dialog.get()));
+    EXPECT_EQ(std::vector<std::string>{"Export as Veristamp PDF error / Unable to remove selected PDF setting."},
+              mMessages->mErrors);
+    GFileSystem::RemoveFolderOnly(lock);
+    GPrinterProcessorEntry entry;
+    ASSERT_TRUE(GPrinterProcessorRegistry().Get(U8("full"), entry));
+    EXPECT_TRUE(entry.mIsPlugin);
+}
