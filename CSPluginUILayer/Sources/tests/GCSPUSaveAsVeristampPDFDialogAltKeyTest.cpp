@@ -4,6 +4,7 @@
 #include "GCSPUDialogTestSupport.h"
 
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 #include <QWindow>
 
@@ -111,4 +112,30 @@ TEST_F(GCSPUSaveAsVeristampPDFDialogAltKeyTest, RemoveModeEndsWhenTheDialogLoses
     EXPECT_EQ(1, answer.seen);
     EXPECT_EQ(1, mAction->mExports);
     EXPECT_TRUE(IsPlugin("first"));
+}
+
+// Removing needs no page range: with an incomplete one, OK is enabled only while it reads
+// "Remove".
+TEST_F(GCSPUSaveAsVeristampPDFDialogAltKeyTest, AnIncompleteRangeDisablesOnlyTheExport)
+{
+    Register("first", "A first", Fixture("zip-full.pkg"));
+    Register("second", "B second", Fixture("zip-full.pkg"));
+    auto dialog = MakeDialog();
+    GDUSModalAnswer answer([&](QWidget* modal) {
+        for (QRadioButton* radio : modal->findChildren<QRadioButton*>())
+            if (radio->text() == QLatin1String("Range:")) radio->click();
+        QTest::keyClicks(modal->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly), QStringLiteral("4,"));
+        EXPECT_FALSE(Ok(modal)->isEnabled());
+        PressAlt(modal);
+        EXPECT_TRUE(Ok(modal)->isEnabled());
+        Ok(modal)->click();
+        ReleaseAlt(modal);
+        EXPECT_FALSE(Ok(modal)->isEnabled());
+        EXPECT_EQ(std::vector<std::string>{"B second=second"}, Items(modal));
+        modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    });
+    EXPECT_EQ(QDialog::Rejected, dialog->exec());
+    EXPECT_EQ(1, answer.seen);
+    EXPECT_EQ(0, mAction->mExports);
+    EXPECT_FALSE(IsPlugin("first"));
 }
