@@ -42,6 +42,7 @@ TEST_F(GCSPUSaveAsVeristampPDFDialogAltKeyTest, AltOkRemovesTheEntryAndTheDialog
         List(modal)->setFocus();
         PressAlt(modal);
         EXPECT_EQ(QStringLiteral("Remove"), Ok(modal)->text());
+        EXPECT_TRUE(SaveScreenshot(modal, QStringLiteral("export-dialog-remove-mode")));
         Ok(modal)->click();
         EXPECT_TRUE(modal->isVisible());
         EXPECT_EQ(std::vector<std::string>{"B second=second"}, Items(modal));

@@ -345,6 +345,7 @@ TEST_F(GCSPUSaveAsVeristampPDFDialogTest, AnEmptyRegistryShowsNoPDFSettingsFound
         EXPECT_TRUE(Status(modal)->isVisible());
         EXPECT_FALSE(Ok(modal)->isEnabled());
         EXPECT_FALSE(Options(modal)->isVisible());
+        EXPECT_TRUE(SaveScreenshot(modal, QStringLiteral("export-dialog-empty-registry")));
         Radio(modal, "Range:")->click();
         QTest::keyClicks(RangeText(modal), QStringLiteral("1"));
         EXPECT_FALSE(Ok(modal)->isEnabled());
