@@ -553,7 +553,9 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     file->record = w32::AcquireSharing(file->identity, access.classes, shareMode);
     if (file->record < 0) {
         const DWORD error = GetLastError();
-        if (created) ::unlink(path.host.c_str());
+        // Undo the creation only when nobody else has the file: a sharing conflict means another
+        // opener came in between and holds it now (on Windows it would have lost the race).
+        if (created && error != ERROR_SHARING_VIOLATION) ::unlink(path.host.c_str());
         file.reset();
         SetLastError(error);
         return INVALID_HANDLE_VALUE;

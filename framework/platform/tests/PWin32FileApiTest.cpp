@@ -12,8 +12,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -206,6 +208,35 @@ TEST_F(PWin32FileApiTest, DeletingAndRenamingNeedSharedDeletion)
     EXPECT_TRUE(DeleteFileW(W(Path(u"b.txt"))));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(W(Path(u"b.txt"))));
     EXPECT_EQ(DWORD(ERROR_FILE_NOT_FOUND), GetLastError());
+}
+
+// Lock files are made by whoever comes first: of eight threads opening a new name exclusively at
+// once, one holds it, and the name stays that file while it is held, whoever created it.
+TEST_F(PWin32FileApiTest, ExclusiveOpenersOfANewNameLeaveTheHoldersFile)
+{
+    constexpr int cThreads = 8;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const std::u16string leaf = u"lock" + std::u16string(1, char16_t(u'a' + round % 26)) +
+                                    std::u16string(1, char16_t(u'a' + round / 26));
+        std::atomic<int> started{0}, tried{0}, holders{0}, lost{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < cThreads; ++t)
+            threads.emplace_back([&] {
+                started.fetch_add(1);
+                while (started.load() < cThreads) std::this_thread::yield();
+                HANDLE file = Open(leaf, GENERIC_WRITE, 0, OPEN_ALWAYS);
+                tried.fetch_add(1);
+                if (file == INVALID_HANDLE_VALUE) return;
+                holders.fetch_add(1);
+                while (tried.load() < cThreads) std::this_thread::yield();
+                if (GetFileAttributesW(W(Path(leaf))) == INVALID_FILE_ATTRIBUTES) lost.fetch_add(1);
+                CloseHandle(file);
+            });
+        for (std::thread& thread : threads) thread.join();
+        EXPECT_EQ(holders.load(), 1);
+        EXPECT_EQ(lost.load(), 0) << "a loser of the race removed the name the holder has open";
+    }
 }
 
 TEST_F(PWin32FileApiTest, ReadOnlyFilesRefuseWritingAndDeletion)
