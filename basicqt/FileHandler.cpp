@@ -105,6 +105,23 @@ void WalkBreadthFirst(const QString& folder, QDir::Filters filters, Visit visit)
     }
 }
 
+// The hidden folder that a folder copy on this thread is filling: it was made empty for the copy
+// and takes its final name only once complete, so a file copied into it needs no hidden name of
+// its own.
+thread_local const QString* tFillingFolder = nullptr;
+
+class FillingFolder
+{
+public:
+    explicit FillingFolder(const QString& path) : mPrevious(tFillingFolder) { tFillingFolder = &path; }
+    ~FillingFolder() { tFillingFolder = mPrevious; }
+    FillingFolder(const FillingFolder&) = delete;
+    FillingFolder& operator=(const FillingFolder&) = delete;
+
+private:
+    const QString* mPrevious;
+};
+
 QString FiveHexDigits()
 {
     return QStringLiteral("_%1").arg(QRandomGenerator::global()->bounded(32768), 5, 16, QLatin1Char('0'));
@@ -414,9 +431,21 @@ bool FileHandler::copyFile(const QString& source, const QString& destination, QS
     const QDir finalFolder(QFileInfo(finalPath).absolutePath());
     resultPath = finalPath;
 
-    const QString temporary = finalFolder.absoluteFilePath(cHidden + finalName);
     QString error;
     bool existed = false;
+    // In a folder being filled the final name is free, unless a companion copied beside its file
+    // or a renaming hook took it already; then the copy goes the hidden way.
+    if (tFillingFolder && *tFillingFolder == finalFolder.absolutePath()) {
+        if (CopyContent(source, finalPath, error, existed)) {
+            copyCompanion(sourceInfo, resultPath, hookText, logContext);
+            return true;
+        }
+        if (!existed) {
+            LogAssert(QStringLiteral("Can't copy file: ") + finalPath + error, context);
+            return false;
+        }
+    }
+    const QString temporary = finalFolder.absoluteFilePath(cHidden + finalName);
     bool copied = CopyContent(source, temporary, error, existed);
     if (!copied && existed) {
         LogDebug(QStringLiteral("Temporary 'hidden' file already exists: ") + temporary, context);
@@ -445,12 +474,18 @@ bool FileHandler::copyFile(const QString& source, const QString& destination, QS
         LogAssert(QStringLiteral("Can't create destination file: ") + finalPath, context);
         return false;
     }
+    copyCompanion(sourceInfo, resultPath, hookText, logContext);
+    return true;
+}
+
+void FileHandler::copyCompanion(const QFileInfo& sourceInfo, const QString& resultPath, const QString& hookText,
+                                void* logContext)
+{
     struct stat status;
     if (HasCompanion(sourceInfo) && StatEntry(CompanionPath(sourceInfo), status)) {
         QString discarded;
         copy(CompanionPath(sourceInfo), CompanionPath(QFileInfo(resultPath)), discarded, hookText, logContext);
     }
-    return true;
 }
 
 bool FileHandler::copyFromReadonlyAddPrefix(const QString& source, const QString& destination, void* logContext)
@@ -838,18 +873,23 @@ bool FileHandler::copyFolder(const QString& source, const QString& destination, 
     }
     // One listing of the source: its files first, then its folders.
     const QDir working(temporary);
+    const QString workingPath = working.absolutePath();
     QStringList files, folders;
     for (const QFileInfo& entry : sourceFolder.entryInfoList(cAllEntries, QDir::NoSort))
         (entry.isDir() ? folders : files).append(entry.fileName());
-    for (const QStringList* names : {&files, &folders}) {
-        for (const QString& entry : *names) {
-            QString discarded;
-            if (!copy(sourceFolder.absoluteFilePath(entry), working.absoluteFilePath(entry), discarded, hookText,
-                      logContext)) {
-                LogAssert((names == &files ? QStringLiteral("Can't copy file: ") : QStringLiteral("Can't copy dir: ")) +
-                              sourceFolder.absoluteFilePath(entry),
-                          context);
-                return false;
+    {
+        const FillingFolder filling(workingPath);
+        for (const QStringList* names : {&files, &folders}) {
+            for (const QString& entry : *names) {
+                QString discarded;
+                if (!copy(sourceFolder.absoluteFilePath(entry), working.absoluteFilePath(entry), discarded,
+                          hookText, logContext)) {
+                    LogAssert((names == &files ? QStringLiteral("Can't copy file: ")
+                                               : QStringLiteral("Can't copy dir: ")) +
+                                  sourceFolder.absoluteFilePath(entry),
+                              context);
+                    return false;
+                }
             }
         }
     }

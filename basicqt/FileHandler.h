@@ -90,6 +90,9 @@ protected:
                           const QString& hookText, void* logContext);
     virtual bool copyFolder(const QString& source, const QString& destination, QString& resultPath,
                             const QString& hookText, void* logContext);
+    // Copies the companion of a copied file, if it has one, beside the copy.
+    void copyCompanion(const QFileInfo& sourceInfo, const QString& resultPath, const QString& hookText,
+                       void* logContext);
     virtual bool renameFile(const QString& source, const QString& destination, QString& resultPath,
                             const QString& hookText, void* logContext);
     virtual bool renameFolder(const QString& source, const QString& destination, QString& resultPath,
