@@ -41,9 +41,11 @@ const QDir::Filters cAllFiles = QDir::Files | QDir::Hidden | QDir::System;
 const QDir::Filters cAllFolders = QDir::AllDirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 const QDir::Filters cAllEntries = QDir::Files | QDir::AllDirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 
+// A link is asked about first: its answer, one look at the entry, also holds everything else
+// about an entry that is not a link.
 bool Exists(const QFileInfo& info)
 {
-    return info.exists() || info.isSymLink();
+    return info.isSymLink() || info.exists();
 }
 
 bool IsRealFolder(const QFileInfo& info)
@@ -107,20 +109,38 @@ void WalkBreadthFirst(const QString& folder, QDir::Filters filters, Visit visit)
 
 // The hidden folder that a folder copy on this thread is filling: it was made empty for the copy
 // and takes its final name only once complete, so a file copied into it needs no hidden name of
-// its own.
-thread_local const QString* tFillingFolder = nullptr;
-
+// its own. The one listing of the source folder answers whether its files have companions.
 class FillingFolder
 {
 public:
-    explicit FillingFolder(const QString& path) : mPrevious(tFillingFolder) { tFillingFolder = &path; }
-    ~FillingFolder() { tFillingFolder = mPrevious; }
+    FillingFolder(const QString& target, const QString& source, const QSet<QString>& sourceNames)
+        : mTarget(target), mSource(source), mSourceNames(sourceNames), mPrevious(sCurrent)
+    {
+        sCurrent = this;
+    }
+    ~FillingFolder() { sCurrent = mPrevious; }
     FillingFolder(const FillingFolder&) = delete;
     FillingFolder& operator=(const FillingFolder&) = delete;
 
+    static bool Fills(const QString& folder) { return sCurrent && sCurrent->mTarget == folder; }
+    // Whether `path`, a file or folder, exists, from the listing when it lies in the source folder.
+    static bool EntryExists(const QFileInfo& path)
+    {
+        if (sCurrent && sCurrent->mSource == path.absolutePath())
+            return sCurrent->mSourceNames.contains(path.fileName());
+        struct stat status;
+        return StatEntry(path.absoluteFilePath(), status);
+    }
+
 private:
-    const QString* mPrevious;
+    const QString& mTarget;
+    const QString& mSource;
+    const QSet<QString>& mSourceNames;
+    FillingFolder* mPrevious;
+    static thread_local FillingFolder* sCurrent;
 };
+
+thread_local FillingFolder* FillingFolder::sCurrent = nullptr;
 
 QString FiveHexDigits()
 {
@@ -435,7 +455,7 @@ bool FileHandler::copyFile(const QString& source, const QString& destination, QS
     bool existed = false;
     // In a folder being filled the final name is free, unless a companion copied beside its file
     // or a renaming hook took it already; then the copy goes the hidden way.
-    if (tFillingFolder && *tFillingFolder == finalFolder.absolutePath()) {
+    if (FillingFolder::Fills(finalFolder.absolutePath())) {
         if (CopyContent(source, finalPath, error, existed)) {
             copyCompanion(sourceInfo, resultPath, hookText, logContext);
             return true;
@@ -481,8 +501,7 @@ bool FileHandler::copyFile(const QString& source, const QString& destination, QS
 void FileHandler::copyCompanion(const QFileInfo& sourceInfo, const QString& resultPath, const QString& hookText,
                                 void* logContext)
 {
-    struct stat status;
-    if (HasCompanion(sourceInfo) && StatEntry(CompanionPath(sourceInfo), status)) {
+    if (HasCompanion(sourceInfo) && FillingFolder::EntryExists(QFileInfo(CompanionPath(sourceInfo)))) {
         QString discarded;
         copy(CompanionPath(sourceInfo), CompanionPath(QFileInfo(resultPath)), discarded, hookText, logContext);
     }
@@ -874,11 +893,15 @@ bool FileHandler::copyFolder(const QString& source, const QString& destination, 
     // One listing of the source: its files first, then its folders.
     const QDir working(temporary);
     const QString workingPath = working.absolutePath();
+    const QString sourcePath = sourceInfo.absoluteFilePath();
     QStringList files, folders;
-    for (const QFileInfo& entry : sourceFolder.entryInfoList(cAllEntries, QDir::NoSort))
+    QSet<QString> sourceNames;
+    for (const QFileInfo& entry : sourceFolder.entryInfoList(cAllEntries, QDir::NoSort)) {
         (entry.isDir() ? folders : files).append(entry.fileName());
+        sourceNames.insert(entry.fileName());
+    }
     {
-        const FillingFolder filling(workingPath);
+        const FillingFolder filling(workingPath, sourcePath, sourceNames);
         for (const QStringList* names : {&files, &folders}) {
             for (const QString& entry : *names) {
                 QString discarded;

@@ -206,6 +206,7 @@ TEST_F(FileHandlerTest, FolderCopyRefusesItsOwnSubtreeAndReplacesAtTheEnd)
     Write(QStringLiteral("src/a.pdf"), "a");
     Write(QStringLiteral("src/._a.pdf"), "fa");
     Write(QStringLiteral("src/sub/b.pdf"), "b");
+    Write(QStringLiteral("src/sub/.~#~b.pdf"), "hb");
     Write(QStringLiteral("._src"), "fs");
     Write(QStringLiteral("dst/x"), "old");
     EXPECT_FALSE(mHandler.copy(Path(QStringLiteral("src")), Path(QStringLiteral("src/sub/copy")), nullptr));
@@ -217,7 +218,14 @@ TEST_F(FileHandlerTest, FolderCopyRefusesItsOwnSubtreeAndReplacesAtTheEnd)
     EXPECT_EQ("h", Read(QStringLiteral("dst/.hidden")));
     EXPECT_EQ("fa", Read(QStringLiteral("dst/._a.pdf")));
     EXPECT_EQ("b", Read(QStringLiteral("dst/sub/b.pdf")));
+    EXPECT_EQ("hb", Read(QStringLiteral("dst/sub/.~#~b.pdf")));
     EXPECT_EQ("fs", Read(QStringLiteral("._dst")));
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    EXPECT_EQ(QStringList({QStringLiteral("._a.pdf"), QStringLiteral(".hidden"), QStringLiteral("a.pdf"),
+                           QStringLiteral("sub")}),
+              QDir(Path(QStringLiteral("dst"))).entryList(everything, QDir::Name));
+    EXPECT_EQ(QStringList({QStringLiteral(".~#~b.pdf"), QStringLiteral("b.pdf")}),
+              QDir(Path(QStringLiteral("dst/sub"))).entryList(everything, QDir::Name));
     EXPECT_FALSE(Has(QStringLiteral("dst/x")));
     EXPECT_EQ(QStringList{QStringLiteral("dst")}, QDir(mRoot.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).filter(
                                                        QStringLiteral("dst")));
