@@ -10,14 +10,18 @@
 #include "HostQtSupport.h"
 #include "HostTestSupport.h"
 #include "ModalStateRecorder.h"
+#include "StandInHost.h"
 
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <w32windowtable.h>
 #include <windows.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 using standin::MakeTestFolder;
@@ -90,6 +94,40 @@ public:
 
 private:
     std::filesystem::path mFolder;
+};
+
+/// A test of the layer started inside a stand-in host whose shown Qt main window is the parent
+/// of all dialogs, with the host's modal-state utility behind the layer's hooks.
+class GQUIHostedTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mLayer = std::make_unique<ScopedLayer>();
+        mHost = std::make_unique<standin::StandInHost>();
+        mMainWindow = std::make_unique<standin::HostMainWindow>(*mHost);
+        mMainWindow->show();
+        sHostWindow = mHost->GetMainWindow();
+        GQtUISupportLayer::SetMainWindowProvider(&Provider);
+        mHooks = std::make_unique<ScopedModalHooks>(mHost->GetModalStates());
+    }
+    void TearDown() override
+    {
+        mHooks.reset();
+        GQtUISupportLayer::SetMainWindowProvider(nullptr);
+        mMainWindow.reset();
+        mHost.reset();
+        mLayer.reset();
+    }
+
+    static HWND Provider() { return sHostWindow; }
+    standin::ModalStateRecorder& Modal() { return mHost->GetModalStates(); }
+
+    static inline HWND sHostWindow = nullptr;
+    std::unique_ptr<ScopedLayer> mLayer;
+    std::unique_ptr<standin::StandInHost> mHost;
+    std::unique_ptr<standin::HostMainWindow> mMainWindow;
+    std::unique_ptr<ScopedModalHooks> mHooks;
 };
 
 inline HWND HandleOf(const QWidget* widget)

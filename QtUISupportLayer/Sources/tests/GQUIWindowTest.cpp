@@ -43,42 +43,15 @@ public:
     }
 };
 
-/// The layer started inside a stand-in host whose Qt main window is the parent of all dialogs.
-class GQUIWindowTest : public ::testing::Test
+/// Dialogs of the layer inside the stand-in host.
+class GQUIWindowTest : public GQUIHostedTest
 {
 protected:
-    void SetUp() override
-    {
-        mLayer = std::make_unique<ScopedLayer>();
-        mHost = std::make_unique<standin::StandInHost>();
-        mMainWindow = std::make_unique<standin::HostMainWindow>(*mHost);
-        mMainWindow->show();
-        sHostWindow = mHost->GetMainWindow();
-        GQtUISupportLayer::SetMainWindowProvider(&Provider);
-        mHooks = std::make_unique<ScopedModalHooks>(mHost->GetModalStates());
-    }
-    void TearDown() override
-    {
-        mHooks.reset();
-        GQtUISupportLayer::SetMainWindowProvider(nullptr);
-        mMainWindow.reset();
-        mHost.reset();
-        mLayer.reset();
-    }
-
-    static HWND Provider() { return sHostWindow; }
     bool HostEnabled() const { return IsWindowEnabled(sHostWindow) && mMainWindow->isEnabled(); }
-    standin::ModalStateRecorder& Modal() { return mHost->GetModalStates(); }
     QSettings Geometry() const
     {
         return QSettings(QString::fromStdString(mLayer->GetGeometryFile().string()), QSettings::IniFormat);
     }
-
-    static inline HWND sHostWindow = nullptr;
-    std::unique_ptr<ScopedLayer> mLayer;
-    std::unique_ptr<standin::StandInHost> mHost;
-    std::unique_ptr<standin::HostMainWindow> mMainWindow;
-    std::unique_ptr<ScopedModalHooks> mHooks;
 };
 
 TEST_F(GQUIWindowTest, AModalRunDisablesTheHostWindowAndEveryRunIsAnnouncedOnce)

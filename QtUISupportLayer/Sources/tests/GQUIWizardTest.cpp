@@ -43,18 +43,12 @@ public:
 };
 
 /// The layer inside a stand-in host, with the artwork folder made empty at the start.
-class GQUIWizardTest : public ::testing::Test
+class GQUIWizardTest : public GQUIHostedTest
 {
 protected:
     void SetUp() override
     {
-        mLayer = std::make_unique<ScopedLayer>();
-        mHost = std::make_unique<standin::StandInHost>();
-        mMainWindow = std::make_unique<standin::HostMainWindow>(*mHost);
-        mMainWindow->show();
-        sHostWindow = mHost->GetMainWindow();
-        GQtUISupportLayer::SetMainWindowProvider(&Provider);
-        mHooks = std::make_unique<ScopedModalHooks>(mHost->GetModalStates());
+        GQUIHostedTest::SetUp();
         mArtwork = MakeTestFolder("artwork");
         GFileSystem::AddSpecialPath(54, ToGPathName(mArtwork));
     }
@@ -62,11 +56,7 @@ protected:
     {
         GFileSystem::RemoveSpecialPath(54);
         std::filesystem::remove_all(mArtwork);
-        mHooks.reset();
-        GQtUISupportLayer::SetMainWindowProvider(nullptr);
-        mMainWindow.reset();
-        mHost.reset();
-        mLayer.reset();
+        GQUIHostedTest::TearDown();
     }
 
     /// The watermark: a 620 × 440 gradient, so that scaling shows in the screenshots.
@@ -97,14 +87,6 @@ protected:
         button->click();
     }
 
-    static HWND Provider() { return sHostWindow; }
-    standin::ModalStateRecorder& Modal() { return mHost->GetModalStates(); }
-
-    static inline HWND sHostWindow = nullptr;
-    std::unique_ptr<ScopedLayer> mLayer;
-    std::unique_ptr<standin::StandInHost> mHost;
-    std::unique_ptr<standin::HostMainWindow> mMainWindow;
-    std::unique_ptr<ScopedModalHooks> mHooks;
     std::filesystem::path mArtwork;
 };
 
