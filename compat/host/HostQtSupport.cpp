@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -112,7 +113,14 @@ void ModalAutoAnswer::Answer(int attempt)
         else
             box->close();
     } else if (auto* dialog = qobject_cast<QDialog*>(window)) {
-        if (mAccept)
+        // A dialog's own Ok or Cancel, as a user would press it, so that what the dialog does on
+        // Ok runs; a dialog without them is accepted or rejected directly.
+        QAbstractButton* button = nullptr;
+        if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
+            button = buttons->button(mAccept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+        if (button && button->isEnabled())
+            button->click();
+        else if (mAccept)
             dialog->accept();
         else
             dialog->reject();

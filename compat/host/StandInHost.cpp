@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <map>
 #include <set>
 
 namespace standin {
@@ -232,6 +233,16 @@ bool StandInHost::LoadModule(const std::string& path, std::string& error)
         return false;
     }
     module->registrations = TakeModuleRegistrations();
+    // A library that stayed resident after its last unload (the C library keeps one with unique
+    // symbols, as C++ code with inline statics has) runs no static registrations on a new load:
+    // its registrations are the ones recorded when it first loaded.
+    static std::map<void*, ModuleRegistrations> sResident;
+    if (module->registrations.implementations.empty() && module->registrations.classes.empty()) {
+        const auto resident = sResident.find(module->handle);
+        if (resident != sResident.end()) module->registrations = resident->second;
+    } else {
+        sResident[module->handle] = module->registrations;
+    }
     auto fail = [&](const std::string& why) {
         error = "module " + path + ": " + why;
         module->objects.clear();

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -82,6 +83,30 @@ TEST(HostQtSupportTest, ModalRunsAreAnsweredAndBoxesRecorded)
     EXPECT_EQ(QStringList{QStringLiteral("Export failed")}, answer.GetBoxTexts());
     ASSERT_EQ(2, answer.GetScreenshots().size());
     EXPECT_TRUE(std::filesystem::exists(answer.GetScreenshots()[1].toStdString()));
+    EXPECT_TRUE(host.GetModalStates().IsBalanced()) << host.GetModalStates().Describe();
+}
+
+// A dialog with Ok and Cancel is answered through them, so that what its Ok does runs.
+TEST(HostQtSupportTest, DialogsAreAnsweredThroughTheirOwnButtons)
+{
+    Application application;
+    StandInHost host;
+    InterfacePtr<IModalStateUtils> modal(UtilsBoss::QueryUtils<IModalStateUtils>());
+    for (const bool accept : {true, false}) {
+        ModalAutoAnswer answer(host, accept, QString());
+        QDialog dialog;
+        auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        bool okPressed = false;
+        QObject::connect(box, &QDialogButtonBox::accepted, &dialog, [&] {
+            okPressed = true;
+            dialog.accept();
+        });
+        QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        const int32 token = modal->BeginModalState();
+        EXPECT_EQ(accept ? QDialog::Accepted : QDialog::Rejected, dialog.exec());
+        modal->EndModalState(token);
+        EXPECT_EQ(accept, okPressed);
+    }
     EXPECT_TRUE(host.GetModalStates().IsBalanced()) << host.GetModalStates().Describe();
 }
 
