@@ -32,10 +32,7 @@ GTable<GPathName> sFolders;
 
 QString PackagePassword()
 {
-    const GString scrambled = GPreferences::Has(cPackagePasswordGroup, cPackagePasswordKey)
-                                  ? GPreferences::Get(cPackagePasswordGroup, cPackagePasswordKey)
-                                  : GString(cDefaultScrambledPassword);
-    return GQStringSupport::ToQString(GStringSupport::DeScramble(scrambled));
+    return GQStringSupport::ToQString(GetParcelonPackagePassword());
 }
 
 /// Qt opens host files: the stand-in's drives map to host folders.
@@ -200,4 +197,12 @@ void RemoveParcelonFolders()
 {
     for (int32_t i = 0; i < sFolders.GetCount(); ++i) RemoveFolder(sFolders[i]);
     sFolders.RemoveAll();
+}
+
+GString GetParcelonPackagePassword()
+{
+    const GString scrambled = GPreferences::Has(cPackagePasswordGroup, cPackagePasswordKey)
+                                  ? GPreferences::Get(cPackagePasswordGroup, cPackagePasswordKey)
+                                  : GString(cDefaultScrambledPassword);
+    return GStringSupport::DeScramble(scrambled);
 }

@@ -43,5 +43,7 @@ void RemoveParcelonFolders();
 /// the password the Parcelons' packages are made with serves.
 extern const GBuffer cPackagePasswordGroup;
 extern const GBuffer cPackagePasswordKey;
+/// The password that reads use: the setting's, unscrambled, else the one the packages are made with.
+GString GetParcelonPackagePassword();
 
 #endif // PLUGIN_GPARCELONPACKAGE_H

@@ -81,8 +81,10 @@ int main(int argc, char** argv)
 
     // With --gui the host makes the application, as a host built on Qt does; else the module's
     // UI layer makes its own when it needs one.
+    // Qt sees the program's name only: it would take "-plugin" and the like as options of its own.
+    int qtArgc = 1;
     std::unique_ptr<QApplication> application;
-    if (gui) application = std::make_unique<QApplication>(argc, argv);
+    if (gui) application = std::make_unique<QApplication>(qtArgc, argv);
     standin::InstallQtWindowResolver();
     standin::StandInHost host;
     if (unit) host.SetMeasurementUnit(static_cast<ClassID>(unit));
