@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -201,4 +202,26 @@ TEST_F(GIDCSPModuleTest, TheHostsUnitReachesTheDialogsSpinBoxes)
     }
     mHost->GetModalStates().SetBeginListener(nullptr);
     EXPECT_EQ(8, mHost->GetModalStates().GetBeginCount());
+}
+
+// The export inside the dialog: the PDF is written, and with no printer processor to take the
+// job an error box opens inside the dialog's modal run; the host's tokens balance across both.
+TEST_F(GIDCSPModuleTest, ModalTokensBalanceAcrossTheDialogAndANestedErrorBox)
+{
+    const auto folder = standin::MakeTestFolder("parcelons");
+    const std::string command = std::string("\"") + G_MAKE_SAMPLE_PARCELON + "\" \"" + folder.string() +
+                                "\" \"Sample Press\" > /dev/null";
+    ASSERT_EQ(0, std::system(command.c_str()));
+    mHost->OpenDocument(Brochure());
+    standin::ModalAutoAnswer answer(*mHost, true, QString());
+    std::string error;
+    ASSERT_TRUE(mHost->Invoke("Export to Parcelon...", error)) << error;
+
+    ASSERT_EQ(1u, mHost->GetExports().size());
+    EXPECT_EQ(kSuccess, mHost->GetExports()[0]->result) << mHost->GetExports()[0]->error;
+    EXPECT_EQ((std::vector<int32_t>{1, 2, 3}), mHost->GetExports()[0]->pages);
+    ASSERT_EQ(1, answer.GetBoxTexts().size());
+    EXPECT_TRUE(answer.GetBoxTexts()[0].startsWith(QStringLiteral("Unable to automatically launch Parcelon")))
+        << answer.GetBoxTexts()[0].toStdString();
+    EXPECT_EQ((std::vector<std::string>{"begin 1", "begin 2", "end 2", "end 1"}), mHost->GetModalStates().GetEvents());
 }
