@@ -4,6 +4,7 @@
 #include "GBasicFrameworkCoreLayer.h"
 #include "GCSPUSaveAsVeristampPDFDialog.h"
 #include "GCSPluginLayer.h"
+#include "GCSPluginUILayer.h"
 #include "GDPTSaveAsTool.h"
 #include "GDict.h"
 #include "GException.h"
@@ -72,23 +73,18 @@ void InstallPluginPreferences()
 GIDCSPActionComponent::GIDCSPActionComponent(IPMUnknown* owner) : CActionComponent(owner)
 {
     GBasicFrameworkCoreLayer::Initialize();
-    bool qtLayer = false, pluginLayer = false;
+    bool uiLayer = false;
     try {
         RegisterPluginFolders();
         InstallPluginPreferences();
-        // The plug-in layer's translators need the application that the Qt UI layer makes or
-        // shares, so that layer comes first.
-        GQtUISupportLayer::Initialize();
-        qtLayer = true;
-        GCSPluginLayer::Initialize();
-        pluginLayer = true;
+        GCSPluginUILayer::Initialize();
+        uiLayer = true;
         GQtUISupportLayer::SetBeginModalCallback(&BeginHostModal);
         GQtUISupportLayer::SetEndModalCallback(&EndHostModal);
         GQtUISupportLayer::SetMainWindowProvider(&FindHostMainWindow);
         mAction = std::make_unique<GIDCSPSaveAsAction>();
     } catch (...) {
-        if (pluginLayer) GCSPluginLayer::Finalize();
-        if (qtLayer) GQtUISupportLayer::Finalize();
+        if (uiLayer) GCSPluginUILayer::Finalize();
         GBasicFrameworkCoreLayer::Finalize();
         throw;
     }
@@ -99,11 +95,7 @@ GIDCSPActionComponent::~GIDCSPActionComponent()
     mAction.reset();
     // The host destroys its objects in turn and can take no exception from one of them.
     try {
-        GCSPluginLayer::Finalize();
-    } catch (...) {
-    }
-    try {
-        GQtUISupportLayer::Finalize();
+        GCSPluginUILayer::Finalize();
     } catch (...) {
     }
     try {
