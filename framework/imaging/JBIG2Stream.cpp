@@ -997,6 +997,9 @@ bool JBIG2Stream::ReadHalftoneRegion(const Header& header, SegmentList& into)
     }
     // The gray-coded bit planes, most significant first, folded into the cell values.
     std::vector<uint32_t> gray(size_t(gw) * gh, 0);
+    // The planes follow each other in this segment's data; bits the MMR decoder still holds
+    // belong to earlier data (another segment, or an earlier decoding of the page).
+    if (mmr) mMMR.Reset();
     const int8_t atx[4] = {int8_t(templ <= 1 ? 3 : 2), -3, 2, -2}, aty[4] = {-1, -1, -2, -2};
     for (int plane = int(bpp) - 1; plane >= 0; --plane) {
         std::unique_ptr<JBIG2Bitmap> bits = DecodeGenericBitmap(mmr, gw, gh, templ, false, skip.get(), atx, aty,

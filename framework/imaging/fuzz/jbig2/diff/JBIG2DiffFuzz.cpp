@@ -10,7 +10,9 @@
 // that only every eighth pixel starts black. A Huffman-coded text region with refinement
 // carries its refinement AT pixels and codes each refinement in arithmetic data of its own
 // after BMSIZE; jbig2dec reads no AT pixels there and decodes the refinements from the
-// region's first coded byte (such streams are not compared).
+// region's first coded byte (such streams are not compared). An intermediate halftone region
+// only keeps its bitmap for a refinement region to use; jbig2dec draws it on the page (such
+// streams are not compared).
 #include "JBIG2FuzzSupport.h"
 #include "JBIG2Stream.h"
 
@@ -102,6 +104,8 @@ bool Comparable(const uint8_t* data, size_t size)
              U32(data + p + 12) != 0))
             return false;
         if ((type == 20 || type == 22 || type == 23) && p + 18 <= size && (data[p + 17] & 0x80)) return false;
+        // An intermediate halftone region is kept for a refinement; jbig2dec draws it on the page.
+        if (type == 20) return false;
         if ((type == 4 || type == 6 || type == 7) && p + 19 <= size && (data[p + 18] & 3) == 3) return false;
         // Pages and regions past our limit end our page where jbig2dec goes on.
         const bool region = type == 4 || type == 6 || type == 7 || (type >= 20 && type <= 23 && type != 21) ||
