@@ -161,13 +161,13 @@ TEST_F(GCSPUSaveAsVeristampPDFDialogTest, TheRememberedChoiceIsSelectedOrTheFirs
         EXPECT_EQ("k-zeta", Utf8Of(mTool->GetProperties()->GetKey()));
     }
     // Names of any script, compared as they are, never by the locale.
-    Register("k-z\xC3\xBCrich", "\xC3\x9Cbersee \xE2\x9C\x93", Fixture("zip-full.pkg"));
+    Register("k-z\xC3\xBCrich", "\xC3\x9C" "bersee \xE2\x9C\x93", Fixture("zip-full.pkg"));
     Register("k-lower", "alpha", Fixture("zip-full.pkg"));
     Remember("k-z\xC3\xBCrich");
     {
         auto dialog = MakeDialog();
         EXPECT_EQ((std::vector<std::string>{"Alpha=k-alpha", "Zeta=k-zeta", "alpha=k-lower", "k-mid=k-mid",
-                                            "\xC3\x9Cbersee \xE2\x9C\x93=k-z\xC3\xBCrich"}),
+                                            "\xC3\x9C" "bersee \xE2\x9C\x93=k-z\xC3\xBCrich"}),
                   Items(dialog.get()));
         EXPECT_EQ(4, List(dialog.get())->currentIndex());
         EXPECT_EQ("k-z\xC3\xBCrich", Utf8Of(mTool->GetProperties()->GetKey()));
