@@ -14,7 +14,7 @@
 void ToPMString(const GString& text, PMString& out);
 /// The host string's UTF-16 units as a text in the Unicode encoding.
 void FromPMString(const PMString& text, GString& out);
-/// The host's file specification of a path: its Windows form ("C:\folder\leaf.pdf").
+/// The host's file value for a path: its Windows form ("C:\folder\leaf.pdf").
 IDFile ToIDFile(const GPathName& path);
 
 #endif // PLUGIN_GIDCSPHOSTTEXT_H

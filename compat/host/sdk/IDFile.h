@@ -1,4 +1,4 @@
-// compat/host/sdk/IDFile.h - the host's file specification.
+// compat/host/sdk/IDFile.h - the host's file value: a path the host names files by.
 #ifndef COMPAT_HOST_SDK_IDFILE_H
 #define COMPAT_HOST_SDK_IDFILE_H
 
