@@ -44,8 +44,10 @@ for preset in native-sanitize native-tsan windows; do
   count "$junit" "$result"
 done
 rm -rf "$first_home"
-# The readers of outside data under libFuzzer, each for one bounded minute, all at once.
-echo "=== fuzz"
+# The readers of outside data under libFuzzer, each for one bounded minute, all at once
+# (G_FUZZ_SECONDS sets a longer search by hand).
+fuzz_seconds=${G_FUZZ_SECONDS:-60}
+echo "=== fuzz ($fuzz_seconds s each)"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DG_SANITIZE=ON -DG_FUZZ=ON >/dev/null
 fuzz_targets=()
 # fuzz <target> <source folder>: the target runs on a fresh copy of the folder's seed corpus.
@@ -81,7 +83,7 @@ for t in "${fuzz_targets[@]}"; do
   target=${t%% *} folder=${t#* } corpus=build/fuzz/corpus-${t%% *}
   rm -rf "$corpus" && mkdir -p "$corpus"
   if [ -d "$folder/corpus" ]; then cp "$folder"/corpus/* "$corpus"/; fi
-  (cd build/fuzz && exec "./$folder/$target" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
+  (cd build/fuzz && exec "./$folder/$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 "corpus-$target" >"$target.log" 2>&1) &
   fuzz_pids+=($!)
 done
