@@ -28,6 +28,19 @@ struct PasswordBytes
     bool empty;
 };
 
+QString SlashName(const QString& name)
+{
+    QString slashName = name;
+    slashName.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return slashName;
+}
+
+// A name without a leaf, or the folder attribute, makes a folder rather than a file.
+bool IsFolderEntry(const QString& slashName, uint32_t externalAttributes)
+{
+    return slashName.endsWith(QLatin1Char('/')) || (externalAttributes & kDosFolder);
+}
+
 } // namespace
 
 ZipArchive::ZipArchive(const QString& archivePath)
@@ -130,15 +143,13 @@ bool ZipArchive::ReadUnicodePathField(const char* extra, int length, QString& na
 bool ZipArchive::ExtractCurrent(const QString& destinationFolder, const QString& password)
 {
     const QDir destination(destinationFolder);
-    QString slashName = mCurrentName;
-    slashName.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString leaf = slashName.mid(slashName.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString slashName = SlashName(mCurrentName);
     if (!ZipEntryFormat::IsSafeEntryName(slashName)) {
         mLastError = tr("Can't extract %1: its name leads outside the destination folder.").arg(slashName);
         return false;
     }
 
-    if (leaf.isEmpty() || (mExternalAttributes & kDosFolder)) {
+    if (IsFolderEntry(slashName, mExternalAttributes)) {
         QString folderPath = slashName;
         while (folderPath.endsWith(QLatin1Char('/'))) folderPath.chop(1);
         if (!destination.mkpath(folderPath)) {
@@ -205,34 +216,50 @@ bool ZipArchive::ExtractCurrent(const QString& destinationFolder, const QString&
 
 QByteArray ZipArchive::ExtractCurrentToMemory(const QString& password)
 {
-    const QString context = QStringLiteral("Harbrix::ZipArchive::ExtractCurrentToMemory");
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!ReadCurrent(password, &buffer, QStringLiteral("Harbrix::ZipArchive::ExtractCurrentToMemory"))) return QByteArray();
+    QByteArray bytes = buffer.data();
+    return bytes.isNull() ? QByteArray("") : bytes;
+}
+
+bool ZipArchive::TestCurrent(const QString& password)
+{
+    const QString slashName = SlashName(mCurrentName);
+    if (!ZipEntryFormat::IsSafeEntryName(slashName)) {
+        mLastError = tr("Can't extract %1: its name leads outside the destination folder.").arg(slashName);
+        return false;
+    }
+    if (IsFolderEntry(slashName, mExternalAttributes)) return true;
+    return ReadCurrent(password, nullptr, QStringLiteral("Harbrix::ZipArchive::TestCurrent"));
+}
+
+bool ZipArchive::ReadCurrent(const QString& password, QIODevice* sink, const QString& context)
+{
     const PasswordBytes passwordBytes(password);
     ZipEntryReader entry;
     if (entry.Open(mUnzip, passwordBytes.get()) != UNZ_OK) {
         log_assert(QStringLiteral("Error with zipfile in unzOpenCurrentFilePassword"), context);
-        return QByteArray();
+        return false;
     }
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
     char chunk[kCopyBufferSize];
     for (;;) {
         const int n = entry.Read(chunk, kCopyBufferSize);
         if (n < 0) {
             log_assert(QStringLiteral("Error with zipfile in unzReadCurrentFile"), context);
-            return QByteArray();
+            return false;
         }
         if (n == 0) break;
-        if (buffer.write(chunk, n) != n) {
+        if (sink && sink->write(chunk, n) != n) {
             log_assert(QStringLiteral("Error in writing extracted file"), context);
-            return QByteArray();
+            return false;
         }
     }
     if (entry.Close() != UNZ_OK) {
         log_assert(QStringLiteral("Error with zipfile in unzCloseCurrentFile"), context);
-        return QByteArray();
+        return false;
     }
-    QByteArray bytes = buffer.data();
-    return bytes.isNull() ? QByteArray("") : bytes;
+    return true;
 }
 
 QByteArray ZipArchive::ExtractMatchingToMemory(const QRegExp& pattern, const QString& password)

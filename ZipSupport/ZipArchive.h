@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <cstdint>
 
+QT_FORWARD_DECLARE_CLASS(QIODevice)
+
 namespace Harbrix {
 
 /// Walks an archive's entries in central-directory order, decodes each name into Unicode (the
@@ -48,6 +50,10 @@ public:
     /// The entry's bytes; a null array when anything fails, the CRC check included. A complete
     /// empty entry gives an empty array that is not null.
     QByteArray ExtractCurrentToMemory(const QString& password);
+    /// Whether ExtractCurrent would extract the entry, writing nothing and keeping no bytes: the
+    /// same name check, then the whole entry read through its CRC check. Only what the disk does
+    /// (a folder that cannot be made, a full disk) is not tried.
+    bool TestCurrent(const QString& password);
     /// The first entry whose name matches the pattern exactly, as ExtractCurrentToMemory.
     QByteArray ExtractMatchingToMemory(const QRegExp& pattern, const QString& password);
     /// Every name in directory order; leaves the iteration at its end.
@@ -56,6 +62,10 @@ public:
     void CloseArchive();
 
 private:
+    /// Reads the current entry to its end and checks its CRC; the bytes go to `sink` when there
+    /// is one. Failures are logged under `context`.
+    bool ReadCurrent(const QString& password, QIODevice* sink, const QString& context);
+
     QString mArchivePath;
     void* mUnzip = nullptr;
     int mCurrentIndex = 0;

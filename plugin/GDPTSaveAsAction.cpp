@@ -76,11 +76,9 @@ bool GDPTSaveAsAction::Execute()
     GetUserTempFolder(folder);
     folder /= GPathName(GetSafeLeafName(mParcelonName));
 
-    // The package must still give its settings file; the extracted copy is not needed.
-    GPathName check;
-    const bool readable = ExtractParcelonPrinterFile(mParcelonName, check);
-    if (readable) ReleaseParcelonFolder(check);
-    if (!readable) {
+    // The package must still give its settings file. The export loads the copy that the
+    // properties extracted, so this one is only read through, never written out.
+    if (!TestParcelonPrinterFile(mParcelonName)) {
         mMessage = Substituted(cUnableToRetrieveSetting, mParcelonName);
         return false;
     }

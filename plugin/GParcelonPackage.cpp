@@ -63,19 +63,17 @@ bool IsSettingsEntry(const QString& name)
     return name.contains(cPrinterFilesPart) && !name.endsWith(QLatin1Char('/'));
 }
 
-/// One read of a package: a new temporary folder, the password and the archive. The folder goes
-/// with the read, also when the read throws, unless it ends holding an extracted settings file.
+/// One read of a package: the password and the archive, and a new temporary folder made at the
+/// first extraction. The folder goes with the read, also when the read throws, unless it ends
+/// holding an extracted settings file.
 class GPackageRead
 {
 public:
-    explicit GPackageRead(const GPathName& package)
-        : mFolder(MakeFolder()), mDestination(QtPath(mFolder)), mPassword(PackagePassword()), mArchive(QtPath(package))
-    {
-    }
+    explicit GPackageRead(const GPathName& package) : mPassword(PackagePassword()), mArchive(QtPath(package)) {}
     ~GPackageRead()
     {
         mArchive.CloseArchive();
-        if (!mKept) RemoveFolder(mFolder);
+        if (!mKept && !mFolder.IsEmpty()) RemoveFolder(mFolder);
     }
     GPackageRead(const GPackageRead&) = delete;
     GPackageRead& operator=(const GPackageRead&) = delete;
@@ -86,7 +84,16 @@ public:
     bool Next() { return mArchive.Next() && !mArchive.AtEnd(); }
     QString GetName() const { return mArchive.GetCurrentFileName(); }
     QByteArray ReadCurrent() { return mArchive.ExtractCurrentToMemory(mPassword); }
-    bool ExtractCurrent() { return mArchive.ExtractCurrent(mDestination, mPassword); }
+    bool ExtractCurrent()
+    {
+        if (mFolder.IsEmpty()) {
+            mFolder = MakeFolder();
+            mDestination = QtPath(mFolder);
+        }
+        return mArchive.ExtractCurrent(mDestination, mPassword);
+    }
+    /// Whether ExtractCurrent would succeed, with nothing written.
+    bool TestCurrent() { return mArchive.TestCurrent(mPassword); }
     /// Keeps the folder and sets the settings path when the entry `name` was extracted.
     bool Finish(bool extracted, const QString& name, GPathName& settingsPath)
     {
@@ -99,8 +106,8 @@ public:
     }
 
 private:
-    const GPathName mFolder;
-    const QString mDestination;
+    GPathName mFolder;
+    QString mDestination;
     const QString mPassword;
     Harbrix::ZipArchive mArchive;
     bool mKept = false;
@@ -158,6 +165,18 @@ bool ExtractPrinterFile(const GPathName& package, GPathName& settingsPath)
     }
 }
 
+bool TestPrinterFile(const GPathName& package)
+{
+    try {
+        GPackageRead read(package);
+        for (bool more = read.Start(); more; more = read.Next())
+            if (IsSettingsEntry(read.GetName()) && read.TestCurrent()) return true;
+        return false;
+    } catch (const GException&) {
+        return false;
+    }
+}
+
 bool FindParcelonPackage(const GString& key, GPathName& package)
 {
     if (key.IsEmpty()) return false;
@@ -181,6 +200,12 @@ bool ExtractParcelonPrinterFile(const GString& key, GPathName& settingsPath)
 {
     GPathName package;
     return FindParcelonPackage(key, package) && ExtractPrinterFile(package, settingsPath);
+}
+
+bool TestParcelonPrinterFile(const GString& key)
+{
+    GPathName package;
+    return FindParcelonPackage(key, package) && TestPrinterFile(package);
 }
 
 void ReleaseParcelonFolder(const GPathName& settingsPath)

@@ -14,8 +14,9 @@
 // the read's temporary folder; folder entries are passed over.
 //
 // Each read extracts into a new folder "<five digits>" in the temporary folder (special folder
-// -2). A read that extracted no settings file removes its folder at once; otherwise the folder
-// stays until ReleaseParcelonFolder of the settings path, or RemoveParcelonFolders at shut-down.
+// -2), made at its first extraction. A read that extracted no settings file removes its folder at
+// once; otherwise the folder stays until ReleaseParcelonFolder of the settings path, or
+// RemoveParcelonFolders at shut-down. A test writes nothing.
 // Failures of every kind give false and no message. Host UI thread only.
 
 /// The settings file into `settingsPath` and the project preferences merged into `target`; true
@@ -23,11 +24,16 @@
 bool ReadParcelonPackage(const GPathName& package, GPathName& settingsPath, GPrefMemoryModule& target);
 /// The first settings file that extracts, into `settingsPath`.
 bool ExtractPrinterFile(const GPathName& package, GPathName& settingsPath);
+/// Whether ExtractPrinterFile would give a settings file: the same walk, each settings entry
+/// decrypted, inflated and checked against its CRC in memory, nothing written to disk.
+bool TestPrinterFile(const GPathName& package);
 /// ReadParcelonPackage of the package of the registry's entry `key`; false for an empty or
 /// unknown key.
 bool LoadParcelonPackage(const GString& key, GPathName& settingsPath, GPrefMemoryModule& target);
 /// ExtractPrinterFile of the package of the registry's entry `key`.
 bool ExtractParcelonPrinterFile(const GString& key, GPathName& settingsPath);
+/// TestPrinterFile of the package of the registry's entry `key`.
+bool TestParcelonPrinterFile(const GString& key);
 /// The package path (ContextFilePath) of the registry's entry `key`; false for an empty or
 /// unknown key.
 bool FindParcelonPackage(const GString& key, GPathName& package);

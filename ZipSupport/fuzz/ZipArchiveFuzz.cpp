@@ -64,10 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const QString name = archive.GetCurrentFileName();
             archive.ExtractCurrentToMemory(QString());
             archive.ExtractCurrentToMemory(QStringLiteral("pw"));
+            const bool tested = archive.TestCurrent(QString());
             const bool extracted = archive.ExtractCurrent(destination, QString());
             QString slashName = name;
             slashName.replace(QLatin1Char('\\'), QLatin1Char('/'));
             if (extracted && !Harbrix::ZipEntryFormat::IsSafeEntryName(slashName)) std::abort();
+            // The test is the extraction without the disk: what extracts has passed it.
+            if (extracted && !tested) std::abort();
         }
     }
     CheckNothingOutside(root, destination);

@@ -24,12 +24,17 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -139,38 +144,41 @@ Setting* sSetting = nullptr;
 
 Setting& GetSetting() { return *sSetting; }
 
-void BM_ExportPDF_Ours(benchmark::State& state)
+/// The action from signal 106 to the written PDF; false when the export failed.
+bool ExportOurs(Setting& setting)
 {
-    Setting& setting = GetSetting();
-    for (auto _ : state) {
-        setting.mAction->Receive(106, *setting.mProperties);
-        state.PauseTiming();
-        if (setting.mAction->GetErrorID() != 0 || setting.mAction->GetOutputPath().IsEmpty()) {
-            state.SkipWithError("the export failed");
-            break;
-        }
-        // The same name again next time, as the peer's overwritten file.
-        GFileSystem::RemoveFile(setting.mAction->GetOutputPath());
-        state.ResumeTiming();
-    }
-    state.counters["pages"] = cPages;
+    setting.mAction->Receive(106, *setting.mProperties);
+    return setting.mAction->GetErrorID() == 0 && !setting.mAction->GetOutputPath().IsEmpty();
 }
 
-void BM_ExportPDF_Peer(benchmark::State& state)
+/// The same name again next time. Not timed: the peer's file goes the same way.
+void RemoveOurs(Setting& setting)
 {
-    Setting& setting = GetSetting();
-    const IDFile jobOptions(PMString(OnDriveZ(setting.mJobOptions).c_str()));
-    const IDFile output(PMString(OnDriveZ(Scratch() + "/peer.pdf").c_str()));
-    for (auto _ : state) {
+    GFileSystem::RemoveFile(setting.mAction->GetOutputPath());
+}
+
+/// The host's command alone, loaded through the SDK as the action loads it: the same job
+/// options, bleeds, mark weight, pages and a new output file of the same size.
+class Peer
+{
+public:
+    Peer()
+        : mJobOptions(PMString(OnDriveZ(GetSetting().mJobOptions).c_str())),
+          mOutputPath(Scratch() + "/peer.pdf"), mOutput(PMString(OnDriveZ(mOutputPath).c_str()))
+    {
+    }
+
+    bool Export()
+    {
         InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kPDFExportCommandClass));
         InterfacePtr<IPDFExportPrefs> prefs(command.get(), IPDFExportPrefs::kDefaultIID);
-        prefs->LoadJobOptions(jobOptions);
+        prefs->LoadJobOptions(mJobOptions);
         prefs->SetUseDocumentBleed(0);
         for (auto set : {&IPDFExportPrefs::SetBleedTop, &IPDFExportPrefs::SetBleedInside,
                          &IPDFExportPrefs::SetBleedOutside, &IPDFExportPrefs::SetBleedBottom})
             (prefs.get()->*set)(9);
         prefs->SetMarkWeight(0.25);
-        InterfacePtr<ISysFileData>(command.get(), ISysFileData::kDefaultIID)->Set(output);
+        InterfacePtr<ISysFileData>(command.get(), ISysFileData::kDefaultIID)->Set(mOutput);
         InterfacePtr<ILayoutUtils> layout(UtilsBoss::QueryUtils<ILayoutUtils>());
         IDocument* document = layout->GetFrontDocument();
         InterfacePtr<IPageList> pages(document, IPageList::kDefaultIID);
@@ -181,16 +189,126 @@ void BM_ExportPDF_Peer(benchmark::State& state)
         PMString name;
         document->GetName(name);
         selection->SetName(name);
-        if (CmdUtils::ProcessCommand(command.get()) != kSuccess) {
+        return CmdUtils::ProcessCommand(command.get()) == kSuccess;
+    }
+    /// A new file each time, as the action's: overwriting would time the old file's truncation.
+    void Remove() { std::filesystem::remove(mOutputPath); }
+
+private:
+    const IDFile mJobOptions;
+    const std::string mOutputPath;
+    const IDFile mOutput;
+};
+
+double LoadAverage()
+{
+    std::ifstream file("/proc/loadavg");
+    double load = -1;
+    file >> load;
+    return load;
+}
+
+void BM_ExportPDF_Ours(benchmark::State& state)
+{
+    Setting& setting = GetSetting();
+    for (auto _ : state) {
+        const bool exported = ExportOurs(setting);
+        state.PauseTiming();
+        if (!exported) {
+            state.SkipWithError("the export failed");
+            break;
+        }
+        RemoveOurs(setting);
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = cPages;
+    state.counters["load"] = LoadAverage();
+}
+
+void BM_ExportPDF_Peer(benchmark::State& state)
+{
+    Peer peer;
+    for (auto _ : state) {
+        const bool exported = peer.Export();
+        state.PauseTiming();
+        if (!exported) {
             state.SkipWithError("the host's command failed");
             break;
         }
+        peer.Remove();
+        state.ResumeTiming();
     }
     state.counters["pages"] = cPages;
+    state.counters["load"] = LoadAverage();
 }
 
-BENCHMARK(BM_ExportPDF_Ours)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ExportPDF_Peer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+struct Times
+{
+    double wall;
+    double cpu;
+};
+
+Times Now()
+{
+    timespec cpu{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    const auto wall = std::chrono::steady_clock::now().time_since_epoch();
+    return {std::chrono::duration<double>(wall).count(), double(cpu.tv_sec) + double(cpu.tv_nsec) * 1e-9};
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+/// Ours and the peer's in pairs, each pair in the other order than the last, so that a load that
+/// comes and goes meets both alike: the plug-in's share is the medians' difference over the
+/// peer's median, for wall and for CPU time. The first pairs warm up and are not counted.
+void BM_ExportPDF_Share(benchmark::State& state)
+{
+    constexpr int cWarmUpPairs = 5;
+    Setting& setting = GetSetting();
+    Peer peer;
+    std::vector<double> oursWall, oursCpu, peerWall, peerCpu;
+    const double loadBefore = LoadAverage();
+    int pair = 0;
+    for (auto _ : state) {
+        double wall = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool ours = (turn == 0) == (pair % 2 == 0);
+            const Times start = Now();
+            const bool exported = ours ? ExportOurs(setting) : peer.Export();
+            const Times end = Now();
+            if (!exported) {
+                state.SkipWithError(ours ? "the export failed" : "the host's command failed");
+                return;
+            }
+            if (ours) RemoveOurs(setting); else peer.Remove();
+            wall += end.wall - start.wall;
+            if (pair < cWarmUpPairs) continue;
+            (ours ? oursWall : peerWall).push_back(end.wall - start.wall);
+            (ours ? oursCpu : peerCpu).push_back(end.cpu - start.cpu);
+        }
+        state.SetIterationTime(wall);
+        ++pair;
+    }
+    if (oursWall.empty()) return;
+    const double ow = Median(oursWall), pw = Median(peerWall), oc = Median(oursCpu), pc = Median(peerCpu);
+    state.counters["ours_ms"] = ow * 1e3;
+    state.counters["peer_ms"] = pw * 1e3;
+    state.counters["share_%"] = (ow - pw) / pw * 100;
+    state.counters["ours_cpu_ms"] = oc * 1e3;
+    state.counters["peer_cpu_ms"] = pc * 1e3;
+    state.counters["cpu_share_%"] = (oc - pc) / pc * 100;
+    state.counters["pairs"] = double(oursWall.size());
+    state.counters["load"] = (loadBefore + LoadAverage()) / 2;
+}
+
+BENCHMARK(BM_ExportPDF_Ours)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExportPDF_Peer)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExportPDF_Share)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(65)->Repetitions(3)->ReportAggregatesOnly(false);
 
 } // namespace
 
@@ -199,6 +317,12 @@ int main(int argc, char** argv)
 {
     Scratch();
     benchmark::Initialize(&argc, argv);
+    {
+        std::ifstream file("/proc/loadavg");
+        std::string load;
+        std::getline(file, load);
+        benchmark::AddCustomContext("loadavg", load);
+    }
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     sSetting = new Setting;
     benchmark::RunSpecifiedBenchmarks();
