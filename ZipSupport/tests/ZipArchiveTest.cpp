@@ -5,6 +5,8 @@
 
 #include <unzip.h>
 
+#include <vector>
+
 using Harbrix::ZipArchive;
 
 namespace {
@@ -193,6 +195,49 @@ TEST_F(ZipArchiveTest, ReadsWhatTheZipToolEncrypted)
         }
         EXPECT_EQ(QFileInfo::exists(Path("wrong/") + name), crcFailed);
         EXPECT_TRUE(wrong.ExtractCurrentToMemory(QStringLiteral("guess")).isNull());
+    }
+}
+
+// The test answers as the extraction would, writes nothing and leaves the iteration alone.
+TEST_F(ZipArchiveTest, TestingAnswersAsExtractingWithoutWriting)
+{
+    QByteArray damaged = ReadFile(FixturePath("unicode-names.zip"));
+    const int at = damaged.indexOf("four");
+    ASSERT_GT(at, 0);
+    damaged[at + 3] = '5';
+    WriteFile(Path("in/damaged.zip"), damaged);
+    WriteFile(Path("src/a.txt"), QByteArray("secret text ").repeated(100));
+    ASSERT_EQ(RunTool(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("pw"),
+                                              Path("in/tool.zip"), QStringLiteral("src/a.txt")}, Path("")), 0);
+    struct Case {
+        QString archive;
+        QString password;
+    };
+    const std::vector<Case> cases = {
+        {FixturePath("unicode-names.zip"), QString()}, {FixturePath("traversal.zip"), QString()},
+        {Path("in/damaged.zip"), QString()},           {Path("in/tool.zip"), QStringLiteral("pw")},
+        {Path("in/tool.zip"), QStringLiteral("guess")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive.toStdString() + " / " + c.password.toStdString());
+        QDir(Path("out")).removeRecursively();
+        const QStringList before = TreeOf(Path(""));
+        std::vector<bool> tested;
+        QStringList names;
+        ZipArchive testing(c.archive);
+        for (testing.StartIterate(); !testing.AtEnd(); testing.Next()) {
+            names.append(testing.GetCurrentFileName());
+            tested.push_back(testing.TestCurrent(c.password));
+        }
+        EXPECT_EQ(before, TreeOf(Path("")));
+        EXPECT_EQ(names, ZipArchive(c.archive).GetFileList());
+        std::vector<bool> extracted;
+        ZipArchive extracting(c.archive);
+        for (extracting.StartIterate(); !extracting.AtEnd(); extracting.Next())
+            extracted.push_back(extracting.ExtractCurrent(Path("out"), c.password));
+        EXPECT_EQ(extracted, tested);
+        if (c.archive.endsWith(QStringLiteral("tool.zip")))
+            EXPECT_EQ(tested, std::vector<bool>{c.password == QStringLiteral("pw")});
     }
 }
 

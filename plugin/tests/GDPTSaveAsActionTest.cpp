@@ -2,6 +2,7 @@
 #include "GDPTSaveAsTool.h"
 
 #include "GException.h"
+#include "GPackageTestSupport.h"
 #include "GParcelonPackage.h"
 #include "GPluginTestSupport.h"
 #include "GPreferences.h"
@@ -16,33 +17,22 @@
 #include "PSystem.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <w32host.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-GString U8(const std::string& s)
-{
-    return GString(reinterpret_cast<const unsigned char*>(s.data()), static_cast<int32_t>(s.size()),
-                   GUTF8Encoding::GetInstance(), true);
-}
-
-std::string Utf8Of(const GString& s)
-{
-    const GBuffer bytes = s.GetBuffer(GUTF8Encoding::GetInstance());
-    return std::string(reinterpret_cast<const char*>(bytes.GetPtr()), static_cast<size_t>(bytes.GetLength()));
-}
-
 GPathName Fixture(const char* leaf)
 {
-    GPathName path;
-    path.SetNativePathString(U8(std::string("Z:") + PLUGIN_TEST_DATA + "/" + leaf));
-    return path;
+    return TestFixturePath(leaf);
 }
 
 /// The folders in the temporary folder: package reads make them.
@@ -51,6 +41,18 @@ int TempFolderCount()
     const GBuffer units = GFileSystem::GetSpecialPath(-2).GetNativePathString().GetBuffer(GUnicodeEncoding::GetInstance());
     const std::u16string native(reinterpret_cast<const char16_t*>(units.GetPtr()), size_t(units.GetLength() / 2));
     return QDir(QString::fromStdString(W32HostPath(native.c_str()))).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+/// Every file and folder below the temporary folder, the user's export folders included.
+std::vector<std::string> TempTree()
+{
+    const QString root = QString::fromStdString(TestHostPath(GFileSystem::GetSpecialPath(-2)));
+    std::vector<std::string> items;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) items.push_back(QDir(root).relativeFilePath(it.next()).toStdString());
+    std::sort(items.begin(), items.end());
+    return items;
 }
 
 /// The host's part replaced: notes each call and answers as told.
@@ -120,11 +122,12 @@ protected:
         GChannelTestBase::TearDown();
     }
 
-    static void Register(const std::string& name, const char* package)
+    static void Register(const std::string& name, const char* package) { Register(name, Fixture(package)); }
+    static void Register(const std::string& name, const GPathName& package)
     {
         GPrinterProcessorEntry entry;
         entry.mIsPlugin = true;
-        entry.mContextFilePath = Fixture(package);
+        entry.mContextFilePath = package;
         GPrinterProcessorRegistry().Add(U8(name), entry);
     }
 
@@ -157,8 +160,8 @@ TEST_F(GDPTSaveAsActionTest, Signal106ExportsIntoTheUsersParcelonFolderAndNotifi
     EXPECT_EQ(expected, mAction->mFolders[0]);
     EXPECT_EQ(properties.GetJobOptionsPath(), mAction->mJobOptions[0]);
     EXPECT_EQ("Full", Utf8Of(mAction->GetParcelonName()));
-    // The check of the package extracted once more and kept nothing: the one folder left is the
-    // properties' own, which goes with them.
+    // The check of the package kept nothing: the one folder left is the properties' own, which
+    // goes with them.
     EXPECT_TRUE(GFileSystem::TryFileExists(properties.GetJobOptionsPath()));
 }
 
@@ -353,4 +356,64 @@ TEST_F(GDPTSaveAsActionTest, TheToolShowsWhatWentWrong)
     mAction->mSucceed = true;
     Send(GDPTSaveAsProperties("Gone"));
     EXPECT_EQ(3u, mMessages->mErrors.size());
+}
+
+// The package is checked again at OK: each way it can have gone bad since the dialog read it
+// ends in 30060004's text and 12, before any export, and the check leaves nothing on disk,
+// whether it fails or passes.
+TEST_F(GDPTSaveAsActionTest, EachBadPackageFailsTheCheckAndNothingStaysOnDisk)
+{
+    Register("Full", "zip-full.pkg");
+    GPathName user;
+    GetUserTempFolder(user);
+    GFileSystem::CreateFolder(user);
+    QTemporaryDir scratch;
+    const GPathName prefsOnly = MakeTestPackage(scratch.filePath(QStringLiteral("prefs.pkg")),
+                                                scratch.filePath(QStringLiteral("source")),
+                                                {{"Project/Project.prefs", "#BEGINPREFS\r\n#ENDPREFS\r\n"}},
+                                                "test-password");
+    const GPathName folderOnly = MakeTestPackage(scratch.filePath(QStringLiteral("folder.pkg")),
+                                                 scratch.filePath(QStringLiteral("source")),
+                                                 {{"PrinterFiles/", ""}}, "test-password");
+    const GPathName damaged = MakeDamagedTestPackage(scratch.filePath(QStringLiteral("damaged.pkg")));
+    struct BadCase {
+        const char* name;
+        GPathName package;   // empty: the key is not in the registry
+        const char* password;
+    };
+    const std::vector<BadCase> cases = {
+        {"Missing", Fixture("missing.pkg"), "test-password"},
+        {"Unknown", GPathName(), "test-password"},
+        {"PackageIsAFolder", GPathName("C:/"), "test-password"},
+        {"PrefsOnly", prefsOnly, "test-password"},
+        {"FolderOnly", folderOnly, "test-password"},
+        {"Damaged", damaged, "test-password"},
+        {"WrongPassword", Fixture("zip-full.pkg"), "another-password"},
+    };
+    // The dialog's reads come first; only the check runs below.
+    const GDPTSaveAsProperties properties("Full");
+    std::vector<std::unique_ptr<GDPTSaveAsProperties>> selected;
+    for (const BadCase& c : cases) {
+        if (!c.package.IsEmpty()) Register(c.name, c.package);
+        selected.emplace_back(new GDPTSaveAsProperties(U8(c.name)));
+    }
+    const std::vector<std::string> before = TempTree();
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const BadCase& c = cases[i];
+        GPreferences::Set(GPreferences::cMemoryModule, cPackagePasswordGroup, cPackagePasswordKey,
+                          GStringSupport::Scramble(GString(c.password)));
+        mRecorder.mCodes.clear();
+        Send(*selected[i]);
+        EXPECT_EQ(std::vector<int32_t>{12}, mRecorder.mCodes) << c.name;
+        EXPECT_EQ("Unable to retrieve PDF setting: " + std::string(c.name), Utf8Of(mAction->GetMessage())) << c.name;
+        EXPECT_TRUE(mAction->mFolders.empty()) << c.name;
+        EXPECT_EQ(before, TempTree()) << c.name;
+    }
+    GPreferences::Set(GPreferences::cMemoryModule, cPackagePasswordGroup, cPackagePasswordKey,
+                      GStringSupport::Scramble(GString("test-password")));
+    mRecorder.mCodes.clear();
+    Send(properties);
+    EXPECT_EQ(std::vector<int32_t>{11}, mRecorder.mCodes);
+    EXPECT_EQ(before, TempTree());
 }

@@ -60,6 +60,29 @@ inline GPathName TestFixturePath(const char* leaf)
     return path;
 }
 
+/// The fixture "zip-full.pkg" with the first data byte of its settings entry flipped, written at
+/// `package` (a host path): it opens and lists, and the entry fails its inflation or CRC check.
+inline GPathName MakeDamagedTestPackage(const QString& package)
+{
+    QFile source(QString::fromStdString(TestHostPath(TestFixturePath("zip-full.pkg"))));
+    EXPECT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    const QByteArray name("PrinterFiles/Press Quality.joboptions");
+    const int at = bytes.indexOf(name);  // the local header's name comes first
+    EXPECT_GT(at, 30);
+    if (at > 30) {
+        const int extra = uint8_t(bytes[at - 2]) | (uint8_t(bytes[at - 1]) << 8);
+        const int data = at + name.size() + extra + 12;  // past the encryption header
+        bytes[data] = char(bytes[data] ^ 0x5A);
+    }
+    QFile file(package);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    GPathName path;
+    path.SetNativePathString(U8("Z:" + package.toStdString()));
+    return path;
+}
+
 /// The file's bytes; "<missing>" when it cannot be read.
 inline std::string TestFileContents(const GPathName& path)
 {

@@ -221,3 +221,51 @@ TEST_F(GParcelonPackageTest, RegistryKeysLeadToTheirPackages)
     ASSERT_TRUE(ExtractParcelonPrinterFile("Full", extracted));
     EXPECT_EQ("press quality job options\n", TestFileContents(extracted));
 }
+
+// The export's check: each package gets the answer that extracting its settings file gives,
+// with nothing written, not even a folder.
+TEST_F(GParcelonPackageTest, TestingAgreesWithExtractingAndWritesNothing)
+{
+    const GPathName damagedPackage = MakeDamagedTestPackage(mScratch.filePath(QStringLiteral("damaged.pkg")));
+
+    struct TestCase {
+        const char* name;
+        GPathName package;
+        const char* password;
+        bool result;
+    };
+    const std::vector<TestCase> cases = {
+        {"zip tool's package", TestFixturePath("zip-full.pkg"), cPassword, true},
+        {"writer's package", MakePackage({{"PrinterFiles/P.joboptions", "p"}}), cPassword, true},
+        {"empty settings file", MakePackage({{"PrinterFiles/P.joboptions", ""}}), cPassword, true},
+        {"traversal names before one inside", TestFixturePath("traversal.pkg"), cPassword, true},
+        {"traversal name only", MakePackage({{"PrinterFiles/../../x.joboptions", "x"}}), cPassword, false},
+        {"folder entry only", MakePackage({{"PrinterFiles/", ""}}), cPassword, false},
+        {"preferences only", MakePackage({{"Project/Project.prefs", cPrefs}}), cPassword, false},
+        {"wrong password", TestFixturePath("zip-full.pkg"), "another-password", false},
+        {"damaged settings entry", damagedPackage, cPassword, false},
+        {"missing package", TestFixturePath("missing.pkg"), cPassword, false},
+        {"no package", GPathName(), cPassword, false},
+    };
+    const GPathName temp = GFileSystem::GetSpecialPath(-2);
+    const std::set<std::string> files = TestFolderEntries(temp, QDir::Files);
+    for (const TestCase& c : cases) {
+        SetPassword(c.password);
+        EXPECT_EQ(c.result, TestPrinterFile(c.package)) << c.name;
+        EXPECT_EQ(mBefore, TestTempFolders()) << c.name;
+        EXPECT_EQ(files, TestFolderEntries(temp, QDir::Files)) << c.name;
+        GPathName settings;
+        EXPECT_EQ(c.result, ExtractPrinterFile(c.package, settings)) << c.name;
+        RemoveParcelonFolders();
+    }
+    SetPassword(cPassword);
+
+    GPrinterProcessorEntry entry;
+    entry.mIsPlugin = true;
+    entry.mContextFilePath = TestFixturePath("zip-full.pkg");
+    GPrinterProcessorRegistry().Add("Full", entry);
+    EXPECT_TRUE(TestParcelonPrinterFile("Full"));
+    EXPECT_FALSE(TestParcelonPrinterFile("Nobody"));
+    EXPECT_FALSE(TestParcelonPrinterFile(""));
+    EXPECT_EQ(mBefore, TestTempFolders());
+}
