@@ -26,6 +26,16 @@ qint64 DataOffset(const QByteArray& archive, qint64 localHeader)
     return localHeader + 30 + u16(localHeader + 26) + u16(localHeader + 28);
 }
 
+/// The fixture with its stored entry "plain.txt" changed from "four" to "fou5": its CRC fails.
+void WriteDamagedFixture(const QString& path)
+{
+    QByteArray bytes = ReadFile(FixturePath("unicode-names.zip"));
+    const int at = bytes.indexOf("four");
+    ASSERT_GT(at, 0);
+    bytes[at + 3] = '5';
+    WriteFile(path, bytes);
+}
+
 TEST_F(ZipArchiveTest, ListsTheFixtureNamesExactly)
 {
     ZipArchive archive(FixturePath("unicode-names.zip"));
@@ -106,11 +116,7 @@ TEST_F(ZipArchiveTest, ExtractsToMemoryByPattern)
 
 TEST_F(ZipArchiveTest, DamagedStoredEntryFailsItsCrcCheck)
 {
-    QByteArray bytes = ReadFile(FixturePath("unicode-names.zip"));
-    const int at = bytes.indexOf("four");
-    ASSERT_GT(at, 0);
-    bytes[at + 3] = '5';
-    WriteFile(Path("damaged.zip"), bytes);
+    WriteDamagedFixture(Path("damaged.zip"));
     RecordingLogger logger;
     ZipArchive archive(Path("damaged.zip"));
     const QRegExp plain(QStringLiteral("plain.txt"));
@@ -201,11 +207,7 @@ TEST_F(ZipArchiveTest, ReadsWhatTheZipToolEncrypted)
 // The test answers as the extraction would, writes nothing and leaves the iteration alone.
 TEST_F(ZipArchiveTest, TestingAnswersAsExtractingWithoutWriting)
 {
-    QByteArray damaged = ReadFile(FixturePath("unicode-names.zip"));
-    const int at = damaged.indexOf("four");
-    ASSERT_GT(at, 0);
-    damaged[at + 3] = '5';
-    WriteFile(Path("in/damaged.zip"), damaged);
+    WriteDamagedFixture(Path("in/damaged.zip"));
     WriteFile(Path("src/a.txt"), QByteArray("secret text ").repeated(100));
     ASSERT_EQ(RunTool(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("pw"),
                                               Path("in/tool.zip"), QStringLiteral("src/a.txt")}, Path("")), 0);
