@@ -2,6 +2,7 @@
 #ifndef FRAMEWORK_IMAGING_GCCITTDECODE_H
 #define FRAMEWORK_IMAGING_GCCITTDECODE_H
 
+#include "GCCITTOneDDecoder.h"
 #include "GCCITTParams.h"
 #include "GImageRowFilter.h"
 
@@ -12,12 +13,13 @@
 class GMemoryTIFF;
 
 /// Turns CCITT fax data (Group 3 one- or two-dimensional, Group 4) into rows of bits with the
-/// PDF CCITTFaxDecode filter's parameters, through libtiff's fax codecs: at the first row the
-/// whole source becomes the one strip of a TIFF in memory, which is then read a scan line at a
-/// time. Decoding ends at the end of the data, at the end-of-block code (return to control for
-/// Group 3) when Rows is 0, or after Rows rows. A damaged row is replaced by the last good row
-/// (white before the first); it never fails decoding. Data libtiff cannot decode (byte-aligned
-/// Group 4, two-dimensional Group 3 without end-of-line codes) and the library's other errors
+/// PDF CCITTFaxDecode filter's parameters. At the first row the whole source is read; one-
+/// dimensional data (K 0) is decoded by GCCITTOneDDecoder, the rest by libtiff's fax codecs,
+/// from a TIFF in memory whose one strip is the data, a scan line at a time. Decoding ends at the
+/// end of the data, at the end-of-block code (return to control for Group 3) when Rows is 0, or
+/// after Rows rows. A damaged row is replaced by the last good row (white before the first); it
+/// never fails decoding. Data libtiff cannot decode (byte-aligned Group 4, two-dimensional Group 3
+/// without end-of-line codes), rows wider than its codecs take, and the library's other errors
 /// throw GSimpleException 2458. Never copied: CreateClone gives null.
 class GCCITTDecode : public GImageRowFilter
 {
@@ -43,10 +45,15 @@ private:
     void InitializeTiff();
     void FinalizeTiff();
     bool DecodeNextScanLine(GBuffer& out);
+    /// Decodes the image's row into the current row buffer.
+    GCCITTRowResult DecodeRow(uint32_t row);
     /// Appends the row just decoded, or for a damaged row the last good one, in the rows' form.
     void AppendRow(GBuffer& out, bool good);
 
     GCCITTParams mParams;
+    bool mStarted = false;
+    /// The one of the two that decodes the data.
+    std::unique_ptr<GCCITTOneDDecoder> mOneD;
     std::unique_ptr<GMemoryTIFF> mTiff;
     bool mEnded = false;
     bool mRowsBetweenEOLs = false;

@@ -7,8 +7,14 @@
 
 #include <tiffio.h>
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 namespace {
 
+// Fewer zero bits before a one bit are no end-of-line code.
+const int32_t cEOLZeros = 11;
 // libtiff's Group 3 encoder runs at most this many rows from a one-dimensional row to the next.
 const uint32_t cLongestTwoDimensionalRun = 4;
 
@@ -23,21 +29,66 @@ GCCITTCoding GroupFour(const GCCITTParams& params)
     return coding;
 }
 
+/// The number after the marker in a message, or -1 when the marker is missing.
+int64_t NumberAfter(const std::string& text, const char* marker)
+{
+    const size_t at = text.find(marker);
+    if (at == std::string::npos) return -1;
+    unsigned long long value = 0;
+    if (sscanf(text.c_str() + at + strlen(marker), "%llu", &value) != 1) return -1;
+    return static_cast<int64_t>(value);
+}
+
+/// What libtiff's fax decoder said about one row. Its public interface tells where the data ended
+/// and where an end-of-line code stood alone only in its warnings.
+struct RowReport
+{
+    bool mDataEnded = false;  // the data ran out in this row
+    bool mBegun = false;      // some of the row was decoded before that
+    bool mEmpty = false;      // an end-of-line code came before any pixel: end of block or lost row
+    bool mDamaged = false;
+
+    RowReport(int32_t errors, const std::vector<std::string>& warnings)
+    {
+        for (const std::string& text : warnings) {
+            if (text.find("Premature EOF") != std::string::npos) {
+                mDataEnded = true;
+                if (NumberAfter(text, "(x ") > 0) mBegun = true;
+            } else if (text.find("Premature EOL") != std::string::npos ||
+                       text.find("Line length mismatch") != std::string::npos) {
+                if (NumberAfter(text, "(got ") == 0) {
+                    mEmpty = true;
+                } else {
+                    mDamaged = true;
+                    mBegun = true;
+                }
+            }
+        }
+        if (errors > 0) mDamaged = mBegun = true;
+    }
+};
+
 } // namespace
+
+bool GCCITTCoding::StartsWithEOL(const std::vector<uint8_t>& data)
+{
+    int32_t zeros = 0;
+    for (const uint8_t byte : data) {
+        if (byte != 0) {
+            for (int32_t bit = 7; bit >= 0 && !(byte & (1 << bit)); --bit) ++zeros;
+            return zeros >= cEOLZeros;
+        }
+        zeros += 8;
+    }
+    return false;
+}
 
 GCCITTCoding GCCITTCoding::ForDecoding(const GCCITTParams& params, bool dataHasEOL)
 {
     if (params.mK < 0) return GroupFour(params);
     GCCITTCoding coding;
-    const bool withEOL = params.mEndOfLine || dataHasEOL;
-    if (params.mK == 0 && !withEOL) {
-        // Rows without end-of-line codes are what libtiff's modified Huffman codec reads.
-        coding.mCompression = COMPRESSION_CCITTRLE;
-        coding.mFaxMode = FAXMODE_NORTC | FAXMODE_NOEOL | (params.mEncodedByteAlign ? FAXMODE_BYTEALIGN : 0);
-        return coding;
-    }
     // libtiff finds two-dimensional rows only after end-of-line codes.
-    if (!withEOL) throw GSimpleException(GMessageID::cTIFFLibraryFailure);
+    if (!params.mEndOfLine && !dataHasEOL) throw GSimpleException(GMessageID::cTIFFLibraryFailure);
     coding.mCompression = COMPRESSION_CCITTFAX3;
     coding.mOptions = (params.mK > 0 ? GROUP3OPT_2DENCODING : 0) | (params.mEncodedByteAlign ? GROUP3OPT_FILLBITS : 0);
     coding.mFaxMode = params.mEndOfBlock ? FAXMODE_CLASSIC : FAXMODE_NORTC;
@@ -90,4 +141,19 @@ void GCCITTCoding::Apply(GMemoryTIFF& file, const GCCITTParams& params) const
     // The fax mode is no field of the file: a reading handle needs it set again.
     if (ok) ok = TIFFSetField(tif, TIFFTAG_FAXMODE, mFaxMode);
     file.ThrowOnError(ok);
+}
+
+GCCITTRowResult GCCITTCoding::ReadRow(GMemoryTIFF& file, uint32_t row, uint8_t* buffer, bool first)
+{
+    file.ClearMessages();
+    const int result = TIFFReadScanline(file.GetHandle(), buffer, row, 0);
+    if (result < 0 && file.GetErrorCount() > 0) {
+        if (first && file.GetWarnings().empty()) throw GSimpleException(GMessageID::cTIFFLibraryFailure);
+        return GCCITTRowResult::Failed;
+    }
+    const RowReport report(file.GetErrorCount(), file.GetWarnings());
+    if (report.mDataEnded || result < 0)
+        return report.mBegun ? GCCITTRowResult::DataEndedInRow : GCCITTRowResult::DataEnded;
+    if (report.mEmpty) return GCCITTRowResult::Empty;
+    return report.mDamaged ? GCCITTRowResult::Damaged : GCCITTRowResult::Good;
 }

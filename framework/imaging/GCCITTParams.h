@@ -3,6 +3,7 @@
 #define FRAMEWORK_IMAGING_GCCITTPARAMS_H
 
 #include <cstdint>
+#include <vector>
 
 class GMemoryTIFF;
 
@@ -31,6 +32,23 @@ struct GCCITTParams
     int32_t GetRowBytes() const { return static_cast<int32_t>((static_cast<int64_t>(mColumns) + 7) / 8); }
 };
 
+/// How the decoding of one fax row ended.
+enum class GCCITTRowResult
+{
+    Good,
+    /// The row's codes are wrong (a bad code, too few or too many pixels); the row is no use.
+    Damaged,
+    /// An end-of-line code or a bad code came before the row's first pixel: the end of the block,
+    /// or a row that lost all its codes.
+    Empty,
+    /// The data ended before the row began.
+    DataEnded,
+    /// The data ended inside the row.
+    DataEndedInRow,
+    /// libtiff's codec failed on the row, beyond its own limits (its run array full, say).
+    Failed,
+};
+
 /// How a set of parameters reaches libtiff's fax codecs: the compression scheme, the Group 3 or
 /// Group 4 options and the fax mode. The codecs' rows have 1 bits for black.
 struct GCCITTCoding
@@ -43,8 +61,11 @@ struct GCCITTCoding
     /// The library picks its longest run of two-dimensional rows above 150 lines per inch.
     float mYResolution = 0.0f;
 
-    /// The coding that decodes data of these parameters; dataHasEOL says whether the data starts
-    /// with an end-of-line code. Throws GSimpleException 2458 for data libtiff cannot decode.
+    /// True when the data opens with an end-of-line code (fill bits before it included).
+    static bool StartsWithEOL(const std::vector<uint8_t>& data);
+    /// The coding that decodes two-dimensional Group 3 or Group 4 data of these parameters;
+    /// dataHasEOL says whether the data starts with an end-of-line code. Throws GSimpleException
+    /// 2458 for data libtiff cannot decode.
     static GCCITTCoding ForDecoding(const GCCITTParams& params, bool dataHasEOL);
     /// The coding that makes data of these parameters. Throws 2458 where libtiff cannot.
     static GCCITTCoding ForEncoding(const GCCITTParams& params);
@@ -52,6 +73,11 @@ struct GCCITTCoding
     /// Sets the fields of a bilevel image of the parameters' width on the file's writing handle;
     /// throws 2458 when the library refuses one.
     void Apply(GMemoryTIFF& file, const GCCITTParams& params) const;
+
+    /// Decodes the row of the file's reading handle into buffer with libtiff's codec and tells
+    /// from the library's messages how the row ended. A failure at the first row without a word
+    /// about the data is the codec's set-up failing: it throws 2458.
+    static GCCITTRowResult ReadRow(GMemoryTIFF& file, uint32_t row, uint8_t* buffer, bool first);
 };
 
 #endif // FRAMEWORK_IMAGING_GCCITTPARAMS_H

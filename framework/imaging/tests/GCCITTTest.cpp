@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -476,9 +477,101 @@ TEST(GCCITTDecodeTest, WhatLibtiffCannotDecodeThrows)
         {"no columns", Params(-1, false, false, 0, 0, true, true)},
         {"negative columns", Params(-1, false, false, -8, 0, true, true)},
         {"columns beyond the library's memory limit", Params(-1, false, false, 40000000, 0, true, true)},
+        // One-dimensional rows are refused where libtiff's own codec refuses them.
+        {"1-D without columns", Params(0, true, false, 0, 0, true, true)},
+        {"1-D columns beyond the limit", Params(0, false, false, 33554433, 0, true, true)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ExceptionIDOf([&] { Decode(g4, c.params); }), GMessageID::cTIFFLibraryFailure) << c.name;
+    // The widest one-dimensional rows it takes still decode (a white run of 3 and an end-of-line
+    // code: a damaged row, white); a failed start leaves no rows.
+    EXPECT_EQ(Decode({0x80, 0x01}, Params(0, false, false, 33554432, 1, true, true)),
+              std::vector<uint8_t>(33554432 / 8, 0));
+    GCountingSource source(g4);
+    GCCITTDecode decoder(source, 0, false, false, 33554433, 0, true, true, 0);
+    GBuffer out;
+    EXPECT_EQ(ExceptionIDOf([&] { decoder.Read(out, 100); }), GMessageID::cTIFFLibraryFailure);
+    EXPECT_EQ(decoder.Read(out, 100), -1);
+}
+
+struct OneDCoding
+{
+    const char* name;
+    bool endOfLine;
+    bool aligned;
+    bool endOfBlock;
+    // How libtiff itself is told to decode the data.
+    uint16_t compression;
+    uint32_t options;
+    int faxMode;
+};
+
+const OneDCoding cOneDCodings[] = {
+    {"EOL", true, false, true, COMPRESSION_CCITTFAX3, 0, -1},
+    {"EOL and fill", true, true, false, COMPRESSION_CCITTFAX3, GROUP3OPT_FILLBITS, -1},
+    {"no EOL", false, false, false, COMPRESSION_CCITTRLE, 0, FAXMODE_NORTC | FAXMODE_NOEOL},
+    {"no EOL, aligned", false, true, true, COMPRESSION_CCITTRLE, 0, -1},
+};
+
+// A row of alternating pixels that starts black has a run for every pixel and one more, the
+// white run of 0 before it. Every such row decodes, at widths that are multiples of 32 too,
+// where libtiff's one-dimensional codec has room for one run too few.
+TEST(GCCITTDecodeTest, OneDimensionalRowsWithARunForEveryPixel)
+{
+    for (const int32_t width : {8, 31, 32, 224, 256, 2048}) {
+        // Alternating from black, from white, from black again, then all black.
+        Bilevel image{width, 4, {}};
+        image.mBits.assign(static_cast<size_t>(image.RowBytes()) * 4, 0);
+        for (int32_t y = 0; y < 4; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                if (y == 3 || (x % 2 == 0) == (y % 2 == 0))
+                    image.mBits[static_cast<size_t>(y) * image.RowBytes() + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            }
+        }
+        for (const OneDCoding& c : cOneDCodings) {
+            for (const bool blackIs1 : {true, false}) {
+                for (const int32_t rows : {4, 0}) {
+                    SCOPED_TRACE(std::string(c.name) + ", width " + std::to_string(width) + ", BlackIs1 " +
+                                 (blackIs1 ? "true" : "false") + ", Rows " + std::to_string(rows));
+                    const GCCITTParams p = Params(0, c.endOfLine, c.aligned, width, rows, c.endOfBlock, blackIs1);
+                    EXPECT_EQ(Decode(Encode(image.AsRows(blackIs1), p), p), image.AsRows(blackIs1));
+                }
+            }
+        }
+    }
+}
+
+// One-dimensional data of widths that libtiff's codec has room for decodes to the rows libtiff
+// itself gives: random images with runs of every length, runs beyond the make-up codes included.
+TEST(GCCITTDecodeTest, OneDimensionalRowsAreLibtiffs)
+{
+    std::mt19937 random(1729);
+    const int32_t height = 24;
+    for (const int32_t width : {1, 7, 33, 203, 1729, 2600, 6001}) {
+        Bilevel image{width, height, {}};
+        image.mBits.assign(static_cast<size_t>(image.RowBytes()) * height, 0);
+        for (int32_t y = 0; y < height; ++y) {
+            bool black = random() % 2 == 0;
+            for (int32_t x = 0; x < width; black = !black) {
+                const uint32_t kind = random() % 10;
+                const int32_t most = kind < 4 ? 3 : kind < 7 ? 100 : kind < 9 ? 3000 : 2 * width;
+                const int32_t end = std::min<int32_t>(width, x + 1 + static_cast<int32_t>(random() % most));
+                for (; x < end; ++x) {
+                    if (black) image.mBits[static_cast<size_t>(y) * image.RowBytes() + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                }
+            }
+        }
+        for (const OneDCoding& c : cOneDCodings) {
+            SCOPED_TRACE(std::string(c.name) + ", width " + std::to_string(width));
+            const GCCITTParams p = Params(0, c.endOfLine, c.aligned, width, 0, c.endOfBlock, true);
+            const std::vector<uint8_t> data = Encode(image.mBits, p);
+            const std::string path = TempPath("one-d.tif");
+            WriteTIFF(path, width, height, data, c.compression, c.options);
+            const std::vector<uint8_t> libtiffs = DecodedRows(path, c.faxMode);
+            EXPECT_EQ(libtiffs, image.mBits);
+            EXPECT_EQ(Decode(data, p), libtiffs);
+        }
+    }
 }
 
 TEST(GCCITTDecodeTest, NeitherFilterCopiesOrClones)
