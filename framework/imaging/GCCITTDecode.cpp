@@ -73,14 +73,7 @@ void GCCITTDecode::InitializeTiff()
     } else {
         const GCCITTCoding coding = GCCITTCoding::ForDecoding(mParams, withEOL);
         mTiff.reset(new GMemoryTIFF("GCCITTDecode"));
-        TIFF* tif = mTiff->OpenForWriting();
-        coding.Apply(*mTiff, mParams);
-        bool ok = TIFFSetField(tif, TIFFTAG_IMAGELENGTH, length) &&
-                  TIFFWriteRawStrip(tif, 0, data.data(), static_cast<tmsize_t>(data.size())) >= 0;
-        mTiff->ThrowOnError(ok);
-        std::vector<uint8_t>().swap(data);
-        tif = mTiff->OpenForReading();
-        mTiff->ThrowOnError(TIFFSetField(tif, TIFFTAG_FAXMODE, coding.mFaxMode) != 0);
+        coding.OpenForDecoding(*mTiff, mParams, data, length);
         mRowsBetweenEOLs = coding.mCompression == COMPRESSION_CCITTFAX3;
     }
     mCurrent.assign(mParams.GetRowBytes(), 0);

@@ -181,10 +181,13 @@ GCCITTRowResult GCCITTOneDDecoder::DecodeRow(uint8_t* row)
 {
     if (mEndOfLine && !SkipEndOfLine()) return GCCITTRowResult::DataEnded;
     const GCCITTRowResult result = DecodeRuns(row);
-    // Past the data's end the alignment counts from the zeros looked at, as libtiff's does.
+    // The next row starts on the data's next byte boundary. (libtiff's codec counts from the end
+    // of the zeros it has looked at past the data, and so loses the last rows of some images.)
     if (!mEndOfLine && mByteAligned && result != GCCITTRowResult::DataEnded &&
-        result != GCCITTRowResult::DataEndedInRow)
-        Skip(static_cast<int32_t>((mEnd - mPosition) % 8));
+        result != GCCITTRowResult::DataEndedInRow) {
+        mPosition = (mPosition + 7) / 8 * 8;
+        mEnd = std::max(mEnd, mPosition);
+    }
     return result;
 }
 

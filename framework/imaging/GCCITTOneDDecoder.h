@@ -12,7 +12,8 @@
 /// each on a byte boundary or not. Damaged data is read as libtiff's fax codec reads it (where a
 /// row stops, how the next row is found, zero bits seen past the data's end), so the filter's
 /// rows are the same whichever of the two reads the data; unlike that codec it takes every row
-/// of valid codes, however many runs it has.
+/// of valid codes, however many runs it has, and starts byte-aligned rows on the data's byte
+/// boundaries up to its end.
 class GCCITTOneDDecoder
 {
 public:

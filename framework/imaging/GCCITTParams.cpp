@@ -143,6 +143,18 @@ void GCCITTCoding::Apply(GMemoryTIFF& file, const GCCITTParams& params) const
     file.ThrowOnError(ok);
 }
 
+void GCCITTCoding::OpenForDecoding(GMemoryTIFF& file, const GCCITTParams& params, const std::vector<uint8_t>& data,
+                                   uint32_t rows) const
+{
+    TIFF* tif = file.OpenForWriting();
+    Apply(file, params);
+    const bool ok = TIFFSetField(tif, TIFFTAG_IMAGELENGTH, rows) &&
+                    TIFFWriteRawStrip(tif, 0, const_cast<uint8_t*>(data.data()), static_cast<tmsize_t>(data.size())) >= 0;
+    file.ThrowOnError(ok);
+    tif = file.OpenForReading();
+    file.ThrowOnError(TIFFSetField(tif, TIFFTAG_FAXMODE, mFaxMode) != 0);
+}
+
 GCCITTRowResult GCCITTCoding::ReadRow(GMemoryTIFF& file, uint32_t row, uint8_t* buffer, bool first)
 {
     file.ClearMessages();

@@ -74,6 +74,10 @@ struct GCCITTCoding
     /// throws 2458 when the library refuses one.
     void Apply(GMemoryTIFF& file, const GCCITTParams& params) const;
 
+    /// Makes the file a bilevel image of the parameters' width and the given rows whose one strip
+    /// is the data, and opens it for reading with this coding. Throws 2458 when the library refuses.
+    void OpenForDecoding(GMemoryTIFF& file, const GCCITTParams& params, const std::vector<uint8_t>& data,
+                         uint32_t rows) const;
     /// Decodes the row of the file's reading handle into buffer with libtiff's codec and tells
     /// from the library's messages how the row ended. A failure at the first row without a word
     /// about the data is the codec's set-up failing: it throws 2458.

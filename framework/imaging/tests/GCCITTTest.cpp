@@ -485,7 +485,7 @@ TEST(GCCITTDecodeTest, WhatLibtiffCannotDecodeThrows)
         EXPECT_EQ(ExceptionIDOf([&] { Decode(g4, c.params); }), GMessageID::cTIFFLibraryFailure) << c.name;
     // The widest one-dimensional rows it takes still decode (a white run of 3 and an end-of-line
     // code: a damaged row, white); a failed start leaves no rows.
-    EXPECT_EQ(Decode({0x80, 0x01}, Params(0, false, false, 33554432, 1, true, true)),
+    EXPECT_EQ(Decode({0x80, 0x01}, Params(0, false, false, 33554432, 1, true, true), 1 << 23),
               std::vector<uint8_t>(33554432 / 8, 0));
     GCountingSource source(g4);
     GCCITTDecode decoder(source, 0, false, false, 33554433, 0, true, true, 0);
@@ -538,6 +538,21 @@ TEST(GCCITTDecodeTest, OneDimensionalRowsWithARunForEveryPixel)
                 }
             }
         }
+    }
+}
+
+// Byte-aligned rows without end-of-line codes start on the data's byte boundaries to its last
+// byte, also after a row whose codes end within the last 13 bits (libtiff's codec loses the
+// next row there).
+TEST(GCCITTDecodeTest, AlignedRowsToTheDatasEnd)
+{
+    const std::vector<uint8_t> rows = {0x10, 0x00, 0x08, 0x00};
+    for (const bool blackIs1 : {true, false}) {
+        const GCCITTParams p = Params(0, false, true, 5, 0, false, blackIs1);
+        const Bilevel image{5, 4, rows};
+        const std::vector<uint8_t> data = Encode(image.AsRows(blackIs1), p);
+        EXPECT_EQ(data, (std::vector<uint8_t>{0x84, 0x38, 0xC0, 0xB4, 0xC0}));
+        EXPECT_EQ(Decode(data, p), image.AsRows(blackIs1)) << blackIs1;
     }
 }
 

@@ -1,17 +1,23 @@
 // Feeds arbitrary fax data to the decoder under parameters taken from the first five bytes.
 // Besides not crashing, hanging or allocating without bound, the decoder must give whole rows,
 // no more than Rows, with zero padding bits, and stay ended; the only failure it may report is
-// the TIFF library's. When asked, the data's first bytes also go through the encoder as rows and
-// must decode back to themselves.
+// the TIFF library's. One-dimensional data must decode row by row as libtiff's own codec decodes
+// it. When asked, the data's first bytes also go through the encoder as rows and must decode back
+// to themselves.
 #include "GCCITTDecode.h"
 #include "GCCITTEncode.h"
+#include "GCCITTOneDDecoder.h"
 #include "GException.h"
 #include "GMessageIDs.h"
 #include "GFuzzDrain.h"
 #include "GMemoryInStream.h"
+#include "GMemoryTIFF.h"
+
+#include <tiffio.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -26,6 +32,54 @@ void CheckRows(const GBuffer& rows, const GCCITTParams& p)
     const unsigned char pad = static_cast<unsigned char>(p.mColumns % 8 == 0 ? 0 : 0xFF >> (p.mColumns % 8));
     for (int32_t i = rowBytes - 1; i < rows.GetLength(); i += rowBytes)
         if (rows.GetRawData()[i] & pad) abort();
+}
+
+/// The row with its padding bits cleared.
+std::vector<uint8_t> Masked(std::vector<uint8_t> row, int32_t columns)
+{
+    if (columns % 8 != 0) row.back() &= static_cast<uint8_t>(0xFF << (8 - columns % 8));
+    return row;
+}
+
+/// Each row of one-dimensional data ends the same way in our reader as in libtiff's codec, and
+/// a good row has the same bits, up to where the data ends, libtiff fails (its run array holds
+/// one run too few for some rows) or the decoder would have stopped at two empty rows in a row.
+/// Byte-aligned rows without end-of-line codes go to libtiff with two zero bytes more: near the
+/// data's end it aligns them wrongly, and our reader does not follow it there.
+void CompareWithLibtiff(const GBuffer& input, const GCCITTParams& p)
+{
+    const std::vector<uint8_t> data(input.GetRawData(), input.GetRawData() + input.GetLength());
+    if (data.empty()) return;
+    const bool withEOL = p.mEndOfLine || GCCITTCoding::StartsWithEOL(data);
+    const bool alignedRuns = !withEOL && p.mEncodedByteAlign;
+    std::vector<uint8_t> theirData = data;
+    if (alignedRuns) theirData.insert(theirData.end(), 2, 0);
+    GCCITTCoding coding;
+    if (withEOL) {
+        coding.mCompression = COMPRESSION_CCITTFAX3;
+        coding.mOptions = p.mEncodedByteAlign ? GROUP3OPT_FILLBITS : 0;
+        coding.mFaxMode = FAXMODE_NORTC;
+    } else {
+        coding.mCompression = COMPRESSION_CCITTRLE;
+        coding.mFaxMode = FAXMODE_NORTC | FAXMODE_NOEOL | (p.mEncodedByteAlign ? FAXMODE_BYTEALIGN : 0);
+    }
+    GMemoryTIFF file("libtiff");
+    const uint32_t rows = static_cast<uint32_t>(theirData.size()) * 8 + 8;
+    coding.OpenForDecoding(file, p, theirData, rows);
+    GCCITTOneDDecoder ours(data, p.mColumns, withEOL, p.mEncodedByteAlign);
+    std::vector<uint8_t> theirRow(static_cast<size_t>(p.GetRowBytes())), ourRow(theirRow.size());
+    int32_t empty = 0;
+    for (uint32_t row = 0; row < rows && empty < 2; ++row) {
+        const GCCITTRowResult theirs = GCCITTCoding::ReadRow(file, row, theirRow.data(), row == 0);
+        if (theirs == GCCITTRowResult::Failed) return;
+        const GCCITTRowResult result = ours.DecodeRow(ourRow.data());
+        const bool ended = result == GCCITTRowResult::DataEnded || result == GCCITTRowResult::DataEndedInRow;
+        if (alignedRuns && ended) return;
+        if (result != theirs) abort();
+        if (result == GCCITTRowResult::Good && Masked(ourRow, p.mColumns) != Masked(theirRow, p.mColumns)) abort();
+        if (ended) return;
+        empty = result == GCCITTRowResult::Empty ? empty + 1 : 0;
+    }
 }
 
 } // namespace
@@ -52,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const GException& e) {
         if (e.GetExceptionID() != GMessageID::cTIFFLibraryFailure) abort();
     }
+    if (p.mK == 0) CompareWithLibtiff(input, p);
     if (!roundTrip) return 0;
     // Whole rows of the input, padding cleared, as the image to encode.
     const int32_t rowBytes = p.GetRowBytes();
