@@ -158,7 +158,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (!Comparable(data, size)) return 0;
+    // Ours runs on every input: whatever is compared, it must end, within its limits.
+    JBIG2Stream decoder(new JBIG2FuzzInput(data, size), nullptr);
+    decoder.Restart();
+    const JBIG2Bitmap* ours = decoder.GetPage();
+    // Damaged data (a malformed MMR row above all) is decoded each its own way, so nothing is
+    // compared, and jbig2dec is not run: ours drops a bitmap past its limit or a region whose
+    // data ran out, where jbig2dec decodes on without a bound, reading 0xFF past the end (a text
+    // region refining symbols into bitmaps of billions of pixels took it minutes).
+    if (decoder.IsDamaged() || !Comparable(data, size)) return 0;
     CappedAllocator allocator{{Alloc, Free, Realloc}, 0};
     bool complained = false;
     Jbig2Ctx* ctx = jbig2_ctx_new(&allocator.base, JBIG2_OPTIONS_EMBEDDED, nullptr, OnMessage, &complained);
@@ -166,17 +174,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Jbig2Image* theirs = nullptr;
     if (jbig2_data_in(ctx, data, size) == 0 && jbig2_complete_page(ctx) == 0) theirs = jbig2_page_out(ctx);
     if (theirs && !complained) {
-        JBIG2Stream decoder(new JBIG2FuzzInput(data, size), nullptr);
-        decoder.Restart();
-        const JBIG2Bitmap* ours = decoder.GetPage();
-        // Damaged data (a malformed MMR row above all) is decoded each its own way.
-        if (!decoder.IsDamaged()) {
-            if (!ours || ours->GetWidth() != theirs->width || ours->GetHeight() < theirs->height) abort();
-            for (uint32_t y = 0; y < theirs->height; ++y)
-                for (uint32_t x = 0; x < theirs->width; ++x)
-                    if (ours->GetPixel(x, y) != ((theirs->data[size_t(y) * theirs->stride + x / 8] >> (7 - x % 8)) & 1))
-                        abort();
-        }
+        if (!ours || ours->GetWidth() != theirs->width || ours->GetHeight() < theirs->height) abort();
+        for (uint32_t y = 0; y < theirs->height; ++y)
+            for (uint32_t x = 0; x < theirs->width; ++x)
+                if (ours->GetPixel(x, y) != ((theirs->data[size_t(y) * theirs->stride + x / 8] >> (7 - x % 8)) & 1))
+                    abort();
     }
     if (theirs) jbig2_release_page(ctx, theirs);
     jbig2_ctx_free(ctx);
