@@ -74,8 +74,8 @@ fuzz lng-string-fuzz framework/prefs/fuzz/lngstring
 fuzz jpx-box-fuzz framework/imaging/fuzz
 fuzz jpx-decode-fuzz framework/imaging/fuzz/codestream
 fuzz jbig2-fuzz framework/imaging/fuzz/jbig2
-# Our JBIG2 pages against jbig2dec's library (built where jbig2dec is installed) are left out until a stream that runs past the time limit is
-# understood; run it by hand (build/fuzz/framework/imaging/fuzz/jbig2/diff/jbig2-diff-fuzz).
+# Our JBIG2 pages against jbig2dec's library, which the build finds only where it is installed.
+if [ -f /usr/include/jbig2.h ]; then fuzz jbig2-diff-fuzz framework/imaging/fuzz/jbig2/diff; fi
 fuzz ccitt-fax-fuzz framework/imaging/fuzz/ccitt
 cmake --build build/fuzz --target $(for t in "${fuzz_targets[@]}"; do printf '%s ' "${t%% *}"; done)
 fuzz_pids=()
