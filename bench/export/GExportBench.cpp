@@ -264,8 +264,9 @@ double Median(std::vector<double> values)
 }
 
 /// Ours and the peer's in pairs, each pair in the other order than the last, so that a load that
-/// comes and goes meets both alike: the plug-in's share is the medians' difference over the
-/// peer's median, for wall and for CPU time. The first pairs warm up and are not counted.
+/// comes and goes meets both alike: the plug-in's share is the median over the pairs of ours less
+/// the peer's over the peer's, for wall and for CPU time. The first pairs warm up and are not
+/// counted.
 void BM_ExportPDF_Share(benchmark::State& state)
 {
     constexpr int cWarmUpPairs = 5;
@@ -295,20 +296,24 @@ void BM_ExportPDF_Share(benchmark::State& state)
         ++pair;
     }
     if (oursWall.empty()) return;
-    const double ow = Median(oursWall), pw = Median(peerWall), oc = Median(oursCpu), pc = Median(peerCpu);
-    state.counters["ours_ms"] = ow * 1e3;
-    state.counters["peer_ms"] = pw * 1e3;
-    state.counters["share_%"] = (ow - pw) / pw * 100;
-    state.counters["ours_cpu_ms"] = oc * 1e3;
-    state.counters["peer_cpu_ms"] = pc * 1e3;
-    state.counters["cpu_share_%"] = (oc - pc) / pc * 100;
+    const auto share = [](const std::vector<double>& ours, const std::vector<double>& peer) {
+        std::vector<double> shares;
+        for (size_t i = 0; i < ours.size(); ++i) shares.push_back((ours[i] - peer[i]) / peer[i] * 100);
+        return Median(shares);
+    };
+    state.counters["ours_ms"] = Median(oursWall) * 1e3;
+    state.counters["peer_ms"] = Median(peerWall) * 1e3;
+    state.counters["share_%"] = share(oursWall, peerWall);
+    state.counters["ours_cpu_ms"] = Median(oursCpu) * 1e3;
+    state.counters["peer_cpu_ms"] = Median(peerCpu) * 1e3;
+    state.counters["cpu_share_%"] = share(oursCpu, peerCpu);
     state.counters["pairs"] = double(oursWall.size());
     state.counters["load"] = (loadBefore + LoadAverage()) / 2;
 }
 
 BENCHMARK(BM_ExportPDF_Ours)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ExportPDF_Peer)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ExportPDF_Share)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(65)->Repetitions(3)->ReportAggregatesOnly(false);
+BENCHMARK(BM_ExportPDF_Share)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(105)->Repetitions(5)->ReportAggregatesOnly(false);
 
 } // namespace
 
