@@ -23,6 +23,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -108,7 +109,8 @@ int64_t ThroughQPDF(Pipeline& first, const GBuffer& input)
     return input.GetLength();
 }
 
-// Read in pieces of the argument's size: zlib's cost per call (its window update) shows at 64 KB.
+// Read in pieces of the argument's size: zlib's cost per call (its window update, its slow path near
+// the end of the output) shows in short reads, on both sides of the pair.
 void BM_FlateDecode_Ours(benchmark::State& state)
 {
     const GBuffer packed = Deflated(6);
@@ -116,7 +118,7 @@ void BM_FlateDecode_Ours(benchmark::State& state)
     for (auto _ : state) {
         GMemoryInStream source(packed);
         GFlateDecode decoder(source);
-        benchmark::DoNotOptimize(Drain(decoder, step));
+        CheckDecoded(state, Drain(decoder, step), cSize);
     }
     state.SetBytesProcessed(state.iterations() * cSize);
 }
@@ -132,7 +134,53 @@ void BM_FlateDecode_Peer(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * cSize);
 }
 
+// zlib's own streaming loop, as the filters drive it: the source in pieces of the filters' 102400
+// bytes, read straight from the data, and the output in pieces of the argument's size into one
+// reused buffer.
+const int32_t cFlateChunk = 102400;
+
+int64_t ZLibStream(z_stream& z, const GBuffer& input, int32_t step, bool deflating)
+{
+    // Not zero-filled: the filters' buffers are not either.
+    const std::unique_ptr<unsigned char[]> out(new unsigned char[static_cast<size_t>(step)]);
+    const unsigned char* next = input.GetPtr();
+    const unsigned char* const end = next + input.GetLength();
+    int64_t total = 0;
+    int result = Z_OK;
+    while (result != Z_STREAM_END) {
+        z.next_out = out.get();
+        z.avail_out = static_cast<uInt>(step);
+        while (z.avail_out > 0 && result != Z_STREAM_END) {
+            if (z.avail_in == 0 && next < end) {
+                const int32_t n = end - next < cFlateChunk ? static_cast<int32_t>(end - next) : cFlateChunk;
+                z.next_in = const_cast<unsigned char*>(next);
+                z.avail_in = static_cast<uInt>(n);
+                next += n;
+            }
+            result = deflating ? deflate(&z, next == end ? Z_FINISH : Z_NO_FLUSH) : inflate(&z, Z_NO_FLUSH);
+            if (result != Z_OK && result != Z_STREAM_END) return -1;
+        }
+        total += step - static_cast<int32_t>(z.avail_out);
+        benchmark::DoNotOptimize(out.get());
+    }
+    return total;
+}
+
 void BM_FlateDecode_RawZLib(benchmark::State& state)
+{
+    const GBuffer packed = Deflated(6);
+    const int32_t step = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        z_stream z = {};
+        inflateInit(&z);
+        CheckDecoded(state, ZLibStream(z, packed, step, false), cSize);
+        inflateEnd(&z);
+    }
+    state.SetBytesProcessed(state.iterations() * cSize);
+}
+
+// One call over all of the data: what no stream can do, shown for the cost of streaming itself.
+void BM_FlateDecode_ZLibOneShot(benchmark::State& state)
 {
     const GBuffer packed = Deflated(6);
     std::vector<unsigned char> out(cSize);
@@ -145,10 +193,11 @@ void BM_FlateDecode_RawZLib(benchmark::State& state)
 
 void BM_FlateEncode_Ours(benchmark::State& state)
 {
+    const int32_t step = static_cast<int32_t>(state.range(0));
     for (auto _ : state) {
         GMemoryInStream source(Data());
         GFlateEncode encoder(source, 6);
-        benchmark::DoNotOptimize(Drain(encoder));
+        benchmark::DoNotOptimize(Drain(encoder, step));
     }
     state.SetBytesProcessed(state.iterations() * cSize);
 }
@@ -165,6 +214,18 @@ void BM_FlateEncode_Peer(benchmark::State& state)
 }
 
 void BM_FlateEncode_RawZLib(benchmark::State& state)
+{
+    const int32_t step = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        z_stream z = {};
+        deflateInit(&z, 6);
+        benchmark::DoNotOptimize(ZLibStream(z, Data(), step, true));
+        deflateEnd(&z);
+    }
+    state.SetBytesProcessed(state.iterations() * cSize);
+}
+
+void BM_FlateEncode_ZLibOneShot(benchmark::State& state)
 {
     std::vector<unsigned char> out(compressBound(cSize));
     for (auto _ : state) {
@@ -345,12 +406,15 @@ void BM_TIFFPredictorDecode_Peer(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_FlateDecode_Ours)->Arg(cRead)->Arg(1 << 20);
+// Flate in reads of 4 KB, 64 KB and 1 MB against zlib's streaming loop in the same pieces.
+BENCHMARK(BM_FlateDecode_Ours)->Arg(4096)->Arg(cRead)->Arg(1 << 20);
+BENCHMARK(BM_FlateDecode_RawZLib)->Arg(4096)->Arg(cRead)->Arg(1 << 20);
 BENCHMARK(BM_FlateDecode_Peer);
-BENCHMARK(BM_FlateDecode_RawZLib);
-BENCHMARK(BM_FlateEncode_Ours);
+BENCHMARK(BM_FlateDecode_ZLibOneShot);
+BENCHMARK(BM_FlateEncode_Ours)->Arg(4096)->Arg(cRead)->Arg(1 << 20);
+BENCHMARK(BM_FlateEncode_RawZLib)->Arg(4096)->Arg(cRead)->Arg(1 << 20);
 BENCHMARK(BM_FlateEncode_Peer);
-BENCHMARK(BM_FlateEncode_RawZLib);
+BENCHMARK(BM_FlateEncode_ZLibOneShot);
 BENCHMARK(BM_RunLengthDecode_Ours);
 BENCHMARK(BM_RunLengthDecode_Peer);
 BENCHMARK(BM_RunLengthEncode_Ours);
