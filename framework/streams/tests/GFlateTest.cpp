@@ -89,6 +89,11 @@ TEST(GFlateTest, DecoderReadsZLibsOutputAndRoundTrips)
         EXPECT_EQ(ReadAll(decoder, 65536), data);
         GBuffer out;
         EXPECT_EQ(decoder.Read(out, 1), -1);
+        // Reads that change size on the way; a long one grows the buffer while zlib fills it.
+        decoder.Reset();
+        GBuffer mixed;
+        for (int32_t i = 0; decoder.Read(out, i % 3 == 2 ? 150000 : 1 + i * 997 % 5000) > 0; ++i) mixed += out;
+        EXPECT_EQ(mixed, data);
         for (const int32_t level : {-3, 0, 1, 12}) {
             GMemoryInStream plain(data);
             GFlateDecode back(new GFlateEncode(plain, level));
@@ -170,6 +175,66 @@ TEST(GFlateTest, DamagedDataThrowsInsteadOfPassingForComplete)
         GMemoryInStream source(c.bytes);
         GFlateDecode decoder(source);
         EXPECT_EQ(ThrownID(decoder), c.id);
+    }
+}
+
+/// What zlib itself inflates from damaged data before it reports the damage.
+GBuffer ZLibPrefix(const GBuffer& packed)
+{
+    z_stream z = {};
+    EXPECT_EQ(inflateInit(&z), Z_OK);
+    std::vector<unsigned char> out(4 << 20);
+    z.next_in = const_cast<unsigned char*>(packed.GetPtr());
+    z.avail_in = static_cast<uInt>(packed.GetLength());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_NE(inflate(&z, Z_FINISH), Z_STREAM_END);
+    const GBuffer prefix(out.data(), static_cast<int32_t>(z.total_out));
+    inflateEnd(&z);
+    return prefix;
+}
+
+TEST(GFlateTest, DamageFailsTheReadThatReachesItAndEveryReadAfter)
+{
+    const GBuffer data = Sample(600000);
+    const GBuffer packed = ZLibCompress(data, 6);
+    GBuffer flipped = packed;
+    flipped.GetWritePtr()[packed.GetLength() * 3 / 4] ^= 0x55;
+    GBuffer badCheck = packed;
+    badCheck.GetWritePtr()[packed.GetLength() - 1] ^= 0x01;
+    const GBuffer cut(packed.GetPtr(), packed.GetLength() * 2 / 3);
+    const struct
+    {
+        GBuffer damaged;
+        int32_t id;
+    } cases[] = {{flipped, 2455}, {badCheck, 2455}, {cut, 2453}};
+    for (const auto& [damaged, expectedID] : cases) {
+        const GBuffer prefix = ZLibPrefix(damaged);
+        // Reads of one size, and reads that change between short and long ones.
+        for (const int32_t step : {1000, 4096, 65535, 65536, 1 << 20, 0}) {
+            SCOPED_TRACE(step);
+            GMemoryInStream source(damaged);
+            GFlateDecode decoder(source);
+            GBuffer delivered, out;
+            int32_t id = 0, asked = 0;
+            for (int32_t i = 0; id == 0; ++i) {
+                asked = step > 0 ? step : (i % 2 ? 70000 : 3000);
+                try {
+                    ASSERT_GT(decoder.Read(out, asked), 0);
+                    delivered += out;
+                } catch (const GException& e) {
+                    id = e.GetExceptionID();
+                    EXPECT_TRUE(out.IsEmpty());
+                }
+            }
+            EXPECT_EQ(id, expectedID);
+            EXPECT_EQ(delivered, GBuffer(prefix.GetPtr(), delivered.GetLength()));
+            EXPECT_LE(delivered.GetLength(), prefix.GetLength());
+            EXPECT_GE(delivered.GetLength() + asked, prefix.GetLength());
+            EXPECT_EQ(ThrownID(decoder), id);
+            decoder.Reset();
+            EXPECT_EQ(ThrownID(decoder), id);
+        }
     }
 }
 

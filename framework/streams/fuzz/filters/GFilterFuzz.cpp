@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0) return 0;
     const uint8_t control = data[0];
-    const int32_t step = 1 + (control % 16) * 97;
+    // Flate also in reads beyond 64 KB, for which the caller's buffer grows while zlib fills it.
+    const int32_t step = (cFilter == cFlate && (control & 0x80) != 0 ? 65536 : 1) + (control % 16) * 97;
     const int32_t bits = cBits[control % 5];
     const GBuffer input(data + 1, static_cast<int32_t>(size - 1));
     {
