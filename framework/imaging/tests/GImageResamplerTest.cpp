@@ -221,3 +221,63 @@ TEST(GImageResamplerTest, NoiseImagesGiveEachMethodsFormula)
         EXPECT_EQ(ReadAll(resampler, 1001), expected);
     }
 }
+
+TEST(GImageResamplerTest, OutputsMatchTheirPinnedChecksums)
+{
+    // FNV-1a digests of outputs made by the plain per-sample loops, which every faster loop must
+    // reproduce byte for byte: reductions through an in-between stage and without, scales whose
+    // fractions are exact binary fractions and ones that are not, blocks cut short at the right and
+    // bottom edges, blocks beyond the image, large blocks, one-pixel images and every depth.
+    struct Case
+    {
+        R::ResampleMethod method;
+        int32_t inWidth, inHeight, outWidth, outHeight, components, bits;
+        uint32_t seed;
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        {R::cBilinear, 400, 300, 100, 75, 3, 8, 1, 0x3d39de051a6f3b6f},
+        {R::cBilinear, 97, 61, 23, 17, 3, 8, 2, 0xe67a5457fbf46e52},
+        {R::cBilinear, 37, 29, 29, 23, 1, 8, 3, 0xf2c96d1bee1b6959},
+        {R::cBilinear, 13, 11, 31, 29, 4, 8, 4, 0x1d82c0035ba714b5},
+        {R::cBilinear, 64, 48, 16, 12, 2, 8, 5, 0xb9f77c894e914458},
+        {R::cBilinear, 1, 50, 1, 7, 3, 8, 6, 0x679e56b427c5f40c},
+        {R::cBilinear, 50, 1, 7, 1, 1, 8, 7, 0x427577d733d6b3f0},
+        {R::cBilinear, 101, 77, 25, 19, 3, 16, 8, 0x3183ca5a778e1fd0},
+        {R::cBilinear, 45, 33, 15, 11, 1, 32, 9, 0xe007824bac3e7471},
+        {R::cBilinear, 83, 59, 20, 14, 1, 1, 10, 0xb7a67068dc982f02},
+        {R::cBilinear, 83, 59, 20, 14, 3, 2, 11, 0x6a08658dd68ef96d},
+        {R::cBilinear, 83, 59, 20, 14, 1, 4, 12, 0x8ef656d19a4af1ed},
+        {R::cBilinear, 1000, 7, 3, 2, 3, 8, 13, 0x782de9b510c3c6b3},
+        {R::cBlockAverage, 400, 300, 100, 75, 3, 8, 14, 0xe0135e28a18cfd54},
+        {R::cBlockAverage, 97, 61, 23, 17, 3, 8, 15, 0x30c53b6929f3d7b2},
+        {R::cBlockAverage, 64, 48, 16, 12, 4, 8, 16, 0x4eadf1420610089e},
+        {R::cBlockAverage, 1000, 7, 3, 2, 3, 8, 17, 0xf898cd5c9f9e51d4},
+        {R::cBlockAverage, 300, 300, 1, 1, 1, 8, 18, 0xaf63f24c860211ee},
+        {R::cBlockAverage, 5, 3, 7, 5, 2, 8, 19, 0xcb0d54f7ac68f511},
+        {R::cBlockAverage, 1, 50, 1, 7, 1, 8, 20, 0x2ebd47e4d2dc66e2},
+        {R::cBlockAverage, 101, 77, 25, 19, 3, 16, 21, 0x16affc96178854cd},
+        {R::cBlockAverage, 45, 33, 15, 11, 2, 32, 22, 0x7b9f1120eb41e22d},
+        {R::cBlockAverage, 83, 59, 20, 14, 1, 1, 23, 0xc25edc0c9db62268},
+        {R::cBlockAverage, 83, 59, 20, 14, 3, 2, 24, 0x7d557408fd35de43},
+        {R::cBlockAverage, 83, 59, 20, 14, 1, 4, 25, 0x66caf89c7a3bdd6a},
+        {R::cMean3x3, 97, 61, 23, 17, 3, 8, 26, 0xdeb5a101a67c1d1f},
+        {R::cCatmullRom, 97, 61, 23, 17, 3, 8, 27, 0x14a661afd1186f5e},
+        {R::cBSpline, 97, 61, 23, 17, 3, 8, 28, 0x5f6ce0657f8feb75},
+        {R::cNearest, 97, 61, 23, 17, 3, 8, 29, 0x917a178078c9d34b},
+    };
+    for (const Case& c : cases) {
+        const int32_t bytes = c.bits >= 8 ? c.bits / 8 : 1;
+        const int32_t rowBytes = c.bits >= 8 ? c.inWidth * c.components * bytes
+                                             : GImageRowFilter::PackedRowBytes(c.inWidth * c.components, c.bits);
+        std::vector<uint8_t> image = NoiseBytes(static_cast<size_t>(rowBytes) * c.inHeight, c.seed);
+        // Runs of the largest and smallest samples, where rounding and clamping have the most to do.
+        for (size_t i = 0; i < image.size() / 4; ++i) image[i] = (i / 97) % 2 ? 0xFF : 0;
+        R resampler(new GCountingSource(image), GSizeBase<int32_t>(c.inWidth, c.inHeight), c.components, c.bits,
+                    GSizeBase<int32_t>(c.outWidth, c.outHeight), c.method);
+        const std::vector<uint8_t> out = ReadAll(resampler, 777);
+        uint64_t digest = 14695981039346656037u;
+        for (uint8_t b : out) digest = (digest ^ b) * 1099511628211u;
+        EXPECT_EQ(digest, c.digest) << "case " << (&c - cases) << ": 0x" << std::hex << digest;
+    }
+}
