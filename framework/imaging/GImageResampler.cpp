@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -16,6 +17,97 @@ struct MethodInfo
 const MethodInfo cMethods[] = {
     {1, 1, 2.0}, {0, 0, 1e37}, {1, 2, 1.5}, {0, 0, 1.5}, {1, 2, 1.5}, {0, 0, 1e37},
 };
+
+// Fractions of bilinear weights in whole 1/4096ths: then every step of the formula is exact in
+// doubles for 8-bit samples, and 32-bit integers give the same results.
+constexpr uint32_t cWeightOne = 4096;
+// The block rows whose 8-bit column sums stay within 32 bits.
+constexpr int32_t cMaxByteBlockRows = 0xFFFFFFFFu / 255;
+// The largest block area whose averages are looked up by sum rather than divided.
+constexpr uint64_t cMaxTableArea = 256;
+
+// The bilinear blend of the two source pixels of each output pixel, from a row already blended
+// between two rows, for pixels of Components samples (0: the run-time count).
+template <int32_t Components>
+void BlendColumns(const uint32_t* blend, const int32_t* at, const int32_t* next, const uint32_t* weight,
+                  int32_t pixels, unsigned char* out, int32_t components = Components)
+{
+    const int32_t n = Components > 0 ? Components : components;
+    for (int32_t x = 0; x < pixels; ++x) {
+        const uint32_t* left = blend + at[x];
+        const uint32_t* right = blend + next[x];
+        const uint32_t p = weight[x];
+        const uint32_t rp = cWeightOne - p;
+        for (int32_t c = 0; c < n; ++c)
+            *out++ = static_cast<unsigned char>((left[c] * rp + right[c] * p + cWeightOne * cWeightOne / 2) >> 24);
+    }
+}
+
+// The sums of each column of the cache's rows of bytes, count samples wide.
+template <typename Sum>
+void SumColumns(const GScanlineCache& cache, size_t count, Sum* sums)
+{
+    const unsigned char* top = cache.Get(0).GetBytes();
+    if (cache.NrLines() == 1) {
+        for (size_t i = 0; i < count; ++i) sums[i] = top[i];
+        return;
+    }
+    const unsigned char* second = cache.Get(1).GetBytes();
+    for (size_t i = 0; i < count; ++i) sums[i] = static_cast<Sum>(top[i] + second[i]);
+    for (int32_t r = 2; r < cache.NrLines(); ++r) {
+        const unsigned char* bytes = cache.Get(r).GetBytes();
+        for (size_t i = 0; i < count; ++i) sums[i] = static_cast<Sum>(sums[i] + bytes[i]);
+    }
+}
+
+// The averages of whole blocks of Width pixels of Components samples (0: the run-time values)
+// by their column sums, looked up by sum.
+template <int32_t Width, int32_t Components>
+void LookUpBlocks(const uint16_t* columns, int32_t blocks, const unsigned char* averages, unsigned char* out,
+                  int32_t width = Width, int32_t components = Components)
+{
+    const int32_t w = Width > 0 ? Width : width;
+    const int32_t n = Components > 0 ? Components : components;
+    for (int32_t x = 0; x < blocks; ++x, columns += w * n)
+        for (int32_t c = 0; c < n; ++c) {
+            uint32_t sum = 0;
+            for (int32_t i = 0; i < w; ++i) sum += columns[i * n + c];
+            *out++ = averages[sum];
+        }
+}
+
+// Every Stride-th run of Components bytes (0: the run-time count), run after run.
+template <int32_t Components>
+void PickRuns(const unsigned char* from, size_t stride, int32_t runs, unsigned char* out,
+              int32_t components = Components)
+{
+    const size_t n = static_cast<size_t>(Components > 0 ? Components : components);
+    for (int32_t x = 0; x < runs; ++x, from += stride, out += n) std::memcpy(out, from, n);
+}
+
+// The averages of blocks cut short at the right edge, from the formula, and zero samples for
+// blocks beyond the row.
+template <typename Sum>
+void AverageRest(const Sum* columns, int32_t from, int32_t to, int32_t blockWidth, int32_t inWidth, int32_t rows,
+                 int32_t components, unsigned char* out)
+{
+    for (int32_t x = from; x < to; ++x) {
+        const int32_t first = x * blockWidth;
+        const int32_t cw = blockWidth < inWidth - first ? blockWidth : inWidth - first;
+        if (cw <= 0) {
+            for (int32_t c = 0; c < components; ++c) *out++ = 0;
+            continue;
+        }
+        const Sum* s = columns + static_cast<size_t>(first) * components;
+        const double area = static_cast<double>(cw) * rows;
+        for (int32_t c = 0; c < components; ++c) {
+            uint64_t sum = 0;
+            for (int32_t i = 0; i < cw; ++i) sum += s[i * components + c];
+            *out++ = static_cast<unsigned char>(
+                static_cast<uint32_t>(0.5 + static_cast<double>(static_cast<int64_t>(sum)) / area));
+        }
+    }
+}
 
 } // namespace
 
@@ -158,6 +250,13 @@ void GImageResampler::SetUp(const GSizeBase<int32_t>& inSize)
         mBlockWidth = static_cast<int32_t>(CalculateBlockSize(mInWidth, mOutWidth));
         mBlockHeight = static_cast<int32_t>(CalculateBlockSize(mInHeight, mOutHeight));
     }
+    mCache.SetDecoding(!WorksOnBytes());
+}
+
+bool GImageResampler::WorksOnBytes() const
+{
+    return mBytesPerSample == 1 &&
+           (mMethod == cBilinear || (mMethod == cBlockAverage && mBlockHeight <= cMaxByteBlockRows));
 }
 
 double GImageResampler::MakeValue(int32_t x, int32_t c, const double* wy) const
@@ -193,6 +292,23 @@ void GImageResampler::PrepareColumns()
         const int32_t sx = static_cast<int32_t>(px);
         mColumnStart[static_cast<size_t>(x)] = sx;
         mColumnFraction[static_cast<size_t>(x)] = px - sx;
+    }
+    if (mMethod != cBilinear || !WorksOnBytes()) return;
+    const size_t n = static_cast<size_t>(mOutWidth);
+    mColumnAt.resize(n);
+    mColumnNext.resize(n);
+    mColumnRest.resize(n);
+    mColumnWeight.resize(n);
+    mColumnsExact = true;
+    for (size_t x = 0; x < n; ++x) {
+        const int32_t sx = mColumnStart[x];
+        const double fx = mColumnFraction[x];
+        mColumnAt[x] = (sx + mLeftEdge) * mComponents;
+        mColumnNext[x] = ((sx + 1 < mInWidth ? sx + 1 : sx) + mLeftEdge) * mComponents;
+        mColumnRest[x] = 1 - fx;
+        const double scaled = fx * cWeightOne;
+        mColumnWeight[x] = static_cast<uint32_t>(scaled);
+        if (mColumnWeight[x] != scaled) mColumnsExact = false;
     }
 }
 
@@ -245,6 +361,10 @@ void GImageResampler::WriteRow(GScanline& writer, int32_t sy, double fy, const d
         return;
     }
     case cBilinear: {
+        if (WorksOnBytes()) {
+            WriteBilinearBytes(sy, fy);
+            return;
+        }
         const GScanline& upper = mCache.Get(0);
         const GScanline& lower = mCache.Get(sy < mInHeight - 1 ? 1 : 0);
         for (int32_t x = 0; x < mOutWidth; ++x) {
@@ -262,14 +382,20 @@ void GImageResampler::WriteRow(GScanline& writer, int32_t sy, double fy, const d
         return;
     }
     case cBlockAverage: {
+        if (WorksOnBytes()) {
+            WriteBlockAverageBytes();
+            return;
+        }
         // 64 bits: a block of 16-bit samples may sum beyond 32 bits. The sums are exact, so adding
         // the block's rows column by column first, then the columns of each block, gives the same
         // values with far less work per pixel.
         const int32_t ch = mCache.NrLines();
         const size_t inCount = static_cast<size_t>(mInWidth) * mComponents;
-        mColumnSums.assign(inCount, 0);
+        mColumnSums.resize(inCount);
         uint64_t* columns = mColumnSums.data();
-        for (int32_t r = 0; r < ch; ++r) {
+        const uint32_t* firstRow = mCache.Get(0).GetSamples();
+        for (size_t i = 0; i < inCount; ++i) columns[i] = firstRow[i];
+        for (int32_t r = 1; r < ch; ++r) {
             const uint32_t* samples = mCache.Get(r).GetSamples();
             for (size_t i = 0; i < inCount; ++i) columns[i] += samples[i];
         }
@@ -316,6 +442,131 @@ void GImageResampler::WriteRow(GScanline& writer, int32_t sy, double fy, const d
         return;
     }
     }
+}
+
+void GImageResampler::WriteBilinearBytes(int32_t sy, double fy)
+{
+    const unsigned char* upper = mCache.Get(0).GetBytes();
+    const unsigned char* lower = mCache.Get(sy < mInHeight - 1 ? 1 : 0).GetBytes();
+    unsigned char* out = mRow.GetWritePtr();
+    const int32_t components = mComponents;
+    const double scaledY = fy * cWeightOne;
+    const uint32_t q = static_cast<uint32_t>(scaledY);
+    if (mColumnsExact && q == scaledY) {
+        // The integer form of the formula adds up the same products in any order: the blend of
+        // the two rows first, along whole rows, then that of the two columns. The weights fit 16
+        // bits, which lets the row blend multiply in vectors.
+        const uint16_t wq = static_cast<uint16_t>(q);
+        const uint16_t rq = static_cast<uint16_t>(cWeightOne - q);
+        const size_t count = static_cast<size_t>(mCache.Get(0).GetByteCount());
+        mBlend.resize(count);
+        uint32_t* blend = mBlend.data();
+        for (size_t i = 0; i < count; ++i)
+            blend[i] = static_cast<uint32_t>(static_cast<uint16_t>(upper[i]) * rq) +
+                       static_cast<uint32_t>(static_cast<uint16_t>(lower[i]) * wq);
+        switch (components) {
+        case 1: BlendColumns<1>(blend, mColumnAt.data(), mColumnNext.data(), mColumnWeight.data(), mOutWidth, out); break;
+        case 3: BlendColumns<3>(blend, mColumnAt.data(), mColumnNext.data(), mColumnWeight.data(), mOutWidth, out); break;
+        case 4: BlendColumns<4>(blend, mColumnAt.data(), mColumnNext.data(), mColumnWeight.data(), mOutWidth, out); break;
+        default:
+            BlendColumns<0>(blend, mColumnAt.data(), mColumnNext.data(), mColumnWeight.data(), mOutWidth, out,
+                            components);
+            break;
+        }
+        return;
+    }
+    // The general formula, its steps in the same order as for deeper samples.
+    const double ry = 1 - fy;
+    for (int32_t x = 0; x < mOutWidth; ++x) {
+        const int32_t at = mColumnAt[static_cast<size_t>(x)];
+        const int32_t next = mColumnNext[static_cast<size_t>(x)];
+        const double fx = mColumnFraction[static_cast<size_t>(x)];
+        const double rx = mColumnRest[static_cast<size_t>(x)];
+        for (int32_t c = 0; c < components; ++c) {
+            const double a = upper[at + c], b = upper[next + c];
+            const double cc = lower[at + c], d = lower[next + c];
+            const double v = ry * (rx * a + fx * b) + fy * (rx * cc + fx * d) + 0.5;
+            *out++ = static_cast<unsigned char>(static_cast<uint32_t>(v));
+        }
+    }
+}
+
+void GImageResampler::WriteBlockAverageBytes()
+{
+    // Column sums of the block's rows first, as in the general path: 16 bits hold those of
+    // blocks of up to cMaxTableArea pixels, 32 bits those of up to cMaxByteBlockRows rows.
+    const int32_t ch = mCache.NrLines();
+    const int32_t components = mComponents;
+    const size_t inCount = static_cast<size_t>(mInWidth) * components;
+    unsigned char* out = mRow.GetWritePtr();
+    const uint64_t fullArea = static_cast<uint64_t>(mBlockWidth) * static_cast<uint64_t>(ch);
+    if (fullArea > cMaxTableArea) {
+        mByteColumnSums.resize(inCount);
+        SumColumns(mCache, inCount, mByteColumnSums.data());
+        AverageRest(mByteColumnSums.data(), 0, mOutWidth, mBlockWidth, mInWidth, ch, components, out);
+        return;
+    }
+    mSmallColumnSums.resize(inCount);
+    const uint16_t* columns = mSmallColumnSums.data();
+    SumColumns(mCache, inCount, mSmallColumnSums.data());
+    if (fullArea != mAveragesArea) MakeAverages(fullArea, ch);
+    // Blocks wholly inside the row, then at most one cut short, then blocks beyond the row.
+    const int32_t inside = mInWidth / mBlockWidth < mOutWidth ? mInWidth / mBlockWidth : mOutWidth;
+    if (mAveragesShift >= 0 && mBlockWidth <= 4 && inside > 0) {
+        // The averages of every run of a block's width along the row, in whole-row passes, then
+        // the runs that start the blocks.
+        const size_t span = static_cast<size_t>(inside - 1) * mBlockWidth * components + components;
+        mBlockSums16.resize(span);
+        mBlockAverages.resize(span);
+        uint16_t* sums = mBlockSums16.data();
+        unsigned char* averages = mBlockAverages.data();
+        for (size_t k = 0; k < span; ++k) sums[k] = columns[k];
+        for (int32_t i = 1; i < mBlockWidth; ++i) {
+            const uint16_t* next = columns + static_cast<size_t>(i) * components;
+            for (size_t k = 0; k < span; ++k) sums[k] = static_cast<uint16_t>(sums[k] + next[k]);
+        }
+        const uint32_t shift = static_cast<uint32_t>(mAveragesShift);
+        const uint32_t half = (1u << shift) >> 1;
+        for (size_t k = 0; k < span; ++k) averages[k] = static_cast<unsigned char>((sums[k] + half) >> shift);
+        const size_t stride = static_cast<size_t>(mBlockWidth) * components;
+        switch (components) {
+        case 1: PickRuns<1>(averages, stride, inside, out); break;
+        case 2: PickRuns<2>(averages, stride, inside, out); break;
+        case 3: PickRuns<3>(averages, stride, inside, out); break;
+        case 4: PickRuns<4>(averages, stride, inside, out); break;
+        default: PickRuns<0>(averages, stride, inside, out, components); break;
+        }
+    } else {
+        const unsigned char* averages = mAverages.data();
+        if (mBlockWidth == 2 && components == 3)
+            LookUpBlocks<2, 3>(columns, inside, averages, out);
+        else if (mBlockWidth == 2 && components == 1)
+            LookUpBlocks<2, 1>(columns, inside, averages, out);
+        else
+            LookUpBlocks<0, 0>(columns, inside, averages, out, mBlockWidth, components);
+    }
+    AverageRest(columns, inside, mOutWidth, mBlockWidth, mInWidth, ch, components,
+                out + static_cast<size_t>(inside) * components);
+}
+
+void GImageResampler::MakeAverages(uint64_t area, int32_t rows)
+{
+    // Each entry from the formula itself; where the area is a power of two, rounding by a shift
+    // is used instead when it gives every entry.
+    const double size = static_cast<double>(mBlockWidth) * rows;
+    mAverages.resize(static_cast<size_t>(255 * area + 1));
+    for (size_t sum = 0; sum < mAverages.size(); ++sum)
+        mAverages[sum] =
+            static_cast<unsigned char>(static_cast<uint32_t>(0.5 + static_cast<double>(static_cast<int64_t>(sum)) / size));
+    mAveragesArea = area;
+    mAveragesShift = -1;
+    int32_t shift = 0;
+    while ((uint64_t{1} << shift) < area) ++shift;
+    if ((uint64_t{1} << shift) != area) return;
+    const size_t half = (size_t{1} << shift) >> 1;
+    for (size_t sum = 0; sum < mAverages.size(); ++sum)
+        if (((sum + half) >> shift) != mAverages[sum]) return;
+    mAveragesShift = shift;
 }
 
 bool GImageResampler::AppendNextRow(GBuffer& out)

@@ -75,6 +75,12 @@ private:
     /// made once per image row.
     const double* HorizontalCatMull(int32_t first, int32_t window);
     void WriteRow(GScanline& writer, int32_t sy, double fy, const double* wy);
+    void WriteBilinearBytes(int32_t sy, double fy);
+    void WriteBlockAverageBytes();
+    /// The averages of full blocks of the area and rows by sum.
+    void MakeAverages(uint64_t area, int32_t rows);
+    /// Whether the 8-bit paths read the rows' bytes, undecoded.
+    bool WorksOnBytes() const;
 
     bool mHasInner = false;
     int32_t mInWidth;
@@ -96,13 +102,29 @@ private:
     int32_t mLeftEdge = 0;
     GScanlineCache mCache;
     int32_t mNextRow = 0;
-    // Work space, made on the first row: each output pixel's source pixel and fraction, the column
-    // and block sums of a row, the Catmull-Rom passes of the last four image rows with their row numbers,
-    // and the output row.
+    // Work space, made on the first row: each output pixel's source pixel and fraction; for 8-bit
+    // bilinear rows the byte offsets of the two source pixels, one minus the fraction, and the
+    // fraction in 1/4096 when every fraction is a whole number of those; the column and block sums
+    // of a row, and each block average of the full blocks' area by sum; the Catmull-Rom passes of
+    // the last four image rows with their row numbers, and the output row.
     std::vector<int32_t> mColumnStart;
     std::vector<double> mColumnFraction;
+    std::vector<int32_t> mColumnAt;
+    std::vector<int32_t> mColumnNext;
+    std::vector<double> mColumnRest;
+    std::vector<uint32_t> mColumnWeight;
+    bool mColumnsExact = false;
+    std::vector<uint32_t> mBlend;
     std::vector<uint64_t> mColumnSums;
+    std::vector<uint32_t> mByteColumnSums;
+    std::vector<uint16_t> mSmallColumnSums;
     std::vector<uint64_t> mBlockSums;
+    std::vector<uint16_t> mBlockSums16;
+    std::vector<unsigned char> mBlockAverages;
+    std::vector<unsigned char> mAverages;
+    uint64_t mAveragesArea = 0;
+    // The shift that rounds sums to the averages, or -1 where the table is needed.
+    int32_t mAveragesShift = -1;
     std::vector<double> mPassed[4];
     int32_t mPassedRow[4] = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
     GBuffer mRow;

@@ -18,7 +18,7 @@ GScanline::GScanline(int32_t bytesPerSample, int32_t samplesPerPixel)
 
 GScanline::GScanline(const GScanline& other)
     : mRowBytes(other.mRowBytes), mBytesPerSample(other.mBytesPerSample),
-      mSamplesPerPixel(other.mSamplesPerPixel)
+      mSamplesPerPixel(other.mSamplesPerPixel), mBytes(other.mBytes)
 {
     if (other.mSampleCount > 0) {
         mSamples = static_cast<uint32_t*>(GAllocator::GetInstance().Alloc(other.mSampleCount * 4u));
@@ -41,13 +41,28 @@ void GScanline::Release()
 
 void GScanline::SetData(const GBuffer& row)
 {
-    const int32_t count = row.GetLength() / mBytesPerSample;
+    mBytes = row;
+    Decode();
+}
+
+void GScanline::TakeData(GBuffer& row, bool decode)
+{
+    mBytes.Swap(row);
+    if (decode)
+        Decode();
+    else
+        Release();
+}
+
+void GScanline::Decode()
+{
+    const int32_t count = mBytes.GetLength() / mBytesPerSample;
     if (count != mSampleCount) {
         Release();
         if (count > 0) mSamples = static_cast<uint32_t*>(GAllocator::GetInstance().Alloc(count * 4u));
         mSampleCount = count;
     }
-    const unsigned char* p = row.GetRawData();
+    const unsigned char* p = mBytes.GetRawData();
     switch (mBytesPerSample) {
     case 1: {
         // Eight at a time, which the compiler turns into vector widening.
@@ -116,6 +131,7 @@ void GScanlineCache::CopyRows(const GScanlineCache& other)
     mLastRow = other.mLastRow;
     mLeftEdge = other.mLeftEdge;
     mRightEdge = other.mRightEdge;
+    mDecode = other.mDecode;
     mWork.Clear();
     for (int32_t i = 0; i < other.mRows.GetCount(); ++i) mRows.Append(new GScanline(*other.mRows[i]));
 }
@@ -176,7 +192,7 @@ void GScanlineCache::ReadNextLine(GBuffer& out)
     for (int32_t i = 0; i < mRightEdge; ++i, p += pixelBytes) std::memcpy(p, row + rowBytes - pixelBytes, pixelBytes);
 }
 
-void GScanlineCache::AppendRow(const GBuffer& bytes)
+void GScanlineCache::AppendRow(GBuffer& bytes)
 {
     GScanline* row = nullptr;
     if (mSpare.GetCount() > 0) {
@@ -185,7 +201,7 @@ void GScanlineCache::AppendRow(const GBuffer& bytes)
     } else {
         row = new GScanline(mBytesPerSample, mSamplesPerPixel);
     }
-    row->SetData(bytes);
+    row->TakeData(bytes, mDecode);
     mRows.Append(row);
 }
 
@@ -205,7 +221,11 @@ void GScanlineCache::BuildCache(int32_t first, int32_t last)
     for (; next < first; ++next) ReadNextLine(bytes);
     if (first < 0 && mRows.GetCount() == 0) {
         ReadNextLine(bytes);
-        for (int32_t i = 0; i <= -first; ++i) AppendRow(bytes);
+        for (int32_t i = 0; i < -first; ++i) {
+            GBuffer copy(bytes);
+            AppendRow(copy);
+        }
+        AppendRow(bytes);
         next = 1;
     }
     const int32_t end = last < mHeight - 1 ? last : mHeight - 1;

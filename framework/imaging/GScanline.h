@@ -10,8 +10,8 @@
 
 class GInStream;
 
-/// One row of samples: decoded from bytes (1 byte, or 2 or 4 bytes big-endian, per sample) for
-/// reading, or written back into an output row buffer it borrows.
+/// One row of samples: its bytes (1 byte, or 2 or 4 bytes big-endian, per sample) with their
+/// decoded values for reading, or written back into an output row buffer it borrows.
 class GScanline
 {
 public:
@@ -23,8 +23,11 @@ public:
     GScanline& operator=(const GScanline&) = delete;
     ~GScanline();
 
-    /// Decodes every whole sample of the row bytes.
+    /// Keeps a copy of the row bytes and decodes every whole sample.
     void SetData(const GBuffer& row);
+    /// Takes the row bytes over, giving the row's earlier bytes back for reuse, and decodes them
+    /// when asked; without decoding only the bytes are there to read.
+    void TakeData(GBuffer& row, bool decode);
     uint32_t Get(int32_t x, int32_t component) const { return mSamples[x * mSamplesPerPixel + component]; }
     /// Writes the low bytes of value, big-endian, at the sample's place in the output row.
     void Set(int32_t x, int32_t component, uint32_t value)
@@ -47,15 +50,19 @@ public:
     }
     int32_t GetSampleCount() const { return mSampleCount; }
     const uint32_t* GetSamples() const { return mSamples; }
+    const unsigned char* GetBytes() const { return mBytes.GetRawData(); }
+    int32_t GetByteCount() const { return mBytes.GetLength(); }
 
 private:
     void Release();
+    void Decode();
 
     unsigned char* mRowBytes = nullptr;
     int32_t mBytesPerSample;
     int32_t mSamplesPerPixel;
     int32_t mSampleCount = 0;
     uint32_t* mSamples = nullptr;
+    GBuffer mBytes;
 };
 
 template <> struct GIsRelocatable<GScanline*> : std::true_type {};
@@ -89,10 +96,14 @@ public:
     void EnsuredReadLine(GBuffer& out, int32_t pixels);
     /// Points the cache at another source (a clone's), keeping what it holds.
     void SetSource(GInStream* source) { mSource = source; }
+    /// Whether rows read from now on are decoded to samples (the default) or only keep their
+    /// bytes, for readers that work on the bytes of 8-bit rows.
+    void SetDecoding(bool decode) { mDecode = decode; }
 
 private:
     void CopyRows(const GScanlineCache& other);
-    void AppendRow(const GBuffer& bytes);
+    /// Takes the bytes over, leaving bytes to reuse.
+    void AppendRow(GBuffer& bytes);
 
     GInStream* mSource = nullptr;
     int32_t mWidth = 0;
@@ -109,6 +120,7 @@ private:
     GBuffer mLine;
     int32_t mLeftEdge = 0;
     int32_t mRightEdge = 0;
+    bool mDecode = true;
 };
 
 #endif // FRAMEWORK_IMAGING_GSCANLINE_H
