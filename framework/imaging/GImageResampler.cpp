@@ -38,25 +38,27 @@ void BlendColumns(const uint32_t* blend, const int32_t* at, const int32_t* next,
         const uint32_t* right = blend + next[x];
         const uint32_t p = weight[x];
         const uint32_t rp = cWeightOne - p;
+        // Whole pixels: unrolled, the loop costs more than the work.
+#pragma GCC unroll 4
         for (int32_t c = 0; c < n; ++c)
             *out++ = static_cast<unsigned char>((left[c] * rp + right[c] * p + cWeightOne * cWeightOne / 2) >> 24);
     }
 }
 
-// The sums of each column of the cache's rows of bytes, count samples wide.
+// The sums of columns from to end of the cache's rows of bytes.
 template <typename Sum>
-void SumColumns(const GScanlineCache& cache, size_t count, Sum* sums)
+void SumColumns(const GScanlineCache& cache, size_t from, size_t end, Sum* sums)
 {
     const unsigned char* top = cache.Get(0).GetBytes();
     if (cache.NrLines() == 1) {
-        for (size_t i = 0; i < count; ++i) sums[i] = top[i];
+        for (size_t i = from; i < end; ++i) sums[i] = top[i];
         return;
     }
     const unsigned char* second = cache.Get(1).GetBytes();
-    for (size_t i = 0; i < count; ++i) sums[i] = static_cast<Sum>(top[i] + second[i]);
+    for (size_t i = from; i < end; ++i) sums[i] = static_cast<Sum>(top[i] + second[i]);
     for (int32_t r = 2; r < cache.NrLines(); ++r) {
         const unsigned char* bytes = cache.Get(r).GetBytes();
-        for (size_t i = 0; i < count; ++i) sums[i] = static_cast<Sum>(sums[i] + bytes[i]);
+        for (size_t i = from; i < end; ++i) sums[i] = static_cast<Sum>(sums[i] + bytes[i]);
     }
 }
 
@@ -76,13 +78,13 @@ void LookUpBlocks(const uint16_t* columns, int32_t blocks, const unsigned char* 
         }
 }
 
-// Every Stride-th run of Components bytes (0: the run-time count), run after run.
+// Runs of Components values (0: the run-time count) that start every stride values, one after
+// another.
 template <int32_t Components>
-void PickRuns(const unsigned char* from, size_t stride, int32_t runs, unsigned char* out,
-              int32_t components = Components)
+void PickRuns(const uint16_t* from, size_t stride, int32_t runs, uint16_t* out, int32_t components = Components)
 {
     const size_t n = static_cast<size_t>(Components > 0 ? Components : components);
-    for (int32_t x = 0; x < runs; ++x, from += stride, out += n) std::memcpy(out, from, n);
+    for (int32_t x = 0; x < runs; ++x, from += stride, out += n) std::memcpy(out, from, n * sizeof(uint16_t));
 }
 
 // The averages of blocks cut short at the right edge, from the formula, and zero samples for
@@ -502,41 +504,59 @@ void GImageResampler::WriteBlockAverageBytes()
     const uint64_t fullArea = static_cast<uint64_t>(mBlockWidth) * static_cast<uint64_t>(ch);
     if (fullArea > cMaxTableArea) {
         mByteColumnSums.resize(inCount);
-        SumColumns(mCache, inCount, mByteColumnSums.data());
+        SumColumns(mCache, 0, inCount, mByteColumnSums.data());
         AverageRest(mByteColumnSums.data(), 0, mOutWidth, mBlockWidth, mInWidth, ch, components, out);
         return;
     }
     mSmallColumnSums.resize(inCount);
-    const uint16_t* columns = mSmallColumnSums.data();
-    SumColumns(mCache, inCount, mSmallColumnSums.data());
+    uint16_t* columns = mSmallColumnSums.data();
     if (fullArea != mAveragesArea) MakeAverages(fullArea, ch);
     // Blocks wholly inside the row, then at most one cut short, then blocks beyond the row.
     const int32_t inside = mInWidth / mBlockWidth < mOutWidth ? mInWidth / mBlockWidth : mOutWidth;
+    const size_t insideCount = static_cast<size_t>(inside) * mBlockWidth * components;
     if (mAveragesShift >= 0 && mBlockWidth <= 4 && inside > 0) {
         // The averages of every run of a block's width along the row, in whole-row passes, then
         // the runs that start the blocks.
-        const size_t span = static_cast<size_t>(inside - 1) * mBlockWidth * components + components;
+        const size_t span = insideCount - static_cast<size_t>(mBlockWidth - 1) * components;
         mBlockSums16.resize(span);
-        mBlockAverages.resize(span);
+        // The sums, half the area added, stay below 2^16.
         uint16_t* sums = mBlockSums16.data();
-        unsigned char* averages = mBlockAverages.data();
-        for (size_t k = 0; k < span; ++k) sums[k] = columns[k];
-        for (int32_t i = 1; i < mBlockWidth; ++i) {
+        const uint16_t half = static_cast<uint16_t>(fullArea / 2);
+        if (mBlockWidth == 2 && ch == 2) {
+            // Blocks of 2 x 2, the common in-between stage, in one pass over the two rows.
+            const unsigned char* r0 = mCache.Get(0).GetBytes();
+            const unsigned char* r1 = mCache.Get(1).GetBytes();
+            const unsigned char* n0 = r0 + components;
+            const unsigned char* n1 = r1 + components;
+            for (size_t k = 0; k < span; ++k) sums[k] = static_cast<uint16_t>(r0[k] + r1[k] + n0[k] + n1[k] + half);
+            SumColumns(mCache, insideCount, inCount, columns);
+        } else if (mBlockWidth == 1) {
+            SumColumns(mCache, 0, inCount, columns);
+            for (size_t k = 0; k < span; ++k) sums[k] = static_cast<uint16_t>(columns[k] + half);
+        } else {
+            SumColumns(mCache, 0, inCount, columns);
+            const uint16_t* second = columns + components;
+            for (size_t k = 0; k < span; ++k) sums[k] = static_cast<uint16_t>(columns[k] + second[k] + half);
+        }
+        for (int32_t i = 2; i < mBlockWidth; ++i) {
             const uint16_t* next = columns + static_cast<size_t>(i) * components;
             for (size_t k = 0; k < span; ++k) sums[k] = static_cast<uint16_t>(sums[k] + next[k]);
         }
-        const uint32_t shift = static_cast<uint32_t>(mAveragesShift);
-        const uint32_t half = (1u << shift) >> 1;
-        for (size_t k = 0; k < span; ++k) averages[k] = static_cast<unsigned char>((sums[k] + half) >> shift);
+        const size_t count = static_cast<size_t>(inside) * components;
+        mPickedSums.resize(count);
+        uint16_t* picked = mPickedSums.data();
         const size_t stride = static_cast<size_t>(mBlockWidth) * components;
         switch (components) {
-        case 1: PickRuns<1>(averages, stride, inside, out); break;
-        case 2: PickRuns<2>(averages, stride, inside, out); break;
-        case 3: PickRuns<3>(averages, stride, inside, out); break;
-        case 4: PickRuns<4>(averages, stride, inside, out); break;
-        default: PickRuns<0>(averages, stride, inside, out, components); break;
+        case 1: PickRuns<1>(sums, stride, inside, picked); break;
+        case 2: PickRuns<2>(sums, stride, inside, picked); break;
+        case 3: PickRuns<3>(sums, stride, inside, picked); break;
+        case 4: PickRuns<4>(sums, stride, inside, picked); break;
+        default: PickRuns<0>(sums, stride, inside, picked, components); break;
         }
+        const int32_t shift = mAveragesShift;
+        for (size_t j = 0; j < count; ++j) out[j] = static_cast<unsigned char>(picked[j] >> shift);
     } else {
+        SumColumns(mCache, 0, inCount, columns);
         const unsigned char* averages = mAverages.data();
         if (mBlockWidth == 2 && components == 3)
             LookUpBlocks<2, 3>(columns, inside, averages, out);

@@ -120,7 +120,7 @@ private:
     std::vector<uint16_t> mSmallColumnSums;
     std::vector<uint64_t> mBlockSums;
     std::vector<uint16_t> mBlockSums16;
-    std::vector<unsigned char> mBlockAverages;
+    std::vector<uint16_t> mPickedSums;
     std::vector<unsigned char> mAverages;
     uint64_t mAveragesArea = 0;
     // The shift that rounds sums to the averages, or -1 where the table is needed.
