@@ -19,29 +19,56 @@ const MethodInfo cMethods[] = {
 };
 
 // Fractions of bilinear weights in whole 1/4096ths: then every step of the formula is exact in
-// doubles for 8-bit samples, and 32-bit integers give the same results.
-constexpr uint32_t cWeightOne = 4096;
+// doubles for 8-bit samples, and 32-bit integers give the same results; in whole 1/256ths the
+// blend of two rows fits 16 bits.
+constexpr int32_t cWeightBits = 12;
+constexpr uint32_t cWeightOne = 1u << cWeightBits;
+constexpr int32_t cCoarseWeightBits = 8;
 // The block rows whose 8-bit column sums stay within 32 bits.
 constexpr int32_t cMaxByteBlockRows = 0xFFFFFFFFu / 255;
 // The largest block area whose averages are looked up by sum rather than divided.
 constexpr uint64_t cMaxTableArea = 256;
 
 // The bilinear blend of the two source pixels of each output pixel, from a row already blended
-// between two rows, for pixels of Components samples (0: the run-time count).
-template <int32_t Components>
-void BlendColumns(const uint32_t* blend, const int32_t* at, const int32_t* next, const uint32_t* weight,
+// between two rows in weights of Bits bits, for pixels of Components samples (0: the run-time
+// count); the column weights are in 1/4096ths.
+template <int32_t Components, int32_t Bits, typename Blend>
+void BlendColumns(const Blend* blend, const int32_t* at, const int32_t* next, const uint32_t* weight,
                   int32_t pixels, unsigned char* out, int32_t components = Components)
 {
     const int32_t n = Components > 0 ? Components : components;
     for (int32_t x = 0; x < pixels; ++x) {
-        const uint32_t* left = blend + at[x];
-        const uint32_t* right = blend + next[x];
-        const uint32_t p = weight[x];
-        const uint32_t rp = cWeightOne - p;
+        const Blend* left = blend + at[x];
+        const Blend* right = blend + next[x];
+        const uint32_t p = weight[x] >> (cWeightBits - Bits);
+        const uint32_t rp = (1u << Bits) - p;
         // Whole pixels: unrolled, the loop costs more than the work.
 #pragma GCC unroll 4
         for (int32_t c = 0; c < n; ++c)
-            *out++ = static_cast<unsigned char>((left[c] * rp + right[c] * p + cWeightOne * cWeightOne / 2) >> 24);
+            *out++ = static_cast<unsigned char>((left[c] * rp + right[c] * p + (1u << (2 * Bits - 1))) >> (2 * Bits));
+    }
+}
+
+// The integer form of the bilinear formula for a row, in weights of Bits bits (q, the row's, in
+// them): it adds up the same products in any order, so the two rows are blended first along whole
+// rows, then the two columns of each pixel. The weights fit 16 bits, which lets the row blend
+// multiply in vectors.
+template <int32_t Bits, typename Blend>
+void BlendBilinear(const unsigned char* upper, const unsigned char* lower, size_t count, uint32_t q,
+                   std::vector<Blend>& work, const int32_t* at, const int32_t* next, const uint32_t* weight,
+                   int32_t pixels, int32_t components, unsigned char* out)
+{
+    const uint16_t wq = static_cast<uint16_t>(q);
+    const uint16_t rq = static_cast<uint16_t>((1u << Bits) - q);
+    work.resize(count);
+    Blend* blend = work.data();
+    for (size_t i = 0; i < count; ++i)
+        blend[i] = static_cast<Blend>(static_cast<uint16_t>(upper[i]) * rq + static_cast<uint16_t>(lower[i]) * wq);
+    switch (components) {
+    case 1: BlendColumns<1, Bits>(blend, at, next, weight, pixels, out); break;
+    case 3: BlendColumns<3, Bits>(blend, at, next, weight, pixels, out); break;
+    case 4: BlendColumns<4, Bits>(blend, at, next, weight, pixels, out); break;
+    default: BlendColumns<0, Bits>(blend, at, next, weight, pixels, out, components); break;
     }
 }
 
@@ -302,6 +329,7 @@ void GImageResampler::PrepareColumns()
     mColumnRest.resize(n);
     mColumnWeight.resize(n);
     mColumnsExact = true;
+    mColumnsCoarse = true;
     for (size_t x = 0; x < n; ++x) {
         const int32_t sx = mColumnStart[x];
         const double fx = mColumnFraction[x];
@@ -311,6 +339,8 @@ void GImageResampler::PrepareColumns()
         const double scaled = fx * cWeightOne;
         mColumnWeight[x] = static_cast<uint32_t>(scaled);
         if (mColumnWeight[x] != scaled) mColumnsExact = false;
+        if (mColumnWeight[x] != scaled || mColumnWeight[x] % (1u << (cWeightBits - cCoarseWeightBits)) != 0)
+            mColumnsCoarse = false;
     }
 }
 
@@ -454,27 +484,17 @@ void GImageResampler::WriteBilinearBytes(int32_t sy, double fy)
     const int32_t components = mComponents;
     const double scaledY = fy * cWeightOne;
     const uint32_t q = static_cast<uint32_t>(scaledY);
+    const size_t count = static_cast<size_t>(mCache.Get(0).GetByteCount());
+    const uint32_t coarse = (1u << (cWeightBits - cCoarseWeightBits)) - 1;
+    if (mColumnsCoarse && q == scaledY && (q & coarse) == 0) {
+        BlendBilinear<cCoarseWeightBits>(upper, lower, count, q >> (cWeightBits - cCoarseWeightBits), mCoarseBlend,
+                                         mColumnAt.data(), mColumnNext.data(), mColumnWeight.data(), mOutWidth,
+                                         components, out);
+        return;
+    }
     if (mColumnsExact && q == scaledY) {
-        // The integer form of the formula adds up the same products in any order: the blend of
-        // the two rows first, along whole rows, then that of the two columns. The weights fit 16
-        // bits, which lets the row blend multiply in vectors.
-        const uint16_t wq = static_cast<uint16_t>(q);
-        const uint16_t rq = static_cast<uint16_t>(cWeightOne - q);
-        const size_t count = static_cast<size_t>(mCache.Get(0).GetByteCount());
-        mBlend.resize(count);
-        uint32_t* blend = mBlend.data();
-        for (size_t i = 0; i < count; ++i)
-            blend[i] = static_cast<uint32_t>(static_cast<uint16_t>(upper[i]) * rq) +
-                       static_cast<uint32_t>(static_cast<uint16_t>(lower[i]) * wq);
-        switch (components) {
-        case 1: BlendColumns<1>(blend, mColumnAt.data(), mColumnNext.data(), mColumnWeight.data(), mOutWidth, out); break;
-        case 3: BlendColumns<3>(blend, mColumnAt.data(), mColumnNext.data(), mColumnWeight.data(), mOutWidth, out); break;
-        case 4: BlendColumns<4>(blend, mColumnAt.data(), mColumnNext.data(), mColumnWeight.data(), mOutWidth, out); break;
-        default:
-            BlendColumns<0>(blend, mColumnAt.data(), mColumnNext.data(), mColumnWeight.data(), mOutWidth, out,
-                            components);
-            break;
-        }
+        BlendBilinear<cWeightBits>(upper, lower, count, q, mBlend, mColumnAt.data(), mColumnNext.data(),
+                                   mColumnWeight.data(), mOutWidth, components, out);
         return;
     }
     // The general formula, its steps in the same order as for deeper samples.

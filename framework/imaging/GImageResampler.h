@@ -114,7 +114,10 @@ private:
     std::vector<double> mColumnRest;
     std::vector<uint32_t> mColumnWeight;
     bool mColumnsExact = false;
+    // Every fraction a whole number of 1/256ths.
+    bool mColumnsCoarse = false;
     std::vector<uint32_t> mBlend;
+    std::vector<uint16_t> mCoarseBlend;
     std::vector<uint64_t> mColumnSums;
     std::vector<uint32_t> mByteColumnSums;
     std::vector<uint16_t> mSmallColumnSums;

@@ -167,6 +167,8 @@ TEST(GImageResamplerTest, NoiseImagesGiveEachMethodsFormula)
     const Case cases[] = {
         {R::cCatmullRom, 17, 13, 29, 31, 3, 8}, {R::cCatmullRom, 23, 19, 20, 15, 1, 16},
         {R::cBilinear, 17, 13, 29, 31, 3, 8},   {R::cBilinear, 23, 19, 20, 15, 1, 16},
+        // Fractions in whole 1/8ths, and in 1/1024ths across with 1/32nds down.
+        {R::cBilinear, 20, 15, 16, 12, 3, 8},   {R::cBilinear, 513, 17, 512, 16, 3, 8},
         {R::cBlockAverage, 36, 24, 9, 6, 3, 8}, {R::cBlockAverage, 23, 19, 5, 4, 1, 16},
     };
     for (const Case& c : cases) {
