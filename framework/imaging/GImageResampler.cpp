@@ -515,8 +515,9 @@ void GImageResampler::WriteBilinearBytes(int32_t sy, double fy)
 
 void GImageResampler::WriteBlockAverageBytes()
 {
-    // Column sums of the block's rows first, as in the general path: 16 bits hold those of
-    // blocks of up to cMaxTableArea pixels, 32 bits those of up to cMaxByteBlockRows rows.
+    // Column sums of the block's rows, as in the general path, then the sums of each block's
+    // columns: 16 bits hold those of blocks of up to cMaxTableArea pixels, 32 bits the column
+    // sums of up to cMaxByteBlockRows rows.
     const int32_t ch = mCache.NrLines();
     const int32_t components = mComponents;
     const size_t inCount = static_cast<size_t>(mInWidth) * components;

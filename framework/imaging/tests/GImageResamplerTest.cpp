@@ -142,17 +142,28 @@ TEST(GImageResamplerTest, SixteenBitBlockOfNineMillionSamples)
 
 TEST(GImageResamplerTest, CloneContinuesAtTheSameRow)
 {
-    std::vector<uint8_t> image;
-    for (int i = 0; i < 12 * 12; ++i) image.push_back(static_cast<uint8_t>(i * 13));
-    R resampler(new GCountingSource(image), GSizeBase<int32_t>(12, 12), 1, 8, GSizeBase<int32_t>(5, 5), R::cBSpline);
-    GBuffer first;
-    resampler.Read(first, 7);
-    GInStream* clone = resampler.CreateClone();
-    ASSERT_NE(clone, nullptr);
-    const std::vector<uint8_t> rest = ReadAll(resampler);
-    EXPECT_EQ(rest.size(), 18u);
-    EXPECT_EQ(ReadAll(*clone), rest);
-    delete clone;
+    // Decoded rows and the 8-bit paths' undecoded ones, with fractions of both kinds.
+    struct Case
+    {
+        R::ResampleMethod method;
+        int32_t inSize, outSize;
+    };
+    const Case cases[] = {{R::cBSpline, 12, 5}, {R::cBilinear, 12, 5}, {R::cBilinear, 24, 12}, {R::cBlockAverage, 12, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        std::vector<uint8_t> image;
+        for (int i = 0; i < c.inSize * c.inSize; ++i) image.push_back(static_cast<uint8_t>(i * 13));
+        R resampler(new GCountingSource(image), GSizeBase<int32_t>(c.inSize, c.inSize), 1, 8,
+                    GSizeBase<int32_t>(c.outSize, c.outSize), c.method);
+        GBuffer first;
+        resampler.Read(first, 7);
+        GInStream* clone = resampler.CreateClone();
+        ASSERT_NE(clone, nullptr);
+        const std::vector<uint8_t> rest = ReadAll(resampler);
+        EXPECT_EQ(rest.size(), static_cast<size_t>(c.outSize * c.outSize - 7));
+        EXPECT_EQ(ReadAll(*clone), rest);
+        delete clone;
+    }
 }
 
 TEST(GImageResamplerTest, NoiseImagesGiveEachMethodsFormula)
