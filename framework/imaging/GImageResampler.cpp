@@ -596,9 +596,10 @@ void GImageResampler::MakeAverages(uint64_t area, int32_t rows)
     // is used instead when it gives every entry.
     const double size = static_cast<double>(mBlockWidth) * rows;
     mAverages.resize(static_cast<size_t>(255 * area + 1));
-    for (size_t sum = 0; sum < mAverages.size(); ++sum)
-        mAverages[sum] =
-            static_cast<unsigned char>(static_cast<uint32_t>(0.5 + static_cast<double>(static_cast<int64_t>(sum)) / size));
+    for (size_t sum = 0; sum < mAverages.size(); ++sum) {
+        const double v = 0.5 + static_cast<double>(static_cast<int64_t>(sum)) / size;
+        mAverages[sum] = static_cast<unsigned char>(static_cast<uint32_t>(v));
+    }
     mAveragesArea = area;
     mAveragesShift = -1;
     int32_t shift = 0;

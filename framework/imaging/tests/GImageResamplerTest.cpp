@@ -148,7 +148,8 @@ TEST(GImageResamplerTest, CloneContinuesAtTheSameRow)
         R::ResampleMethod method;
         int32_t inSize, outSize;
     };
-    const Case cases[] = {{R::cBSpline, 12, 5}, {R::cBilinear, 12, 5}, {R::cBilinear, 24, 12}, {R::cBlockAverage, 12, 5}};
+    const Case cases[] = {
+        {R::cBSpline, 12, 5}, {R::cBilinear, 12, 5}, {R::cBilinear, 24, 12}, {R::cBlockAverage, 12, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
         std::vector<uint8_t> image;
