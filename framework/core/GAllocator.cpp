@@ -15,6 +15,7 @@ __thread GAllocator::ThreadCache* GAllocator::tCache = nullptr;
 std::new_handler GAllocator::sOldNewHandler = nullptr;
 void* GAllocator::sReservedBuffer = nullptr;
 void* (*GAllocator::sRawHeapAlloc)(size_t) = std::malloc;
+void* (*GAllocator::sRawHeapRealloc)(void*, size_t) = std::realloc;
 
 using namespace GAllocatorCache;
 
@@ -245,6 +246,16 @@ void* GAllocator::HeapAlloc(size_t size)
     }
 }
 
+void* GAllocator::HeapRealloc(void* block, size_t size)
+{
+    for (;;) {
+        if (void* resized = sRawHeapRealloc(block, size)) return resized;
+        std::new_handler handler = std::get_new_handler();
+        if (!handler) throw std::bad_alloc();
+        handler();
+    }
+}
+
 void GAllocator::HeapFree(void* block) { std::free(block); }
 
 GAllocator::ThreadCache* GAllocator::GetThreadCache()
@@ -435,19 +446,7 @@ void GAllocator::FreeSlow(void* block, uint32_t size)
     if (size == 0) size = 1;
     if (size > cMaxListSize) {
         HeapFree(block);
-        ThreadCache* cache = UseCache();
-        bool release;
-        {
-            GMutexLocker lock(mLock);
-            if (cache) {
-                --cache->budget;  // this free, reported at once
-                release = CountFrees(*cache, true);
-            } else {
-                release = ++mFreeCounter > cAutoReleaseCount;
-                if (release) mFreeCounter = 0;
-            }
-        }
-        if (release) ReleaseFreeLists(-1);
+        CountHeapFree();
         return;
     }
     const int32_t index = GetIndex(size);
@@ -483,6 +482,41 @@ void GAllocator::FreeSlow(void* block, uint32_t size)
         }
     }
     if (release) ReleaseFreeLists(-1);
+}
+
+void GAllocator::CountHeapFree()
+{
+    ThreadCache* cache = UseCache();
+    if (cache && cache->budget > 0) {
+        --cache->budget;
+        return;
+    }
+    bool release;
+    {
+        GMutexLocker lock(mLock);
+        if (cache) {
+            --cache->budget;  // this free, reported at once
+            release = CountFrees(*cache, true);
+        } else {
+            release = ++mFreeCounter > cAutoReleaseCount;
+            if (release) mFreeCounter = 0;
+        }
+    }
+    if (release) ReleaseFreeLists(-1);
+}
+
+void* GAllocator::Realloc(void* block, uint32_t size, uint32_t newSize, uint32_t keep)
+{
+    if (!block) return Alloc(newSize);
+    if (size > cMaxListSize && newSize > cMaxListSize) {
+        void* resized = HeapRealloc(block, newSize);
+        CountHeapFree();
+        return resized;
+    }
+    void* fresh = Alloc(newSize);
+    std::memcpy(fresh, block, keep);
+    Free(block, size);
+    return fresh;
 }
 
 uint32_t GAllocator::ReleaseFreeLists(int32_t count)

@@ -31,7 +31,7 @@ constexpr int32_t cCacheClasses = 1024 / 4 + 1;
 constexpr uint32_t cCacheClassBytes = 8192;
 constexpr uint32_t cCacheBytes = 262144;
 // Frees a thread counts on its own before it adds them to the shared counter.
-constexpr int32_t cFreeCountBatch = 4096;
+constexpr int32_t cFreeCountBatch = 65536;
 
 struct CacheLayout
 {
@@ -170,6 +170,11 @@ public:
     void* Alloc(uint32_t size);
     /// Gives back a block of `size` bytes; a null block is ignored.
     void Free(void* block, uint32_t size);
+    /// A block of `newSize` bytes that starts with the first `keep` bytes of `block` (a block of
+    /// `size` bytes, or null), which is given back and counted as a free. Blocks beyond the list
+    /// sizes are resized on the heap, in place where it can, so growing one copies nothing. On a
+    /// throw the block stays as it was.
+    void* Realloc(void* block, uint32_t size, uint32_t newSize, uint32_t keep);
     /// Gives free-list blocks back to the heap, largest size first, at most `count` of them
     /// (-1, 0 or less: all), then, when the lists ran dry first, the pools' empty chunks.
     /// Returns the bytes given back.
@@ -205,6 +210,8 @@ protected:
     /// A heap block from the raw heap, retried through the installed new-handler like
     /// ::operator new; throws std::bad_alloc when no handler is installed.
     static void* HeapAlloc(size_t size);
+    /// HeapAlloc's retries for a heap block resized; the block is unchanged when it throws.
+    static void* HeapRealloc(void* block, size_t size);
     static void HeapFree(void* block);
 
     /// Gives the calling thread's cache, its count of frees included, and the batches waiting
@@ -233,6 +240,7 @@ protected:
     static void* sReservedBuffer;
     /// The raw heap; tests put a failing one in place to drive the new-handler.
     static void* (*sRawHeapAlloc)(size_t);
+    static void* (*sRawHeapRealloc)(void*, size_t);
 
 private:
     /// The calling thread's cache, attached to and current with this allocator; null when the
@@ -240,6 +248,8 @@ private:
     ThreadCache* UseCache();
     void* AllocSlow(uint32_t size);
     void FreeSlow(void* block, uint32_t size);
+    /// Counts the free of a heap block: on the cache's budget, or reported under the lock.
+    void CountHeapFree();
     /// Under the lock: n blocks of the rounded size go back to their pool or list, the first
     /// first, so that the last ends on top.
     void ReturnBlocks(void* const* blocks, int32_t n, uint32_t size);

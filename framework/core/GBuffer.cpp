@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <system_error>
 
@@ -136,6 +137,13 @@ void GBuffer::FreeStorage() const
 
 void GBuffer::Reallocate(int32_t capacity, int32_t keep) const
 {
+    if (GetAllocated()) {
+        // Large storage grows in place on the heap where it can; a throw changes nothing.
+        mData = static_cast<unsigned char*>(GAllocator::GetInstance().Realloc(
+            mData, static_cast<uint32_t>(GetArraySize()), static_cast<uint32_t>(capacity), static_cast<uint32_t>(keep)));
+        mArraySizeAndFlag = cAllocatedFlag | static_cast<uint32_t>(capacity);
+        return;
+    }
     unsigned char* fresh = AllocBytes(capacity);   // before anything is freed: a throw changes nothing
     if (keep > 0) std::memcpy(fresh, mData, static_cast<size_t>(keep));
     FreeStorage();
@@ -342,7 +350,12 @@ void GBuffer::AppendByteArray(const unsigned char* p, int32_t n)
 {
     if (!p || n <= 0) return;
     const int32_t needed = mLength + n + 2;
-    if (!GetAllocated() || GetArraySize() < needed) {
+    const std::less<const unsigned char*> before;
+    const bool inside = GetAllocated() && !before(p, mData) && before(p, mData + GetArraySize());
+    if (!inside && (!GetAllocated() || GetArraySize() < needed)) {
+        Reallocate(GrownCapacity(needed), mLength);
+        std::memcpy(mData + mLength, p, static_cast<size_t>(n));
+    } else if (!GetAllocated() || GetArraySize() < needed) {
         const int32_t capacity = GrownCapacity(needed);
         unsigned char* fresh = AllocBytes(capacity);
         if (mLength > 0) std::memcpy(fresh, mData, static_cast<size_t>(mLength));

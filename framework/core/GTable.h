@@ -182,12 +182,10 @@ template <class T>
 void GTable<T>::SetAllocation(int32_t n)
 {
     if (mCapacity >= n) return;
-    T* storage = static_cast<T*>(GAllocator::GetInstance().Alloc(static_cast<uint32_t>(n * sizeof(T))));
-    if (mData) {
-        std::memcpy(static_cast<void*>(storage), static_cast<const void*>(mData), static_cast<size_t>(mCount) * sizeof(T));
-        GAllocator::GetInstance().Free(mData, static_cast<uint32_t>(mCapacity * sizeof(T)));
-    }
-    mData = storage;
+    // Elements are relocatable, so the storage may move as bytes; large storage grows in place.
+    mData = static_cast<T*>(GAllocator::GetInstance().Realloc(mData, static_cast<uint32_t>(mCapacity * sizeof(T)),
+                                                              static_cast<uint32_t>(n * sizeof(T)),
+                                                              static_cast<uint32_t>(mCount * sizeof(T))));
     mCapacity = n;
 }
 

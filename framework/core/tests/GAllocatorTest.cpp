@@ -29,6 +29,7 @@ public:
     using GAllocator::NewHandler;
     using GAllocator::sOldNewHandler;
     using GAllocator::sRawHeapAlloc;
+    using GAllocator::sRawHeapRealloc;
     using GAllocator::sReservedBuffer;
 
     TestAllocator() = default;
@@ -89,6 +90,7 @@ protected:
     void TearDown() override
     {
         TestAllocator::sRawHeapAlloc = std::malloc;
+        TestAllocator::sRawHeapRealloc = std::realloc;
         delete mAllocator;
         TestAllocator::sReservedBuffer = mSavedReserve;
         TestAllocator::sOldNewHandler = mSavedOld;
@@ -209,6 +211,29 @@ TEST_F(GAllocatorTest, EmptyChunkStaysUntilTheNextRelease)
     EXPECT_TRUE(mAllocator->Pool(64)->GetFirstChunk()->IsFree());
     mAllocator->DoIdleTime();  // lists are empty, so the pools are visited
     EXPECT_EQ(mAllocator->Pool(64)->GetFirstChunk(), nullptr);
+}
+
+TEST_F(GAllocatorTest, ReallocKeepsTheLeadingBytesAndCountsOneFree)
+{
+    // Pool to list, list to heap, heap to heap both ways, heap to pool.
+    struct Row { uint32_t size; uint32_t newSize; uint32_t keep; };
+    const Row rows[] = {{16, 200, 16}, {300, 5000, 300}, {5000, 90000, 5000}, {90000, 3000, 3000}, {3000, 100, 100}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.size);
+        auto* block = static_cast<unsigned char*>(mAllocator->Alloc(r.size));
+        for (uint32_t i = 0; i < r.size; ++i) block[i] = static_cast<unsigned char>(i * 7);
+        const int32_t frees = mAllocator->FreeCounter();
+        auto* resized = static_cast<unsigned char*>(mAllocator->Realloc(block, r.size, r.newSize, r.keep));
+        EXPECT_EQ(mAllocator->FreeCounter(), frees + 1);
+        uint32_t differing = 0;
+        for (uint32_t i = 0; i < r.keep; ++i) differing += resized[i] != static_cast<unsigned char>(i * 7);
+        EXPECT_EQ(differing, 0u);
+        std::memset(resized, 0, r.newSize);  // the whole new size is usable
+        mAllocator->Free(resized, r.newSize);
+    }
+    void* fresh = mAllocator->Realloc(nullptr, 0, 40, 0);  // no block: a plain Alloc
+    EXPECT_TRUE(FromPool(fresh, 40));
+    mAllocator->Free(fresh, 40);
 }
 
 // ---- thread caches
@@ -348,6 +373,56 @@ TEST(GAllocatorThreadTest, ThreadsFreeEachOthersBlocksWhileOneReleases)
     EXPECT_EQ(running.load(), 0);
 }
 
+// Short-lived threads end with a class of their cache full while others allocate and free
+// and one releases the free lists again and again: what an ending thread gives back is
+// handed out again, and never twice at once.
+TEST(GAllocatorThreadTest, ThreadsEndingWithFullCachesRaceAllocationsAndReleases)
+{
+    GAllocator& allocator = GAllocator::GetInstance();
+    std::atomic<bool> stop{false};
+    std::atomic<int> damaged{0};
+    // Fills n blocks of `size` with a mark, checks the marks, frees them all.
+    auto cycle = [&](uint32_t size, int n, unsigned char mark) {
+        std::vector<unsigned char*> blocks;
+        for (int i = 0; i < n; ++i) {
+            blocks.push_back(static_cast<unsigned char*>(allocator.Alloc(size)));
+            std::memset(blocks.back(), mark, size);
+        }
+        for (unsigned char* block : blocks) {
+            for (uint32_t i = 0; i < size; ++i)
+                if (block[i] != mark) {
+                    ++damaged;
+                    break;
+                }
+            allocator.Free(block, size);
+        }
+    };
+    std::vector<std::thread> steady;
+    steady.emplace_back([&] {
+        while (!stop) {
+            allocator.ReleaseFreeLists(0);
+            std::this_thread::yield();
+        }
+    });
+    for (int t = 0; t < 3; ++t)
+        steady.emplace_back([&, t] {
+            for (uint32_t round = 0; !stop; ++round) cycle(8 + 60 * ((round + t) % 16), 24, static_cast<unsigned char>(t));
+        });
+    for (int wave = 0; wave < 12; ++wave) {
+        std::vector<std::thread> ending;
+        for (int t = 0; t < 4; ++t)
+            ending.emplace_back([&, t] {
+                // 64 blocks is the bound of the small classes and more than a 1 KB class holds.
+                cycle(t % 2 ? 64 : 1024, 64, static_cast<unsigned char>(100 + t));
+                cycle(t % 2 ? 64 : 1024, 64, static_cast<unsigned char>(200 + t));
+            });
+        for (std::thread& thread : ending) thread.join();
+    }
+    stop = true;
+    for (std::thread& thread : steady) thread.join();
+    EXPECT_EQ(damaged.load(), 0);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 TEST(GAllocatorDeathTest, UseOfACachedBlockIsReported)
 {
@@ -475,6 +550,27 @@ TEST_F(GAllocatorTest, NewHandlerReenteredWhileRunningThrowsAtOnce)
     TestAllocator::NewHandler();
     EXPECT_EQ(gOldHandlerCalls, 2);
     EXPECT_NE(TestAllocator::sReservedBuffer, nullptr);
+}
+
+TEST_F(GAllocatorTest, ReallocOnTheHeapRetriesThroughTheNewHandlerAndKeepsTheBlockOnFailure)
+{
+    gOldHandlerCalls = 0;
+    TestAllocator::sOldNewHandler = SucceedingOldHandler;
+    static int sFailures;
+    sFailures = 1;
+    TestAllocator::sRawHeapRealloc = [](void* p, size_t n) -> void* { return sFailures-- > 0 ? nullptr : std::realloc(p, n); };
+    auto* block = static_cast<unsigned char*>(mAllocator->Alloc(2000));
+    std::memset(block, 0x5A, 2000);
+    block = static_cast<unsigned char*>(mAllocator->Realloc(block, 2000, 4000, 2000));
+    EXPECT_EQ(gOldHandlerCalls, 1);
+    EXPECT_EQ(block[1999], 0x5A);
+
+    TestAllocator::sOldNewHandler = FailingOldHandler;
+    TestAllocator::sRawHeapRealloc = [](void*, size_t) -> void* { return nullptr; };
+    EXPECT_THROW(mAllocator->Realloc(block, 4000, 8000, 4000), GMemoryException);
+    EXPECT_EQ(block[0], 0x5A);  // still the caller's, whole
+    EXPECT_EQ(block[1999], 0x5A);
+    mAllocator->Free(block, 4000);
 }
 
 // ---- small bases

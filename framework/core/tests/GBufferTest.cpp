@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -300,6 +301,28 @@ TEST(GBufferTest, AppendsEveryKindOfPiece)
     EXPECT_EQ(Text(b), std::string("abcd\0\xE3\x81\x82" "abcd\0\xE3\x81\x82", 16));
     const GBuffer sum = GBuffer("x") + Borrowed("yz");
     EXPECT_EQ(Text(sum), "xyz");
+}
+
+TEST(GBufferTest, LongAppendsKeepEveryByteAndTheGrowthRule)
+{
+    // Past the allocator's lists the storage is resized on the heap; the text and the growth
+    // rule (a third more than needed) stay as for short buffers, and the buffer's own bytes
+    // may still be appended while it grows.
+    GBuffer b;
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string piece = std::to_string(i * 7919) + ",";
+        b.AppendByteArray(reinterpret_cast<const unsigned char*>(piece.data()), static_cast<int32_t>(piece.size()));
+        expected += piece;
+        const int32_t needed = static_cast<int32_t>(expected.size()) + 2;
+        ASSERT_GE(b.GetAllocatedLength() + 2, needed);
+        ASSERT_LE(b.GetAllocatedLength() + 2, std::max(needed + needed / 3, 8));
+    }
+    b += static_cast<unsigned char>('!');
+    expected += '!';
+    EXPECT_EQ(Text(b), expected);
+    b += b;
+    EXPECT_EQ(Text(b), expected + expected);
 }
 
 TEST(GBufferTest, ReplacesRemovesAndInsertsRanges)

@@ -81,6 +81,19 @@ TEST(GTableTest, GrowthRuleOfInsertAndAppendArray)
     EXPECT_EQ(walked.GetCount(), 5);
 }
 
+TEST(GTableTest, LargeTablesKeepTheirElementsAsTheyGrowOnTheHeap)
+{
+    GTable<int32_t> table;
+    for (int32_t i = 0; i < 100000; ++i) table.Append(i * 3);
+    EXPECT_EQ(table.GetAllocation(), 131072);
+    int32_t wrong = 0;
+    for (int32_t i = 0; i < table.GetCount(); ++i) wrong += table[i] != i * 3;
+    EXPECT_EQ(wrong, 0);
+    table.SetAllocation(200000);  // exactly as asked, elements kept
+    EXPECT_EQ(table.GetAllocation(), 200000);
+    EXPECT_EQ(table[99999], 99999 * 3);
+}
+
 TEST(GTableTest, ChangesDuringAForwardWalk)
 {
     struct Row { const char* name; std::function<void(GTable<char>&, char, int32_t)> change; const char* visited; const char* after; };
