@@ -175,15 +175,19 @@ BENCHMARK(BM_ReadLine_Ours);
 
 void BM_ReadLine_Peer(benchmark::State& state)
 {
-    const std::string text = MakeLines(cTextSize);
+    // One stream rewound each time: copying the text into a fresh one would burden the peer with
+    // what the memory stream, which borrows, never does.
+    std::istringstream in(MakeLines(cTextSize));
+    const int64_t size = static_cast<int64_t>(in.str().size());
     std::string line;
     for (auto _ : state) {
-        std::istringstream in(text);
+        in.clear();
+        in.seekg(0);
         int64_t lines = 0;
         while (std::getline(in, line)) ++lines;
         benchmark::DoNotOptimize(lines);
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+    state.SetBytesProcessed(state.iterations() * size);
 }
 BENCHMARK(BM_ReadLine_Peer);
 

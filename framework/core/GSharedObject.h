@@ -5,7 +5,8 @@
 #include "GTable.h"
 
 /// Holds one reference to T (a GThreadSafeRefCount); acquires the new object before it releases
-/// the old one, so self-assignment is safe.
+/// the old one, so self-assignment is safe. Assigning the object already held touches no count:
+/// holders that take the same object again and again (a text's encoding) pay nothing for it.
 template <class T>
 class GSharedObject
 {
@@ -33,6 +34,7 @@ public:
 private:
     void Assign(T* p)
     {
+        if (p == mObject) return;
         if (p) p->Acquire();
         if (mObject) mObject->Release();
         mObject = p;

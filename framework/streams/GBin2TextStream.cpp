@@ -2,6 +2,7 @@
 
 #include "GBufferSupport.h"
 #include "GException.h"
+#include "GMemoryInStream.h"
 #include "GMessageIDs.h"
 #include "GPlatformEncoding.h"
 #include "GString.h"
@@ -10,8 +11,14 @@
 #include "GWinAnsiEncoding.h"
 #include "PSystem.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <typeinfo>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -32,31 +39,121 @@ const GEncoding* PlatformEncoding()
     return GWinAnsiEncoding::GetInstance();
 }
 
-/// The index of the first byte of chunk that is in set, or -1; the sets are a few bytes long.
-int32_t FindFirstByteOf(const GBuffer& chunk, const GBuffer& set)
+/// Seven-bit bytes are always valid UTF-8: most text needs no trial conversion.
+bool IsSevenBit(const unsigned char* p, int32_t n)
 {
-    const unsigned char* p = chunk.GetRawData();
-    const int32_t n = chunk.GetLength();
+    uint64_t any = 0;
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        any |= word;
+    }
+    for (; i < n; ++i) any |= p[i];
+    return (any & 0x8080808080808080u) == 0;
+}
+
+#if defined(__SSE2__)
+/// FindFirstByteOf for sets of M bytes below 0x80, sixteen bytes at a time against each. While
+/// every byte is seven-bit, a byte's top bit counts as a hit too: the first hit then tells both
+/// where the run ends and whether it is plain ASCII.
+template <int M>
+inline int32_t FindFirstByteOfSSE2(const unsigned char* p, int32_t n, const unsigned char* s, bool& sevenBit)
+{
+    __m128i sets[M];
+    for (int j = 0; j < M; ++j) sets[j] = _mm_set1_epi8(static_cast<char>(s[j]));
+    __m128i withTop = _mm_set1_epi8(static_cast<char>(0xFF));  // all ones: the top bit joins
+    const auto hitsIn = [&sets, &withTop](const __m128i v) {
+        __m128i hits = _mm_and_si128(v, withTop);
+        for (int j = 0; j < M; ++j) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(v, sets[j]));
+        return static_cast<uint32_t>(_mm_movemask_epi8(hits));
+    };
+    sevenBit = true;
+    int32_t i = 0;
+    for (;;) {
+        uint32_t hit = 0;
+        int32_t step = 0;
+        // Two vectors a step: fewer branches for lines of a few dozen bytes.
+        if (i + 32 <= n) {
+            const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+            hit = hitsIn(v0) | hitsIn(v1) << 16;
+            step = 32;
+        } else if (i + 16 <= n) {
+            hit = hitsIn(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+            step = 16;
+        } else {
+            break;
+        }
+        if (hit) {
+            const int32_t at = i + __builtin_ctz(hit);
+            if (!sevenBit || p[at] < 0x80) return at;
+            // The first byte with its top bit: from here on only the set counts.
+            sevenBit = false;
+            withTop = _mm_setzero_si128();
+            i = at + 1;
+            continue;
+        }
+        i += step;
+    }
+    for (; i < n; ++i) {
+        for (int j = 0; j < M; ++j)
+            if (p[i] == s[j]) return i;
+        if (p[i] & 0x80u) sevenBit = false;
+    }
+    return -1;
+}
+#endif
+
+/// The index of the first of the n bytes at p that is in set, or -1; sevenBit tells whether
+/// the bytes before it (all n without a hit) are below 0x80. The sets are a few bytes long.
+inline int32_t FindFirstByteOf(const unsigned char* p, int32_t n, const GBuffer& set, bool& sevenBit)
+{
     const unsigned char* s = set.GetRawData();
     const int32_t m = set.GetLength();
-    if (m == 1) {
-        const void* hit = n > 0 ? std::memchr(p, s[0], static_cast<size_t>(n)) : nullptr;
-        return hit ? static_cast<int32_t>(static_cast<const unsigned char*>(hit) - p) : -1;
+#if defined(__SSE2__)
+    bool small = true;
+    for (int32_t j = 0; j < m; ++j) small = small && s[j] < 0x80;
+    switch (small ? m : 0) {
+    case 1: return FindFirstByteOfSSE2<1>(p, n, s, sevenBit);
+    case 2: return FindFirstByteOfSSE2<2>(p, n, s, sevenBit);
+    case 3: return FindFirstByteOfSSE2<3>(p, n, s, sevenBit);
+    case 4: return FindFirstByteOfSSE2<4>(p, n, s, sevenBit);
+    default: break;
     }
-    for (int32_t i = 0; i < n; ++i)
+#endif
+    // One memchr per set byte, each over what lies before the earliest hit so far.
+    int32_t end = n;
+    for (int32_t j = 0; j < m && end > 0; ++j)
+        if (const void* hit = std::memchr(p, s[j], static_cast<size_t>(end)))
+            end = static_cast<int32_t>(static_cast<const unsigned char*>(hit) - p);
+    sevenBit = IsSevenBit(p, end);
+    return end < n ? end : -1;
+}
+
+unsigned short LoadUnit(const unsigned char* p)
+{
+    unsigned short unit;
+    std::memcpy(&unit, p, sizeof unit);
+    return unit;
+}
+
+/// The index of the first of the n 16-bit units at p that is in the m units of set, or -1.
+int32_t FindFirstUnitOf(const unsigned char* p, int32_t n, const unsigned short* set, int32_t m)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        const unsigned short unit = LoadUnit(p + 2 * i);
         for (int32_t j = 0; j < m; ++j)
-            if (p[i] == s[j]) return i;
+            if (unit == set[j]) return i;
+    }
     return -1;
 }
 
-/// Seven-bit bytes are always valid UTF-8: most text needs no trial conversion.
-bool IsPlainASCIIInUTF8(const GBuffer& bytes, const GEncoding* encoding)
+/// The source as a memory stream when it is exactly one: a derived class may deliver other
+/// bytes than its buffer's.
+GMemoryInStream* PlainMemoryStream(GBufferedInStream& source)
 {
-    if (encoding != GUTF8Encoding::GetInstance()) return false;
-    const unsigned char* p = bytes.GetRawData();
-    unsigned char any = 0;
-    for (int32_t i = 0; i < bytes.GetLength(); ++i) any |= p[i];
-    return any < 0x80;
+    return typeid(source) == typeid(GMemoryInStream) ? static_cast<GMemoryInStream*>(&source) : nullptr;
 }
 
 void AppendUnit(GBuffer& out, unsigned short unit, bool wide)
@@ -70,13 +167,13 @@ void AppendUnit(GBuffer& out, unsigned short unit, bool wide)
 } // namespace
 
 GBin2TextStream::GBin2TextStream(GBufferedInStream& source, const GEncoding* encoding)
-    : mSource(&source), mOwner(false)
+    : mSource(&source), mOwner(false), mMemorySource(PlainMemoryStream(source))
 {
     InitializeEncoding(encoding);
 }
 
 GBin2TextStream::GBin2TextStream(GBufferedInStream* source, const GEncoding* encoding)
-    : mSource(source), mOwner(true)
+    : mSource(source), mOwner(true), mMemorySource(PlainMemoryStream(*source))
 {
     InitializeEncoding(encoding);
 }
@@ -220,29 +317,130 @@ int32_t GBin2TextStream::ReadChunk(int32_t units)
     return got;
 }
 
+bool GBin2TextStream::PeekSource(const unsigned char*& bytes, int32_t& n) const
+{
+    if (mSwap || !mMemorySource) return false;
+    const int32_t length = mMemorySource->mBuffer->GetLength();
+    if (mMemorySource->mPosition >= length) return false;
+    bytes = mMemorySource->mBuffer->GetRawData() + mMemorySource->mPosition;
+    n = length - mMemorySource->mPosition;
+    return true;
+}
+
+GBin2TextStream::Scan GBin2TextStream::ScanTillTerminator(const GBuffer& terminators)
+{
+    Scan scan;
+    const unsigned short* wideSet = mWide ? static_cast<const unsigned short*>(terminators) : nullptr;
+    const int32_t wideCount = terminators.GetLength() / 2;
+    // The first chunk where it stands in a memory source; reading starts over when it holds
+    // no terminator.
+    const unsigned char* peeked = nullptr;
+    int32_t available = 0;
+    if (PeekSource(peeked, available)) {
+        const int32_t bytes = std::min(available, cTextChunkUnits * mWidth) / mWidth * mWidth;
+        const int32_t found = mWide ? FindFirstUnitOf(peeked, bytes / 2, wideSet, wideCount)
+                                    : FindFirstByteOf(peeked, bytes, terminators, scan.sevenBit);
+        if (found >= 0) {
+            scan.any = true;
+            scan.inPlace = true;
+            scan.got = bytes;
+            scan.found = found;
+            scan.chunk = peeked;
+            scan.chunkBytes = bytes;
+            scan.run = peeked;
+            scan.runBytes = found * mWidth;
+            return scan;
+        }
+        scan.sevenBit = false;
+    }
+    bool collecting = false;
+    for (;;) {
+        scan.got = ReadChunk(cTextChunkUnits);
+        if (scan.got == 0) break;
+        scan.any = true;
+        const unsigned char* p = mChunk.GetRawData();
+        const int32_t bytes = mChunk.GetLength();
+        scan.chunk = p;
+        scan.chunkBytes = bytes;
+        bool sevenBit = false;
+        scan.found = mWide ? FindFirstUnitOf(p, bytes / 2, wideSet, wideCount) : FindFirstByteOf(p, bytes, terminators, sevenBit);
+        // A run that ends in its first chunk is used where it stands.
+        if (scan.found >= 0 && !collecting) {
+            scan.sevenBit = sevenBit;
+            scan.run = p;
+            scan.runBytes = scan.found * mWidth;
+            return scan;
+        }
+        if (!collecting) mAccumulator.Clear();
+        collecting = true;
+        mAccumulator.AppendByteArray(p, scan.found >= 0 ? scan.found * mWidth : bytes);
+        if (scan.found >= 0) break;
+    }
+    if (collecting) {
+        scan.run = mAccumulator.GetRawData();
+        scan.runBytes = mAccumulator.GetLength();
+    }
+    return scan;
+}
+
+bool GBin2TextStream::ReadShortLineInPlace(unsigned char cr, unsigned char lf, GString& text)
+{
+    const GBuffer& data = *mMemorySource->mBuffer;
+    const int32_t position = mMemorySource->mPosition;
+    const int32_t left = data.GetLength() - position;
+    if (left <= 0) return false;
+    const unsigned char* p = data.GetRawData() + position;
+    const int32_t view = std::min(left, cTextChunkUnits);
+    bool sevenBit = false;
+    const int32_t found = FindFirstByteOf(p, view, mLineEnds, sevenBit);
+    if (found < 0) return false;
+    int32_t through = found + 1;
+    if (p[found] == cr) {
+        if (through == view) return false;  // what follows the CR is not in sight
+        if (p[through] == lf) ++through;
+    }
+    if (!sevenBit || mEncoding.Get() != GUTF8Encoding::GetInstance()) {
+        mAccumulator.Set(p, found);
+        if (!GString::AreCompatible(mAccumulator, mEncoding.Get())) {
+            mMemorySource->mPosition += found;  // the bad text is read, its line end is not
+            throw GSimpleException(GMessageID::cInvalidDataToDecode);
+        }
+    }
+    text.Set(p, found, mEncoding.Get(), true);
+    mMemorySource->mPosition += through;
+    return true;
+}
+
+void GBin2TextStream::StandAt(const Scan& scan, int32_t bytes)
+{
+    if (!scan.inPlace) {
+        mSource->Unread(scan.got - bytes);
+        return;
+    }
+    mMemorySource->mPosition += bytes;
+}
+
+void GBin2TextStream::CheckText(const Scan& scan)
+{
+    // An empty text is what a terminator standing first gives; bad bytes must not look like it.
+    const GEncoding* encoding = mEncoding.Get();
+    if (encoding == GUTF8Encoding::GetInstance() && (scan.sevenBit || IsSevenBit(scan.run, scan.runBytes))) return;
+    if (scan.run != mAccumulator.GetRawData()) mAccumulator.Set(scan.run, scan.runBytes);
+    if (!GString::AreCompatible(mAccumulator, encoding)) throw GSimpleException(GMessageID::cInvalidDataToDecode);
+}
+
+inline unsigned short GBin2TextStream::UnitOf(const Scan& scan, int32_t i) const
+{
+    return mWide ? LoadUnit(scan.chunk + 2 * i) : scan.chunk[i];
+}
+
 bool GBin2TextStream::ReadTillTerminator(const GBuffer& terminators, GString& text)
 {
-    bool result = false;
-    mAccumulator.Clear();
-    for (;;) {
-        const int32_t got = ReadChunk(cTextChunkUnits);
-        if (got == 0) break;
-        result = true;
-        const int32_t found =
-            mWide ? mChunk.FindFirstOccurrence(static_cast<const unsigned short*>(terminators), terminators.GetLength() / 2)
-                  : FindFirstByteOf(mChunk, terminators);
-        if (found >= 0) {
-            mSource->Unread(got - found * mWidth);
-            mAccumulator.AppendByteArray(mChunk.GetRawData(), found * mWidth);
-            break;
-        }
-        mAccumulator += mChunk;
-    }
-    // An empty text is what a terminator standing first gives; bad bytes must not look like it.
-    if (!IsPlainASCIIInUTF8(mAccumulator, mEncoding.Get()) && !GString::AreCompatible(mAccumulator, mEncoding.Get()))
-        throw GSimpleException(GMessageID::cInvalidDataToDecode);
-    text.Set(mAccumulator, mEncoding.Get(), true);
-    return result;
+    const Scan scan = ScanTillTerminator(terminators);
+    if (scan.found >= 0) StandAt(scan, scan.found * mWidth);
+    CheckText(scan);
+    text.Set(scan.run, scan.runBytes, mEncoding.Get(), true);
+    return scan.any;
 }
 
 bool GBin2TextStream::ReadString(GString& text)
@@ -253,9 +451,37 @@ bool GBin2TextStream::ReadString(GString& text)
 
 bool GBin2TextStream::ReadLine(GString& text)
 {
-    bool result = ReadTillTerminator(mLineEnds, text);
     const unsigned short cr = mWide ? mCR.GetWordAt(0) : mCR[0];
     const unsigned short lf = mWide ? mLF.GetWordAt(0) : mLF[0];
+    if (mMemorySource && !mWide && ReadShortLineInPlace(static_cast<unsigned char>(cr), static_cast<unsigned char>(lf), text))
+        return true;
+    const Scan scan = ScanTillTerminator(mLineEnds);
+    // The chunk's bytes up to and with the line end, when the chunk shows the whole of it.
+    int32_t through = -1;
+    if (scan.found >= 0) {
+        if (UnitOf(scan, scan.found) == lf)
+            through = (scan.found + 1) * mWidth;
+        else if (scan.found + 1 < scan.chunkBytes / mWidth)
+            through = (scan.found + (UnitOf(scan, scan.found + 1) == lf ? 2 : 1)) * mWidth;
+    }
+    if (through >= 0) {
+        // Bad text leaves its line end unread, as when the line end is read on its own.
+        try {
+            CheckText(scan);
+        } catch (...) {
+            StandAt(scan, scan.found * mWidth);
+            throw;
+        }
+        text.Set(scan.run, scan.runBytes, mEncoding.Get(), true);
+        StandAt(scan, through);
+        return true;
+    }
+    // A CR that ends the chunk, or no line end before the end of the input: the line end is
+    // read on its own.
+    if (scan.found >= 0) StandAt(scan, scan.found * mWidth);
+    CheckText(scan);
+    text.Set(scan.run, scan.runBytes, mEncoding.Get(), true);
+    bool result = scan.any;
     const int32_t got = ReadChunk(1);
     if (got == 0) return result;
     if (mChunk.GetLength() < mWidth) return result;  // a half unit at the very end

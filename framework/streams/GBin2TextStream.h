@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class GMemoryInStream;
 class GString;
 
 /// Reads words, lines and double-quoted strings from a stream that can step back: every read
@@ -87,6 +88,37 @@ private:
     /// when needed; returns the bytes the source gave, or 0 at its end.
     int32_t ReadChunk(int32_t units);
     int32_t SkipSet(const GBuffer& set);
+    /// What ScanTillTerminator found: whether the source gave anything; the last chunk (whole
+    /// units), the bytes the source gave for it and the index of the terminator unit in it (-1:
+    /// the input ended first); the bytes before the terminator, in the chunk when the first
+    /// one held it, otherwise in mAccumulator, and whether they are known to be seven-bit.
+    /// A chunk in place is the memory source's own bytes, not yet consumed.
+    struct Scan
+    {
+        bool any = false;
+        bool inPlace = false;
+        bool sevenBit = false;
+        int32_t got = 0;
+        int32_t found = -1;
+        const unsigned char* chunk = nullptr;
+        int32_t chunkBytes = 0;
+        const unsigned char* run = nullptr;
+        int32_t runBytes = 0;
+    };
+    /// The unread bytes of a plain memory source where they stand, when no swapping is needed.
+    bool PeekSource(const unsigned char*& bytes, int32_t& n) const;
+    /// Reads chunks up to the first chunk that holds one of the terminators; nothing is stepped
+    /// back over.
+    Scan ScanTillTerminator(const GBuffer& terminators);
+    /// ReadLine of 8-bit text in a memory source for a line whose end shows within a chunk's
+    /// reach; false, with nothing consumed, for any other.
+    bool ReadShortLineInPlace(unsigned char cr, unsigned char lf, GString& text);
+    /// Puts the source after the first `bytes` bytes of the scan's last chunk.
+    void StandAt(const Scan& scan, int32_t bytes);
+    /// Throws GSimpleException 2452 for a run that is not valid text in the encoding.
+    void CheckText(const Scan& scan);
+    /// Unit i of the scan's chunk, in machine order.
+    unsigned short UnitOf(const Scan& scan, int32_t i) const;
 
     GBuffer mWhiteSpace;
     GBuffer mBlanks;
@@ -98,6 +130,8 @@ private:
     GBuffer mAccumulator;
     GBufferedInStream* mSource;
     bool mOwner;
+    /// The source when it is a plain memory stream, whose bytes are scanned where they stand.
+    GMemoryInStream* mMemorySource;
     GSharedObject<const GEncoding> mEncoding;
     bool mSwap = false;
     bool mWide = false;

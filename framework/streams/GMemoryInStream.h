@@ -36,6 +36,9 @@ public:
     virtual int32_t GetLength() const;
 
 private:
+    /// The text reader scans the bytes in place instead of copying each chunk out.
+    friend class GBin2TextStream;
+
     const GBuffer* mBuffer;
     bool mOwner;
     int32_t mPosition = 0;

@@ -195,3 +195,100 @@ TEST_F(GBin2TextStreamTest, UnitsTerminatorsSkippedCharactersAndEncodingChanges)
     EXPECT_EQ(wide->Read(1, text), 1);
     EXPECT_EQ(UTF8Of(text), "b");
 }
+
+namespace {
+
+/// A memory stream the text reader cannot scan in place: it reads chunks and steps back.
+class GChunkedMemoryInStream : public GMemoryInStream
+{
+public:
+    using GMemoryInStream::GMemoryInStream;
+};
+
+/// What each step of a fixed mix of reads gives over the text: the result or exception, the
+/// text and the next byte left unread.
+std::vector<std::string> Steps(GBufferedInStream& source, const GEncoding* encoding, uint32_t seed)
+{
+    GBin2TextStream in(source, encoding);
+    std::vector<std::string> out;
+    GString text;
+    GBuffer next;
+    for (int step = 0; step < 400; ++step) {
+        seed = seed * 1103515245u + 12345u;
+        const uint32_t kind = (seed >> 16) % 8;
+        std::string result;
+        try {
+            switch (kind) {
+            case 0: result = in.ReadString(text) ? "T" : "F"; break;
+            case 1: result = in.ReadTillTerminator(GString(";b"), text) ? "T" : "F"; break;
+            case 2: result = std::to_string(in.SkipWhitespace(true)); break;
+            default: result = in.ReadLine(text) ? "T" : "F"; break;
+            }
+            result += ":" + UTF8Of(text);
+        } catch (const GException& e) {
+            result = "E" + std::to_string(e.GetExceptionID());
+        }
+        if (in.Read(next, 1) > 0) {
+            result += "|" + std::to_string(next[0]);
+            in.Unread(1);
+        } else {
+            result += "|end";
+            out.push_back(result);
+            break;
+        }
+        out.push_back(result);
+    }
+    return out;
+}
+
+/// Lines of random length from a small alphabet with every kind of line end, seven-bit and
+/// not, valid and not, some reaching past a chunk.
+std::string RandomText(uint32_t seed, bool wide)
+{
+    static const char* const pieces[] = {"a", "b", " ", "\t", "\r", "\n", "\r\n", "\n\r", ";", "\xC3\xA9", "\xFF", "\xC3"};
+    std::string text;
+    const int count = 1 + static_cast<int>(seed % 700);
+    for (int i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const uint32_t r = (seed >> 16) % 100;
+        const char* piece = r < 60 ? pieces[r % 2] : r < 66 ? pieces[2 + r % 2] : pieces[4 + r % (wide ? 5 : 8)];
+        if (r == 99) text += std::string(250 + (seed >> 8) % 12, 'x');  // ends near a chunk's end
+        text += piece;
+    }
+    if (!wide) return text;
+    std::string units;
+    for (char c : text) units += {c, '\0'};
+    return units;
+}
+
+} // namespace
+
+TEST_F(GBin2TextStreamTest, ReadingInPlaceGivesWhatChunkedReadingGives)
+{
+    struct Form { const char* name; const GEncoding* encoding; std::string mark; bool wide; bool swap; };
+    const Form forms[] = {
+        {"UTF-8", GUTF8Encoding::GetInstance(), "", false, false},
+        {"UTF-8 found by its mark", nullptr, "\xEF\xBB\xBF", false, false},
+        {"WinAnsi", GWinAnsiEncoding::GetInstance(), "", false, false},
+        {"UTF-16 in machine order", nullptr, "\xFF\xFE", true, false},
+        {"UTF-16 swapped", nullptr, "\xFE\xFF", true, true},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        for (uint32_t seed = 1; seed <= 60; ++seed) {
+            SCOPED_TRACE(seed);
+            std::string text = RandomText(seed, form.wide);
+            if (form.swap)
+                for (size_t i = 0; i + 1 < text.size(); i += 2) std::swap(text[i], text[i + 1]);
+            if (seed % 7 == 0 && form.wide) text += 'z';  // half a unit at the end
+            const GBuffer bytes = BytesOf(form.mark + text);
+            GMemoryInStream inPlace(bytes);
+            GChunkedMemoryInStream chunked(bytes);
+            GMemoryInStream behind(bytes);
+            GBufferedInStreamDecorator buffered(behind, 1024);
+            const std::vector<std::string> expected = Steps(chunked, form.encoding, seed);
+            EXPECT_EQ(Steps(inPlace, form.encoding, seed), expected);
+            EXPECT_EQ(Steps(buffered, form.encoding, seed), expected);
+        }
+    }
+}
