@@ -10,7 +10,10 @@
 // 0 makes this test and the taking of the markers one step among all openers, and the kernel drops
 // the locks of a process that dies, so a crash leaves no stale sharing behind. LockFile ranges are
 // exclusive OFD locks on the same record, cRangeBase bytes on, where ReadFile and WriteFile of other
-// handles test them. The last handle to close removes the record.
+// handles test them. The record's first page holds a count of the ranges locked through it, which
+// every handle maps: while it is 0 a read or write skips the lock test, a system call each. A
+// process that dies with ranges locked leaves the count high, which costs only tests. The last
+// handle to close removes the record.
 #include "W32Internal.h"
 
 #include <winerror.h>
@@ -18,10 +21,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <atomic>
 #include <fcntl.h>
 #include <string>
 #include <mutex>
 #include <set>
+#include <sys/mman.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -36,6 +41,7 @@ constexpr off_t cInUseBase = 1;      // + class index: a handle has this access
 constexpr off_t cNotSharedBase = 4;  // + class index: a handle does not share this access
 constexpr off_t cHolderByte = 7;     // every handle: the record stays while any handle is open
 constexpr off_t cRangeBase = 16;     // LockFile offset 0
+constexpr off_t cCountPage = 4096;  // the record's first bytes: the count of locked ranges
 constexpr DWORD cClasses[] = {FILE_SHARE_READ, FILE_SHARE_WRITE, FILE_SHARE_DELETE};
 constexpr char cAttributeName[] = "user.w32.attrib";
 constexpr char cCreatedName[] = "user.w32.created";
@@ -184,6 +190,23 @@ std::pair<off_t, off_t> RangeOf(uint64_t offset, uint64_t length)
     return {off_t(offset) + cRangeBase, off_t(length)};
 }
 
+// The count of locked ranges in the record's first page, mapped; null when it cannot be (the
+// lock tests are then always made). Growing the record never clears a count another opener set.
+std::atomic<uint32_t>* MapLockCount(int record)
+{
+    struct stat info;
+    if (record < 0 || ::fstat(record, &info) != 0) return nullptr;
+    if (info.st_size < cCountPage && ::ftruncate(record, cCountPage) != 0) return nullptr;
+    void* page = ::mmap(nullptr, cCountPage, PROT_READ | PROT_WRITE, MAP_SHARED, record, 0);
+    return page == MAP_FAILED ? nullptr : static_cast<std::atomic<uint32_t>*>(page);
+}
+
+// Whether a read or write must test the ranges other handles locked.
+bool RangesMayBeLocked(const std::atomic<uint32_t>* count)
+{
+    return !count || count->load(std::memory_order_acquire) != 0;
+}
+
 bool ReadStored(const std::string& host, int fd, const char* name, void* value, size_t size)
 {
     const ssize_t got = fd >= 0 ? ::fgetxattr(fd, name, value, size) : ::getxattr(host.c_str(), name, value, size);
@@ -318,6 +341,7 @@ struct FileObject : KernelObject
     bool deleteOnClose = false;
     uint64_t position = 0;
     std::vector<std::pair<uint64_t, uint64_t>> ranges;  // this handle's LockFile regions
+    std::atomic<uint32_t>* lockCount = nullptr;          // in the record, shared by every handle
 
     ~FileObject() override
     {
@@ -330,6 +354,10 @@ struct FileObject : KernelObject
             struct stat info;
             if (::stat(host.c_str(), &info) == 0 && info.st_dev == identity.st_dev && info.st_ino == identity.st_ino)
                 directory ? ::rmdir(host.c_str()) : ::unlink(host.c_str());
+        }
+        if (lockCount) {
+            lockCount->fetch_sub(static_cast<uint32_t>(ranges.size()), std::memory_order_release);
+            ::munmap(lockCount, cCountPage);
         }
         ReleaseSharing(record, identity);
         if (fd >= 0) ::close(fd);
@@ -560,6 +588,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
         SetLastError(error);
         return INVALID_HANDLE_VALUE;
     }
+    file->lockCount = w32::MapLockCount(file->record);
     // Changes to an existing file come only after the sharing test passed.
     if (!created && truncating && ::ftruncate(fd, 0) != 0) {
         w32::SetLastErrorFromErrno();
@@ -590,7 +619,7 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead
     if (!file) return FALSE;
     std::lock_guard<std::mutex> guard(file->lock);
     const uint64_t at = overlapped ? (uint64_t(overlapped->OffsetHigh) << 32 | overlapped->Offset) : file->position;
-    if (bytesToRead) {
+    if (bytesToRead && w32::RangesMayBeLocked(file->lockCount)) {
         const auto range = w32::RangeOf(at, bytesToRead);
         if (w32::HeldByOthers(file->record, F_RDLCK, range.first, range.second)) {
             SetLastError(ERROR_LOCK_VIOLATION);
@@ -624,7 +653,7 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesW
         struct stat info;
         if (::fstat(file->fd, &info) == 0) at = uint64_t(info.st_size);
     }
-    if (bytesToWrite) {
+    if (bytesToWrite && w32::RangesMayBeLocked(file->lockCount)) {
         const auto range = w32::RangeOf(at, bytesToWrite);
         if (w32::HeldByOthers(file->record, F_WRLCK, range.first, range.second)) {
             SetLastError(ERROR_LOCK_VIOLATION);
@@ -742,8 +771,12 @@ BOOL LockFile(HANDLE handle, DWORD offsetLow, DWORD offsetHigh, DWORD bytesLow, 
         }
     }
     const auto range = w32::RangeOf(offset, length);
+    // Counted before it is taken: a reader that sees no count finds no lock either.
+    if (file->lockCount) file->lockCount->fetch_add(1, std::memory_order_acq_rel);
     if (!w32::SetLock(file->record, F_WRLCK, range.first, range.second, false)) {
-        SetLastError(errno == EAGAIN || errno == EACCES ? DWORD(ERROR_LOCK_VIOLATION) : w32::SetLastErrorFromErrno());
+        const int error = errno;
+        if (file->lockCount) file->lockCount->fetch_sub(1, std::memory_order_release);
+        SetLastError(error == EAGAIN || error == EACCES ? DWORD(ERROR_LOCK_VIOLATION) : w32::SetLastErrorFromErrno());
         return FALSE;
     }
     file->ranges.emplace_back(offset, length);
@@ -761,6 +794,7 @@ BOOL UnlockFile(HANDLE handle, DWORD offsetLow, DWORD offsetHigh, DWORD bytesLow
         if (it->first == offset && it->second == length) {
             const auto range = w32::RangeOf(offset, length);
             w32::SetLock(file->record, F_UNLCK, range.first, range.second, false);
+            if (file->lockCount) file->lockCount->fetch_sub(1, std::memory_order_release);
             file->ranges.erase(it);
             return TRUE;
         }
