@@ -389,6 +389,13 @@ TEST_F(PWin32FileApiTest, AnotherProcessSeesSharingAndLocks)
     ExpectRefusalOrNone(RunHelper({u"write", path, u"59", u"1"}), ERROR_LOCK_VIOLATION);
     EXPECT_EQ(0u, RunHelper({u"read", path, u"0", u"40"}));
     EXPECT_EQ(0u, RunHelper({u"lock", path, u"60", u"10"}));  // the helper's lock ends with it
+    LARGE_INTEGER at;
+    at.QuadPart = 60;
+    ASSERT_TRUE(SetFilePointerEx(file, at, nullptr, FILE_BEGIN));
+    char buffer[10];
+    DWORD done = 0;
+    EXPECT_TRUE(ReadFile(file, buffer, 10, &done, nullptr));
+    EXPECT_EQ(10u, done);
     CloseHandle(file);
     EXPECT_EQ(0u, RunHelper({u"lock", path, u"50", u"5"}));
 
