@@ -14,7 +14,8 @@ class GString;
 
 /// Reads words, lines and double-quoted strings from a stream that can step back: every read
 /// takes a chunk from the source and steps back over what it did not use, so the text stream has
-/// no position of its own. Text is 8-bit or 16-bit units in one encoding; a 16-bit text in the
+/// no position of its own. The bytes of a plain memory source are scanned where they stand and
+/// only what a read uses is consumed, which leaves the source where chunked reading would. Text is 8-bit or 16-bit units in one encoding; a 16-bit text in the
 /// other byte order than the machine's is swapped as it is read. Bytes that are not valid text
 /// in the encoding throw GSimpleException 2452 from ReadTillTerminator, ReadString and ReadLine,
 /// after they were read.
