@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include <emmintrin.h>
+
 const GBuffer GSimpleEncoding::sSimpleDescription("SimpleEncoding");
 
 GSimpleEncoding::GSimpleEncoding(const GBuffer& description) : mDescription(description)
@@ -20,15 +22,36 @@ int32_t GSimpleEncoding::ConvertTo(const GBuffer& in, const GUnicodeEncoding*, G
     out.SetLength(2 * n);
     const unsigned char* bytes = in.GetRawData();
     unsigned char* units = out.GetWritePtr();
-    const uint16_t substitute = static_cast<uint16_t>(static_cast<int16_t>(GetDefaultCharacter()));
-    uint32_t seen = 0;   // the entries or-ed: above 0xFFFF once a code had no single unit
-    for (int32_t i = 0; i < n; ++i) {
+    uint32_t seen = 0;  // the entries or-ed: above 0xFFFF once a code had no single unit
+    const auto lookUp = [&](int32_t i) {
         const uint32_t unit = mUnitByCode[bytes[i]];
         seen |= unit;
-        const uint16_t u = unit > 0xFFFF ? substitute : static_cast<uint16_t>(unit);
+        const uint16_t u = static_cast<uint16_t>(unit);
         std::memcpy(units + 2 * i, &u, 2);
+    };
+    // Blocks of codes that stand for themselves are widened at once: a code is one of them when
+    // its distance above the first, taken modulo 256, is below their number.
+    const __m128i first = _mm_set1_epi8(static_cast<char>(mSelfFirst));
+    const __m128i top = _mm_set1_epi8(static_cast<char>(mSelfLast - mSelfFirst));
+    const __m128i zero = _mm_setzero_si128();
+    int32_t i = 0;
+    for (; mSelfLast >= mSelfFirst && i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i distance = _mm_sub_epi8(v, first);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(distance, top), top)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(units + 2 * i), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(units + 2 * i + 16), _mm_unpackhi_epi8(v, zero));
+            continue;
+        }
+        for (int32_t k = 0; k < 16; ++k) lookUp(i + k);
     }
-    return seen > 0xFFFF ? cSubstituted : cConvertedExactly;
+    for (; i < n; ++i) lookUp(i);
+    if (seen <= 0xFFFF) return cConvertedExactly;
+    // Rare: the codes without a single unit get the default character.
+    const uint16_t substitute = static_cast<uint16_t>(static_cast<int16_t>(GetDefaultCharacter()));
+    for (i = 0; i < n; ++i)
+        if (mUnitByCode[bytes[i]] > 0xFFFF) std::memcpy(units + 2 * i, &substitute, 2);
+    return cSubstituted;
 }
 
 int32_t GSimpleEncoding::ConvertFromUnicode(const GBuffer& unicode, GBuffer& out) const
@@ -84,7 +107,23 @@ void GSimpleEncoding::AddMapping(unsigned char code, const GBuffer& name, const 
         uint16_t unit = 0;
         if (units.GetLength() == 2) std::memcpy(&unit, units.GetRawData(), 2);
         mUnitByCode[code] = units.GetLength() == 2 ? unit : units.IsEmpty() ? cNoUnit : cSeveralUnits;
+        FindSelfCodes();
         if (!mCodeByUnicode.Find(unicode)) mCodeByUnicode.Put(unicode, code);
+    }
+}
+
+void GSimpleEncoding::FindSelfCodes()
+{
+    mSelfFirst = 1;
+    mSelfLast = 0;
+    for (int32_t first = 0; first < 0x80;) {
+        int32_t last = first;
+        while (last < 0x80 && mUnitByCode[last] == uint32_t(last)) ++last;
+        if (last - first > mSelfLast - mSelfFirst + 1) {
+            mSelfFirst = first;
+            mSelfLast = last - 1;
+        }
+        first = last + 1;
     }
 }
 

@@ -39,6 +39,9 @@ public:
     void AddMapping(unsigned char code, unsigned short unicode);
 
 private:
+    /// Sets mSelfFirst and mSelfLast from the table.
+    void FindSelfCodes();
+
     /// Values of mUnitByCode above the 16-bit units.
     static constexpr uint32_t cNoUnit = 0x10000, cSeveralUnits = 0x10001;
 
@@ -49,6 +52,9 @@ private:
     /// The code's Unicode unit, cNoUnit or cSeveralUnits: a flat table, as decoding looks up
     /// every byte.
     uint32_t mUnitByCode[256];
+    /// The longest run of codes below 0x80 that decode to themselves, first and last (empty
+    /// while none do).
+    int32_t mSelfFirst = 1, mSelfLast = 0;
     /// Keyed by 2-byte Unicode codes, high byte first.
     GDict<GCharCode, unsigned char> mCodeByUnicode;
 };

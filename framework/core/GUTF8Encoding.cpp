@@ -4,7 +4,10 @@
 #include "GCharCode.h"
 #include "GUnicodeEncoding.h"
 
+#include <cstdint>
 #include <cstring>
+
+#include <emmintrin.h>
 
 GSharedObject<GUTF8Encoding> GUTF8Encoding::sUTF8Encoding;
 const GBuffer GUTF8Encoding::sASCIIDescription("UTF-8Encoding");
@@ -13,35 +16,71 @@ namespace {
 
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
-/// Appends the UTF-8 form of machine-order units to `out`.
+/// The exact UTF-8 length of n units.
+int64_t EncodedSize(const unsigned char* units, int32_t n)
+{
+    int64_t size = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        uint16_t u;
+        std::memcpy(&u, units + 2 * i, 2);
+        size += 1 + (u >= 0x80) + (u >= 0x800);
+    }
+    return size;
+}
+
+/// Appends the UTF-8 form of machine-order units to `out`. The room is reserved once for three
+/// bytes a unit, the most there can be, as counting first would take a quarter of the time; only
+/// a text too long for that is counted.
+/// Blocks of eight ASCII units are narrowed at once; the blocks keep their places whatever they
+/// hold, so that no load waits for a store.
 void Encode(const GBuffer& unicode, GBuffer& out)
 {
     const int32_t n = unicode.GetLength() / 2;
+    if (n == 0) return;
     const unsigned char* units = unicode.GetRawData();
-    int32_t size = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        uint16_t u;
-        std::memcpy(&u, units + 2 * i, 2);
-        size += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
-    }
     const int32_t start = out.GetLength();
-    out.SetLength(start + size);
-    if (size == 0) return;
-    unsigned char* p = out.GetWritePtr() + start;
-    for (int32_t i = 0; i < n; ++i) {
-        uint16_t u;
-        std::memcpy(&u, units + 2 * i, 2);
-        if (u < 0x80) {
-            *p++ = static_cast<unsigned char>(u);
-        } else if (u < 0x800) {
-            *p++ = static_cast<unsigned char>(0xC0 | (u >> 6));
-            *p++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
-        } else {
-            *p++ = static_cast<unsigned char>(0xE0 | (u >> 12));
-            *p++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
-            *p++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+    int64_t room = 3 * int64_t(n);
+    if (room > int64_t(INT32_MAX) - 2 - start) room = EncodedSize(units, n);
+    out.SetLength(start + static_cast<int32_t>(room));
+    unsigned char* const first = out.GetWritePtr() + start;
+    unsigned char* p = first;
+    const __m128i asciiBits = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    for (int32_t i = 0; i < n;) {
+        if (n - i >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, asciiBits), zero)) == 0xFFFF) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
+                p += 8;
+                i += 8;
+                continue;
+            }
+        }
+        for (const int32_t end = n - i >= 8 ? i + 8 : n; i < end; ++i) {
+            uint16_t u;
+            std::memcpy(&u, units + 2 * i, 2);
+            if (u < 0x80) {
+                *p++ = static_cast<unsigned char>(u);
+            } else if (u < 0x800) {
+                p[0] = static_cast<unsigned char>(0xC0 | (u >> 6));
+                p[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+                p += 2;
+            } else {
+                p[0] = static_cast<unsigned char>(0xE0 | (u >> 12));
+                p[1] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+                p[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+                p += 3;
+            }
         }
     }
+    out.SetLength(start + int32_t(p - first));
+}
+
+/// Keeps the units decoded before a malformed sequence.
+int32_t Failed(GBuffer& out, int32_t count)
+{
+    out.SetLength(2 * count);
+    return GEncoding::cConversionFailed;
 }
 
 } // namespace
@@ -52,34 +91,58 @@ int32_t GUTF8Encoding::ConvertTo(const GBuffer& in, const GUnicodeEncoding*, GBu
     const int32_t n = in.GetLength();
     if (n == 0) return cConvertedExactly;
     out.SetLength(2 * n);  // never more units than bytes
-    const unsigned char* b = in.GetRawData();
-    unsigned char* units = out.GetWritePtr();
-    int32_t result = cConvertedExactly;
-    int32_t count = 0;
-    int32_t i = 0;
-    while (i < n) {
-        const unsigned char b0 = b[i];
-        uint16_t u;
-        if (b0 < 0x80) {
-            if (b0 == 0) result = cSubstituted;
-            u = b0;
-            i += 1;
-        } else if ((b0 & 0xE0) == 0xC0) {
-            if (i + 1 >= n || !IsContinuation(b[i + 1])) break;
-            u = static_cast<uint16_t>(((b0 & 0x1F) << 6) | (b[i + 1] & 0x3F));
-            i += 2;
-        } else if ((b0 & 0xF0) == 0xE0) {
-            if (i + 2 >= n || !IsContinuation(b[i + 1]) || !IsContinuation(b[i + 2])) break;
-            u = static_cast<uint16_t>(((b0 & 0x0F) << 12) | ((b[i + 1] & 0x3F) << 6) | (b[i + 2] & 0x3F));
-            i += 3;
+    const unsigned char* p = in.GetRawData();
+    const unsigned char* const end = p + n;
+    unsigned char* const units = out.GetWritePtr();
+    unsigned char* q = units;
+    const __m128i zero = _mm_setzero_si128();
+    bool hasZero = false;
+    while (p < end) {
+        // Sixteen ASCII bytes are widened at once. Any other block is decoded byte by byte up to
+        // its last byte that is not ASCII (a sequence may reach beyond it), and the next block
+        // starts behind, where the ASCII run that follows can be widened again. A zero byte
+        // anywhere in a block or in the short end counts, as the bytes behind the place where
+        // decoding goes on are decoded too (or the conversion fails).
+        const unsigned char* stop = end;
+        if (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            hasZero |= _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)) != 0;
+            const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+            if (high == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16), _mm_unpackhi_epi8(v, zero));
+                p += 16;
+                q += 32;
+                continue;
+            }
+            stop = p + 32 - __builtin_clz(high);
         } else {
-            break;  // a continuation byte first, or a four-byte (or longer) lead byte
+            hasZero |= std::memchr(p, 0, size_t(end - p)) != nullptr;
         }
-        std::memcpy(units + 2 * count, &u, 2);
-        ++count;
+        while (p < stop) {
+            const unsigned char b0 = *p;
+            uint16_t u;
+            if (b0 < 0x80) {
+                u = b0;
+                p += 1;
+            } else if ((b0 & 0xE0) == 0xC0) {
+                if (end - p < 2 || !IsContinuation(p[1])) return Failed(out, int32_t(q - units) / 2);
+                u = static_cast<uint16_t>(((b0 & 0x1F) << 6) | (p[1] & 0x3F));
+                p += 2;
+            } else if ((b0 & 0xF0) == 0xE0) {
+                if (end - p < 3 || !IsContinuation(p[1]) || !IsContinuation(p[2])) return Failed(out, int32_t(q - units) / 2);
+                u = static_cast<uint16_t>(((b0 & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+                p += 3;
+            } else {
+                // a continuation byte first, or a four-byte (or longer) lead byte
+                return Failed(out, int32_t(q - units) / 2);
+            }
+            std::memcpy(q, &u, 2);
+            q += 2;
+        }
     }
-    out.SetLength(2 * count);
-    return i < n ? cConversionFailed : result;
+    out.SetLength(int32_t(q - units));
+    return hasZero ? cSubstituted : cConvertedExactly;
 }
 
 int32_t GUTF8Encoding::ConvertFrom(const GBuffer& in, const GEncoding* from, GBuffer& out) const

@@ -58,6 +58,35 @@ TEST_F(GSimpleEncodingTest, UnmappedCharactersBecomeTheDefaultCharacter)
     EXPECT_EQ(ToUnits(unicode), u"\uFFE9");
 }
 
+TEST_F(GSimpleEncodingTest, CodesThatStandForThemselvesEndWhereverOthersStand)
+{
+    // Blocks of codes that decode to themselves (here the digits) are widened at once: a code
+    // just outside that run, one mapped elsewhere, an unmapped one and one 0x80 above a digit at
+    // every place of texts up to three blocks long.
+    for (unsigned char c = '0'; c <= '9'; ++c) mEncoding->AddMapping(c, static_cast<unsigned short>(c));
+    mEncoding->AddMapping(0x2F, static_cast<unsigned short>(0x2215));
+    mEncoding->AddMapping(0x3A, static_cast<unsigned short>(0x0391));
+    const struct { unsigned char code; char16_t unit; int32_t result; } others[] = {
+        {0x2F, u'\u2215', 1}, {0x3A, u'\u0391', 1}, {0x41, u'@', 2}, {0xB5, u'@', 2}};
+    for (int32_t length = 1; length <= 48; ++length) {
+        for (int32_t at = 0; at < length; ++at) {
+            for (const auto& other : others) {
+                SCOPED_TRACE(testing::Message() << "length " << length << ", at " << at << ", code " << int(other.code));
+                std::vector<unsigned char> bytes;
+                std::u16string expected;
+                for (int32_t i = 0; i < length; ++i) {
+                    const unsigned char c = i == at ? other.code : static_cast<unsigned char>('0' + i % 10);
+                    bytes.push_back(c);
+                    expected += i == at ? other.unit : static_cast<char16_t>(c);
+                }
+                GBuffer unicode;
+                ASSERT_EQ(mEncoding->ConvertTo(GBuffer(bytes.data(), length), GUnicodeEncoding::GetInstance(), unicode), other.result);
+                ASSERT_TRUE(ToUnits(unicode) == expected);
+            }
+        }
+    }
+}
+
 TEST_F(GSimpleEncodingTest, EmptyInputConvertsExactly)
 {
     GBuffer out("stale");
