@@ -4,15 +4,193 @@
 #include "GBQCStringSupport.h"
 #include "GStringPool.h"
 #include "GUTF8Encoding.h"
+#include "GUnicodeEncoding.h"
 
+#include <cstdint>
 #include <cstring>
+#include <utility>
+
+#include <emmintrin.h>
 
 namespace GQStringSupport {
 
 namespace {
 
-/// UTF-8 up to the first zero byte, line ends folded. Text without CR, the usual case, is
-/// decoded where it lies.
+/// What the units of a text hold before their first U+0000.
+struct UnitScan
+{
+    int32_t length = 0;      ///< the units before the first U+0000
+    int32_t utf8Length = 0;  ///< their UTF-8 bytes
+    bool hasSurrogate = false;
+};
+
+/// The units up to the first U+0000, their UTF-8 length and whether a surrogate is among them.
+/// A first pass, sixteen units at a time and without a branch, counts all units and notes any
+/// zero or surrogate; only then does a second pass look for them unit by unit.
+UnitScan ScanUnits(const unsigned char* units, int32_t n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i asciiBits = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i twoByteBits = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    int64_t saved = 0;     // the bytes fewer than three a unit
+    __m128i lanes = zero;  // minus those of the blocks not yet added to saved
+    __m128i special = zero;
+    const auto addLanes = [&] {
+        alignas(16) int32_t sums[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(sums), _mm_madd_epi16(lanes, _mm_set1_epi16(1)));
+        saved -= int64_t(sums[0]) + sums[1] + sums[2] + sums[3];
+        lanes = zero;
+    };
+    int32_t i = 0;
+    while (n - i >= 16) {
+        // 4096 blocks at most between additions, before a lane can wrap.
+        for (const int32_t end = n - i >= 16 * 4096 ? i + 16 * 4096 : n - 15; i < end; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i + 16));
+            const __m128i highA = _mm_and_si128(a, twoByteBits), highB = _mm_and_si128(b, twoByteBits);
+            special = _mm_or_si128(special, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(highA, surrogate)),
+                                                         _mm_or_si128(_mm_cmpeq_epi16(b, zero), _mm_cmpeq_epi16(highB, surrogate))));
+            lanes = _mm_add_epi16(lanes, _mm_add_epi16(_mm_cmpeq_epi16(_mm_and_si128(a, asciiBits), zero), _mm_cmpeq_epi16(highA, zero)));
+            lanes = _mm_add_epi16(lanes, _mm_add_epi16(_mm_cmpeq_epi16(_mm_and_si128(b, asciiBits), zero), _mm_cmpeq_epi16(highB, zero)));
+        }
+        addLanes();
+    }
+    UnitScan scan;
+    bool rare = _mm_movemask_epi8(special) != 0;
+    for (int32_t k = i; k < n && !rare; ++k) {
+        uint16_t u;
+        std::memcpy(&u, units + 2 * k, 2);
+        rare = u == 0 || (u & 0xF800) == 0xD800;
+        saved += (u < 0x80) + (u < 0x800);
+    }
+    if (rare) {
+        saved = 0;
+        for (i = 0; i < n; ++i) {
+            uint16_t u;
+            std::memcpy(&u, units + 2 * i, 2);
+            if (u == 0) break;
+            scan.hasSurrogate |= (u & 0xF800) == 0xD800;
+            saved += (u < 0x80) + (u < 0x800);
+        }
+        n = i;
+    }
+    scan.length = n;
+    scan.utf8Length = static_cast<int32_t>(3 * int64_t(n) - saved);
+    return scan;
+}
+
+/// Copies n units up to the first U+0000 to out in one pass, sixteen at a time, CR LF and then
+/// any lone CR folded into LF when `fold`. Returns the number of units written, or -1 at a
+/// surrogate, whose way through UTF-8 differs from a copy.
+int32_t CopyUnits(const unsigned char* units, int32_t n, char16_t* out, bool fold)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i cr = _mm_set1_epi16(fold ? '\r' : 0);
+    const __m128i twoByteBits = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    const auto special = [&](__m128i v) {
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, zero), _mm_cmpeq_epi16(v, cr)),
+                            _mm_cmpeq_epi16(_mm_and_si128(v, twoByteBits), surrogate));
+    };
+    char16_t* q = out;
+    int32_t i = 0;
+    while (i < n) {
+        if (n - i >= 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i + 16));
+            if (_mm_movemask_epi8(_mm_or_si128(special(a), special(b))) == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(q), a);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 8), b);
+                i += 16;
+                q += 16;
+                continue;
+            }
+        }
+        for (const int32_t end = n - i >= 16 ? i + 16 : n; i < end; ++i) {
+            char16_t u;
+            std::memcpy(&u, units + 2 * i, 2);
+            if (u == 0) return int32_t(q - out);
+            if ((u & 0xF800) == 0xD800) return -1;
+            if (fold && u == u'\r') {
+                char16_t next = 0;
+                if (i + 1 < n) std::memcpy(&next, units + 2 * (i + 1), 2);
+                if (next == u'\n') ++i;
+                u = u'\n';
+            }
+            *q++ = u;
+        }
+    }
+    return int32_t(q - out);
+}
+
+/// Decodes well-formed UTF-8 up to its first zero byte into `out` (room for n units), CR LF and
+/// then any lone CR folded into LF. Returns the number of units, or -1 where Qt's decoder has to
+/// settle the text: a malformed, overlong or cut sequence, an encoded surrogate or a mark at the
+/// start, which Qt drops.
+int32_t DecodeFolded(const unsigned char* p, int32_t n, char16_t* out)
+{
+    const unsigned char* const end = p + n;
+    if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) return -1;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i cr = _mm_set1_epi8('\r');
+    const auto isContinuation = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+    char16_t* q = out;
+    while (p < end) {
+        // Sixteen plain ASCII bytes are widened at once; any other block is decoded byte by byte
+        // up to its last byte that is not (a sequence may reach beyond it). There are never more
+        // units than bytes read, so the sixteen units stay within out.
+        const unsigned char* stop = end;
+        if (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const unsigned special = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(v, _mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, cr)))));
+            if (special == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 8), _mm_unpackhi_epi8(v, zero));
+                p += 16;
+                q += 16;
+                continue;
+            }
+            stop = p + 32 - __builtin_clz(special);
+        }
+        while (p < stop) {
+            const unsigned char b0 = *p;
+            if (b0 < 0x80) {
+                if (b0 == 0) return int32_t(q - out);
+                if (b0 == '\r') {
+                    *q++ = u'\n';
+                    p += end - p >= 2 && p[1] == '\n' ? 2 : 1;
+                } else {
+                    *q++ = b0;
+                    ++p;
+                }
+            } else if (b0 < 0xE0) {
+                if (b0 < 0xC2 || end - p < 2 || !isContinuation(p[1])) return -1;
+                *q++ = static_cast<char16_t>((b0 & 0x1F) << 6 | (p[1] & 0x3F));
+                p += 2;
+            } else if (b0 < 0xF0) {
+                if (end - p < 3 || !isContinuation(p[1]) || !isContinuation(p[2])) return -1;
+                if ((b0 == 0xE0 && p[1] < 0xA0) || (b0 == 0xED && p[1] >= 0xA0)) return -1;
+                *q++ = static_cast<char16_t>((b0 & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+                p += 3;
+            } else {
+                if (b0 > 0xF4 || end - p < 4 || !isContinuation(p[1]) || !isContinuation(p[2]) || !isContinuation(p[3]))
+                    return -1;
+                if ((b0 == 0xF0 && p[1] < 0x90) || (b0 == 0xF4 && p[1] >= 0x90)) return -1;
+                const uint32_t c = uint32_t(b0 & 0x07) << 18 | uint32_t(p[1] & 0x3F) << 12 | uint32_t(p[2] & 0x3F) << 6 |
+                                   uint32_t(p[3] & 0x3F);
+                *q++ = static_cast<char16_t>(0xD7C0 + (c >> 10));
+                *q++ = static_cast<char16_t>(0xDC00 | (c & 0x3FF));
+                p += 4;
+            }
+        }
+    }
+    return int32_t(q - out);
+}
+
+/// Qt's decoder on the bytes up to the first zero, line ends folded first: the rule itself, for
+/// the texts DecodeFolded leaves to it.
 QString FoldedUtf8(const unsigned char* data, int32_t size)
 {
     if (const void* zero = std::memchr(data, 0, size_t(size))) size = int32_t(static_cast<const unsigned char*>(zero) - data);
@@ -31,11 +209,61 @@ QString FoldedUtf8(const unsigned char* data, int32_t size)
     return QString::fromUtf8(folded);
 }
 
-/// The UTF-8 bytes of the text up to its first zero.
-QByteArray Utf8UpToZero(const QString& text)
+/// UTF-8 bytes as text, into one string sized for the most units they can give. The bytes are
+/// read where they lie; the folding never reaches them.
+QString Utf8ToQString(const GBuffer& bytes)
+{
+    const unsigned char* data = bytes.GetRawData();
+    const int32_t size = bytes.GetLength();
+    QString text(size, Qt::Uninitialized);
+    const int32_t length = size == 0 ? 0 : DecodeFolded(data, size, reinterpret_cast<char16_t*>(text.data()));
+    if (length < 0) return FoldedUtf8(data, size);
+    text.truncate(length);
+    return text;
+}
+
+/// 16-bit Unicode as text: the units are copied as they are up to the first U+0000, line ends
+/// folded, into one string sized for all of them. Surrogates, a leading mark and units off their
+/// boundary take the way through UTF-8, whose rules for them differ from a copy.
+QString UnitsToQString(const GString& text)
+{
+    const GBuffer& bytes = text.GetEncodedBuffer();
+    const unsigned char* units = bytes.GetRawData();
+    const int32_t n = bytes.GetLength() / 2;
+    uint16_t first = 0;
+    if (n > 0) std::memcpy(&first, units, 2);
+    QString copy(n, Qt::Uninitialized);
+    const int32_t length = first == 0xFEFF || (reinterpret_cast<uintptr_t>(units) & 1) != 0
+                               ? -1
+                               : CopyUnits(units, n, reinterpret_cast<char16_t*>(copy.data()), true);
+    if (length < 0) return Utf8ToQString(text.GetBuffer(GUTF8Encoding::GetInstance()));
+    copy.truncate(length);
+    return copy;
+}
+
+/// Qt's UTF-8 bytes of the text up to its first zero: the rule itself, for texts with
+/// surrogates, which Qt encodes as pairs or as "?" where the framework's encoder would not.
+QByteArray QtUtf8UpToZero(const QString& text)
 {
     QByteArray bytes = text.toUtf8();
     bytes.truncate(int(std::strlen(bytes.constData())));
+    return bytes;
+}
+
+/// The UTF-8 bytes of the text up to its first zero, in one buffer of their exact size (one
+/// object returned on every way, so that it is never copied: GBuffer has no move).
+GBuffer Utf8Of(const QString& text)
+{
+    const unsigned char* units = reinterpret_cast<const unsigned char*>(text.constData());
+    const UnitScan scan = ScanUnits(units, text.size());
+    GBuffer bytes;
+    if (scan.hasSurrogate) {
+        const QByteArray qtBytes = QtUtf8UpToZero(text);
+        bytes.Set(reinterpret_cast<const unsigned char*>(qtBytes.constData()), qtBytes.size());
+    } else if (scan.utf8Length > 0) {
+        bytes.SetLength(scan.utf8Length);
+        GUTF8Encoding::EncodeUnits(units, scan.length, bytes.GetWritePtr());
+    }
     return bytes;
 }
 
@@ -43,7 +271,18 @@ QByteArray Utf8UpToZero(const QString& text)
 
 GString ToGString(const QString& text, bool keepEncoding)
 {
-    return GString(text.toUtf8().constData(), GUTF8Encoding::GetInstance(), keepEncoding);
+    if (keepEncoding) return GString(Utf8Of(text), GUTF8Encoding::GetInstance(), true);
+    // Into Unicode the units are copied as they are, as decoding Qt's UTF-8 would give them.
+    GBuffer units;
+    int32_t length = 0;
+    if (!text.isEmpty()) {
+        units.SetLength(2 * text.size());
+        length = CopyUnits(reinterpret_cast<const unsigned char*>(text.constData()), text.size(),
+                           reinterpret_cast<char16_t*>(units.GetWritePtr()), false);
+    }
+    if (length < 0) return GString(QtUtf8UpToZero(text).constData(), GUTF8Encoding::GetInstance(), false);
+    units.SetLength(2 * length);
+    return GString(std::move(units), GUnicodeEncoding::GetInstance(), false);
 }
 
 QByteArray ToQByteArray(const GBuffer& bytes)
@@ -58,8 +297,7 @@ GBuffer ToGBuffer(const QByteArray& bytes)
 
 GBuffer ToGBuffer(const QString& text)
 {
-    const QByteArray bytes = Utf8UpToZero(text);
-    return GBuffer(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size());
+    return Utf8Of(text);
 }
 
 GPathName ToGPathName(const QString& text, bool keepEncoding)
@@ -69,15 +307,15 @@ GPathName ToGPathName(const QString& text, bool keepEncoding)
 
 QString ToQString(const GBuffer& bytes)
 {
-    return FoldedUtf8(bytes.GetPtr(), bytes.GetLength());
+    return Utf8ToQString(bytes);
 }
 
 QString ToQString(const GString& text)
 {
-    if (text.GetEncoding().Get() == GUTF8Encoding::GetInstance()) return ToQString(text.GetEncodedBuffer());
-    GBuffer bytes;
-    text.GetBuffer(bytes, GUTF8Encoding::GetInstance());
-    return ToQString(bytes);
+    const GEncoding* encoding = text.GetEncoding().Get();
+    if (encoding == GUTF8Encoding::GetInstance()) return Utf8ToQString(text.GetEncodedBuffer());
+    if (encoding && encoding == GUnicodeEncoding::GetInstance()) return UnitsToQString(text);
+    return Utf8ToQString(text.GetBuffer(GUTF8Encoding::GetInstance()));
 }
 
 QString ToQString(const GPathName& path)

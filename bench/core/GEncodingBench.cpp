@@ -1,6 +1,7 @@
 // UTF-8 and WinAnsi conversions against iconv and against Qt's (_PeerQt, on the same data), and
 // the framework/Qt text conversions against Qt's own conversion of the same bytes.
 #include "GBuffer.h"
+#include "GPathName.h"
 #include "GQStringSupport.h"
 #include "GUTF8Encoding.h"
 #include "GUnicodeEncoding.h"
@@ -96,8 +97,11 @@ void BM_Utf8ToUtf16_Ours(benchmark::State& state)
 {
     StartEncodings();
     const GBuffer in = ToBuffer(MixedUTF8());
-    GBuffer out;
-    for (auto _ : state) benchmark::DoNotOptimize(GUTF8Encoding::GetInstance()->ConvertTo(in, GUnicodeEncoding::GetInstance(), out));
+    for (auto _ : state) {
+        GBuffer out;  // a new result each time, as Qt's peers make one
+        benchmark::DoNotOptimize(GUTF8Encoding::GetInstance()->ConvertTo(in, GUnicodeEncoding::GetInstance(), out));
+        benchmark::DoNotOptimize(out.GetRawData());
+    }
     state.SetBytesProcessed(state.iterations() * in.GetLength());
 }
 
@@ -115,8 +119,11 @@ void BM_Utf16ToUtf8_Ours(benchmark::State& state)
 {
     StartEncodings();
     const GBuffer in = ToBuffer(Utf16Of(MixedUTF8()));
-    GBuffer out;
-    for (auto _ : state) benchmark::DoNotOptimize(GUTF8Encoding::GetInstance()->ConvertFrom(in, GUnicodeEncoding::GetInstance(), out));
+    for (auto _ : state) {
+        GBuffer out;  // a new result each time, as Qt's peers make one
+        benchmark::DoNotOptimize(GUTF8Encoding::GetInstance()->ConvertFrom(in, GUnicodeEncoding::GetInstance(), out));
+        benchmark::DoNotOptimize(out.GetRawData());
+    }
     state.SetBytesProcessed(state.iterations() * in.GetLength());
 }
 
@@ -135,8 +142,11 @@ void BM_WinAnsiToUnicode_Ours(benchmark::State& state)
 {
     StartEncodings();
     const GBuffer in = ToBuffer(WinAnsiText());
-    GBuffer out;
-    for (auto _ : state) benchmark::DoNotOptimize(GWinAnsiEncoding::GetInstance()->ConvertTo(in, GUnicodeEncoding::GetInstance(), out));
+    for (auto _ : state) {
+        GBuffer out;  // a new result each time, as Qt's peers make one
+        benchmark::DoNotOptimize(GWinAnsiEncoding::GetInstance()->ConvertTo(in, GUnicodeEncoding::GetInstance(), out));
+        benchmark::DoNotOptimize(out.GetRawData());
+    }
     state.SetBytesProcessed(state.iterations() * in.GetLength());
 }
 
@@ -174,8 +184,11 @@ void BM_WinAnsiToUnicode_PeerQt(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.size()));
 }
 
-// The framework/Qt conversions: a GString in UTF-8 into a QString and back, against Qt's plain
-// conversion of the same bytes.
+// The framework/Qt conversions: a GString in UTF-8 into a QString and back, against Qt's own
+// conversion of the same bytes. A GString of 16-bit units, a path and bytes into Qt's types and
+// back, against a plain copy of the same units or bytes into a new Qt object (_Peer, the bound:
+// the units' conversion also stops at a zero, folds line ends and looks for surrogates) and,
+// for the units, against Qt's own UTF-16 conversions (_PeerQt).
 
 void BM_GStringToQString_Ours(benchmark::State& state)
 {
@@ -207,6 +220,112 @@ void BM_QStringToGString_Peer(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(MixedUTF8().size()));
 }
 
+const QString& MixedQString()
+{
+    static const QString text = QString::fromUtf8(MixedUTF8().data(), int(MixedUTF8().size()));
+    return text;
+}
+
+void BM_UnicodeGStringToQString_Ours(benchmark::State& state)
+{
+    StartEncodings();
+    const GString in(ToBuffer(Utf16Of(MixedUTF8())), GUnicodeEncoding::GetInstance(), false);
+    for (auto _ : state) benchmark::DoNotOptimize(GQStringSupport::ToQString(in));
+    state.SetBytesProcessed(state.iterations() * in.GetEncodedBuffer().GetLength());
+}
+
+void BM_UnicodeGStringToQString_Peer(benchmark::State& state)
+{
+    StartEncodings();
+    const std::string units = Utf16Of(MixedUTF8());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QString(reinterpret_cast<const QChar*>(units.data()), int(units.size() / 2)));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(units.size()));
+}
+
+void BM_UnicodeGStringToQString_PeerQt(benchmark::State& state)
+{
+    StartEncodings();
+    const std::string units = Utf16Of(MixedUTF8());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QString::fromUtf16(reinterpret_cast<const char16_t*>(units.data()), int(units.size() / 2)));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(units.size()));
+}
+
+void BM_QStringToUnicodeGString_Ours(benchmark::State& state)
+{
+    StartEncodings();
+    const QString& in = MixedQString();
+    for (auto _ : state) benchmark::DoNotOptimize(GQStringSupport::ToGString(in, false));
+    state.SetBytesProcessed(state.iterations() * 2 * in.size());
+}
+
+void BM_QStringToUnicodeGString_Peer(benchmark::State& state)
+{
+    const QString& in = MixedQString();
+    for (auto _ : state) benchmark::DoNotOptimize(QString(in.constData(), in.size()));
+    state.SetBytesProcessed(state.iterations() * 2 * in.size());
+}
+
+void BM_QStringToUnicodeGString_PeerQt(benchmark::State& state)
+{
+    const QString& in = MixedQString();
+    QTextCodec* codec = QTextCodec::codecForName("UTF-16LE");
+    for (auto _ : state) benchmark::DoNotOptimize(codec->fromUnicode(in));
+    state.SetBytesProcessed(state.iterations() * 2 * in.size());
+}
+
+void BM_GPathNameToQString_Ours(benchmark::State& state)
+{
+    StartEncodings();
+    std::string path;
+    while (path.size() < cTextSize) path += "Dossiers/R\xC3\xA9sum\xC3\xA9s 2026/";
+    const GPathName in(GString(ToBuffer(path + "fin.txt"), GUTF8Encoding::GetInstance(), true));
+    const GBuffer& units = in.GetCrossPlatformString().GetEncodedBuffer();
+    for (auto _ : state) benchmark::DoNotOptimize(GQStringSupport::ToQString(in));
+    state.SetBytesProcessed(state.iterations() * units.GetLength());
+}
+
+void BM_GPathNameToQString_Peer(benchmark::State& state)
+{
+    StartEncodings();
+    std::string path;
+    while (path.size() < cTextSize) path += "Dossiers/R\xC3\xA9sum\xC3\xA9s 2026/";
+    const GPathName in(GString(ToBuffer(path + "fin.txt"), GUTF8Encoding::GetInstance(), true));
+    const GBuffer& units = in.GetCrossPlatformString().GetBuffer(GUnicodeEncoding::GetInstance());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QString(reinterpret_cast<const QChar*>(units.GetRawData()), units.GetLength() / 2));
+    state.SetBytesProcessed(state.iterations() * units.GetLength());
+}
+
+void BM_GBufferToQByteArray_Ours(benchmark::State& state)
+{
+    const GBuffer in = ToBuffer(MixedUTF8());
+    for (auto _ : state) benchmark::DoNotOptimize(GQStringSupport::ToQByteArray(in));
+    state.SetBytesProcessed(state.iterations() * in.GetLength());
+}
+
+void BM_GBufferToQByteArray_Peer(benchmark::State& state)
+{
+    const std::string& in = MixedUTF8();
+    for (auto _ : state) benchmark::DoNotOptimize(QByteArray(in.data(), int(in.size())));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.size()));
+}
+
+void BM_QByteArrayToGBuffer_Ours(benchmark::State& state)
+{
+    const QByteArray in(MixedUTF8().data(), int(MixedUTF8().size()));
+    for (auto _ : state) benchmark::DoNotOptimize(GQStringSupport::ToGBuffer(in));
+    state.SetBytesProcessed(state.iterations() * in.size());
+}
+
+void BM_QByteArrayToGBuffer_Peer(benchmark::State& state)
+{
+    const QByteArray in(MixedUTF8().data(), int(MixedUTF8().size()));
+    for (auto _ : state) benchmark::DoNotOptimize(QByteArray(in.constData(), in.size()));
+    state.SetBytesProcessed(state.iterations() * in.size());
+}
+
 BENCHMARK(BM_Utf8ToUtf16_Ours);
 BENCHMARK(BM_Utf8ToUtf16_Peer);
 BENCHMARK(BM_Utf8ToUtf16_PeerQt);
@@ -220,5 +339,17 @@ BENCHMARK(BM_GStringToQString_Ours);
 BENCHMARK(BM_GStringToQString_Peer);
 BENCHMARK(BM_QStringToGString_Ours);
 BENCHMARK(BM_QStringToGString_Peer);
+BENCHMARK(BM_UnicodeGStringToQString_Ours);
+BENCHMARK(BM_UnicodeGStringToQString_Peer);
+BENCHMARK(BM_UnicodeGStringToQString_PeerQt);
+BENCHMARK(BM_QStringToUnicodeGString_Ours);
+BENCHMARK(BM_QStringToUnicodeGString_Peer);
+BENCHMARK(BM_QStringToUnicodeGString_PeerQt);
+BENCHMARK(BM_GPathNameToQString_Ours);
+BENCHMARK(BM_GPathNameToQString_Peer);
+BENCHMARK(BM_GBufferToQByteArray_Ours);
+BENCHMARK(BM_GBufferToQByteArray_Peer);
+BENCHMARK(BM_QByteArrayToGBuffer_Ours);
+BENCHMARK(BM_QByteArrayToGBuffer_Peer);
 
 } // namespace

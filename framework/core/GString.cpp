@@ -65,6 +65,12 @@ GString::GString(const GBuffer& bytes, const GEncoding* encoding, bool keepEncod
     Normalize(keepEncoding);
 }
 
+GString::GString(GBuffer&& bytes, const GEncoding* encoding, bool keepEncoding) : mEncoding(Unshared(encoding))
+{
+    mBytes.Swap(bytes);
+    Normalize(keepEncoding);
+}
+
 GString::GString(const unsigned char* p, int32_t n, const GEncoding* encoding, bool keepEncoding)
     : mBytes(p, n), mEncoding(Unshared(encoding))
 {

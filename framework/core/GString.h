@@ -38,6 +38,9 @@ public:
     GString& operator=(const GString& other) = default;
     /// The bytes in `encoding`, then Normalize(keepEncoding).
     GString(const GBuffer& bytes, const GEncoding* encoding, bool keepEncoding);
+    /// Takes the storage of `bytes` over (leaving it empty) in `encoding`, then
+    /// Normalize(keepEncoding).
+    GString(GBuffer&& bytes, const GEncoding* encoding, bool keepEncoding);
     /// n bytes at p (null or n <= 0: none), then Normalize(keepEncoding).
     GString(const unsigned char* p, int32_t n, const GEncoding* encoding, bool keepEncoding);
     /// The encoding's GetLength of p bytes (none for a null p), then Normalize(keepEncoding).

@@ -31,8 +31,6 @@ int64_t EncodedSize(const unsigned char* units, int32_t n)
 /// Appends the UTF-8 form of machine-order units to `out`. The room is reserved once for three
 /// bytes a unit, the most there can be, as counting first would take a quarter of the time; only
 /// a text too long for that is counted.
-/// Blocks of eight ASCII units are narrowed at once; the blocks keep their places whatever they
-/// hold, so that no load waits for a store.
 void Encode(const GBuffer& unicode, GBuffer& out)
 {
     const int32_t n = unicode.GetLength() / 2;
@@ -43,37 +41,7 @@ void Encode(const GBuffer& unicode, GBuffer& out)
     if (room > int64_t(INT32_MAX) - 2 - start) room = EncodedSize(units, n);
     out.SetLength(start + static_cast<int32_t>(room));
     unsigned char* const first = out.GetWritePtr() + start;
-    unsigned char* p = first;
-    const __m128i asciiBits = _mm_set1_epi16(static_cast<short>(0xFF80));
-    const __m128i zero = _mm_setzero_si128();
-    for (int32_t i = 0; i < n;) {
-        if (n - i >= 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, asciiBits), zero)) == 0xFFFF) {
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
-                p += 8;
-                i += 8;
-                continue;
-            }
-        }
-        for (const int32_t end = n - i >= 8 ? i + 8 : n; i < end; ++i) {
-            uint16_t u;
-            std::memcpy(&u, units + 2 * i, 2);
-            if (u < 0x80) {
-                *p++ = static_cast<unsigned char>(u);
-            } else if (u < 0x800) {
-                p[0] = static_cast<unsigned char>(0xC0 | (u >> 6));
-                p[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-                p += 2;
-            } else {
-                p[0] = static_cast<unsigned char>(0xE0 | (u >> 12));
-                p[1] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
-                p[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-                p += 3;
-            }
-        }
-    }
-    out.SetLength(start + int32_t(p - first));
+    out.SetLength(start + GUTF8Encoding::EncodeUnits(units, n, first));
 }
 
 /// Keeps the units decoded before a malformed sequence.
@@ -143,6 +111,61 @@ int32_t GUTF8Encoding::ConvertTo(const GBuffer& in, const GUnicodeEncoding*, GBu
     }
     out.SetLength(int32_t(q - units));
     return hasZero ? cSubstituted : cConvertedExactly;
+}
+
+int32_t GUTF8Encoding::EncodeUnits(const unsigned char* units, int32_t n, unsigned char* out)
+{
+    // Blocks of sixteen or eight ASCII units are narrowed at once; the blocks keep their places
+    // whatever they hold, so that no load waits for a store. Nothing is written beyond the bytes
+    // of the units.
+    unsigned char* p = out;
+    const __m128i asciiBits = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    for (int32_t i = 0; i < n;) {
+        if (n - i >= 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i + 16));
+            const int ascii = _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(a, asciiBits), zero),
+                                                                _mm_cmpeq_epi16(_mm_and_si128(b, asciiBits), zero)));
+            if (ascii == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(a, b));
+                p += 16;
+                i += 16;
+                continue;
+            }
+            if ((ascii & 0xFF) == 0xFF) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(a, a));
+                p += 8;
+                i += 8;
+                continue;
+            }
+        } else if (n - i >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, asciiBits), zero)) == 0xFFFF) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
+                p += 8;
+                i += 8;
+                continue;
+            }
+        }
+        for (const int32_t end = n - i >= 8 ? i + 8 : n; i < end; ++i) {
+            uint16_t u;
+            std::memcpy(&u, units + 2 * i, 2);
+            if (u < 0x80) {
+                *p++ = static_cast<unsigned char>(u);
+            } else if (u < 0x800) {
+                p[0] = static_cast<unsigned char>(0xC0 | (u >> 6));
+                p[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+                p += 2;
+            } else {
+                p[0] = static_cast<unsigned char>(0xE0 | (u >> 12));
+                p[1] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+                p[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+                p += 3;
+            }
+        }
+    }
+    return int32_t(p - out);
 }
 
 int32_t GUTF8Encoding::ConvertFrom(const GBuffer& in, const GEncoding* from, GBuffer& out) const

@@ -20,6 +20,10 @@ public:
     /// Takes a reference to p (when not null) and releases the previous instance.
     static void SetInstance(GUTF8Encoding* p) { sUTF8Encoding = p; }
 
+    /// Writes the UTF-8 form of n machine-order units at out, each unit on its own as ConvertFrom
+    /// does, and returns the number of bytes; out has room for them (one byte for each unit below
+    /// 0x80, two below 0x800, else three) and nothing beyond them is written.
+    static int32_t EncodeUnits(const unsigned char* units, int32_t n, unsigned char* out);
     /// Converts to Unicode with `from`, then encodes; returns the first step's result and leaves
     /// `out` empty when that step failed.
     int32_t ConvertFrom(const GBuffer& in, const GEncoding* from, GBuffer& out) const override;

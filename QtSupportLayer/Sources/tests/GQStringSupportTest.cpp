@@ -13,6 +13,8 @@
 
 #include <clocale>
 #include <cstring>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -83,6 +85,117 @@ TEST(GQStringSupportTest, OutOfQtThroughUtf8UpToTheFirstZero)
     }
     const QString astral = Units(u"a\U0001F600b");
     EXPECT_EQ(GQStringSupport::ToQString(GQStringSupport::ToGString(astral, true)), astral);
+}
+
+// The conversions against their rules carried out with Qt's own calls: into Qt, the bytes up to
+// the first zero, line ends folded, through QString::fromUtf8; out of Qt, QString::toUtf8 up to
+// the first zero, as a GString in UTF-8.
+
+QString IntoQtByTheRule(const GBuffer& utf8)
+{
+    std::string bytes = Bytes(utf8);
+    bytes = bytes.substr(0, bytes.find('\0'));
+    std::string folded;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        folded += bytes[i] == '\r' ? '\n' : bytes[i];
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    }
+    return QString::fromUtf8(folded.data(), int(folded.size()));
+}
+
+GString OutOfQtByTheRule(const QString& text, bool keepEncoding)
+{
+    return GString(text.toUtf8().constData(), GUTF8Encoding::GetInstance(), keepEncoding);
+}
+
+void ExpectBytesAsTheRuleHasThem(const std::string& bytes)
+{
+    const GBuffer buffer(reinterpret_cast<const unsigned char*>(bytes.data()), int32_t(bytes.size()));
+    const QString expected = IntoQtByTheRule(buffer);
+    const QString converted = GQStringSupport::ToQString(buffer);
+    ASSERT_EQ(converted, expected) << QByteArray(bytes.data(), int(bytes.size())).toHex().constData();
+    ASSERT_EQ(converted.isNull(), expected.isNull());
+}
+
+void ExpectUnitsAsTheRuleHasThem(const std::u16string& units)
+{
+    const QString text = QString::fromUtf16(units.data(), int(units.size()));
+    SCOPED_TRACE(QByteArray(reinterpret_cast<const char*>(units.data()), int(2 * units.size())).toHex().constData());
+    for (bool keep : {true, false}) {
+        const GString expected = OutOfQtByTheRule(text, keep);
+        const GString converted = GQStringSupport::ToGString(text, keep);
+        ASSERT_EQ(Bytes(converted.GetEncodingName()), Bytes(expected.GetEncodingName()));
+        ASSERT_EQ(Bytes(converted.GetEncodedBuffer()), Bytes(expected.GetEncodedBuffer()));
+    }
+    ASSERT_EQ(Bytes(GQStringSupport::ToGBuffer(text)), Bytes(OutOfQtByTheRule(text, true).GetEncodedBuffer()));
+    // A string of 16-bit units into Qt takes the rule's way through UTF-8.
+    const GString unicode(reinterpret_cast<const unsigned char*>(units.data()), int32_t(2 * units.size()),
+                          GUnicodeEncoding::GetInstance(), false);
+    ASSERT_EQ(GQStringSupport::ToQString(unicode), IntoQtByTheRule(unicode.GetBuffer(GUTF8Encoding::GetInstance())));
+}
+
+TEST(GQStringSupportTest, EveryUnitCrossesAsTheRuleHasIt)
+{
+    // Every unit, surrogates, U+0000, CR and marks included, inside ASCII and at a block's end.
+    for (char32_t u = 0; u <= 0xFFFF; ++u) {
+        const char16_t unit = static_cast<char16_t>(u);
+        ExpectUnitsAsTheRuleHasThem(std::u16string(u"ab") + unit + u"cd\u00e9fgh");
+        if (u % 64 == 0) ExpectUnitsAsTheRuleHasThem(std::u16string(7, u'x') + unit + std::u16string(9, u'y'));
+    }
+    ExpectUnitsAsTheRuleHasThem(u"\U0001F600 pair, then a lone \xD800 and \xDC00");
+    ExpectUnitsAsTheRuleHasThem(u"\uFEFFmark first");
+    ExpectUnitsAsTheRuleHasThem(u"");
+}
+
+TEST(GQStringSupportTest, EveryShortSequenceCrossesAsTheRuleHasIt)
+{
+    // Every one and two bytes, and three and four whose lead byte is not ASCII, between ASCII.
+    for (int b0 = 0; b0 < 256; ++b0) {
+        for (int b1 = 0; b1 < 256; ++b1) {
+            const std::string pair{char(b0), char(b1)};
+            ExpectBytesAsTheRuleHasThem("a" + pair + "z");
+            ExpectBytesAsTheRuleHasThem(pair);
+            if (b0 < 0xE0 || b1 < 0x70 || b1 > 0xC0) continue;
+            for (int b2 : {0x00, 0x0D, 0x41, 0x80, 0xA5, 0xBF, 0xC0, 0xFF}) {
+                ExpectBytesAsTheRuleHasThem("a" + pair + char(b2) + "z");
+                for (int b3 : {0x0A, 0x80, 0xBF, 0xC3}) ExpectBytesAsTheRuleHasThem(pair + char(b2) + char(b3) + "0123456789abcdefgh");
+            }
+        }
+    }
+    ExpectBytesAsTheRuleHasThem("\xEF\xBB\xBFmark first and \xEF\xBB\xBF inside");
+    ExpectBytesAsTheRuleHasThem("");
+}
+
+TEST(GQStringSupportTest, BlocksEndWhereverOtherBytesStand)
+{
+    // Texts are converted sixteen bytes or eight units at a time: a character of each length, a
+    // CR, CR LF, a zero, a bad byte and a mark at every place of texts up to three blocks long.
+    const std::string marks[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\r", "\r\n", std::string(1, '\0'), "\x80", "\xEF\xBB\xBF"};
+    for (size_t length = 1; length <= 48; ++length) {
+        for (size_t at = 0; at < length; ++at) {
+            for (const std::string& mark : marks) {
+                std::string bytes;
+                for (size_t i = 0; i < length; ++i) bytes += char('a' + i % 26);
+                bytes.replace(at, 1, mark);
+                ExpectBytesAsTheRuleHasThem(bytes);
+                const QString text = QString::fromUtf8(bytes.data(), int(bytes.size()));
+                ExpectUnitsAsTheRuleHasThem(text.toStdU16String());
+            }
+        }
+    }
+}
+
+TEST(GQStringSupportTest, RandomTextsCrossAsTheRuleHasThem)
+{
+    // Fixed seeds: bytes drawn mostly from ASCII, line ends and the lead and continuation ranges.
+    std::mt19937 random(31);
+    const std::string pool = "abcXYZ09 \r\n\r\n\x80\x9F\xA0\xBF\xC2\xC3\xDF\xE0\xE2\xED\xEF\xF0\xF4\xF5\xFF";
+    for (int round = 0; round < 20000; ++round) {
+        std::string bytes(random() % 64, ' ');
+        for (char& c : bytes) c = random() % 4 == 0 ? pool[random() % pool.size()] : char('a' + random() % 26);
+        if (!bytes.empty() && random() % 50 == 0) bytes[random() % bytes.size()] = '\0';
+        ExpectBytesAsTheRuleHasThem(bytes);
+    }
 }
 
 TEST(GQStringSupportTest, PathsAreThePortableForm)
