@@ -10,7 +10,7 @@
 #include <cstring>
 #include <utility>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace GQStringSupport {
 
@@ -24,49 +24,93 @@ struct UnitScan
     bool hasSurrogate = false;
 };
 
-/// The units up to the first U+0000, their UTF-8 length and whether a surrogate is among them.
-/// A first pass, sixteen units at a time and without a branch, counts all units and notes any
-/// zero or surrogate; only then does a second pass look for them unit by unit.
-UnitScan ScanUnits(const unsigned char* units, int32_t n)
+/// What the blocks of units before `next` hold: the bytes their UTF-8 takes fewer than three a
+/// unit, and whether one of them is a zero or a surrogate.
+struct BlockSums
+{
+    int32_t next = 0;
+    int64_t saved = 0;
+    bool special = false;
+};
+
+/// BlockSums of the whole blocks of sixteen units, without a branch inside a block; the sums of
+/// up to 4096 blocks are added up in 16-bit lanes before they can wrap.
+BlockSums SumBlocks(const unsigned char* units, int32_t n)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i asciiBits = _mm_set1_epi16(static_cast<short>(0xFF80));
     const __m128i twoByteBits = _mm_set1_epi16(static_cast<short>(0xF800));
     const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
-    int64_t saved = 0;     // the bytes fewer than three a unit
-    __m128i lanes = zero;  // minus those of the blocks not yet added to saved
+    BlockSums sums;
     __m128i special = zero;
-    const auto addLanes = [&] {
-        alignas(16) int32_t sums[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(sums), _mm_madd_epi16(lanes, _mm_set1_epi16(1)));
-        saved -= int64_t(sums[0]) + sums[1] + sums[2] + sums[3];
-        lanes = zero;
-    };
     int32_t i = 0;
     while (n - i >= 16) {
-        // 4096 blocks at most between additions, before a lane can wrap.
+        __m128i lanes = zero;  // minus the bytes saved
         for (const int32_t end = n - i >= 16 * 4096 ? i + 16 * 4096 : n - 15; i < end; i += 16) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i + 16));
-            const __m128i highA = _mm_and_si128(a, twoByteBits), highB = _mm_and_si128(b, twoByteBits);
-            special = _mm_or_si128(special, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(highA, surrogate)),
-                                                         _mm_or_si128(_mm_cmpeq_epi16(b, zero), _mm_cmpeq_epi16(highB, surrogate))));
-            lanes = _mm_add_epi16(lanes, _mm_add_epi16(_mm_cmpeq_epi16(_mm_and_si128(a, asciiBits), zero), _mm_cmpeq_epi16(highA, zero)));
-            lanes = _mm_add_epi16(lanes, _mm_add_epi16(_mm_cmpeq_epi16(_mm_and_si128(b, asciiBits), zero), _mm_cmpeq_epi16(highB, zero)));
+            for (int32_t half = 0; half < 2; ++half) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i + 16 * half));
+                const __m128i high = _mm_and_si128(v, twoByteBits);
+                special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi16(v, zero), _mm_cmpeq_epi16(high, surrogate)));
+                lanes = _mm_add_epi16(lanes, _mm_add_epi16(_mm_cmpeq_epi16(_mm_and_si128(v, asciiBits), zero), _mm_cmpeq_epi16(high, zero)));
+            }
         }
-        addLanes();
+        alignas(16) int32_t total[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(total), _mm_madd_epi16(lanes, _mm_set1_epi16(1)));
+        sums.saved -= int64_t(total[0]) + total[1] + total[2] + total[3];
     }
-    UnitScan scan;
-    bool rare = _mm_movemask_epi8(special) != 0;
-    for (int32_t k = i; k < n && !rare; ++k) {
+    sums.next = i;
+    sums.special = _mm_movemask_epi8(special) != 0;
+    return sums;
+}
+
+/// SumBlocks with 256-bit vectors, for processors that have them.
+__attribute__((target("avx2"))) BlockSums SumBlocksWide(const unsigned char* units, int32_t n)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i asciiBits = _mm256_set1_epi16(static_cast<short>(0xFF80));
+    const __m256i twoByteBits = _mm256_set1_epi16(static_cast<short>(0xF800));
+    const __m256i surrogate = _mm256_set1_epi16(static_cast<short>(0xD800));
+    BlockSums sums;
+    __m256i special = zero;
+    int32_t i = 0;
+    while (n - i >= 16) {
+        __m256i lanes = zero;  // minus the bytes saved
+        for (const int32_t end = n - i >= 16 * 4096 ? i + 16 * 4096 : n - 15; i < end; i += 16) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(units + 2 * i));
+            const __m256i high = _mm256_and_si256(v, twoByteBits);
+            special = _mm256_or_si256(special, _mm256_or_si256(_mm256_cmpeq_epi16(v, zero), _mm256_cmpeq_epi16(high, surrogate)));
+            lanes = _mm256_add_epi16(lanes, _mm256_add_epi16(_mm256_cmpeq_epi16(_mm256_and_si256(v, asciiBits), zero),
+                                                             _mm256_cmpeq_epi16(high, zero)));
+        }
+        alignas(32) int32_t total[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(total), _mm256_madd_epi16(lanes, _mm256_set1_epi16(1)));
+        for (int32_t k = 0; k < 8; ++k) sums.saved -= total[k];
+    }
+    sums.next = i;
+    sums.special = _mm256_movemask_epi8(special) != 0;
+    return sums;
+}
+
+/// The units up to the first U+0000, their UTF-8 length and whether a surrogate is among them.
+/// The blocks are summed first without looking for the zero; only when a zero or a surrogate is
+/// among the units does a second pass look at them one by one.
+UnitScan ScanUnits(const unsigned char* units, int32_t n)
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    const BlockSums sums = wide ? SumBlocksWide(units, n) : SumBlocks(units, n);
+    int64_t saved = sums.saved;
+    bool rare = sums.special;
+    for (int32_t k = sums.next; k < n && !rare; ++k) {
         uint16_t u;
         std::memcpy(&u, units + 2 * k, 2);
         rare = u == 0 || (u & 0xF800) == 0xD800;
         saved += (u < 0x80) + (u < 0x800);
     }
+    UnitScan scan;
     if (rare) {
         saved = 0;
-        for (i = 0; i < n; ++i) {
+        int32_t i = 0;
+        for (; i < n; ++i) {
             uint16_t u;
             std::memcpy(&u, units + 2 * i, 2);
             if (u == 0) break;

@@ -145,6 +145,11 @@ TEST(GQStringSupportTest, EveryUnitCrossesAsTheRuleHasIt)
     ExpectUnitsAsTheRuleHasThem(u"\U0001F600 pair, then a lone \xD800 and \xDC00");
     ExpectUnitsAsTheRuleHasThem(u"\uFEFFmark first");
     ExpectUnitsAsTheRuleHasThem(u"");
+    // Long enough for the block sums to be added up several times on the way.
+    std::u16string longText;
+    for (int i = 0; i < 70000; ++i) longText += u"a\u00e9\u20ac";
+    ExpectUnitsAsTheRuleHasThem(longText);
+    ExpectBytesAsTheRuleHasThem(QString::fromStdU16String(longText).toStdString() + "\r\n");
 }
 
 TEST(GQStringSupportTest, EveryShortSequenceCrossesAsTheRuleHasIt)

@@ -10,6 +10,7 @@
 #include <clocale>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -123,6 +124,20 @@ TEST_F(GStringTest, ZeroTerminatedTextUsesTheEncodingsLength)
 
     EXPECT_TRUE(GString(static_cast<const unsigned char*>(nullptr), 5, Unicode(), true).IsEmpty());
     EXPECT_TRUE(GString(reinterpret_cast<const unsigned char*>("abc"), 0, Unicode(), true).IsEmpty());
+}
+
+TEST_F(GStringTest, TakingABufferOverKeepsItsStorage)
+{
+    GBuffer bytes("caf\xC3\xA9");
+    const unsigned char* storage = bytes.GetRawData();
+    const GString kept(std::move(bytes), GUTF8Encoding::GetInstance(), true);
+    EXPECT_EQ(kept.GetEncodedBuffer().GetRawData(), storage);
+    EXPECT_TRUE(bytes.IsEmpty());
+    EXPECT_EQ(NameOf(kept), "UTF-8Encoding");
+    // Normalised as the copying constructor does: into Unicode, without composing.
+    const GString unicode(GBuffer("e\xCC\x81"), GUTF8Encoding::GetInstance(), false);
+    EXPECT_EQ(NameOf(unicode), "UnicodeEncoding");
+    EXPECT_EQ(ToUnits(unicode.GetEncodedBuffer()), u"e\u0301");
 }
 
 TEST_F(GStringTest, CompositionOnlyWhereTheTextIsConvertedLazily)

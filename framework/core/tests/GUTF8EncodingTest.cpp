@@ -4,6 +4,8 @@
 
 #include <codecvt>
 #include <locale>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -131,6 +133,32 @@ TEST_F(GUTF8EncodingTest, RunsOfASCIIEndWhereverTheOtherCharactersStand)
             bad[size_t(at)] = '\x80';
             EXPECT_EQ(Decode(GBuffer(reinterpret_cast<const unsigned char*>(bad.data()), int32_t(bad.size())), units), 4);
             EXPECT_TRUE(ToUnits(units) == text.substr(0, size_t(at)));
+        }
+    }
+}
+
+TEST_F(GUTF8EncodingTest, UnitsEncodeIntoTheirExactRoomAndNoFurther)
+{
+    // Blocks of ASCII are narrowed sixteen or eight at a time: a unit of each length at every place
+    // of texts up to three blocks long, written into exactly their room before guard bytes.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    std::wstring_convert<std::codecvt_utf8_utf16<char16_t>, char16_t> peer;
+#pragma GCC diagnostic pop
+    for (int32_t length = 1; length <= 48; ++length) {
+        for (int32_t at = 0; at < length; ++at) {
+            for (char16_t other : {u'\u00e9', u'\u20ac', u'\u007f'}) {
+                SCOPED_TRACE(testing::Message() << "length " << length << ", at " << at << ", unit " << int(other));
+                std::u16string text;
+                for (int32_t i = 0; i < length; ++i) text += static_cast<char16_t>('a' + i % 26);
+                text[size_t(at)] = other;
+                const std::string expected = peer.to_bytes(text);
+                std::vector<unsigned char> out(expected.size() + 4, 0xA5);
+                const int32_t written = GUTF8Encoding::EncodeUnits(reinterpret_cast<const unsigned char*>(text.data()), length, out.data());
+                ASSERT_EQ(written, int32_t(expected.size()));
+                ASSERT_EQ(std::string(out.begin(), out.begin() + written), expected);
+                ASSERT_EQ(std::vector<unsigned char>(out.begin() + written, out.end()), std::vector<unsigned char>(4, 0xA5));
+            }
         }
     }
 }
