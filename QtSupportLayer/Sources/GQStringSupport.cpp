@@ -24,6 +24,13 @@ struct UnitScan
     bool hasSurrogate = false;
 };
 
+/// Whether the processor has 256-bit integer vectors.
+bool HasWideVectors()
+{
+    static const bool wide = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return wide;
+}
+
 /// What the blocks of units before `next` hold: the bytes their UTF-8 takes fewer than three a
 /// unit, and whether one of them is a zero or a surrogate.
 struct BlockSums
@@ -96,8 +103,7 @@ __attribute__((target("avx2"))) BlockSums SumBlocksWide(const unsigned char* uni
 /// among the units does a second pass look at them one by one.
 UnitScan ScanUnits(const unsigned char* units, int32_t n)
 {
-    static const bool wide = __builtin_cpu_supports("avx2");
-    const BlockSums sums = wide ? SumBlocksWide(units, n) : SumBlocks(units, n);
+    const BlockSums sums = HasWideVectors() ? SumBlocksWide(units, n) : SumBlocks(units, n);
     int64_t saved = sums.saved;
     bool rare = sums.special;
     for (int32_t k = sums.next; k < n && !rare; ++k) {
@@ -124,33 +130,61 @@ UnitScan ScanUnits(const unsigned char* units, int32_t n)
     return scan;
 }
 
-/// Copies n units up to the first U+0000 to out in one pass, sixteen at a time, CR LF and then
-/// any lone CR folded into LF when `fold`. Returns the number of units written, or -1 at a
-/// surrogate, whose way through UTF-8 differs from a copy.
-int32_t CopyUnits(const unsigned char* units, int32_t n, char16_t* out, bool fold)
+/// Copies the leading blocks of sixteen units that hold no zero, no surrogate and, when `cr` is
+/// not 0, no CR; returns the number of units copied.
+int32_t CopyPlainBlocks(const unsigned char* units, int32_t n, char16_t* out, uint16_t cr)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i cr = _mm_set1_epi16(fold ? '\r' : 0);
+    const __m128i crs = _mm_set1_epi16(static_cast<short>(cr));
     const __m128i twoByteBits = _mm_set1_epi16(static_cast<short>(0xF800));
     const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
     const auto special = [&](__m128i v) {
-        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, zero), _mm_cmpeq_epi16(v, cr)),
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, zero), _mm_cmpeq_epi16(v, crs)),
                             _mm_cmpeq_epi16(_mm_and_si128(v, twoByteBits), surrogate));
     };
+    int32_t i = 0;
+    for (; n - i >= 16; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i + 16));
+        if (_mm_movemask_epi8(_mm_or_si128(special(a), special(b))) != 0) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), b);
+    }
+    return i;
+}
+
+/// CopyPlainBlocks with 256-bit vectors, for processors that have them.
+__attribute__((target("avx2"))) int32_t CopyPlainBlocksWide(const unsigned char* units, int32_t n, char16_t* out, uint16_t cr)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i crs = _mm256_set1_epi16(static_cast<short>(cr));
+    const __m256i twoByteBits = _mm256_set1_epi16(static_cast<short>(0xF800));
+    const __m256i surrogate = _mm256_set1_epi16(static_cast<short>(0xD800));
+    int32_t i = 0;
+    for (; n - i >= 16; i += 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(units + 2 * i));
+        const __m256i special = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(v, zero), _mm256_cmpeq_epi16(v, crs)),
+                                                _mm256_cmpeq_epi16(_mm256_and_si256(v, twoByteBits), surrogate));
+        if (_mm256_movemask_epi8(special) != 0) break;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), v);
+    }
+    return i;
+}
+
+/// Copies n units up to the first U+0000 to out in one pass, CR LF and then any lone CR folded
+/// into LF when `fold`. Returns the number of units written, or -1 at a surrogate, whose way
+/// through UTF-8 differs from a copy.
+int32_t CopyUnits(const unsigned char* units, int32_t n, char16_t* out, bool fold)
+{
+    const uint16_t cr = fold ? u'\r' : 0;
+    const bool wide = HasWideVectors();
     char16_t* q = out;
     int32_t i = 0;
     while (i < n) {
-        if (n - i >= 16) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i + 16));
-            if (_mm_movemask_epi8(_mm_or_si128(special(a), special(b))) == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(q), a);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 8), b);
-                i += 16;
-                q += 16;
-                continue;
-            }
-        }
+        const int32_t copied = wide ? CopyPlainBlocksWide(units + 2 * i, n - i, q, cr) : CopyPlainBlocks(units + 2 * i, n - i, q, cr);
+        i += copied;
+        q += copied;
+        // The block that stopped the copy, or the short end, unit by unit.
         for (const int32_t end = n - i >= 16 ? i + 16 : n; i < end; ++i) {
             char16_t u;
             std::memcpy(&u, units + 2 * i, 2);

@@ -1,5 +1,6 @@
 // UTF-8 and WinAnsi conversions against iconv and against Qt's (_PeerQt, on the same data), and
-// the framework/Qt text conversions against Qt's own conversion of the same bytes.
+// the framework/Qt text conversions against Qt's own conversion of the same bytes. Against Qt,
+// each side makes a new result every time (Qt's calls return one).
 #include "GBuffer.h"
 #include "GPathName.h"
 #include "GQStringSupport.h"
