@@ -16,7 +16,15 @@ void BM_TableAppendIterateRemove_Ours(benchmark::State& state)
         int64_t sum = 0;
         for (int32_t v : table) sum += v;  // a walk that changes nothing needs no registration
         benchmark::DoNotOptimize(sum);
-        while (table.GetCount() > 0) table.Remove(table.GetCount() - 1);
+        // Each removed element is read, as a caller taking them off would: with nothing read,
+        // the compiler drops the whole loop of trivial removals from the peer.
+        int64_t removed = 0;
+        while (table.GetCount() > 0) {
+            const int32_t last = table.GetCount() - 1;
+            removed += table[last];
+            table.Remove(last);
+        }
+        benchmark::DoNotOptimize(removed);
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
@@ -30,7 +38,12 @@ void BM_TableAppendIterateRemove_Peer(benchmark::State& state)
         int64_t sum = 0;
         for (int32_t v : table) sum += v;
         benchmark::DoNotOptimize(sum);
-        while (!table.empty()) table.erase(table.end() - 1);
+        int64_t removed = 0;
+        while (!table.empty()) {
+            removed += table.back();
+            table.erase(table.end() - 1);
+        }
+        benchmark::DoNotOptimize(removed);
     }
     state.SetItemsProcessed(state.iterations() * n);
 }

@@ -196,12 +196,29 @@ int32_t GBuffer::GetAllocatedLength() const
 
 namespace {
 
-// Moves the low nibble of byte lane m of v (the other nibbles clear) to nibble m of the result.
-uint32_t GatherNibbles(uint64_t v)
+// The bytes in the even lanes of v, lane 2m at byte m of the result.
+inline uint32_t GatherEvenBytes(uint64_t v)
 {
-    v = (v | (v >> 4)) & 0x00FF00FF00FF00FFull;
+    v &= 0x00FF00FF00FF00FFull;
     v = (v | (v >> 8)) & 0x0000FFFF0000FFFFull;
     return static_cast<uint32_t>(v | (v >> 16));
+}
+
+// Eight bytes, byte j in lane 7 - j, hashed as h = rotl(h, 4) ^ byte would from h = 0: the
+// byte in lane m rotated by 4 * m. The even lanes land on whole bytes of their own; the odd
+// ones too, all rotated by 4 more.
+inline uint32_t GatherBytes(uint64_t v)
+{
+    const uint32_t odd = GatherEvenBytes(v >> 8);
+    return GatherEvenBytes(v) ^ ((odd << 4) | (odd >> 28));
+}
+
+// Both builds are little-endian: swapped, the byte at p + j sits in lane 7 - j.
+inline uint64_t LoadSwapped(const unsigned char* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_bswap64(v);
 }
 
 } // namespace
@@ -213,16 +230,17 @@ uint32_t GBuffer::GetHash() const
     // further. So eight bytes at a time come in as one word built from their nibbles.
     uint32_t h = static_cast<uint32_t>(mLength);
     int32_t i = 0;
-    for (; i + 8 <= mLength; i += 8) {
-        uint64_t v;  // both builds are little-endian: swapped, byte j sits in lane 7 - j
-        std::memcpy(&v, mData + i, sizeof v);
-        v = __builtin_bswap64(v);
-        const uint32_t low = GatherNibbles(v & 0x0F0F0F0F0F0F0F0Full);
-        const uint32_t high = GatherNibbles((v >> 4) & 0x0F0F0F0F0F0F0F0Full);
-        h ^= low ^ ((high << 4) | (high >> 28));
+    for (; i + 8 <= mLength; i += 8) h ^= GatherBytes(LoadSwapped(mData + i));
+    const int32_t tail = mLength - i;
+    if (tail == 0) return h;
+    if (mLength < 8) {
+        for (; i < mLength; ++i) h = (h >> 28) ^ (h << 4) ^ mData[i];
+        return h;
     }
-    for (; i < mLength; ++i) h = (h >> 28) ^ (h << 4) ^ mData[i];
-    return h;
+    // The last k < 8 bytes as the end of the last eight: they sit in the low k lanes, and the
+    // bytes before them, hashed already, are masked off. k bytes rotate h by 4 * k.
+    const uint64_t v = LoadSwapped(mData + mLength - 8) & ((uint64_t(1) << (8 * tail)) - 1);
+    return ((h << (4 * tail)) | (h >> (32 - 4 * tail))) ^ GatherBytes(v);
 }
 
 int32_t GBuffer::GetInt32() const
@@ -975,12 +993,6 @@ double GBuffer::GetReal() const
 
 
 // ---- comparison
-
-bool operator==(const GBuffer& a, const GBuffer& b)
-{
-    const int32_t n = a.GetLength();
-    return n == b.GetLength() && (n == 0 || std::memcmp(a.GetRawData(), b.GetRawData(), static_cast<size_t>(n)) == 0);
-}
 
 bool operator<(const GBuffer& a, const GBuffer& b)
 {

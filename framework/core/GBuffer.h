@@ -6,6 +6,7 @@
 #include "GTable.h"
 
 #include <cstdint>
+#include <cstring>
 
 class GCharCode;
 
@@ -206,7 +207,23 @@ G_DECLARE_RELOCATABLE(GBuffer);
 const GBuffer operator+(const GBuffer& a, const GBuffer& b);
 
 /// Byte strings compare by unsigned bytes, a shorter prefix first.
-bool operator==(const GBuffer& a, const GBuffer& b);
+inline bool operator==(const GBuffer& a, const GBuffer& b)
+{
+    const int32_t n = a.GetLength();
+    if (n != b.GetLength()) return false;
+    const unsigned char* p = a.GetRawData();
+    const unsigned char* q = b.GetRawData();
+    if (n >= 8 && n <= 16) {
+        // Short keys, as dictionaries compare them: the first and the last eight bytes.
+        uint64_t p0, q0, p1, q1;
+        std::memcpy(&p0, p, 8);
+        std::memcpy(&q0, q, 8);
+        std::memcpy(&p1, p + n - 8, 8);
+        std::memcpy(&q1, q + n - 8, 8);
+        return ((p0 ^ q0) | (p1 ^ q1)) == 0;
+    }
+    return n == 0 || std::memcmp(p, q, static_cast<size_t>(n)) == 0;
+}
 bool operator<(const GBuffer& a, const GBuffer& b);
 inline bool operator!=(const GBuffer& a, const GBuffer& b) { return !(a == b); }
 inline bool operator>(const GBuffer& a, const GBuffer& b) { return b < a; }

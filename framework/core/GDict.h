@@ -19,6 +19,18 @@
 #include <utility>
 
 namespace GDictUtil {
+/// The constant of Remainder for a divisor of at least 2.
+inline uint64_t RemainderMagic(uint32_t divisor) { return UINT64_MAX / divisor + 1; }
+/// hash % divisor by two multiplications instead of a division: the high 64 bits of the
+/// 96-bit product of the magic's wrapped product with hash and the divisor, from 32-bit halves
+/// so that the 32-bit build needs no 128-bit type. Exact for every 32-bit hash and divisor.
+inline uint32_t Remainder(uint32_t hash, uint32_t divisor, uint64_t magic)
+{
+    const uint64_t fraction = magic * hash;
+    const uint64_t low = (fraction & 0xFFFFFFFFu) * divisor;
+    const uint64_t high = (fraction >> 32) * divisor;
+    return static_cast<uint32_t>((high + (low >> 32)) >> 32);
+}
 /// The slot count for n entries: the first built-in prime not below n (7 for n <= 7), beyond
 /// the last prime that prime doubled as often as needed.
 int32_t GetAllocation(int32_t n);
@@ -163,7 +175,15 @@ private:
     static const V& ValueOf(const Slot& s) { return *std::launder(reinterpret_cast<const V*>(s.value)); }
     static bool IsUsed(const Slot& s) { return (s.control & cUsed) != 0; }
 
-    int32_t HomeOf(uint32_t hash) const { return static_cast<int32_t>(hash % static_cast<uint32_t>(mSize)); }
+    int32_t HomeOf(uint32_t hash) const
+    {
+        return static_cast<int32_t>(GDictUtil::Remainder(hash, static_cast<uint32_t>(mSize), mSizeMagic));
+    }
+    void SetSize(int32_t size)
+    {
+        mSize = size;
+        mSizeMagic = GDictUtil::RemainderMagic(static_cast<uint32_t>(size));
+    }
     /// The hash of a used slot's key.
     static uint32_t HashOf(const Slot& s)
     {
@@ -185,6 +205,15 @@ private:
     /// The walk of Find for a key of the given hash: the key's slot, or -1. `firstFree` gets
     /// the first free slot passed, `last` where the walk stopped.
     int32_t Walk(const K& key, uint32_t hash, int32_t* firstFree, int32_t* last) const;
+    /// The key's slot, or -1: the home slot inline, the rest of the walk out of line.
+    int32_t Locate(const K& key, uint32_t hash) const
+    {
+        const int32_t home = HomeOf(hash);
+        const Slot& first = mSlots[home];
+        if (IsUsed(first) && Holds(first, key, hash)) return home;
+        if ((first.control & cHomeCount) == 0) return -1;  // nothing is homed here
+        return Walk(key, hash, nullptr, nullptr);
+    }
     int32_t FindInsertSlot(const K& key, uint32_t hash) const;
     /// FindInsertSlot for a key known to be absent: the first free slot from its home on.
     int32_t FreeSlotFor(uint32_t hash) const
@@ -201,6 +230,7 @@ private:
     static bool DecodeMarkedKey(const GString& text, GBuffer& bytes);
 
     Slot* mSlots = nullptr;
+    uint64_t mSizeMagic = 0;  // GDictUtil::RemainderMagic(mSize)
     int32_t mSize = 0;
     int32_t mCount = 0;
     int32_t mWalks = 0;
@@ -251,14 +281,15 @@ private:
 template <class K, class V>
 GDict<K, V>::GDict()
 {
-    mSize = GDictUtil::GetAllocation(7);
+    SetSize(GDictUtil::GetAllocation(7));
     mSlots = AllocateArray(mSize);
     ClearMarks();
 }
 
 template <class K, class V>
-GDict<K, V>::GDict(const GDict& other) : mSlots(AllocateArray(other.mSize)), mSize(other.mSize)
+GDict<K, V>::GDict(const GDict& other) : mSlots(AllocateArray(other.mSize))
 {
+    SetSize(other.mSize);
     CopyFrom(other);
 }
 
@@ -270,7 +301,7 @@ GDict<K, V>& GDict<K, V>::operator=(const GDict& other)
     RemoveAll();
     FreeArray(mSlots, mSize);
     mSlots = slots;
-    mSize = other.mSize;
+    SetSize(other.mSize);
     CopyFrom(other);
     return *this;
 }
@@ -346,7 +377,7 @@ int32_t GDict<K, V>::Walk(const K& key, uint32_t hash, int32_t* firstFree, int32
 template <class K, class V>
 bool GDict<K, V>::Find(const K& key, int32_t* slot) const
 {
-    const int32_t found = Walk(key, GDictHash<K>::Get(key), nullptr, nullptr);
+    const int32_t found = Locate(key, GDictHash<K>::Get(key));
     if (slot) *slot = found;
     return found >= 0;
 }
@@ -405,7 +436,7 @@ void GDict<K, V>::Grow()
     const int32_t oldSize = mSize;
     Slot* slots = AllocateArray(newSize);  // a failure leaves the old array, new entry included
     mSlots = slots;
-    mSize = newSize;
+    SetSize(newSize);
     ClearMarks();
     for (int32_t i = 0; i < oldSize; ++i) {
         Slot& from = oldSlots[i];
@@ -426,21 +457,21 @@ void GDict<K, V>::Grow()
 template <class K, class V>
 V GDict<K, V>::Get(const K& key) const
 {
-    const int32_t slot = Walk(key, GDictHash<K>::Get(key), nullptr, nullptr);
+    const int32_t slot = Locate(key, GDictHash<K>::Get(key));
     return slot >= 0 ? ValueOf(mSlots[slot]) : V();
 }
 
 template <class K, class V>
 V* GDict<K, V>::GetValuePtr(const K& key)
 {
-    const int32_t slot = Walk(key, GDictHash<K>::Get(key), nullptr, nullptr);
+    const int32_t slot = Locate(key, GDictHash<K>::Get(key));
     return slot >= 0 ? &ValueOf(mSlots[slot]) : nullptr;
 }
 
 template <class K, class V>
 const V* GDict<K, V>::GetValuePtr(const K& key) const
 {
-    const int32_t slot = Walk(key, GDictHash<K>::Get(key), nullptr, nullptr);
+    const int32_t slot = Locate(key, GDictHash<K>::Get(key));
     return slot >= 0 ? &ValueOf(mSlots[slot]) : nullptr;
 }
 
@@ -458,7 +489,7 @@ void GDict<K, V>::Remove(const K& key)
 {
     assert(mWalks == 0 && "a dictionary must not change during a walk");
     const uint32_t hash = GDictHash<K>::Get(key);
-    const int32_t slot = Walk(key, hash, nullptr, nullptr);
+    const int32_t slot = Locate(key, hash);
     if (slot < 0) return;
     const int32_t home = HomeOf(hash);
     DestroyEntry(mSlots[slot]);

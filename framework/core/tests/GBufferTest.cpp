@@ -37,6 +37,24 @@ GBuffer Borrowed(const char* literal)
 
 // ---- hashing and searching against plain forms
 
+TEST(GBufferTest, EqualitySeesADifferenceInEveryByte)
+{
+    for (int32_t length = 0; length <= 24; ++length) {
+        std::string text(static_cast<size_t>(length), 'k');
+        for (int32_t i = 0; i < length; ++i) text[static_cast<size_t>(i)] = static_cast<char>('a' + i);
+        const GBuffer same = Bytes(text.data(), length);
+        EXPECT_TRUE(Bytes(text.data(), length) == same) << length;
+        for (int32_t i = 0; i < length; ++i) {
+            std::string other = text;
+            other[static_cast<size_t>(i)] ^= 0x40;
+            EXPECT_FALSE(Bytes(other.data(), length) == same) << length << " at " << i;
+        }
+        if (length > 0) {
+            EXPECT_FALSE(Bytes(text.data(), length - 1) == same) << length;
+        }
+    }
+}
+
 TEST(GBufferTest, HashIsTheFourBitRotationOfEveryByte)
 {
     std::mt19937 random(5);

@@ -21,6 +21,22 @@ TEST(GDictTest, AllocationFollowsThePrimeTable)
     }
 }
 
+TEST(GDictTest, HomeRemainderMatchesTheDivisionForEveryKindOfOperand)
+{
+    // Slot counts of the prime table and its doublings, and the extremes of 32 bits.
+    const uint32_t divisors[] = {2u, 3u, 7u, 13u, 1403309u, 5613217u, 11226434u, 1436891776u, 0x80000000u, 0xFFFFFFFFu};
+    std::mt19937 random(5);
+    for (uint32_t d : divisors) {
+        SCOPED_TRACE(d);
+        const uint64_t magic = GDictUtil::RemainderMagic(d);
+        std::vector<uint32_t> hashes = {0u, 1u, d - 1, d, d + 1, 2 * d - 1, 0x7FFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFFu};
+        for (int i = 0; i < 20000; ++i) hashes.push_back(static_cast<uint32_t>(random()));
+        int32_t wrong = 0;
+        for (uint32_t h : hashes) wrong += GDictUtil::Remainder(h, d, magic) != h % d;
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST(GDictTest, FifthPutGrowsAndSizesRunAsListed)
 {
     GDict<int32_t, int32_t> dict;
