@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 
 namespace w32 {
@@ -10,7 +11,9 @@ namespace {
 
 struct HandleTable
 {
-    std::mutex lock;
+    // Read-mostly: every call on a handle looks it up, so look-ups share the lock and only
+    // adding and closing take it alone. The object's own reference then keeps it alive.
+    std::shared_mutex lock;
     std::unordered_map<uintptr_t, std::shared_ptr<KernelObject>> objects;
     uintptr_t next = 0x100;  // multiples of 4, like real handles; never 0 or -1
 };
@@ -34,7 +37,7 @@ DWORD KernelObject::Wait(DWORD)
 HANDLE AddHandle(std::shared_ptr<KernelObject> object)
 {
     HandleTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
+    std::lock_guard<std::shared_mutex> guard(table.lock);
     const uintptr_t value = table.next;
     table.next += 4;
     table.objects.emplace(value, std::move(object));
@@ -44,7 +47,7 @@ HANDLE AddHandle(std::shared_ptr<KernelObject> object)
 std::shared_ptr<KernelObject> LookUpHandle(HANDLE handle)
 {
     HandleTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
+    std::shared_lock<std::shared_mutex> guard(table.lock);
     auto it = table.objects.find(reinterpret_cast<uintptr_t>(handle));
     if (it == table.objects.end()) {
         tLastError = ERROR_INVALID_HANDLE;
@@ -132,7 +135,7 @@ BOOL CloseHandle(HANDLE handle)
     auto& table = w32::Table();
     std::shared_ptr<w32::KernelObject> object;  // destroyed outside the table lock
     {
-        std::lock_guard<std::mutex> guard(table.lock);
+        std::lock_guard<std::shared_mutex> guard(table.lock);
         auto it = table.objects.find(reinterpret_cast<uintptr_t>(handle));
         if (it == table.objects.end()) {
             w32::tLastError = ERROR_INVALID_HANDLE;

@@ -239,6 +239,44 @@ TEST_F(PWin32FileApiTest, ExclusiveOpenersOfANewNameLeaveTheHoldersFile)
     }
 }
 
+// Reads on one handle from eight threads while it is closed: each read either gives the file's
+// bytes at its offset or fails as a closed handle does, never anything else.
+TEST_F(PWin32FileApiTest, ReadsRacingACloseSucceedOrFindTheHandleClosed)
+{
+    constexpr int cThreads = 8;
+    const std::string data = "0123456789abcdefghijklmnopqrstuvwxyz";
+    ASSERT_TRUE(WriteWhole(Path(u"race.txt"), data));
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        HANDLE file = Open(u"race.txt", GENERIC_READ, FILE_SHARE_READ);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+        std::atomic<int> started{0}, wrong{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < cThreads; ++t)
+            threads.emplace_back([&, t] {
+                started.fetch_add(1);
+                for (int i = 0; i < 200; ++i) {
+                    const DWORD at = DWORD((t + i) % 30);
+                    OVERLAPPED where{};
+                    where.Offset = at;
+                    char got[6] = {};
+                    DWORD done = 0;
+                    if (ReadFile(file, got, 6, &done, &where)) {
+                        if (done != 6 || data.compare(at, 6, got, 6) != 0) wrong.fetch_add(1);
+                    } else if (GetLastError() == ERROR_INVALID_HANDLE) {
+                        return;  // closed: the value may name another object later
+                    } else {
+                        wrong.fetch_add(1);
+                    }
+                }
+            });
+        while (started.load() < cThreads) std::this_thread::yield();
+        EXPECT_TRUE(CloseHandle(file));
+        for (std::thread& thread : threads) thread.join();
+        EXPECT_EQ(wrong.load(), 0);
+    }
+}
+
 TEST_F(PWin32FileApiTest, ReadOnlyFilesRefuseWritingAndDeletion)
 {
     ASSERT_TRUE(WriteWhole(Path(u"ro.txt"), "keep"));
