@@ -138,6 +138,84 @@ void AverageRest(const Sum* columns, int32_t from, int32_t to, int32_t blockWidt
     }
 }
 
+// Four lanes where the processor has them; multiplications and additions stay separate (no fused
+// multiply-add), so every lane rounds as the plain formula does.
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
+#define G_RESAMPLER_LANES __attribute__((target_clones("avx2", "default")))
+#else
+#define G_RESAMPLER_LANES
+#endif
+
+typedef double Lanes __attribute__((vector_size(32)));
+typedef int32_t IntLanes __attribute__((vector_size(16)));
+typedef unsigned char ByteLanes16 __attribute__((vector_size(16)));
+
+// The Catmull-Rom pass along a row of bytes: sample i of the result from the four bytes step
+// apart that start at at[i], at the fraction of its column.
+G_RESAMPLER_LANES
+void CatMullAlong(const unsigned char* bytes, int32_t step, const int32_t* at, const double* fraction,
+                  int32_t count, double* into)
+{
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const unsigned char* s0 = bytes + at[i];
+        const unsigned char* s1 = bytes + at[i + 1];
+        const unsigned char* s2 = bytes + at[i + 2];
+        const unsigned char* s3 = bytes + at[i + 3];
+        const int32_t o1 = step, o2 = 2 * step, o3 = 3 * step;
+        const IntLanes n0 = {s0[0], s1[0], s2[0], s3[0]};
+        const IntLanes n1 = {s0[o1], s1[o1], s2[o1], s3[o1]};
+        const IntLanes n2 = {s0[o2], s1[o2], s2[o2], s3[o2]};
+        const IntLanes n3 = {s0[o3], s1[o3], s2[o3], s3[o3]};
+        const Lanes p0 = __builtin_convertvector(n0, Lanes), p1 = __builtin_convertvector(n1, Lanes);
+        const Lanes p2 = __builtin_convertvector(n2, Lanes), p3 = __builtin_convertvector(n3, Lanes);
+        Lanes t;
+        std::memcpy(&t, fraction + i, sizeof t);
+        Lanes v;
+        GImageResampler::CatMullOf(t, p0, p1, p2, p3, v);
+        std::memcpy(into + i, &v, sizeof v);
+    }
+    for (; i < count; ++i) {
+        const unsigned char* s = bytes + at[i];
+        into[i] = GImageResampler::CatMull(fraction[i], s[0], s[step], s[2 * step], s[3 * step]);
+    }
+}
+
+// The Catmull-Rom pass across four passed rows at fraction t, rounded and clamped to 0 to maximum,
+// into bytes; the clamps are selections, since on image data they go either way at random.
+G_RESAMPLER_LANES
+void CatMullAcross(const double* const* rows, double t, double maximum, int32_t count, unsigned char* out)
+{
+    const Lanes tt = {t, t, t, t};
+    const Lanes zero = {0, 0, 0, 0};
+    const Lanes top = {maximum, maximum, maximum, maximum};
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        // Each row loaded into a vector of its own: the stores of a copy through an array would
+        // not forward to the wide loads.
+        Lanes p0, p1, p2, p3;
+        std::memcpy(&p0, rows[0] + i, sizeof p0);
+        std::memcpy(&p1, rows[1] + i, sizeof p1);
+        std::memcpy(&p2, rows[2] + i, sizeof p2);
+        std::memcpy(&p3, rows[3] + i, sizeof p3);
+        Lanes v;
+        GImageResampler::CatMullOf(tt, p0, p1, p2, p3, v);
+        v += 0.5;
+        v = v < zero ? zero : v;
+        v = top < v ? top : v;
+        // The low byte of each lane's integer holds its whole value.
+        const IntLanes n = __builtin_convertvector(v, IntLanes);
+        ByteLanes16 b;
+        std::memcpy(&b, &n, sizeof b);
+        b = __builtin_shufflevector(b, b, 0, 4, 8, 12, 0, 4, 8, 12, 0, 4, 8, 12, 0, 4, 8, 12);
+        std::memcpy(out + i, &b, 4);
+    }
+    for (; i < count; ++i) {
+        const double v = GImageResampler::CatMull(t, rows[0][i], rows[1][i], rows[2][i], rows[3][i]) + 0.5;
+        out[i] = static_cast<unsigned char>(static_cast<uint32_t>(std::min(std::max(v, 0.0), maximum)));
+    }
+}
+
 } // namespace
 
 GImageResampler::GImageResampler(GInStream& source, const GSizeBase<int32_t>& inSize, int32_t components,
@@ -284,14 +362,13 @@ void GImageResampler::SetUp(const GSizeBase<int32_t>& inSize)
 
 bool GImageResampler::WorksOnBytes() const
 {
-    return mBytesPerSample == 1 &&
-           (mMethod == cBilinear || (mMethod == cBlockAverage && mBlockHeight <= cMaxByteBlockRows));
+    return mBytesPerSample == 1 && (mMethod == cBilinear || mMethod == cCatmullRom || mMethod == cBSpline ||
+                                    (mMethod == cBlockAverage && mBlockHeight <= cMaxByteBlockRows));
 }
 
 double GImageResampler::MakeValue(int32_t x, int32_t c, const double* wy) const
 {
     const int32_t sx = mColumnStart[static_cast<size_t>(x)];
-    const double fx = mColumnFraction[static_cast<size_t>(x)];
     switch (mMethod) {
     case cMean3x3: {
         double sum = 0;
@@ -301,8 +378,7 @@ double GImageResampler::MakeValue(int32_t x, int32_t c, const double* wy) const
     }
     case cNearest: return Sample(0, sx, c);
     case cBSpline: {
-        const double wx[4] = {BSplineWeighingFunction(-fx - 1), BSplineWeighingFunction(-fx),
-                              BSplineWeighingFunction(1 - fx), BSplineWeighingFunction(2 - fx)};
+        const double* wx = &mColumnWeights[static_cast<size_t>(x) * 4];
         double sum = 0;
         for (int32_t r = 0; r < 4; ++r)
             for (int32_t i = 0; i < 4; ++i) sum += Sample(r, sx - 1 + i, c) * wy[r] * wx[i];
@@ -321,6 +397,30 @@ void GImageResampler::PrepareColumns()
         const int32_t sx = static_cast<int32_t>(px);
         mColumnStart[static_cast<size_t>(x)] = sx;
         mColumnFraction[static_cast<size_t>(x)] = px - sx;
+    }
+    if (mMethod == cBSpline) {
+        mColumnWeights.resize(static_cast<size_t>(mOutWidth) * 4);
+        for (size_t x = 0; x < mColumnFraction.size(); ++x) {
+            const double fx = mColumnFraction[x];
+            double* wx = &mColumnWeights[x * 4];
+            wx[0] = BSplineWeighingFunction(-fx - 1);
+            wx[1] = BSplineWeighingFunction(-fx);
+            wx[2] = BSplineWeighingFunction(1 - fx);
+            wx[3] = BSplineWeighingFunction(2 - fx);
+        }
+        return;
+    }
+    if (mMethod == cCatmullRom && WorksOnBytes()) {
+        const size_t n = static_cast<size_t>(mOutWidth) * mComponents;
+        mSampleAt.resize(n);
+        mSampleFraction.resize(n);
+        for (int32_t x = 0; x < mOutWidth; ++x)
+            for (int32_t c = 0; c < mComponents; ++c) {
+                const size_t i = static_cast<size_t>(x) * mComponents + c;
+                mSampleAt[i] = (mColumnStart[static_cast<size_t>(x)] + mLeftEdge - 1) * mComponents + c;
+                mSampleFraction[i] = mColumnFraction[static_cast<size_t>(x)];
+            }
+        return;
     }
     if (mMethod != cBilinear || !WorksOnBytes()) return;
     const size_t n = static_cast<size_t>(mOutWidth);
@@ -355,7 +455,13 @@ const double* GImageResampler::HorizontalCatMull(int32_t first, int32_t window)
         if (mPassedRow[i] < first || mPassedRow[i] > first + 3) slot = i;
     std::vector<double>& values = mPassed[slot];
     values.resize(static_cast<size_t>(mOutWidth) * mComponents);
+    mPassedRow[slot] = row;
     const GScanline& line = mCache.Get(window);
+    if (WorksOnBytes()) {
+        CatMullAlong(line.GetBytes(), mComponents, mSampleAt.data(), mSampleFraction.data(),
+                     static_cast<int32_t>(values.size()), values.data());
+        return values.data();
+    }
     for (int32_t x = 0; x < mOutWidth; ++x) {
         const int32_t sx = mColumnStart[static_cast<size_t>(x)] + mLeftEdge;
         const double fx = mColumnFraction[static_cast<size_t>(x)];
@@ -363,7 +469,6 @@ const double* GImageResampler::HorizontalCatMull(int32_t first, int32_t window)
             values[static_cast<size_t>(x) * mComponents + c] =
                 CatMull(fx, line.Get(sx - 1, c), line.Get(sx, c), line.Get(sx + 1, c), line.Get(sx + 2, c));
     }
-    mPassedRow[slot] = row;
     return values.data();
 }
 
@@ -374,15 +479,10 @@ void GImageResampler::WriteRow(GScanline& writer, int32_t sy, double fy, const d
         // Each image row's pass along x serves every output row whose window holds it.
         const double* h[4];
         for (int32_t r = 0; r < 4; ++r) h[r] = HorizontalCatMull(sy - 1, r);
-        // Sample i of the output row, whatever its pixel and component; the clamps are selections,
-        // since on image data they go either way at random.
+        // Sample i of the output row, whatever its pixel and component.
         const int32_t n = mOutWidth * mComponents;
         if (mBytesPerSample == 1) {
-            unsigned char* p = mRow.GetWritePtr();
-            for (int32_t i = 0; i < n; ++i) {
-                const double v = CatMull(fy, h[0][i], h[1][i], h[2][i], h[3][i]) + 0.5;
-                p[i] = static_cast<unsigned char>(static_cast<uint32_t>(std::min(std::max(v, 0.0), mMaximum)));
-            }
+            CatMullAcross(h, fy, mMaximum, n, mRow.GetWritePtr());
             return;
         }
         GScanline samples(mRow, mBytesPerSample, 1);
@@ -461,6 +561,10 @@ void GImageResampler::WriteRow(GScanline& writer, int32_t sy, double fy, const d
         return;
     }
     default: {
+        if (mMethod == cBSpline && WorksOnBytes()) {
+            WriteBSplineBytes(wy);
+            return;
+        }
         const bool clamp = mMethod == cBSpline;
         for (int32_t x = 0; x < mOutWidth; ++x)
             for (int32_t c = 0; c < mComponents; ++c) {
@@ -508,6 +612,29 @@ void GImageResampler::WriteBilinearBytes(int32_t sy, double fy)
             const double a = upper[at + c], b = upper[next + c];
             const double cc = lower[at + c], d = lower[next + c];
             const double v = ry * (rx * a + fx * b) + fy * (rx * cc + fx * d) + 0.5;
+            *out++ = static_cast<unsigned char>(static_cast<uint32_t>(v));
+        }
+    }
+}
+
+void GImageResampler::WriteBSplineBytes(const double* wy)
+{
+    // The general formula's products and sums in its order, on the bytes.
+    const unsigned char* rows[4];
+    for (int32_t r = 0; r < 4; ++r) rows[r] = mCache.Get(r).GetBytes();
+    const int32_t components = mComponents;
+    unsigned char* out = mRow.GetWritePtr();
+    for (int32_t x = 0; x < mOutWidth; ++x) {
+        const double* wx = &mColumnWeights[static_cast<size_t>(x) * 4];
+        const int32_t at = (mColumnStart[static_cast<size_t>(x)] + mLeftEdge - 1) * components;
+        for (int32_t c = 0; c < components; ++c) {
+            double sum = 0;
+            for (int32_t r = 0; r < 4; ++r)
+                for (int32_t i = 0; i < 4; ++i)
+                    sum += static_cast<double>(rows[r][at + i * components + c]) * wy[r] * wx[i];
+            double v = sum + 0.5;
+            if (v < 0) v = 0;
+            if (v > mMaximum) v = mMaximum;
             *out++ = static_cast<unsigned char>(static_cast<uint32_t>(v));
         }
     }

@@ -47,8 +47,18 @@ public:
     static uint32_t GetInBetweenSize(uint32_t input, uint32_t output, ResampleMethod method);
     static double CatMull(double t, double p0, double p1, double p2, double p3)
     {
-        return 0.5 * (2 * p1 + (p2 - p0) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t * t +
-                      (3 * p1 - p0 - 3 * p2 + p3) * t * t * t);
+        double v;
+        CatMullOf(t, p0, p1, p2, p3, v);
+        return v;
+    }
+    /// The same formula on doubles or on vectors of them, lane by lane in the same steps (into
+    /// an argument: wide vectors are not returned in the same registers by every build).
+    template <typename Value>
+    static void CatMullOf(const Value& t, const Value& p0, const Value& p1, const Value& p2, const Value& p3,
+                          Value& v)
+    {
+        v = 0.5 * (2.0 * p1 + (p2 - p0) * t + (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3) * t * t +
+                   (3.0 * p1 - p0 - 3.0 * p2 + p3) * t * t * t);
     }
     static double PositiveRamp(double x) { return x > 0 ? x : 0; }
     static double BSplineWeighingFunction(double x);
@@ -76,6 +86,7 @@ private:
     const double* HorizontalCatMull(int32_t first, int32_t window);
     void WriteRow(GScanline& writer, int32_t sy, double fy, const double* wy);
     void WriteBilinearBytes(int32_t sy, double fy);
+    void WriteBSplineBytes(const double* wy);
     void WriteBlockAverageBytes();
     /// The averages of full blocks of the area and rows by sum.
     void MakeAverages(uint64_t area, int32_t rows);
@@ -109,6 +120,11 @@ private:
     // the last four image rows with their row numbers, and the output row.
     std::vector<int32_t> mColumnStart;
     std::vector<double> mColumnFraction;
+    // For 8-bit Catmull-Rom rows, each output sample's first source byte and its column's
+    // fraction; for B-spline rows the four weights along x of each column.
+    std::vector<int32_t> mSampleAt;
+    std::vector<double> mSampleFraction;
+    std::vector<double> mColumnWeights;
     std::vector<int32_t> mColumnAt;
     std::vector<int32_t> mColumnNext;
     std::vector<double> mColumnRest;
