@@ -38,14 +38,20 @@ std::u16string Join(const std::u16string& folder, const std::string& leaf)
     return folder + u"\\" + std::u16string(leaf.begin(), leaf.end());
 }
 
+/// Writes the file under a name of its own and renames it into place, so that a reader polling
+/// for `path` never meets it half written nor holds it open while it is being created.
 bool WriteFileBytes(const std::u16string& path, const void* bytes, DWORD n)
 {
-    HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(path.c_str()), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    const std::u16string part = path + u".part";
+    HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(part.c_str()), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
-    const bool ok = n == 0 || (WriteFile(file, bytes, n, &written, nullptr) && written == n);
-    CloseHandle(file);
+    bool ok = n == 0 || (WriteFile(file, bytes, n, &written, nullptr) && written == n);
+    ok = CloseHandle(file) && ok;
+    ok = ok && MoveFileExW(reinterpret_cast<LPCWSTR>(part.c_str()), reinterpret_cast<LPCWSTR>(path.c_str()),
+                           MOVEFILE_REPLACE_EXISTING);
+    if (!ok) DeleteFileW(reinterpret_cast<LPCWSTR>(part.c_str()));
     return ok;
 }
 
