@@ -9,6 +9,15 @@
 
 namespace {
 
+/// The standard library's UTF-8 form of the text: the outside answer the tests compare with.
+std::string StandardUTF8(const std::u16string& text)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    return std::wstring_convert<std::codecvt_utf8_utf16<char16_t>, char16_t>().to_bytes(text);
+#pragma GCC diagnostic pop
+}
+
 class GUTF8EncodingTest : public GEncodingTestBase
 {
 protected:
@@ -85,11 +94,7 @@ TEST_F(GUTF8EncodingTest, EveryBMPScalarValueRoundTripsAsTheStandardLibraryEncod
     std::u16string all;
     for (char32_t u = 1; u <= 0xFFFF; ++u)
         if (u < 0xD800 || u > 0xDFFF) all += static_cast<char16_t>(u);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    std::wstring_convert<std::codecvt_utf8_utf16<char16_t>, char16_t> peer;
-    const std::string expected = peer.to_bytes(all);
-#pragma GCC diagnostic pop
+    const std::string expected = StandardUTF8(all);
 
     GBuffer bytes;
     ASSERT_EQ(Encode(Units(all), bytes), 1);
@@ -108,10 +113,6 @@ TEST_F(GUTF8EncodingTest, RunsOfASCIIEndWhereverTheOtherCharactersStand)
 {
     // ASCII runs are converted in blocks: an e acute, a zero or a bad byte at every place of runs
     // of every length up to three blocks, against the standard library's form.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    std::wstring_convert<std::codecvt_utf8_utf16<char16_t>, char16_t> peer;
-#pragma GCC diagnostic pop
     for (int32_t length = 1; length <= 48; ++length) {
         for (int32_t at = 0; at < length; ++at) {
             SCOPED_TRACE(testing::Message() << "length " << length << ", at " << at);
@@ -120,7 +121,7 @@ TEST_F(GUTF8EncodingTest, RunsOfASCIIEndWhereverTheOtherCharactersStand)
             text[size_t(at)] = u'\u00e9';
             GBuffer bytes, units;
             ASSERT_EQ(Encode(Units(text), bytes), 1);
-            ASSERT_EQ(Text(bytes), peer.to_bytes(text));
+            ASSERT_EQ(Text(bytes), StandardUTF8(text));
             ASSERT_EQ(Decode(bytes, units), 1);
             ASSERT_TRUE(ToUnits(units) == text);
 
@@ -129,7 +130,7 @@ TEST_F(GUTF8EncodingTest, RunsOfASCIIEndWhereverTheOtherCharactersStand)
             EXPECT_EQ(Decode(bytes, units), 2);
             EXPECT_TRUE(ToUnits(units) == text);
 
-            std::string bad = peer.to_bytes(text);
+            std::string bad = StandardUTF8(text);
             bad[size_t(at)] = '\x80';
             EXPECT_EQ(Decode(GBuffer(reinterpret_cast<const unsigned char*>(bad.data()), int32_t(bad.size())), units), 4);
             EXPECT_TRUE(ToUnits(units) == text.substr(0, size_t(at)));
@@ -141,10 +142,6 @@ TEST_F(GUTF8EncodingTest, UnitsEncodeIntoTheirExactRoomAndNoFurther)
 {
     // Blocks of ASCII are narrowed sixteen or eight at a time: a unit of each length at every place
     // of texts up to three blocks long, written into exactly their room before guard bytes.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    std::wstring_convert<std::codecvt_utf8_utf16<char16_t>, char16_t> peer;
-#pragma GCC diagnostic pop
     for (int32_t length = 1; length <= 48; ++length) {
         for (int32_t at = 0; at < length; ++at) {
             for (char16_t other : {u'\u00e9', u'\u20ac', u'\u007f'}) {
@@ -152,7 +149,7 @@ TEST_F(GUTF8EncodingTest, UnitsEncodeIntoTheirExactRoomAndNoFurther)
                 std::u16string text;
                 for (int32_t i = 0; i < length; ++i) text += static_cast<char16_t>('a' + i % 26);
                 text[size_t(at)] = other;
-                const std::string expected = peer.to_bytes(text);
+                const std::string expected = StandardUTF8(text);
                 std::vector<unsigned char> out(expected.size() + 4, 0xA5);
                 const int32_t written = GUTF8Encoding::EncodeUnits(reinterpret_cast<const unsigned char*>(text.data()), length, out.data());
                 ASSERT_EQ(written, int32_t(expected.size()));
