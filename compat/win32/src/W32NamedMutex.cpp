@@ -1,6 +1,11 @@
 // Mutexes: a robust, recursive, process-shared pthread mutex in a segment of its own, the file of
 // a named mutex or anonymous memory for an unnamed one. The kernel marks a robust mutex whose
 // owner thread ended, which is what Windows reports as an abandoned mutex.
+//
+// Every acquisition goes through pthread_mutex_lock or pthread_mutex_trylock, the calls a thread
+// checker follows (a timed wait sleeps on the lock word between tries), and only the owner thread
+// ever unlocks: the owner is read from the lock word, so a release by another thread fails as on
+// Windows instead of reaching the C library.
 #include "W32NamedObjects.h"
 
 #include "W32Internal.h"
@@ -8,6 +13,7 @@
 #include <synchapi.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -16,6 +22,7 @@
 #include <linux/futex.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -71,12 +78,74 @@ bool InitialiseFile(int fd)
     return ok;
 }
 
-/// Whether a thread of this process holds the mutex: the owner's thread ID is in the lock word.
+/// The lock word of a robust mutex: the owner's thread ID (0 when free) with the futex flags.
+int* LockWord(pthread_mutex_t* mutex)
+{
+    return &mutex->__data.__lock;
+}
+
+int OwnerOf(pthread_mutex_t* mutex)
+{
+    return __atomic_load_n(LockWord(mutex), __ATOMIC_RELAXED) & FUTEX_TID_MASK;
+}
+
+/// Whether a thread of this process holds the mutex.
 bool OwnedHere(pthread_mutex_t* mutex)
 {
-    const int word = __atomic_load_n(&mutex->__data.__lock, __ATOMIC_RELAXED);
-    const int owner = word & FUTEX_TID_MASK;
+    const int owner = OwnerOf(mutex);
     return owner != 0 && ::access(("/proc/self/task/" + std::to_string(owner)).c_str(), F_OK) == 0;
+}
+
+/// Whether the calling thread holds the mutex. Only the owner writes its own ID into the word, so
+/// the answer cannot change under the caller.
+bool OwnedByCaller(pthread_mutex_t* mutex)
+{
+    return OwnerOf(mutex) == static_cast<int>(::gettid());
+}
+
+int64_t MonotonicNanoseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+/// pthread_mutex_trylock until it succeeds or the time is up. Between tries the thread sleeps on
+/// the lock word as the C library's own waiters do: with the waiters flag set, the owner's
+/// unlock, or the kernel at the owner's death, wakes a sleeper. The futex is a shared one, as the
+/// mutex is.
+int TimedLock(pthread_mutex_t* mutex, DWORD milliseconds)
+{
+    int* word = LockWord(mutex);
+    const int64_t deadline = MonotonicNanoseconds() + int64_t(milliseconds) * 1000000;
+    bool slept = false;
+    for (;;) {
+        const int result = pthread_mutex_trylock(mutex);
+        if (result != EBUSY) {
+            // A wake-up this thread took may have been meant for another sleeper too: the word
+            // keeps the flag, so this thread's unlock wakes the next one.
+            if ((result == 0 || result == EOWNERDEAD) && slept)
+                __atomic_fetch_or(word, FUTEX_WAITERS, __ATOMIC_RELAXED);
+            return result;
+        }
+        const int64_t left = deadline - MonotonicNanoseconds();
+        if (left <= 0) {
+            // Pass on a wake-up this thread may have taken and no longer uses.
+            if (slept) ::syscall(SYS_futex, word, FUTEX_WAKE, 1, nullptr, nullptr, 0);
+            return ETIMEDOUT;
+        }
+        int seen = __atomic_load_n(word, __ATOMIC_RELAXED);
+        if ((seen & FUTEX_TID_MASK) == 0) continue;  // let go of just now
+        if (!(seen & FUTEX_WAITERS)) {
+            if (!__atomic_compare_exchange_n(word, &seen, seen | FUTEX_WAITERS, false, __ATOMIC_RELAXED,
+                                             __ATOMIC_RELAXED))
+                continue;
+            seen |= FUTEX_WAITERS;
+        }
+        const timespec wait{time_t(left / 1000000000), long(left % 1000000000)};
+        ::syscall(SYS_futex, word, FUTEX_WAIT, seen, &wait, nullptr, 0);
+        slept = true;
+    }
 }
 
 Segment* AcquireSegment(int fd)
@@ -140,15 +209,7 @@ struct Mutex : w32::KernelObject
         } else if (milliseconds == INFINITE) {
             result = pthread_mutex_lock(mutex);
         } else {
-            timespec deadline;
-            clock_gettime(CLOCK_MONOTONIC, &deadline);
-            deadline.tv_sec += milliseconds / 1000;
-            deadline.tv_nsec += long(milliseconds % 1000) * 1000000L;
-            if (deadline.tv_nsec >= 1000000000L) {
-                deadline.tv_nsec -= 1000000000L;
-                ++deadline.tv_sec;
-            }
-            result = pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &deadline);
+            result = TimedLock(mutex, milliseconds);
         }
         switch (result) {
         case 0:
@@ -226,6 +287,10 @@ BOOL ReleaseMutex(HANDLE handle)
 {
     auto mutex = w32::LookUp<Mutex>(handle);
     if (!mutex) return FALSE;
+    if (!OwnedByCaller(mutex->segment->mutex)) {
+        SetLastError(ERROR_NOT_OWNER);
+        return FALSE;
+    }
     const int result = pthread_mutex_unlock(mutex->segment->mutex);
     if (result == 0) return TRUE;
     SetLastError(result == EPERM ? ERROR_NOT_OWNER : w32::ErrorFromErrno(result));

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -153,6 +155,43 @@ TEST_F(GIPMutexTest, MutexOfADeadProcessIsAbandonedToTheNextWaiter)
     EXPECT_FALSE(OtherThreadCanTake(GBuffer(name.c_str())));
     mutex.Unlock();
     EXPECT_TRUE(OtherThreadCanTake(GBuffer(name.c_str())));
+}
+
+TEST_F(GIPMutexTest, TimedWaiterWakesWhenTheOwningProcessIsKilled)
+{
+    const std::string name = UniqueShmID("Killed");
+    const std::string blockID = UniqueShmID("KilledFlag");
+    bool created = false;
+    GSharedMemory flag(GBuffer("Global\\"), GBuffer(blockID.c_str()), 4, created);
+    GIPMutex mutex(GBuffer(name.c_str()));  // keeps the mutex alive after the helper
+    const std::u16string fullName = WideName(Namespace() + "HarMtx" + name);
+    HANDLE raw = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, reinterpret_cast<LPCWSTR>(fullName.c_str()));
+    ASSERT_NE(nullptr, raw);
+    GShmHelper helper({"hold", name, "Global/", blockID});
+    int32_t state = 0;
+    for (int i = 0; i < 6000 && state != 1 && helper.IsRunning(); ++i) {
+        flag.SetPosition(0);
+        flag.Read(state);
+        if (state != 1) PSystem::MilliSleep(10);
+    }
+    ASSERT_EQ(1, state) << "the helper did not take the mutex";
+
+    // The waiter sleeps in its timed wait; the owner's death must wake it, not its timeout.
+    std::promise<DWORD> result;
+    std::future<DWORD> waited = result.get_future();
+    std::thread waiter([&] {
+        const DWORD r = WaitForSingleObject(raw, 120000);
+        if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) ReleaseMutex(raw);
+        result.set_value(r);
+    });
+    PSystem::MilliSleep(100);
+    helper.Kill();
+    const bool woken = waited.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    waiter.join();
+    EXPECT_TRUE(woken);
+    EXPECT_EQ(WAIT_ABANDONED, waited.get());
+    EXPECT_TRUE(OtherThreadCanTake(GBuffer(name.c_str())));
+    CloseHandle(raw);
 }
 
 } // namespace

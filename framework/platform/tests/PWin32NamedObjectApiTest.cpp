@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -77,6 +78,52 @@ TEST(PWin32NamedObjectApiTest, MutexIsRecursiveForItsThreadAndAbandonedWithIt)
     EXPECT_TRUE(ReleaseMutex(mutex));
     EXPECT_TRUE(ReleaseMutex(mutex));
     EXPECT_FALSE(ReleaseMutex(mutex));
+    CloseHandle(mutex);
+}
+
+TEST(PWin32NamedObjectApiTest, MutexIsReleasedOnlyByItsOwnerAndWaitedForWithATimeout)
+{
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, W(GlobalName("ApiOwner")));
+    ASSERT_NE(nullptr, mutex);
+    BOOL released = TRUE;
+    DWORD error = 0;
+    std::thread([&] {
+        released = ReleaseMutex(mutex);
+        error = GetLastError();
+    }).join();
+    EXPECT_FALSE(released);
+    EXPECT_EQ(DWORD(ERROR_NOT_OWNER), error);
+    EXPECT_EQ(WAIT_TIMEOUT, OtherThreadWait(mutex));  // still this thread's
+
+    // A timed wait gives up at its time, and takes the mutex when its owner lets go meanwhile.
+    DWORD late = WAIT_FAILED;
+    std::thread([&] { late = WaitForSingleObject(mutex, 30); }).join();
+    EXPECT_EQ(WAIT_TIMEOUT, late);
+    DWORD waited = WAIT_FAILED;
+    BOOL releasedByWaiter = FALSE;
+    std::thread waiter([&] {
+        waited = WaitForSingleObject(mutex, 60000);
+        if (waited == WAIT_OBJECT_0) releasedByWaiter = ReleaseMutex(mutex);
+    });
+    Sleep(50);
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    waiter.join();
+    EXPECT_EQ(WAIT_OBJECT_0, waited);
+    EXPECT_TRUE(releasedByWaiter);
+
+    // Several timed waiters at once each get it in turn.
+    std::vector<std::thread> waiters;
+    int taken = 0;
+    for (int i = 0; i < 8; ++i)
+        waiters.emplace_back([&] {
+            for (int k = 0; k < 50; ++k) {
+                if (WaitForSingleObject(mutex, 60000) != WAIT_OBJECT_0) return;
+                ++taken;
+                ReleaseMutex(mutex);
+            }
+        });
+    for (std::thread& t : waiters) t.join();
+    EXPECT_EQ(400, taken);
     CloseHandle(mutex);
 }
 
