@@ -2,6 +2,7 @@
 
 #include "GAllocator.h"
 #include "GCharCode.h"
+#include "GException.h"
 
 #include <algorithm>
 #include <charconv>
@@ -25,10 +26,31 @@ unsigned char* AllocBytes(int32_t size)
     return static_cast<unsigned char*>(GAllocator::GetInstance().Alloc(static_cast<uint32_t>(size)));
 }
 
-// Growth on append: a third more than needed, at least 8 bytes.
-int32_t GrownCapacity(int32_t needed)
+// The largest storage a buffer can describe: its capacity field has 31 bits.
+constexpr int64_t cMostCapacity = 0x7FFFFFFF;
+
+// A capacity of `bytes`, sums computed wide so that they never wrap: storage no buffer can have
+// is memory that cannot be had.
+int32_t Capacity(int64_t bytes)
 {
-    return std::max<int32_t>(needed + needed / 3, 8);
+    if (bytes > cMostCapacity) throw GMemoryException();
+    return static_cast<int32_t>(bytes);
+}
+
+// Growth on append: a third more than needed, at least 8 bytes, at most what a buffer can hold.
+int32_t GrownCapacity(int64_t needed)
+{
+    const int32_t least = Capacity(std::max<int64_t>(needed, 8));
+    return std::max(static_cast<int32_t>(std::min(needed + needed / 3, cMostCapacity)), least);
+}
+
+// Growth for `unit` more bytes after `length`: a third more than the new length, at least 8
+// bytes, then the two spare bytes.
+int32_t GrownForUnit(int32_t length, int32_t unit)
+{
+    const int64_t wanted = int64_t(length) + unit;
+    Capacity(wanted + 2);
+    return static_cast<int32_t>(std::min(std::max<int64_t>(wanted + wanted / 3, 8) + 2, cMostCapacity));
 }
 
 uint16_t LoadUnit(const unsigned char* p)
@@ -153,14 +175,15 @@ void GBuffer::Reallocate(int32_t capacity, int32_t keep) const
 
 void GBuffer::CopyIn(const unsigned char* p, int32_t n)
 {
-    if (GetAllocated() && GetArraySize() >= n + 2) {
+    if (GetAllocated() && GetArraySize() >= int64_t(n) + 2) {
         std::memmove(mData, p, static_cast<size_t>(n));
     } else {
-        unsigned char* fresh = AllocBytes(n + 2);
+        const int32_t capacity = Capacity(int64_t(n) + 2);
+        unsigned char* fresh = AllocBytes(capacity);
         std::memcpy(fresh, p, static_cast<size_t>(n));   // p may lie in the old storage
         FreeStorage();
         mData = fresh;
-        mArraySizeAndFlag = cAllocatedFlag | static_cast<uint32_t>(n + 2);
+        mArraySizeAndFlag = cAllocatedFlag | static_cast<uint32_t>(capacity);
     }
     mLength = n;
 }
@@ -172,7 +195,7 @@ const unsigned char* GBuffer::GetPtr() const
     if (!mData) return cZeroBytes;
     if (!GetAllocated()) {
         if (GetArraySize() > mLength && mData[mLength] == 0) return mData;
-        Reallocate(mLength + 2, mLength);
+        Reallocate(Capacity(int64_t(mLength) + 2), mLength);
     }
     mData[mLength] = 0;
     mData[mLength + 1] = 0;
@@ -278,7 +301,7 @@ uint32_t GBuffer::GetUInt32() const
 unsigned char* GBuffer::GetWritePtr()
 {
     if (!mData) return nullptr;
-    if (!GetAllocated()) Reallocate(mLength + 2, mLength);
+    if (!GetAllocated()) Reallocate(Capacity(int64_t(mLength) + 2), mLength);
     mData[mLength] = 0;
     mData[mLength + 1] = 0;
     return mData;
@@ -307,7 +330,7 @@ void GBuffer::SetFromStatic(const char* s, int32_t n, int32_t capacity)
         mLength = 0;
         return;
     }
-    if (capacity == -1) capacity = n + 1;
+    if (capacity == -1) capacity = static_cast<int32_t>(std::min(int64_t(n) + 1, cMostCapacity));
     // A capacity below the length would claim fewer readable bytes than the data itself.
     capacity = std::max(capacity, n);
     FreeStorage();
@@ -318,9 +341,9 @@ void GBuffer::SetFromStatic(const char* s, int32_t n, int32_t capacity)
 
 void GBuffer::Allocate(int32_t n)
 {
-    if (n < 0 || GetArraySize() >= n + 2) return;
+    if (n < 0 || GetArraySize() >= int64_t(n) + 2) return;
     // A borrowed run may be one byte longer than n; the owned copy still needs its two spare bytes.
-    Reallocate(std::max(n, mLength) + 2, mLength);
+    Reallocate(Capacity(int64_t(std::max(n, mLength)) + 2), mLength);
 }
 
 void GBuffer::SetLength(int32_t n)
@@ -367,7 +390,7 @@ void GBuffer::Set(int32_t value, int32_t digits)
 void GBuffer::AppendByteArray(const unsigned char* p, int32_t n)
 {
     if (!p || n <= 0) return;
-    const int32_t needed = mLength + n + 2;
+    const int64_t needed = int64_t(mLength) + n + 2;
     const std::less<const unsigned char*> before;
     const bool inside = GetAllocated() && !before(p, mData) && before(p, mData + GetArraySize());
     if (!inside && (!GetAllocated() || GetArraySize() < needed)) {
@@ -407,20 +430,15 @@ GBuffer& GBuffer::operator+=(const GCharCode& code)
 
 GBuffer& GBuffer::operator+=(unsigned char byte)
 {
-    if (!GetAllocated() || GetArraySize() < mLength + 3) {
-        const int32_t r = std::max<int32_t>((mLength + 1) + (mLength + 1) / 3, 8);
-        Reallocate(r + 2, mLength);
-    }
+    if (!GetAllocated() || GetArraySize() < int64_t(mLength) + 3) Reallocate(GrownForUnit(mLength, 1), mLength);
     mData[mLength++] = byte;
     return *this;
 }
 
 GBuffer& GBuffer::operator+=(unsigned short unit)
 {
-    if (!GetAllocated() || GetArraySize() < mLength + 4) {
-        const int32_t r = std::max<int32_t>((mLength + 2) + (mLength + 2) / 3, 8);
-        Reallocate(r + 2, mLength);
-    }
+    if (!GetAllocated() || GetArraySize() < int64_t(mLength) + 4)
+        Reallocate(GrownForUnit(mLength, 2), mLength);
     std::memcpy(mData + mLength, &unit, sizeof unit);
     mLength += 2;
     return *this;
@@ -437,12 +455,13 @@ void GBuffer::ReplaceByteArray(int32_t pos, int32_t count, const unsigned char* 
 {
     if (!p || n < 0) n = 0;
     const int32_t tail = mLength - pos - count;
-    const int32_t newLength = mLength - count + n;
-    if (GetAllocated() && GetArraySize() >= newLength + 2) {
+    const int64_t wideLength = int64_t(mLength) - count + n;
+    const int32_t capacity = GrownCapacity(wideLength + 2);  // throws before anything changes
+    const int32_t newLength = static_cast<int32_t>(wideLength);
+    if (GetAllocated() && GetArraySize() >= wideLength + 2) {
         if (tail > 0) std::memmove(mData + pos + n, mData + pos + count, static_cast<size_t>(tail));
         if (n > 0) std::memcpy(mData + pos, p, static_cast<size_t>(n));
     } else {
-        const int32_t capacity = GrownCapacity(newLength + 2);
         unsigned char* fresh = AllocBytes(capacity);
         if (pos > 0) std::memcpy(fresh, mData, static_cast<size_t>(pos));
         if (n > 0) std::memcpy(fresh + pos, p, static_cast<size_t>(n));
@@ -500,7 +519,7 @@ void GBuffer::GetSubBuffer(GBuffer& out, int32_t pos, int32_t n) const
         out.mLength = 0;
         return;
     }
-    if (n == -1 || pos + n > mLength) n = mLength - pos;
+    if (n == -1 || n > mLength - pos) n = mLength - pos;
     if (n <= 0)
         out.mLength = 0;
     else

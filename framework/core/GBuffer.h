@@ -19,6 +19,9 @@ class GCharCode;
 /// into owned storage. Reading through GetPtr writes two zero bytes after owned data, so the same
 /// buffer reads as a NUL-terminated 8-bit and 16-bit string.
 ///
+/// Running out of memory throws GMemoryException and leaves the buffer as it was; so does storage
+/// beyond what a capacity can say (2^31 - 1 bytes, the two spare bytes included).
+///
 /// Const members that terminate or copy borrowed bytes (GetPtr, the conversion operators and what
 /// uses them) change the storage: a buffer shared by threads needs their lock even for reading.
 class GBuffer

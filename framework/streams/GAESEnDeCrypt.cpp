@@ -24,7 +24,8 @@ void XorBlock(unsigned char* into, const unsigned char* with)
 /// its output only a few times; the length is set to `length`.
 unsigned char* GrowTo(GBuffer& out, int32_t length)
 {
-    if (length > out.GetAllocatedLength()) out.Allocate(std::max(length, 2 * out.GetAllocatedLength()));
+    const int64_t doubled = std::min<int64_t>(2 * int64_t(out.GetAllocatedLength()), INT32_MAX - 2);
+    if (length > out.GetAllocatedLength()) out.Allocate(static_cast<int32_t>(std::max<int64_t>(length, doubled)));
     out.SetLength(length);
     return out.GetWritePtr();
 }
@@ -221,7 +222,8 @@ int32_t GAESEnDeCrypt::Read(GBuffer& buffer, int32_t count)
         mPending.Clear();
         while (buffer.GetLength() < count && !mFinished) {
             const int32_t need = count - buffer.GetLength();
-            const int32_t step = std::min((need + cBlock - 1) / cBlock * cBlock, cMostInputPerStep);
+            const int64_t whole = (int64_t(need) + cBlock - 1) / cBlock * cBlock;
+            const int32_t step = static_cast<int32_t>(std::min<int64_t>(whole, cMostInputPerStep));
             // One block more than the step, so that the last block is known before it is run.
             FillInput(step + cBlock);
             const int32_t available = mInput.GetLength();

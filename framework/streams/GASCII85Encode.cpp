@@ -73,7 +73,7 @@ int32_t GASCII85Encode::Read(GBuffer& buffer, int32_t count)
     GBuffer bytes;
     while (buffer.GetLength() < count && !mEnded) {
         const int32_t missing = count - buffer.GetLength();
-        const int32_t asked = 4 * ((missing + 4) / 5);
+        const int32_t asked = static_cast<int32_t>(4 * ((int64_t(missing) + 4) / 5));
         const int32_t got = mSource->Read(bytes, asked);
         const int32_t n = got > 0 ? got : 0;
         const int32_t whole = n / 4 * 4;

@@ -46,7 +46,8 @@ int32_t GBitExpander::Read(GBuffer& buffer, int32_t count)
     if (count < 1) return 0;
     buffer.Swap(mPending);
     if (buffer.GetLength() < count) {
-        const int32_t asked = (count - buffer.GetLength() + mSamplesPerByte - 1) / mSamplesPerByte;
+        const int32_t asked =
+            static_cast<int32_t>((int64_t(count) - buffer.GetLength() + mSamplesPerByte - 1) / mSamplesPerByte);
         GBuffer packed;
         const int32_t got = mSource->Read(packed, asked);
         const unsigned top = (0xFFu << (8 - mBits)) & 0xFF;

@@ -2,15 +2,13 @@
 
 #include "GException.h"
 #include "GMessageIDs.h"
+#include "GZLibOutput.h"
 
 #include <zlib.h>
-
-#include <algorithm>
 
 namespace {
 
 const int32_t cChunk = 102400;
-const int32_t cFirstRoom = 65536;
 
 } // namespace
 
@@ -82,23 +80,8 @@ int32_t GFlateDecode::Read(GBuffer& buffer, int32_t count)
         mState = cInflating;
     }
     if (mState == cEnded) return -1;
-    // The buffer grows with what zlib produces, so a large count asks for no memory that the
-    // data does not fill. Storage it already has is used whole: each call into zlib costs a
-    // window update, so a reused buffer takes one call per Read.
-    const int32_t room = std::max(cFirstRoom, buffer.GetAllocatedLength());
-    int32_t capacity = count < room ? count : room;
-    buffer.SetLength(capacity);
-    mZ->next_out = buffer.GetWritePtr();
-    mZ->avail_out = static_cast<uInt>(capacity);
-    while (mState != cEnded) {
-        if (mZ->avail_out == 0) {
-            if (capacity == count) break;
-            const int32_t produced = capacity;
-            capacity = capacity > count / 2 ? count : 2 * capacity;
-            buffer.SetLength(capacity);
-            mZ->next_out = buffer.GetWritePtr() + produced;
-            mZ->avail_out = static_cast<uInt>(capacity - produced);
-        }
+    GZLibOutput output(buffer, count, *mZ);
+    while (mState != cEnded && output.MakeRoom()) {
         const int result = inflate(mZ, Z_SYNC_FLUSH);
         if (result == Z_STREAM_END) {
             End();
@@ -118,8 +101,7 @@ int32_t GFlateDecode::Read(GBuffer& buffer, int32_t count)
             throw GSimpleException(GMessageID::cZLibProblem);
         }
     }
-    const int32_t produced = capacity - static_cast<int32_t>(mZ->avail_out);
-    buffer.SetLength(produced);
+    const int32_t produced = output.Finish();
     mPosition += produced;
     return produced > 0 ? produced : -1;
 }

@@ -2,6 +2,7 @@
 
 #include "GException.h"
 #include "GMessageIDs.h"
+#include "GZLibOutput.h"
 
 #include <zlib.h>
 
@@ -98,10 +99,8 @@ int32_t GFlateEncode::Read(GBuffer& buffer, int32_t count)
     buffer.Clear();
     if (mState == cFinished) return -1;
     if (count <= 0) return 0;
-    buffer.SetLength(count);
-    mZ->next_out = buffer.GetWritePtr();
-    mZ->avail_out = static_cast<uInt>(count);
-    while (mZ->avail_out > 0 && mState != cFinished) {
+    GZLibOutput output(buffer, count, *mZ);
+    while (mState != cFinished && output.MakeRoom()) {
         const int result = deflate(mZ, mState == cLastInput ? Z_FINISH : Z_NO_FLUSH);
         if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
             buffer.Clear();
@@ -114,9 +113,8 @@ int32_t GFlateEncode::Read(GBuffer& buffer, int32_t count)
             FillInput();
         }
     }
-    const int32_t produced = count - static_cast<int32_t>(mZ->avail_out);
+    const int32_t produced = output.Finish();
     if (mState == cFinished) Release();
-    buffer.SetLength(produced);
     mPosition += produced;
     return produced;
 }

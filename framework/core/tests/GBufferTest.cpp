@@ -1,6 +1,7 @@
 #include "GBuffer.h"
 
 #include "GCharCode.h"
+#include "GException.h"
 #include "GTable.h"
 
 #include "GLocaleTestSupport.h"
@@ -280,6 +281,32 @@ TEST(GBufferTest, AllocateKeepsBorrowedBytesWhileTheyHaveRoom)
     EXPECT_EQ(grown.GetAllocatedLength(), 4);
 }
 
+TEST(GBufferTest, SizesBeyondWhatABufferCanHoldThrowOutOfMemoryAndChangeNothing)
+{
+    for (const int32_t n : {INT32_MAX, INT32_MAX - 1}) {
+        SCOPED_TRACE(n);
+        GBuffer b("abc");
+        b.GetWritePtr();
+        EXPECT_THROW(b.Allocate(n), GMemoryException);
+        EXPECT_THROW(b.SetLength(n), GMemoryException);
+        EXPECT_EQ(Text(b), "abc");
+    }
+
+    // A borrowed run that claims nearly all a length can say: growing it cannot be done, and
+    // fails before its bytes are touched.
+    static const char cLiteral[] = "abcdefgh";
+    GBuffer huge;
+    huge.SetFromStatic(cLiteral, INT32_MAX - 1, -1);
+    const unsigned char more[10] = {};
+    EXPECT_THROW(huge.AppendByteArray(more, 10), GMemoryException);
+    EXPECT_THROW(huge += static_cast<unsigned char>(1), GMemoryException);
+    EXPECT_THROW(huge += static_cast<unsigned short>(1), GMemoryException);
+    EXPECT_THROW(huge.ReplaceByteArray(0, 0, more, 10), GMemoryException);
+    EXPECT_EQ(huge.GetLength(), INT32_MAX - 1);
+    EXPECT_EQ(huge.GetRawData(), reinterpret_cast<const unsigned char*>(cLiteral));
+    huge.Clear();
+}
+
 TEST(GBufferTest, SwapExchangesStorageStates)
 {
     GBuffer owned("owned");
@@ -399,7 +426,7 @@ TEST(GBufferTest, SubBuffersFollowTheCutRules)
     const GBuffer hello("hello");
     struct Row { int32_t pos, n; const char* expected; } rows[] = {
         {2, -1, "llo"}, {1, 3, "ell"}, {3, 10, "lo"}, {0, 5, "hello"},
-        {5, 1, ""}, {6, 1, ""}, {1, -2, ""}, {1, 0, ""},
+        {5, 1, ""}, {6, 1, ""}, {1, -2, ""}, {1, 0, ""}, {3, INT32_MAX, "lo"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.pos) + "," + std::to_string(r.n));
