@@ -14,6 +14,7 @@
 #include "GTable.h"
 
 #include <cstdint>
+#include <mutex>
 
 class GFileType;
 
@@ -22,8 +23,8 @@ class GFileType;
 /// before anything is touched. Then the implementation's operation of the same name runs;
 /// results and exceptions pass through unchanged. The folder getters check nothing.
 ///
-/// The facade also keeps the numbered special folders and makes unique names, both in
-/// process-wide state without a lock: one thread at a time.
+/// The facade also keeps the numbered special folders, in process-wide state without a lock (one
+/// thread at a time), and makes unique names, which any number of threads may do at once.
 template <class Imp>
 class GFileSystemBase : public Imp
 {
@@ -457,7 +458,8 @@ public:
     // Unique names. The leaf of the pattern holds a run of "X" (the one after the first "_X",
     // else the first "X"; without any, "XXXXX" is put at the end of the name, before a file's
     // extension) that becomes a zero-padded decimal number. Numbers count upwards from a random
-    // start per process, one counter for files and one for folders, skipping names that exist.
+    // start per process, one counter for files and one for folders, skipping names that exist;
+    // threads at once each take numbers of their own.
     // Missing parent folders are made. No free name among the 10^n of an n-"X" run throws
     // GSimpleException 40063 and clears `result`. Only the first nine "X" of a longer run count.
 
@@ -636,18 +638,8 @@ private:
         int32_t range = 1;
         for (int32_t i = 0; i < digits; ++i) range *= 10;
 
-        int32_t& last = isFile ? sLastUniqueFileNumber : sLastUniqueFolderNumber;
-        if (last == -1) {
-            // Processes started together read nearly the same clock; the system's random start
-            // keeps them from walking the same names one after the other.
-            uint32_t start;
-            GRandom::GetSystemRandom(&start, sizeof start);
-            last = static_cast<int32_t>(start % static_cast<uint32_t>(range));
-        }
-        int32_t number = last < range ? last : 0;
-
         for (int32_t attempt = 0; attempt < range; ++attempt) {
-            int32_t rest = number;
+            int32_t rest = ClaimUniqueNumber(isFile, range);
             for (int32_t i = digits - 1; i >= 0; --i) {
                 leaf.SetChar(start + i, static_cast<GUniChar>('0' + rest % 10));
                 rest /= 10;
@@ -660,14 +652,26 @@ private:
             } catch (const GException&) {
                 // Taken or refused: the next number may do.
             }
-            number = number + 1 < range ? number + 1 : 0;
-            if (made) {
-                last = number;
-                return;
-            }
+            if (made) return;
         }
         result.Clear();
         throw GSimpleException(GMessageID::cNoUniqueName);
+    }
+    /// The counter's next number below `range`, which moves past it.
+    static int32_t ClaimUniqueNumber(bool isFile, int32_t range)
+    {
+        const std::lock_guard<std::mutex> guard(sUniqueNumberLock);
+        int32_t& next = isFile ? sNextUniqueFileNumber : sNextUniqueFolderNumber;
+        if (next == -1) {
+            // Processes started together read nearly the same clock; the system's random start
+            // keeps them from walking the same names one after the other.
+            uint32_t start;
+            GRandom::GetSystemRandom(&start, sizeof start);
+            next = static_cast<int32_t>(start % static_cast<uint32_t>(range));
+        }
+        const int32_t number = next < range ? next : 0;
+        next = number + 1 < range ? number + 1 : 0;
+        return number;
     }
 
     /// The path itself, or an alias's target.
@@ -901,8 +905,9 @@ private:
     }
 
     static inline GDict<int32_t, GPathName> sSpecialPaths;
-    static inline int32_t sLastUniqueFolderNumber = -1;
-    static inline int32_t sLastUniqueFileNumber = -1;
+    static inline std::mutex sUniqueNumberLock;
+    static inline int32_t sNextUniqueFolderNumber = -1;  // -1 until first used
+    static inline int32_t sNextUniqueFileNumber = -1;
 };
 
 #endif // FRAMEWORK_PLATFORM_GFILESYSTEMBASE_H
