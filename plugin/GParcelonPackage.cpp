@@ -5,16 +5,14 @@
 #include "GFileSystem.h"
 #include "GPreferences.h"
 #include "GPrinterProcessorRegistry.h"
+#include "GQFilePathSupport.h"
 #include "GQStringSupport.h"
 #include "GStringSupport.h"
 #include "GTable.h"
-#include "GUnicodeEncoding.h"
 #include "ZipArchive.h"
 
 #include <QByteArray>
 #include <QString>
-
-#include <w32host.h>
 
 const GBuffer cPackagePasswordGroup("ParcelonPackage");
 const GBuffer cPackagePasswordKey("Password");
@@ -33,14 +31,6 @@ GTable<GPathName> sFolders;
 QString PackagePassword()
 {
     return GQStringSupport::ToQString(GetParcelonPackagePassword());
-}
-
-/// Qt opens host files: the stand-in's drives map to host folders.
-QString QtPath(const GPathName& path)
-{
-    const GBuffer units = path.GetNativePathString().GetBuffer(GUnicodeEncoding::GetInstance());
-    const std::u16string native(reinterpret_cast<const char16_t*>(units.GetPtr()), size_t(units.GetLength() / 2));
-    return QString::fromStdString(W32HostPath(native.c_str()));
 }
 
 GPathName MakeFolder()
@@ -69,7 +59,7 @@ bool IsSettingsEntry(const QString& name)
 class GPackageRead
 {
 public:
-    explicit GPackageRead(const GPathName& package) : mPassword(PackagePassword()), mArchive(QtPath(package)) {}
+    explicit GPackageRead(const GPathName& package) : mPassword(PackagePassword()), mArchive(GQFilePathSupport::ToQtFilePath(package)) {}
     ~GPackageRead()
     {
         mArchive.CloseArchive();
@@ -88,7 +78,7 @@ public:
     {
         if (mFolder.IsEmpty()) {
             mFolder = MakeFolder();
-            mDestination = QtPath(mFolder);
+            mDestination = GQFilePathSupport::ToQtFilePath(mFolder);
         }
         return mArchive.ExtractCurrent(mDestination, mPassword);
     }

@@ -4,7 +4,6 @@
 #include "GFileSystem.h"
 #include "GQStringSupport.h"
 #include "GQtUISupportLayer.h"
-#include "GUnicodeEncoding.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -21,10 +20,6 @@
 #include <QSettings>
 #include <QToolButton>
 #include <QTreeWidget>
-
-#include <w32host.h>
-
-#include <string>
 
 namespace GQUISupport {
 
@@ -101,23 +96,6 @@ GString PathToString(const GPathName& path)
 QString PathToQString(const GPathName& path)
 {
     return GQStringSupport::ToQString(PathToString(path));
-}
-
-QString ToQtFilePath(const GPathName& path)
-{
-    if (path.IsEmpty()) return QString();
-    const GBuffer units = path.GetNativePathString().GetBuffer(GUnicodeEncoding::GetInstance());
-    const std::u16string native(reinterpret_cast<const char16_t*>(units.GetPtr()), size_t(units.GetLength() / 2));
-    return QString::fromStdString(W32HostPath(native.c_str()));
-}
-
-GPathName FromQtFilePath(const QString& file)
-{
-    GPathName path;
-    if (file.isEmpty()) return path;
-    const std::u16string windows = W32WindowsPath(QFileInfo(file).absoluteFilePath().toStdString());
-    path.SetNativePathString(GQStringSupport::ToGString(QString::fromStdU16String(windows), true));
-    return path;
 }
 
 QString GetResourceImagePath(const QString& name)

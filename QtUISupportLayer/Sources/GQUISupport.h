@@ -5,6 +5,7 @@
 #define QTUISUPPORTLAYER_SOURCES_GQUISUPPORT_H
 
 #include "GPathName.h"
+#include "GQFilePathSupport.h"
 #include "GScreenColor.h"
 #include "GString.h"
 #include "GTable.h"
@@ -55,12 +56,9 @@ GScreenColor ToScreenColor(const QColor& color);
 /// The legacy platform form ("C:\dir\a.txt"); empty for the empty path.
 GString PathToString(const GPathName& path);
 QString PathToQString(const GPathName& path);
-/// The file Qt opens for a framework path: its host path on the stand-in's drives; empty for
-/// the empty path.
-QString ToQtFilePath(const GPathName& path);
-/// The framework path of a file Qt names: GPathName::SetNativePathString of the Windows form of
-/// its absolute host path.
-GPathName FromQtFilePath(const QString& file);
+/// Host paths for Qt's files and back, from the Qt support layer.
+using GQFilePathSupport::FromQtFilePath;
+using GQFilePathSupport::ToQtFilePath;
 
 // The layer's images
 
