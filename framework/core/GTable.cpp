@@ -17,17 +17,19 @@ GTableIterator::~GTableIterator()
     if (*link) *link = mNext;
 }
 
-GTableBase::~GTableBase()
+void GTableBase::EndIterators(GTableIterator* first)
 {
-    for (GTableIterator* it = mIterators; it; it = it->mNext) {
+    for (GTableIterator* it = first; it; it = it->mNext) {
         it->mPosition = -1;
         it->mState = GTableIterator::cTableGone;
     }
 }
 
-void GTableBase::FixIteratorsOnInsert(int32_t n, int32_t position)
+void GTableBase::FreeStorage(void* data, uint32_t bytes) { GAllocator::GetInstance().Free(data, bytes); }
+
+void GTableBase::MoveIteratorsOnInsert(GTableIterator* first, int32_t n, int32_t position)
 {
-    for (GTableIterator* it = mIterators; it; it = it->mNext) {
+    for (GTableIterator* it = first; it; it = it->mNext) {
         if (it->mState == GTableIterator::cTableGone) continue;
         if (it->mState == GTableIterator::cCurrentRemoved &&
             position == (it->mReverse ? it->mPosition : it->mPosition + 1)) {
@@ -39,9 +41,9 @@ void GTableBase::FixIteratorsOnInsert(int32_t n, int32_t position)
     }
 }
 
-void GTableBase::FixIteratorsOnRemove(int32_t n, int32_t position)
+void GTableBase::MoveIteratorsOnRemove(GTableIterator* first, int32_t n, int32_t position)
 {
-    for (GTableIterator* it = mIterators; it; it = it->mNext) {
+    for (GTableIterator* it = first; it; it = it->mNext) {
         if (it->mState == GTableIterator::cTableGone) continue;
         if (it->mPosition > position + n - 1) {
             it->mPosition -= n;

@@ -62,13 +62,22 @@ public:
     bool HasIterators() const { return mIterators != nullptr; }
 
     /// Moves the iterators past n elements inserted at `position`.
-    void FixIteratorsOnInsert(int32_t n, int32_t position);
+    void FixIteratorsOnInsert(int32_t n, int32_t position)
+    {
+        if (mIterators) MoveIteratorsOnInsert(mIterators, n, position);
+    }
     /// Moves the iterators for n elements removed from `position` on.
-    void FixIteratorsOnRemove(int32_t n, int32_t position);
+    void FixIteratorsOnRemove(int32_t n, int32_t position)
+    {
+        if (mIterators) MoveIteratorsOnRemove(mIterators, n, position);
+    }
 
 protected:
     GTableBase() = default;
-    ~GTableBase();
+    ~GTableBase()
+    {
+        if (mIterators) EndIterators(mIterators);
+    }
     GTableBase(const GTableBase&) = delete;
     GTableBase& operator=(const GTableBase&) = delete;
 
@@ -82,12 +91,21 @@ protected:
         return -1;
     }
 
+    // The calls out of line take the iterators or the storage, never the table: a table whose
+    // address stays in inline code (no iterator made) keeps its members in registers.
+    static void MoveIteratorsOnInsert(GTableIterator* first, int32_t n, int32_t position);
+    static void MoveIteratorsOnRemove(GTableIterator* first, int32_t n, int32_t position);
+    /// Out of line, so that a table's destructor is small enough to inline.
+    static void FreeStorage(void* data, uint32_t bytes);
+
     int32_t mCapacity = 0;
     int32_t mCount = 0;
+    GTableIterator* mIterators = nullptr;
 
 private:
     friend class GTableIterator;
-    GTableIterator* mIterators = nullptr;
+
+    static void EndIterators(GTableIterator* first);
 };
 
 /// A growable array of T with storage from GAllocator. Elements move as bytes when the storage
@@ -170,11 +188,11 @@ inline bool GTableIterator::Next()
 }
 
 template <class T>
-GTable<T>::~GTable()
+inline GTable<T>::~GTable()
 {
     if (mData) {
         RemoveAll();
-        GAllocator::GetInstance().Free(mData, static_cast<uint32_t>(mCapacity * sizeof(T)));
+        FreeStorage(mData, static_cast<uint32_t>(mCapacity * sizeof(T)));
     }
 }
 
@@ -203,10 +221,10 @@ T* GTable<T>::Insert(int32_t position, const T& value)
         // Appending without growth moves nothing, so the value may be copied in place. The
         // members are read first: the element's store might alias them.
         T* slot = mData + count;
-        const bool walked = HasIterators();
+        GTableIterator* const iterators = mIterators;
         new (static_cast<void*>(slot)) T(value);
         mCount = count + 1;
-        if (walked) FixIteratorsOnInsert(1, position);
+        if (iterators) MoveIteratorsOnInsert(iterators, 1, position);
         return slot;
     }
     // Copy first: the value may be one of this table's elements, which growing would move.
@@ -257,7 +275,7 @@ void GTable<T>::Remove(int32_t position)
     mData[position].~T();
     const int32_t count = --mCount;
     if (position < count) MoveElements(position, position + 1, count - position);
-    if (HasIterators()) FixIteratorsOnRemove(1, position);
+    FixIteratorsOnRemove(1, position);
 }
 
 template <class T>
@@ -265,7 +283,7 @@ void GTable<T>::RemoveAll()
 {
     const int32_t oldCount = mCount;
     while (mCount > 0) mData[--mCount].~T();
-    if (oldCount && HasIterators()) FixIteratorsOnRemove(oldCount, 0);
+    if (oldCount) FixIteratorsOnRemove(oldCount, 0);
 }
 
 template <class T>
