@@ -68,6 +68,9 @@ public:
     void Set(const unsigned char* p, int32_t n, const GEncoding* encoding, bool keepEncoding);
     /// As many bytes of p as the encoding's GetLength gives; p must not be null.
     void Set(const char* p, const GEncoding* encoding, bool keepEncoding);
+    /// n bytes at p, all below 0x80, in an encoding that holds ASCII as itself (UTF-8, the
+    /// code pages): kept as they are, since no encoding's Normalize changes such text.
+    void SetSevenBit(const unsigned char* p, int32_t n, const GEncoding* encoding);
     /// Decimal text in the ASCII encoding.
     void Set(int32_t value);
     void Set(uint32_t value);
@@ -209,6 +212,12 @@ inline bool operator<=(const GString& a, const GString& b) { return !(b < a); }
 inline bool operator>=(const GString& a, const GString& b) { return !(a < b); }
 
 // inlines
+
+inline void GString::SetSevenBit(const unsigned char* p, int32_t n, const GEncoding* encoding)
+{
+    mBytes.Set(p, n);
+    mEncoding = const_cast<GEncoding*>(encoding);  // encodings are immutable apart from their count
+}
 
 template <class... Rest>
 GString& GString::SubstituteParams(const GString* first, Rest... rest)

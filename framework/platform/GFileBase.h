@@ -184,8 +184,12 @@ int32_t GFileBase<Imp>::Read(GBuffer& buffer, int32_t count) const
 {
     buffer.Clear();
     if (count < 1) return 0;
-    const GExceptionLocation location(mPath);
-    SetFilePosition();
+    // The path as context costs more than a read from the system's cache, so it is made only
+    // for a step that may fail: moving the handle here, a failure inside the read.
+    if (mPositionDirty) {
+        const GExceptionLocation location(mPath);
+        SetFilePosition();
+    }
     return Imp::Read(buffer, count);
 }
 

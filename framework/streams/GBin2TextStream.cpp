@@ -131,6 +131,63 @@ inline int32_t FindFirstByteOf(const unsigned char* p, int32_t n, const GBuffer&
     return end < n ? end : -1;
 }
 
+#if defined(__SSE2__)
+/// The hits of one vector against both bytes, and its bytes' top bits.
+inline uint32_t LineEndHits(const __m128i v, const __m128i lf, const __m128i cr)
+{
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+}
+
+inline uint32_t TopBits(const __m128i v)
+{
+    return static_cast<uint32_t>(_mm_movemask_epi8(v));
+}
+#endif
+
+/// The index of the first of the n bytes at p that is lf or cr (both below 0x80), or -1;
+/// sevenBit tells whether the bytes before it (all n without a hit) are below 0x80. The bytes'
+/// top bits are gathered beside the comparisons, so that a hit needs no second look.
+inline int32_t FindLineEnd(const unsigned char* p, int32_t n, unsigned char lf, unsigned char cr, bool& sevenBit)
+{
+    uint32_t tops = 0;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i lfs = _mm_set1_epi8(static_cast<char>(lf));
+    const __m128i crs = _mm_set1_epi8(static_cast<char>(cr));
+    for (; i + 32 <= n; i += 32) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+        const uint32_t hit = LineEndHits(v0, lfs, crs) | LineEndHits(v1, lfs, crs) << 16;
+        const uint32_t top = TopBits(v0) | TopBits(v1) << 16;
+        if (hit) {
+            sevenBit = (tops | (top & ((hit & (0u - hit)) - 1))) == 0;
+            return i + __builtin_ctz(hit);
+        }
+        tops |= top;
+    }
+    while (i < n && n >= 16) {
+        // Sixteen bytes, the last time ending with the data: bytes already looked at shift out.
+        const int32_t at = std::min(i, n - 16);
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        const int32_t seen = i - at;
+        const uint32_t hit = LineEndHits(v, lfs, crs) >> seen;
+        const uint32_t top = TopBits(v) >> seen;
+        if (hit) {
+            sevenBit = (tops | (top & ((hit & (0u - hit)) - 1))) == 0;
+            return i + __builtin_ctz(hit);
+        }
+        tops |= top;
+        i = at + 16;
+    }
+#endif
+    for (; i < n; ++i) {
+        if (p[i] == lf || p[i] == cr) break;
+        tops |= p[i] & 0x80u;
+    }
+    sevenBit = tops == 0;
+    return i < n ? i : -1;
+}
+
 unsigned short LoadUnit(const unsigned char* p)
 {
     unsigned short unit;
@@ -301,6 +358,11 @@ void GBin2TextStream::BuildCharacterSets()
     mQuote = Convert("\"");
     mCR = Convert("\r");
     mLF = Convert("\n");
+    mLinesInPlace = mMemorySource && !mWide && mCR.GetLength() == 1 && mLF.GetLength() == 1 && mCR[0] < 0x80 && mLF[0] < 0x80;
+    if (mLinesInPlace) {
+        mLineEndBytes[0] = mLF[0];
+        mLineEndBytes[1] = mCR[0];
+    }
 }
 
 int32_t GBin2TextStream::ReadChunk(int32_t units)
@@ -383,7 +445,7 @@ GBin2TextStream::Scan GBin2TextStream::ScanTillTerminator(const GBuffer& termina
     return scan;
 }
 
-bool GBin2TextStream::ReadShortLineInPlace(unsigned char cr, unsigned char lf, GString& text)
+bool GBin2TextStream::ReadShortLineInPlace(GString& text)
 {
     const GBuffer& data = *mMemorySource->mBuffer;
     const int32_t position = mMemorySource->mPosition;
@@ -392,21 +454,23 @@ bool GBin2TextStream::ReadShortLineInPlace(unsigned char cr, unsigned char lf, G
     const unsigned char* p = data.GetRawData() + position;
     const int32_t view = std::min(left, cTextChunkUnits);
     bool sevenBit = false;
-    const int32_t found = FindFirstByteOf(p, view, mLineEnds, sevenBit);
+    const int32_t found = FindLineEnd(p, view, mLineEndBytes[0], mLineEndBytes[1], sevenBit);
     if (found < 0) return false;
     int32_t through = found + 1;
-    if (p[found] == cr) {
+    if (p[found] == mLineEndBytes[1]) {
         if (through == view) return false;  // what follows the CR is not in sight
-        if (p[through] == lf) ++through;
+        if (p[through] == mLineEndBytes[0]) ++through;
     }
-    if (!sevenBit || mEncoding.Get() != GUTF8Encoding::GetInstance()) {
+    if (sevenBit && mEncoding.Get() == GUTF8Encoding::GetInstance()) {
+        text.SetSevenBit(p, found, mEncoding.Get());
+    } else {
         mAccumulator.Set(p, found);
         if (!GString::AreCompatible(mAccumulator, mEncoding.Get())) {
             mMemorySource->mPosition += found;  // the bad text is read, its line end is not
             throw GSimpleException(GMessageID::cInvalidDataToDecode);
         }
+        text.Set(p, found, mEncoding.Get(), true);
     }
-    text.Set(p, found, mEncoding.Get(), true);
     mMemorySource->mPosition += through;
     return true;
 }
@@ -451,10 +515,9 @@ bool GBin2TextStream::ReadString(GString& text)
 
 bool GBin2TextStream::ReadLine(GString& text)
 {
+    if (mLinesInPlace && ReadShortLineInPlace(text)) return true;
     const unsigned short cr = mWide ? mCR.GetWordAt(0) : mCR[0];
     const unsigned short lf = mWide ? mLF.GetWordAt(0) : mLF[0];
-    if (mMemorySource && !mWide && ReadShortLineInPlace(static_cast<unsigned char>(cr), static_cast<unsigned char>(lf), text))
-        return true;
     const Scan scan = ScanTillTerminator(mLineEnds);
     // The chunk's bytes up to and with the line end, when the chunk shows the whole of it.
     int32_t through = -1;

@@ -113,7 +113,7 @@ private:
     Scan ScanTillTerminator(const GBuffer& terminators);
     /// ReadLine of 8-bit text in a memory source for a line whose end shows within a chunk's
     /// reach; false, with nothing consumed, for any other.
-    bool ReadShortLineInPlace(unsigned char cr, unsigned char lf, GString& text);
+    bool ReadShortLineInPlace(GString& text);
     /// Puts the source after the first `bytes` bytes of the scan's last chunk.
     void StandAt(const Scan& scan, int32_t bytes);
     /// Throws GSimpleException 2452 for a run that is not valid text in the encoding.
@@ -134,6 +134,10 @@ private:
     /// The source when it is a plain memory stream, whose bytes are scanned where they stand.
     GMemoryInStream* mMemorySource;
     GSharedObject<const GEncoding> mEncoding;
+    /// Whether ReadLine scans a plain memory source's bytes where they stand: 8-bit text whose
+    /// line ends are single bytes below 0x80, kept in mLineEndBytes (LF, CR).
+    bool mLinesInPlace = false;
+    unsigned char mLineEndBytes[2] = {};
     bool mSwap = false;
     bool mWide = false;
     int32_t mWidth = 1;

@@ -3,6 +3,7 @@
 #include "PWin32Error.h"
 
 #include "GBuffer.h"
+#include "GException.h"
 #include "GExceptionLocation.h"
 #include "GFileSystem.h"
 #include "GPathName.h"
@@ -110,11 +111,20 @@ void PWin32FileImp::Reopen(int32_t mode)
 int32_t PWin32FileImp::Read(GBuffer& buffer, int32_t count) const
 {
     // Owned room for count bytes: a borrowed buffer is copied by GetWritePtr up to its length.
-    buffer.SetLength(count);
+    // The caller reads without the path as context: each failure makes it here.
+    unsigned char* room = nullptr;
+    try {
+        buffer.SetLength(count);
+        room = buffer.GetWritePtr();
+    } catch (const GMemoryException&) {
+        const GExceptionLocation location(GetFilePath());
+        throw GMemoryException();
+    }
     DWORD done = 0;
-    if (!::ReadFile(mHandle, buffer.GetWritePtr(), static_cast<DWORD>(count), &done, nullptr)) {
+    if (!::ReadFile(mHandle, room, static_cast<DWORD>(count), &done, nullptr)) {
         const uint32_t code = LastErrorOr(ERROR_INVALID_HANDLE);
         buffer.Clear();
+        const GExceptionLocation location(GetFilePath());
         PWin32ThrowError(code);
     }
     buffer.SetLength(static_cast<int32_t>(done));
