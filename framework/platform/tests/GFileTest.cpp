@@ -136,6 +136,30 @@ TEST_F(GFileTest, FailedOpensThrowTheWindowsCodeWithThePathAndStayClosed)
     }
 }
 
+TEST_F(GFileTest, AReadThatWindowsRefusesThrowsWithThePath)
+{
+    // Never opened, and opened for writing only (4: not a plain write, which opens for reading).
+    struct Row { const char* name; int32_t mode; int32_t code; };
+    const Row rows[] = {{"closed", 0, 6}, {"write only", cWrite | cOpenAlways, 5}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const GPathName path = TenBytes(std::string("refused-") + (r.mode ? "w" : "c") + ".bin");
+        GFile file(path, false);
+        if (r.mode) file.Open(r.mode);
+        GBuffer got("stale");
+        std::string description;
+        try {
+            file.Read(got, 4);
+            ADD_FAILURE() << "no exception";
+        } catch (const PWin32SystemException& e) {
+            EXPECT_EQ(e.GetSystemErrorCode(), r.code);
+            description = Text(e.GetFullDescription());
+        }
+        EXPECT_NE(description.find(Narrow(Native(path))), std::string::npos) << description;
+        EXPECT_TRUE(got.IsEmpty());
+    }
+}
+
 TEST_F(GFileTest, AWriteThatWindowsRefusesThrowsAndMovesNothing)
 {
     const GPathName path = TenBytes("read-only-handle.bin");
