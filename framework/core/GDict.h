@@ -72,9 +72,6 @@ struct GDictCachesHash : std::false_type {};
 template <class K>
 struct GDictCachesHash<K, std::void_t<decltype(std::declval<const K&>().GetHash())>> : std::true_type {};
 
-template <bool> struct GDictSlotHash { uint32_t hash; };
-template <> struct GDictSlotHash<false> {};
-
 /// Open addressing in one slot array sized from a table of primes, regrown at three quarters
 /// full. Each slot counts the entries homed at it, so lookups stop after meeting that many and
 /// removals need no tombstones. Entries move as bytes on growth: K and V must be relocatable.
@@ -149,31 +146,60 @@ public:
 private:
     friend class GDictIterator<K, V>;
 
-    static constexpr uint32_t cUsed = 0x80000000u;
-    static constexpr uint32_t cHomeCount = 0x7FFFFFFFu;
+    // A slot's control byte: whether it is used, and the count of entries homed at it, up to
+    // cHomeOverflow; from there on the count is in mHomeCounts, made when first needed.
+    static constexpr uint8_t cUsed = 0x80;
+    static constexpr uint8_t cHomeCount = 0x7F;
+    static constexpr uint8_t cHomeOverflow = 0x7F;
 
     static constexpr bool cCachesHash = GDictCachesHash<K>::value;
 
-    struct Slot : GDictSlotHash<cCachesHash>
+    struct Entry
     {
         alignas(K) unsigned char key[sizeof(K)];
         alignas(V) unsigned char value[sizeof(V)];
-        uint32_t control;
     };
 
-    static Slot* AllocateArray(int32_t n)
+    // The slots live in one block: the entries, then the hashes (when cached), then the control
+    // bytes, so that lookups, walks and growth read dense control bytes and hashes and touch an
+    // entry only where they must.
+    static size_t BlockBytes(int32_t n)
     {
-        return static_cast<Slot*>(GAllocator::GetInstance().Alloc(static_cast<uint32_t>(n * sizeof(Slot))));
+        return static_cast<size_t>(n) * (sizeof(Entry) + (cCachesHash ? sizeof(uint32_t) : 0) + 1);
     }
-    static void FreeArray(Slot* slots, int32_t n)
+    /// Allocates the block for n slots, all free.
+    void AttachBlock(int32_t n)
     {
-        GAllocator::GetInstance().Free(slots, static_cast<uint32_t>(n * sizeof(Slot)));
+        mEntries = static_cast<Entry*>(GAllocator::GetInstance().Alloc(static_cast<uint32_t>(BlockBytes(n))));
+        mHashes = reinterpret_cast<uint32_t*>(mEntries + n);
+        mControl = reinterpret_cast<uint8_t*>(mHashes + (cCachesHash ? n : 0));
+        mHomeCounts = nullptr;
+        SetSize(n);
+        std::memset(mControl, 0, static_cast<size_t>(n));
     }
-    static K& KeyOf(Slot& s) { return *std::launder(reinterpret_cast<K*>(s.key)); }
-    static const K& KeyOf(const Slot& s) { return *std::launder(reinterpret_cast<const K*>(s.key)); }
-    static V& ValueOf(Slot& s) { return *std::launder(reinterpret_cast<V*>(s.value)); }
-    static const V& ValueOf(const Slot& s) { return *std::launder(reinterpret_cast<const V*>(s.value)); }
-    static bool IsUsed(const Slot& s) { return (s.control & cUsed) != 0; }
+    static void FreeArrays(Entry* entries, uint32_t* homeCounts, int32_t n)
+    {
+        GAllocator& allocator = GAllocator::GetInstance();
+        if (homeCounts) allocator.Free(homeCounts, static_cast<uint32_t>(n * sizeof(uint32_t)));
+        allocator.Free(entries, static_cast<uint32_t>(BlockBytes(n)));
+    }
+    void FreeBlock()
+    {
+        FreeArrays(mEntries, mHomeCounts, mSize);
+        mHomeCounts = nullptr;
+    }
+    void FreeHomeCounts()
+    {
+        if (mHomeCounts) GAllocator::GetInstance().Free(mHomeCounts, static_cast<uint32_t>(mSize * sizeof(uint32_t)));
+        mHomeCounts = nullptr;
+    }
+    uint8_t& Control(int32_t i) const { return mControl[i]; }
+    Entry& EntryAt(int32_t i) const { return mEntries[i]; }
+    K& KeyOf(int32_t i) { return *std::launder(reinterpret_cast<K*>(EntryAt(i).key)); }
+    const K& KeyOf(int32_t i) const { return *std::launder(reinterpret_cast<const K*>(EntryAt(i).key)); }
+    V& ValueOf(int32_t i) { return *std::launder(reinterpret_cast<V*>(EntryAt(i).value)); }
+    const V& ValueOf(int32_t i) const { return *std::launder(reinterpret_cast<const V*>(EntryAt(i).value)); }
+    bool IsUsed(int32_t i) const { return (Control(i) & cUsed) != 0; }
 
     int32_t HomeOf(uint32_t hash) const
     {
@@ -184,52 +210,80 @@ private:
         mSize = size;
         mSizeMagic = GDictUtil::RemainderMagic(static_cast<uint32_t>(size));
     }
-    /// The hash of a used slot's key.
-    static uint32_t HashOf(const Slot& s)
+    /// The count of entries homed at a slot.
+    uint32_t HomeCount(int32_t i) const
     {
-        if constexpr (cCachesHash) return s.hash;
-        else return GDictHash<K>::Get(KeyOf(s));
+        const uint32_t count = Control(i) & cHomeCount;
+        return count == cHomeOverflow ? mHomeCounts[i] : count;
     }
-    static void SetHash(Slot& s, uint32_t hash)
+    /// Makes sure that AddHome(i) cannot fail.
+    void PrepareHome(int32_t i)
     {
-        if constexpr (cCachesHash) s.hash = hash;
-        else (void)s, (void)hash;
+        if ((Control(i) & cHomeCount) == cHomeOverflow - 1 && !mHomeCounts)
+            mHomeCounts = static_cast<uint32_t*>(GAllocator::GetInstance().Alloc(static_cast<uint32_t>(mSize * sizeof(uint32_t))));
+    }
+    void AddHome(int32_t i)
+    {
+        const uint32_t count = Control(i) & cHomeCount;
+        if (count == cHomeOverflow) {
+            ++mHomeCounts[i];
+            return;
+        }
+        ++Control(i);
+        if (count + 1 == cHomeOverflow) mHomeCounts[i] = cHomeOverflow;
+    }
+    void RemoveHome(int32_t i)
+    {
+        if ((Control(i) & cHomeCount) != cHomeOverflow) --Control(i);
+        else if (--mHomeCounts[i] < cHomeOverflow) --Control(i);
+    }
+    /// The hash of a used slot's key.
+    uint32_t HashOf(int32_t i) const
+    {
+        if constexpr (cCachesHash) return mHashes[i];
+        else return GDictHash<K>::Get(KeyOf(i));
+    }
+    void SetHash(int32_t i, uint32_t hash)
+    {
+        if constexpr (cCachesHash) mHashes[i] = hash;
+        else (void)i, (void)hash;
     }
     /// Whether a used slot holds the key of the given hash; keys are compared only where the
     /// hashes agree.
-    static bool Holds(const Slot& s, const K& key, uint32_t hash)
+    bool Holds(int32_t i, const K& key, uint32_t hash) const
     {
-        if constexpr (cCachesHash) return s.hash == hash && KeyOf(s) == key;
-        else return (void)hash, KeyOf(s) == key;
+        if constexpr (cCachesHash) return mHashes[i] == hash && KeyOf(i) == key;
+        else return (void)hash, KeyOf(i) == key;
     }
-    /// The walk of Find for a key of the given hash: the key's slot, or -1. `firstFree` gets
-    /// the first free slot passed, `last` where the walk stopped.
-    int32_t Walk(const K& key, uint32_t hash, int32_t* firstFree, int32_t* last) const;
+    /// The rest of Locate's walk past a home slot that does not hold the key.
+    int32_t Walk(const K& key, uint32_t hash, int32_t home) const;
     /// The key's slot, or -1: the home slot inline, the rest of the walk out of line.
     int32_t Locate(const K& key, uint32_t hash) const
     {
         const int32_t home = HomeOf(hash);
-        const Slot& first = mSlots[home];
-        if (IsUsed(first) && Holds(first, key, hash)) return home;
-        if ((first.control & cHomeCount) == 0) return -1;  // nothing is homed here
-        return Walk(key, hash, nullptr, nullptr);
+        const uint8_t control = mControl[home];
+        if ((control & cUsed) && Holds(home, key, hash)) return home;
+        if ((control & cHomeCount) == 0) return -1;  // nothing is homed here
+        return Walk(key, hash, home);
     }
-    int32_t FindInsertSlot(const K& key, uint32_t hash) const;
-    /// FindInsertSlot for a key known to be absent: the first free slot from its home on.
+    /// Where an absent key goes: the first free slot from its home on.
     int32_t FreeSlotFor(uint32_t hash) const
     {
         int32_t position = HomeOf(hash);
-        while (IsUsed(mSlots[position])) position = position + 1 == mSize ? 0 : position + 1;
+        while (IsUsed(position)) position = position + 1 == mSize ? 0 : position + 1;
         return position;
     }
     void CopyFrom(const GDict& other);
-    void DestroyEntry(Slot& s);
+    void DestroyEntry(int32_t i);
     void Grow();
 
     /// Bytes that follow the line-break mark of KeyText, if text is in that form.
     static bool DecodeMarkedKey(const GString& text, GBuffer& bytes);
 
-    Slot* mSlots = nullptr;
+    Entry* mEntries = nullptr;       // the block
+    uint32_t* mHashes = nullptr;     // inside the block; used only when the hashes are cached
+    uint8_t* mControl = nullptr;     // inside the block
+    uint32_t* mHomeCounts = nullptr; // the counts beyond cHomeOverflow - 1, or null
     uint64_t mSizeMagic = 0;  // GDictUtil::RemainderMagic(mSize)
     int32_t mSize = 0;
     int32_t mCount = 0;
@@ -260,10 +314,9 @@ public:
     bool Next(const K*& key, const V*& value)
     {
         while (++mPosition < mDict.mSize) {
-            const auto& slot = mDict.mSlots[mPosition];
-            if (GDict<K, V>::IsUsed(slot)) {
-                key = &GDict<K, V>::KeyOf(slot);
-                value = &GDict<K, V>::ValueOf(slot);
+            if (mDict.IsUsed(mPosition)) {
+                key = &mDict.KeyOf(mPosition);
+                value = &mDict.ValueOf(mPosition);
                 return true;
             }
         }
@@ -281,28 +334,34 @@ private:
 template <class K, class V>
 GDict<K, V>::GDict()
 {
-    SetSize(GDictUtil::GetAllocation(7));
-    mSlots = AllocateArray(mSize);
-    ClearMarks();
+    AttachBlock(GDictUtil::GetAllocation(7));
 }
 
 template <class K, class V>
-GDict<K, V>::GDict(const GDict& other) : mSlots(AllocateArray(other.mSize))
+GDict<K, V>::GDict(const GDict& other)
 {
-    SetSize(other.mSize);
-    CopyFrom(other);
+    AttachBlock(other.mSize);
+    try {
+        CopyFrom(other);
+    } catch (...) {
+        RemoveAll();
+        FreeBlock();
+        throw;
+    }
 }
 
 template <class K, class V>
 GDict<K, V>& GDict<K, V>::operator=(const GDict& other)
 {
     if (this == &other) return *this;
-    Slot* slots = AllocateArray(other.mSize);  // before anything is destroyed: a failure changes nothing
-    RemoveAll();
-    FreeArray(mSlots, mSize);
-    mSlots = slots;
-    SetSize(other.mSize);
-    CopyFrom(other);
+    GDict copy(other);  // before anything is destroyed: a failure changes nothing
+    std::swap(mEntries, copy.mEntries);
+    std::swap(mHashes, copy.mHashes);
+    std::swap(mControl, copy.mControl);
+    std::swap(mHomeCounts, copy.mHomeCounts);
+    std::swap(mSizeMagic, copy.mSizeMagic);
+    std::swap(mSize, copy.mSize);
+    std::swap(mCount, copy.mCount);
     return *this;
 }
 
@@ -310,67 +369,52 @@ template <class K, class V>
 GDict<K, V>::~GDict()
 {
     RemoveAll();
-    FreeArray(mSlots, mSize);
+    FreeBlock();
 }
 
 template <class K, class V>
 void GDict<K, V>::ClearMarks()
 {
-    for (int32_t i = 0; i < mSize; ++i) mSlots[i].control = 0;
+    std::memset(mControl, 0, static_cast<size_t>(mSize));
+    FreeHomeCounts();
     mCount = 0;
 }
 
 template <class K, class V>
 void GDict<K, V>::CopyFrom(const GDict& other)
 {
-    for (int32_t i = 0; i < mSize; ++i) mSlots[i].control = 0;
-    mCount = 0;
+    if (other.mHomeCounts) {
+        mHomeCounts = static_cast<uint32_t*>(GAllocator::GetInstance().Alloc(static_cast<uint32_t>(mSize * sizeof(uint32_t))));
+        std::memcpy(mHomeCounts, other.mHomeCounts, static_cast<size_t>(mSize) * sizeof(uint32_t));
+    }
     for (int32_t i = 0; i < mSize; ++i) {
-        const Slot& from = other.mSlots[i];
-        Slot& to = mSlots[i];
-        to.control = from.control & cHomeCount;
-        if (IsUsed(from)) {
-            new (to.key) K(KeyOf(from));
-            try {
-                new (to.value) V(ValueOf(from));
-            } catch (...) {
-                KeyOf(to).~K();
-                throw;
-            }
-            SetHash(to, HashOf(from));
-            to.control |= cUsed;
-            ++mCount;
+        Control(i) = static_cast<uint8_t>(other.Control(i) & cHomeCount);
+        if (!other.IsUsed(i)) continue;
+        new (EntryAt(i).key) K(other.KeyOf(i));
+        try {
+            new (EntryAt(i).value) V(other.ValueOf(i));
+        } catch (...) {
+            KeyOf(i).~K();
+            throw;
         }
+        SetHash(i, other.HashOf(i));
+        Control(i) |= cUsed;
+        ++mCount;
     }
 }
 
 template <class K, class V>
-int32_t GDict<K, V>::Walk(const K& key, uint32_t hash, int32_t* firstFree, int32_t* last) const
+int32_t GDict<K, V>::Walk(const K& key, uint32_t hash, int32_t home) const
 {
-    const int32_t home = HomeOf(hash);
-    const uint32_t homeCount = mSlots[home].control & cHomeCount;
+    const uint32_t homeCount = HomeCount(home);
+    uint32_t seen = IsUsed(home) && HomeOf(HashOf(home)) == home ? 1 : 0;
     int32_t position = home;
-    int32_t seen = 0;
-    if (firstFree) *firstFree = -1;
-    const Slot& first = mSlots[home];
-    if (IsUsed(first)) {
-        if (Holds(first, key, hash)) return home;
-        if (HomeOf(HashOf(first)) == home) seen = 1;
-    } else if (firstFree) {
-        *firstFree = home;
-    }
-    while (static_cast<uint32_t>(seen) < homeCount) {
+    while (seen < homeCount) {
         position = position + 1 == mSize ? 0 : position + 1;
-        const Slot& slot = mSlots[position];
-        if (!IsUsed(slot)) {
-            if (firstFree && *firstFree < 0) *firstFree = position;
-        } else if (Holds(slot, key, hash)) {
-            return position;
-        } else if (HomeOf(HashOf(slot)) == home) {
-            ++seen;
-        }
+        if (!IsUsed(position)) continue;
+        if (Holds(position, key, hash)) return position;
+        if (HomeOf(HashOf(position)) == home) ++seen;
     }
-    if (last) *last = position;
     return -1;
 }
 
@@ -385,22 +429,9 @@ bool GDict<K, V>::Find(const K& key, int32_t* slot) const
 template <class K, class V>
 int32_t GDict<K, V>::FindInsertSlot(const K& key) const
 {
-    return FindInsertSlot(key, GDictHash<K>::Get(key));
-}
-
-template <class K, class V>
-int32_t GDict<K, V>::FindInsertSlot(const K& key, uint32_t hash) const
-{
-    int32_t firstFree = -1;
-    int32_t last = 0;
-    const int32_t found = Walk(key, hash, &firstFree, &last);
-    if (found >= 0) return found;
-    if (firstFree >= 0) return firstFree;
-    // No free slot on the way: go on to the next one; the count stays below the size.
-    int32_t position = last;
-    do position = position + 1 == mSize ? 0 : position + 1;
-    while (IsUsed(mSlots[position]));
-    return position;
+    const uint32_t hash = GDictHash<K>::Get(key);
+    const int32_t found = Locate(key, hash);
+    return found >= 0 ? found : FreeSlotFor(hash);
 }
 
 template <class K, class V>
@@ -408,22 +439,24 @@ void GDict<K, V>::Put(const K& key, const V& value)
 {
     assert(mWalks == 0 && "a dictionary must not change during a walk");
     const uint32_t hash = GDictHash<K>::Get(key);
-    const int32_t slot = FindInsertSlot(key, hash);
-    Slot& s = mSlots[slot];
-    if (IsUsed(s)) {
-        ValueOf(s) = value;
+    const int32_t found = Locate(key, hash);
+    if (found >= 0) {
+        ValueOf(found) = value;
         return;
     }
-    new (s.key) K(key);
+    const int32_t home = HomeOf(hash);
+    PrepareHome(home);
+    const int32_t slot = FreeSlotFor(hash);
+    new (EntryAt(slot).key) K(key);
     try {
-        new (s.value) V(value);
+        new (EntryAt(slot).value) V(value);
     } catch (...) {
-        KeyOf(s).~K();
+        KeyOf(slot).~K();
         throw;
     }
-    SetHash(s, hash);
-    ++mSlots[HomeOf(hash)].control;
-    s.control |= cUsed;
+    SetHash(slot, hash);
+    AddHome(home);
+    Control(slot) |= cUsed;
     ++mCount;
     if (mCount >= mSize * 3 / 4) Grow();
 }
@@ -431,56 +464,73 @@ void GDict<K, V>::Put(const K& key, const V& value)
 template <class K, class V>
 void GDict<K, V>::Grow()
 {
-    const int32_t newSize = GDictUtil::GetAllocation(2 * mSize);
-    Slot* oldSlots = mSlots;
+    // The old block is only read: a failure gives back the new one and leaves the old as it was.
+    Entry* const oldEntries = mEntries;
+    uint32_t* const oldHashes = mHashes;
+    uint8_t* const oldControl = mControl;
+    uint32_t* const oldHomeCounts = mHomeCounts;
+    const uint64_t oldMagic = mSizeMagic;
     const int32_t oldSize = mSize;
-    Slot* slots = AllocateArray(newSize);  // a failure leaves the old array, new entry included
-    mSlots = slots;
-    SetSize(newSize);
-    ClearMarks();
-    for (int32_t i = 0; i < oldSize; ++i) {
-        Slot& from = oldSlots[i];
-        if (!IsUsed(from)) continue;
-        // The keys are distinct, so the free slot the walk finds is the answer.
-        const uint32_t hash = HashOf(from);
-        Slot& to = mSlots[FreeSlotFor(hash)];
-        ++mSlots[HomeOf(hash)].control;
-        std::memcpy(to.key, from.key, sizeof(K));
-        std::memcpy(to.value, from.value, sizeof(V));
-        SetHash(to, hash);
-        to.control |= cUsed;
-        ++mCount;
+    const int32_t oldCount = mCount;
+    AttachBlock(GDictUtil::GetAllocation(2 * oldSize));  // a failure leaves the old block, new entry included
+    mCount = 0;
+    try {
+        for (int32_t i = 0; i < oldSize; ++i) {
+            if (!(oldControl[i] & cUsed)) continue;
+            // The keys are distinct, so the free slot the walk finds is the answer.
+            uint32_t hash;
+            if constexpr (cCachesHash) hash = oldHashes[i];
+            else hash = GDictHash<K>::Get(*std::launder(reinterpret_cast<const K*>(oldEntries[i].key)));
+            const int32_t home = HomeOf(hash);
+            PrepareHome(home);
+            const int32_t slot = FreeSlotFor(hash);
+            std::memcpy(&mEntries[slot], &oldEntries[i], sizeof(Entry));
+            SetHash(slot, hash);
+            AddHome(home);
+            mControl[slot] |= cUsed;
+            ++mCount;
+        }
+    } catch (...) {
+        FreeArrays(mEntries, mHomeCounts, mSize);
+        mEntries = oldEntries;
+        mHashes = oldHashes;
+        mControl = oldControl;
+        mHomeCounts = oldHomeCounts;
+        mSizeMagic = oldMagic;
+        mSize = oldSize;
+        mCount = oldCount;
+        throw;
     }
-    FreeArray(oldSlots, oldSize);
+    FreeArrays(oldEntries, oldHomeCounts, oldSize);
 }
 
 template <class K, class V>
 V GDict<K, V>::Get(const K& key) const
 {
     const int32_t slot = Locate(key, GDictHash<K>::Get(key));
-    return slot >= 0 ? ValueOf(mSlots[slot]) : V();
+    return slot >= 0 ? ValueOf(slot) : V();
 }
 
 template <class K, class V>
 V* GDict<K, V>::GetValuePtr(const K& key)
 {
     const int32_t slot = Locate(key, GDictHash<K>::Get(key));
-    return slot >= 0 ? &ValueOf(mSlots[slot]) : nullptr;
+    return slot >= 0 ? &ValueOf(slot) : nullptr;
 }
 
 template <class K, class V>
 const V* GDict<K, V>::GetValuePtr(const K& key) const
 {
     const int32_t slot = Locate(key, GDictHash<K>::Get(key));
-    return slot >= 0 ? &ValueOf(mSlots[slot]) : nullptr;
+    return slot >= 0 ? &ValueOf(slot) : nullptr;
 }
 
 template <class K, class V>
-void GDict<K, V>::DestroyEntry(Slot& s)
+void GDict<K, V>::DestroyEntry(int32_t i)
 {
-    KeyOf(s).~K();
-    ValueOf(s).~V();
-    s.control &= ~cUsed;
+    KeyOf(i).~K();
+    ValueOf(i).~V();
+    Control(i) &= static_cast<uint8_t>(~cUsed);
     --mCount;
 }
 
@@ -491,17 +541,17 @@ void GDict<K, V>::Remove(const K& key)
     const uint32_t hash = GDictHash<K>::Get(key);
     const int32_t slot = Locate(key, hash);
     if (slot < 0) return;
-    const int32_t home = HomeOf(hash);
-    DestroyEntry(mSlots[slot]);
-    --mSlots[home].control;  // the slot keeps its own home count for the entries homed at it
+    DestroyEntry(slot);
+    RemoveHome(HomeOf(hash));  // the slot keeps its own home count for the entries homed at it
 }
 
 template <class K, class V>
 void GDict<K, V>::RemoveAll()
 {
-    for (int32_t i = 0; i < mSize; ++i)
-        if (IsUsed(mSlots[i])) DestroyEntry(mSlots[i]);
-    for (int32_t i = 0; i < mSize; ++i) mSlots[i].control = 0;
+    if constexpr (!std::is_trivially_destructible<K>::value || !std::is_trivially_destructible<V>::value)
+        for (int32_t i = 0; i < mSize; ++i)
+            if (IsUsed(i)) DestroyEntry(i);
+    ClearMarks();
 }
 
 template <class K, class V>
@@ -520,9 +570,9 @@ void GDict<K, V>::DeleteAll()
 {
     static_assert(std::is_pointer<V>::value, "DeleteAll is for dictionaries of owned pointers");
     for (int32_t i = 0; i < mSize; ++i)
-        if (IsUsed(mSlots[i])) {
-            delete ValueOf(mSlots[i]);
-            ValueOf(mSlots[i]) = nullptr;
+        if (IsUsed(i)) {
+            delete ValueOf(i);
+            ValueOf(i) = nullptr;
         }
     RemoveAll();
 }

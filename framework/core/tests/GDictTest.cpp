@@ -245,6 +245,51 @@ TEST(GDictTest, EveryEntrySitsInTheSlotTheRulesGive)
     }
 }
 
+TEST(GDictTest, HundredsOfKeysOfOneHashKeepTheirSlots)
+{
+    // Three-byte keys b0 b1 b2 hash as 0x3000 ^ b0 << 8 ^ b1 << 4 ^ b2: one per b1 shares the hash,
+    // so their home's count passes what a slot keeps inline, and removals bring it back down.
+    std::vector<std::string> keys;
+    const uint32_t mix = 0x4142;
+    for (uint32_t b1 = 0; b1 < 256; ++b1)
+        keys.push_back({static_cast<char>((mix >> 8) ^ (b1 >> 4)), static_cast<char>(b1),
+                        static_cast<char>((mix ^ (b1 << 4)) & 0xFF)});
+    auto bytes = [](const std::string& k) {
+        return GBuffer(reinterpret_cast<const unsigned char*>(k.data()), static_cast<int32_t>(k.size()));
+    };
+    for (const std::string& k : keys) ASSERT_EQ(bytes(k).GetHash(), bytes(keys[0]).GetHash());
+
+    GDict<GBuffer, int32_t> dict;
+    SlotModel model;
+    auto check = [&](const GDict<GBuffer, int32_t>& d) {
+        ASSERT_EQ(d.GetSize(), model.Size());
+        for (const std::string& k : keys) {
+            int32_t slot = -1;
+            const bool present = d.Find(bytes(k), &slot);
+            ASSERT_EQ(present ? slot : -1, model.SlotOf(k)) << static_cast<int>(static_cast<unsigned char>(k[1]));
+        }
+    };
+    for (const std::string& k : keys) {
+        dict.Put(bytes(k), 1);
+        model.Put(k);
+    }
+    check(dict);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i % 4 == 0) continue;
+        dict.Remove(bytes(keys[i]));
+        model.Remove(keys[i]);
+    }
+    check(dict);
+    check(GDict<GBuffer, int32_t>(dict));
+    for (size_t i = 0; i < keys.size(); i += 2) {
+        dict.Put(bytes(keys[i]), 2);
+        model.Put(keys[i]);
+    }
+    check(dict);
+    check(GDict<GBuffer, int32_t>(dict));
+    EXPECT_EQ(dict.GetCount(), 128);
+}
+
 TEST(GDictTest, GLiveCountedValuesAreDeletedOnlyWhenAsked)
 {
     GLiveCounted::sLive = 0;
