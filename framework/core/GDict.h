@@ -64,17 +64,9 @@ struct GDictHash<K, std::void_t<decltype(std::declval<const K&>().GetHash())>>
 
 template <class K, class V> class GDictIterator;
 
-/// Whether a dictionary of K keeps each entry's hash in its slot: for keys whose hash reads
-/// the whole key (GBuffer, GString), so that a walk hashes and compares only where needed.
-template <class K, class = void>
-struct GDictCachesHash : std::false_type {};
-
-template <class K>
-struct GDictCachesHash<K, std::void_t<decltype(std::declval<const K&>().GetHash())>> : std::true_type {};
-
 /// Open addressing in one slot array sized from a table of primes, regrown at three quarters
 /// full. Each slot counts the entries homed at it, so lookups stop after meeting that many and
-/// removals need no tombstones. Entries move as bytes on growth: K and V must be relocatable.
+/// removals need no tombstones. Entries move as bytes: K and V must be relocatable.
 /// The slot order (and so the order of walks and of the text forms) follows the hash.
 template <class K, class V>
 class GDict
@@ -152,7 +144,9 @@ private:
     static constexpr uint8_t cHomeCount = 0x7F;
     static constexpr uint8_t cHomeOverflow = 0x7F;
 
-    static constexpr bool cCachesHash = GDictCachesHash<K>::value;
+    /// Keys whose hash is their whole value, so that equal hashes mean equal keys.
+    static constexpr bool cHashIsKey =
+        (std::is_integral<K>::value || std::is_enum<K>::value) && sizeof(K) <= sizeof(uint32_t);
 
     struct Entry
     {
@@ -160,46 +154,62 @@ private:
         alignas(V) unsigned char value[sizeof(V)];
     };
 
-    // The slots live in one block: the entries, then the hashes (when cached), then the control
-    // bytes, so that lookups, walks and growth read dense control bytes and hashes and touch an
-    // entry only where they must.
-    static size_t BlockBytes(int32_t n)
+    // The slots are three dense arrays in one block: each slot's hash, the index of its entry
+    // and its control byte. The entries live apart, in the order they came in, with no gaps: a
+    // removal moves the last entry into the gap. So lookups, walks and growth read small arrays
+    // and touch an entry only where a hash agrees, growth moves no entry, and keys looked up in
+    // the order they came in meet their entries in memory order.
+    static size_t SlotBytes(int32_t n)
     {
-        return static_cast<size_t>(n) * (sizeof(Entry) + (cCachesHash ? sizeof(uint32_t) : 0) + 1);
+        return static_cast<size_t>(n) * (sizeof(uint32_t) + sizeof(int32_t) + 1);
     }
-    /// Allocates the block for n slots, all free.
-    void AttachBlock(int32_t n)
+    /// The entries a table of n slots holds before it grows.
+    static int32_t EntryCapacity(int32_t n) { return n * 3 / 4; }
+    /// Allocates the slots for n of them, all free.
+    void AttachSlots(int32_t n)
     {
-        mEntries = static_cast<Entry*>(GAllocator::GetInstance().Alloc(static_cast<uint32_t>(BlockBytes(n))));
-        mHashes = reinterpret_cast<uint32_t*>(mEntries + n);
-        mControl = reinterpret_cast<uint8_t*>(mHashes + (cCachesHash ? n : 0));
+        mHashes = static_cast<uint32_t*>(GAllocator::GetInstance().Alloc(static_cast<uint32_t>(SlotBytes(n))));
+        mIndexes = reinterpret_cast<int32_t*>(mHashes + n);
+        mControl = reinterpret_cast<uint8_t*>(mIndexes + n);
         mHomeCounts = nullptr;
         SetSize(n);
         std::memset(mControl, 0, static_cast<size_t>(n));
     }
-    static void FreeArrays(Entry* entries, uint32_t* homeCounts, int32_t n)
+    static void FreeSlots(uint32_t* hashes, uint32_t* homeCounts, int32_t n)
     {
         GAllocator& allocator = GAllocator::GetInstance();
         if (homeCounts) allocator.Free(homeCounts, static_cast<uint32_t>(n * sizeof(uint32_t)));
-        allocator.Free(entries, static_cast<uint32_t>(BlockBytes(n)));
-    }
-    void FreeBlock()
-    {
-        FreeArrays(mEntries, mHomeCounts, mSize);
-        mHomeCounts = nullptr;
+        allocator.Free(hashes, static_cast<uint32_t>(SlotBytes(n)));
     }
     void FreeHomeCounts()
     {
         if (mHomeCounts) GAllocator::GetInstance().Free(mHomeCounts, static_cast<uint32_t>(mSize * sizeof(uint32_t)));
         mHomeCounts = nullptr;
     }
-    uint8_t& Control(int32_t i) const { return mControl[i]; }
-    Entry& EntryAt(int32_t i) const { return mEntries[i]; }
-    K& KeyOf(int32_t i) { return *std::launder(reinterpret_cast<K*>(EntryAt(i).key)); }
-    const K& KeyOf(int32_t i) const { return *std::launder(reinterpret_cast<const K*>(EntryAt(i).key)); }
-    V& ValueOf(int32_t i) { return *std::launder(reinterpret_cast<V*>(EntryAt(i).value)); }
-    const V& ValueOf(int32_t i) const { return *std::launder(reinterpret_cast<const V*>(EntryAt(i).value)); }
-    bool IsUsed(int32_t i) const { return (Control(i) & cUsed) != 0; }
+    /// Room for `capacity` entries; a throw leaves the entries as they were.
+    void ReserveEntries(int32_t capacity)
+    {
+        if (capacity <= mCapacity) return;
+        mEntries = static_cast<Entry*>(GAllocator::GetInstance().Realloc(
+            mEntries, static_cast<uint32_t>(mCapacity * sizeof(Entry)), static_cast<uint32_t>(capacity * sizeof(Entry)),
+            static_cast<uint32_t>(mCount * sizeof(Entry))));
+        mCapacity = capacity;
+    }
+    void FreeEntries()
+    {
+        if (mEntries) GAllocator::GetInstance().Free(mEntries, static_cast<uint32_t>(mCapacity * sizeof(Entry)));
+        mEntries = nullptr;
+        mCapacity = 0;
+    }
+    K& KeyOf(int32_t slot) { return EntryKey(mIndexes[slot]); }
+    const K& KeyOf(int32_t slot) const { return EntryKey(mIndexes[slot]); }
+    V& ValueOf(int32_t slot) { return EntryValue(mIndexes[slot]); }
+    const V& ValueOf(int32_t slot) const { return EntryValue(mIndexes[slot]); }
+    K& EntryKey(int32_t e) { return *std::launder(reinterpret_cast<K*>(mEntries[e].key)); }
+    const K& EntryKey(int32_t e) const { return *std::launder(reinterpret_cast<const K*>(mEntries[e].key)); }
+    V& EntryValue(int32_t e) { return *std::launder(reinterpret_cast<V*>(mEntries[e].value)); }
+    const V& EntryValue(int32_t e) const { return *std::launder(reinterpret_cast<const V*>(mEntries[e].value)); }
+    bool IsUsed(int32_t slot) const { return (mControl[slot] & cUsed) != 0; }
 
     int32_t HomeOf(uint32_t hash) const
     {
@@ -213,47 +223,36 @@ private:
     /// The count of entries homed at a slot.
     uint32_t HomeCount(int32_t i) const
     {
-        const uint32_t count = Control(i) & cHomeCount;
+        const uint32_t count = mControl[i] & cHomeCount;
         return count == cHomeOverflow ? mHomeCounts[i] : count;
     }
     /// Makes sure that AddHome(i) cannot fail.
     void PrepareHome(int32_t i)
     {
-        if ((Control(i) & cHomeCount) == cHomeOverflow - 1 && !mHomeCounts)
+        if ((mControl[i] & cHomeCount) == cHomeOverflow - 1 && !mHomeCounts)
             mHomeCounts = static_cast<uint32_t*>(GAllocator::GetInstance().Alloc(static_cast<uint32_t>(mSize * sizeof(uint32_t))));
     }
     void AddHome(int32_t i)
     {
-        const uint32_t count = Control(i) & cHomeCount;
+        const uint32_t count = mControl[i] & cHomeCount;
         if (count == cHomeOverflow) {
             ++mHomeCounts[i];
             return;
         }
-        ++Control(i);
+        ++mControl[i];
         if (count + 1 == cHomeOverflow) mHomeCounts[i] = cHomeOverflow;
     }
     void RemoveHome(int32_t i)
     {
-        if ((Control(i) & cHomeCount) != cHomeOverflow) --Control(i);
-        else if (--mHomeCounts[i] < cHomeOverflow) --Control(i);
-    }
-    /// The hash of a used slot's key.
-    uint32_t HashOf(int32_t i) const
-    {
-        if constexpr (cCachesHash) return mHashes[i];
-        else return GDictHash<K>::Get(KeyOf(i));
-    }
-    void SetHash(int32_t i, uint32_t hash)
-    {
-        if constexpr (cCachesHash) mHashes[i] = hash;
-        else (void)i, (void)hash;
+        if ((mControl[i] & cHomeCount) != cHomeOverflow) --mControl[i];
+        else if (--mHomeCounts[i] < cHomeOverflow) --mControl[i];
     }
     /// Whether a used slot holds the key of the given hash; keys are compared only where the
     /// hashes agree.
-    bool Holds(int32_t i, const K& key, uint32_t hash) const
+    bool Holds(int32_t slot, const K& key, uint32_t hash) const
     {
-        if constexpr (cCachesHash) return mHashes[i] == hash && KeyOf(i) == key;
-        else return (void)hash, KeyOf(i) == key;
+        if constexpr (cHashIsKey) return (void)key, mHashes[slot] == hash;
+        else return mHashes[slot] == hash && KeyOf(slot) == key;
     }
     /// The rest of Locate's walk past a home slot that does not hold the key.
     int32_t Walk(const K& key, uint32_t hash, int32_t home) const;
@@ -266,6 +265,13 @@ private:
         if ((control & cHomeCount) == 0) return -1;  // nothing is homed here
         return Walk(key, hash, home);
     }
+    /// The slot that holds entry e, whose key has the given hash.
+    int32_t SlotOfEntry(int32_t e, uint32_t hash) const
+    {
+        int32_t position = HomeOf(hash);
+        while (!IsUsed(position) || mIndexes[position] != e) position = position + 1 == mSize ? 0 : position + 1;
+        return position;
+    }
     /// Where an absent key goes: the first free slot from its home on.
     int32_t FreeSlotFor(uint32_t hash) const
     {
@@ -274,16 +280,19 @@ private:
         return position;
     }
     void CopyFrom(const GDict& other);
-    void DestroyEntry(int32_t i);
+    /// Destroys every entry; leaves the slots to the caller.
+    void DestroyEntries();
     void Grow();
 
     /// Bytes that follow the line-break mark of KeyText, if text is in that form.
     static bool DecodeMarkedKey(const GString& text, GBuffer& bytes);
 
-    Entry* mEntries = nullptr;       // the block
-    uint32_t* mHashes = nullptr;     // inside the block; used only when the hashes are cached
-    uint8_t* mControl = nullptr;     // inside the block
+    uint32_t* mHashes = nullptr;     // the slots' block
+    int32_t* mIndexes = nullptr;     // inside it
+    uint8_t* mControl = nullptr;     // inside it
     uint32_t* mHomeCounts = nullptr; // the counts beyond cHomeOverflow - 1, or null
+    Entry* mEntries = nullptr;
+    int32_t mCapacity = 0;           // of mEntries
     uint64_t mSizeMagic = 0;  // GDictUtil::RemainderMagic(mSize)
     int32_t mSize = 0;
     int32_t mCount = 0;
@@ -334,18 +343,25 @@ private:
 template <class K, class V>
 GDict<K, V>::GDict()
 {
-    AttachBlock(GDictUtil::GetAllocation(7));
+    AttachSlots(GDictUtil::GetAllocation(7));
+    try {
+        ReserveEntries(EntryCapacity(mSize));
+    } catch (...) {
+        FreeSlots(mHashes, mHomeCounts, mSize);
+        throw;
+    }
 }
 
 template <class K, class V>
 GDict<K, V>::GDict(const GDict& other)
 {
-    AttachBlock(other.mSize);
+    AttachSlots(other.mSize);
     try {
         CopyFrom(other);
     } catch (...) {
-        RemoveAll();
-        FreeBlock();
+        DestroyEntries();
+        FreeEntries();
+        FreeSlots(mHashes, mHomeCounts, mSize);
         throw;
     }
 }
@@ -355,10 +371,12 @@ GDict<K, V>& GDict<K, V>::operator=(const GDict& other)
 {
     if (this == &other) return *this;
     GDict copy(other);  // before anything is destroyed: a failure changes nothing
-    std::swap(mEntries, copy.mEntries);
     std::swap(mHashes, copy.mHashes);
+    std::swap(mIndexes, copy.mIndexes);
     std::swap(mControl, copy.mControl);
     std::swap(mHomeCounts, copy.mHomeCounts);
+    std::swap(mEntries, copy.mEntries);
+    std::swap(mCapacity, copy.mCapacity);
     std::swap(mSizeMagic, copy.mSizeMagic);
     std::swap(mSize, copy.mSize);
     std::swap(mCount, copy.mCount);
@@ -368,8 +386,9 @@ GDict<K, V>& GDict<K, V>::operator=(const GDict& other)
 template <class K, class V>
 GDict<K, V>::~GDict()
 {
-    RemoveAll();
-    FreeBlock();
+    DestroyEntries();
+    FreeEntries();
+    FreeSlots(mHashes, mHomeCounts, mSize);
 }
 
 template <class K, class V>
@@ -383,37 +402,46 @@ void GDict<K, V>::ClearMarks()
 template <class K, class V>
 void GDict<K, V>::CopyFrom(const GDict& other)
 {
+    // The same slots, and the entries in the same order, so that every index stays right.
+    ReserveEntries(other.mCount > EntryCapacity(mSize) ? other.mCount : EntryCapacity(mSize));
+    for (int32_t e = 0; e < other.mCount; ++e) {
+        new (mEntries[e].key) K(other.EntryKey(e));
+        try {
+            new (mEntries[e].value) V(other.EntryValue(e));
+        } catch (...) {
+            EntryKey(e).~K();
+            throw;
+        }
+        ++mCount;
+    }
     if (other.mHomeCounts) {
         mHomeCounts = static_cast<uint32_t*>(GAllocator::GetInstance().Alloc(static_cast<uint32_t>(mSize * sizeof(uint32_t))));
         std::memcpy(mHomeCounts, other.mHomeCounts, static_cast<size_t>(mSize) * sizeof(uint32_t));
     }
-    for (int32_t i = 0; i < mSize; ++i) {
-        Control(i) = static_cast<uint8_t>(other.Control(i) & cHomeCount);
-        if (!other.IsUsed(i)) continue;
-        new (EntryAt(i).key) K(other.KeyOf(i));
-        try {
-            new (EntryAt(i).value) V(other.ValueOf(i));
-        } catch (...) {
-            KeyOf(i).~K();
-            throw;
+    std::memcpy(mHashes, other.mHashes, SlotBytes(mSize));
+}
+
+template <class K, class V>
+void GDict<K, V>::DestroyEntries()
+{
+    if constexpr (!std::is_trivially_destructible<K>::value || !std::is_trivially_destructible<V>::value)
+        for (int32_t e = 0; e < mCount; ++e) {
+            EntryKey(e).~K();
+            EntryValue(e).~V();
         }
-        SetHash(i, other.HashOf(i));
-        Control(i) |= cUsed;
-        ++mCount;
-    }
 }
 
 template <class K, class V>
 int32_t GDict<K, V>::Walk(const K& key, uint32_t hash, int32_t home) const
 {
     const uint32_t homeCount = HomeCount(home);
-    uint32_t seen = IsUsed(home) && HomeOf(HashOf(home)) == home ? 1 : 0;
+    uint32_t seen = IsUsed(home) && HomeOf(mHashes[home]) == home ? 1 : 0;
     int32_t position = home;
     while (seen < homeCount) {
         position = position + 1 == mSize ? 0 : position + 1;
         if (!IsUsed(position)) continue;
         if (Holds(position, key, hash)) return position;
-        if (HomeOf(HashOf(position)) == home) ++seen;
+        if (HomeOf(mHashes[position]) == home) ++seen;
     }
     return -1;
 }
@@ -444,19 +472,23 @@ void GDict<K, V>::Put(const K& key, const V& value)
         ValueOf(found) = value;
         return;
     }
+    // Only after a growth that failed is there an entry more than the table's share.
+    if (mCount == mCapacity) ReserveEntries(mSize);
     const int32_t home = HomeOf(hash);
     PrepareHome(home);
-    const int32_t slot = FreeSlotFor(hash);
-    new (EntryAt(slot).key) K(key);
+    const int32_t e = mCount;
+    new (mEntries[e].key) K(key);
     try {
-        new (EntryAt(slot).value) V(value);
+        new (mEntries[e].value) V(value);
     } catch (...) {
-        KeyOf(slot).~K();
+        EntryKey(e).~K();
         throw;
     }
-    SetHash(slot, hash);
+    const int32_t slot = FreeSlotFor(hash);
+    mHashes[slot] = hash;
+    mIndexes[slot] = e;
     AddHome(home);
-    Control(slot) |= cUsed;
+    mControl[slot] |= cUsed;
     ++mCount;
     if (mCount >= mSize * 3 / 4) Grow();
 }
@@ -464,44 +496,40 @@ void GDict<K, V>::Put(const K& key, const V& value)
 template <class K, class V>
 void GDict<K, V>::Grow()
 {
-    // The old block is only read: a failure gives back the new one and leaves the old as it was.
-    Entry* const oldEntries = mEntries;
+    // The old slots are only read: a failure gives back the new ones and leaves the old as they
+    // were. The entries stay where they are.
     uint32_t* const oldHashes = mHashes;
+    int32_t* const oldIndexes = mIndexes;
     uint8_t* const oldControl = mControl;
     uint32_t* const oldHomeCounts = mHomeCounts;
     const uint64_t oldMagic = mSizeMagic;
     const int32_t oldSize = mSize;
-    const int32_t oldCount = mCount;
-    AttachBlock(GDictUtil::GetAllocation(2 * oldSize));  // a failure leaves the old block, new entry included
-    mCount = 0;
+    AttachSlots(GDictUtil::GetAllocation(2 * oldSize));  // a failure leaves the old slots, new entry included
     try {
+        ReserveEntries(EntryCapacity(mSize));
         for (int32_t i = 0; i < oldSize; ++i) {
             if (!(oldControl[i] & cUsed)) continue;
             // The keys are distinct, so the free slot the walk finds is the answer.
-            uint32_t hash;
-            if constexpr (cCachesHash) hash = oldHashes[i];
-            else hash = GDictHash<K>::Get(*std::launder(reinterpret_cast<const K*>(oldEntries[i].key)));
+            const uint32_t hash = oldHashes[i];
             const int32_t home = HomeOf(hash);
             PrepareHome(home);
             const int32_t slot = FreeSlotFor(hash);
-            std::memcpy(&mEntries[slot], &oldEntries[i], sizeof(Entry));
-            SetHash(slot, hash);
+            mHashes[slot] = hash;
+            mIndexes[slot] = oldIndexes[i];
             AddHome(home);
             mControl[slot] |= cUsed;
-            ++mCount;
         }
     } catch (...) {
-        FreeArrays(mEntries, mHomeCounts, mSize);
-        mEntries = oldEntries;
+        FreeSlots(mHashes, mHomeCounts, mSize);
         mHashes = oldHashes;
+        mIndexes = oldIndexes;
         mControl = oldControl;
         mHomeCounts = oldHomeCounts;
         mSizeMagic = oldMagic;
         mSize = oldSize;
-        mCount = oldCount;
         throw;
     }
-    FreeArrays(oldEntries, oldHomeCounts, oldSize);
+    FreeSlots(oldHashes, oldHomeCounts, oldSize);
 }
 
 template <class K, class V>
@@ -526,31 +554,28 @@ const V* GDict<K, V>::GetValuePtr(const K& key) const
 }
 
 template <class K, class V>
-void GDict<K, V>::DestroyEntry(int32_t i)
-{
-    KeyOf(i).~K();
-    ValueOf(i).~V();
-    Control(i) &= static_cast<uint8_t>(~cUsed);
-    --mCount;
-}
-
-template <class K, class V>
 void GDict<K, V>::Remove(const K& key)
 {
     assert(mWalks == 0 && "a dictionary must not change during a walk");
     const uint32_t hash = GDictHash<K>::Get(key);
     const int32_t slot = Locate(key, hash);
     if (slot < 0) return;
-    DestroyEntry(slot);
+    const int32_t e = mIndexes[slot];
+    EntryKey(e).~K();
+    EntryValue(e).~V();
+    mControl[slot] &= static_cast<uint8_t>(~cUsed);
     RemoveHome(HomeOf(hash));  // the slot keeps its own home count for the entries homed at it
+    const int32_t last = --mCount;
+    if (e == last) return;
+    // The last entry fills the gap; its slot is found by its hash like a lookup of its key.
+    mIndexes[SlotOfEntry(last, GDictHash<K>::Get(EntryKey(last)))] = e;
+    std::memcpy(&mEntries[e], &mEntries[last], sizeof(Entry));
 }
 
 template <class K, class V>
 void GDict<K, V>::RemoveAll()
 {
-    if constexpr (!std::is_trivially_destructible<K>::value || !std::is_trivially_destructible<V>::value)
-        for (int32_t i = 0; i < mSize; ++i)
-            if (IsUsed(i)) DestroyEntry(i);
+    DestroyEntries();
     ClearMarks();
 }
 
@@ -569,11 +594,10 @@ template <class K, class V>
 void GDict<K, V>::DeleteAll()
 {
     static_assert(std::is_pointer<V>::value, "DeleteAll is for dictionaries of owned pointers");
-    for (int32_t i = 0; i < mSize; ++i)
-        if (IsUsed(i)) {
-            delete ValueOf(i);
-            ValueOf(i) = nullptr;
-        }
+    for (int32_t e = 0; e < mCount; ++e) {
+        delete EntryValue(e);
+        EntryValue(e) = nullptr;
+    }
     RemoveAll();
 }
 
