@@ -279,6 +279,15 @@ private:
         while (IsUsed(position)) position = position + 1 == mSize ? 0 : position + 1;
         return position;
     }
+    /// Gives entry e of an absent key its slot; PrepareHome(home) came first.
+    void Place(int32_t home, uint32_t hash, int32_t e)
+    {
+        const int32_t slot = FreeSlotFor(hash);
+        mHashes[slot] = hash;
+        mIndexes[slot] = e;
+        AddHome(home);
+        mControl[slot] |= cUsed;
+    }
     void CopyFrom(const GDict& other);
     /// Destroys every entry; leaves the slots to the caller.
     void DestroyEntries();
@@ -484,11 +493,7 @@ void GDict<K, V>::Put(const K& key, const V& value)
         EntryKey(e).~K();
         throw;
     }
-    const int32_t slot = FreeSlotFor(hash);
-    mHashes[slot] = hash;
-    mIndexes[slot] = e;
-    AddHome(home);
-    mControl[slot] |= cUsed;
+    Place(home, hash, e);
     ++mCount;
     if (mCount >= mSize * 3 / 4) Grow();
 }
@@ -513,11 +518,7 @@ void GDict<K, V>::Grow()
             const uint32_t hash = oldHashes[i];
             const int32_t home = HomeOf(hash);
             PrepareHome(home);
-            const int32_t slot = FreeSlotFor(hash);
-            mHashes[slot] = hash;
-            mIndexes[slot] = oldIndexes[i];
-            AddHome(home);
-            mControl[slot] |= cUsed;
+            Place(home, hash, oldIndexes[i]);
         }
     } catch (...) {
         FreeSlots(mHashes, mHomeCounts, mSize);
