@@ -10,29 +10,11 @@
 #include <pthread.h>
 
 
-namespace {
-
-// Blocks of a page and more start on a cache line, where the system's copies into them (file
-// reads) and memcpy run fastest; the C library frees and resizes them like any other. Windows'
-// run-time library frees only plain malloc blocks that way.
-void* RawHeapAlloc(size_t size)
-{
-#if defined(_WIN32)
-    return std::malloc(size);
-#else
-    if (size < 4096) return std::malloc(size);
-    void* block = nullptr;
-    return posix_memalign(&block, 64, size) == 0 ? block : nullptr;
-#endif
-}
-
-} // namespace
-
 GAllocator* GAllocator::sInstance = nullptr;
 __thread GAllocator::ThreadCache* GAllocator::tCache = nullptr;
 std::new_handler GAllocator::sOldNewHandler = nullptr;
 void* GAllocator::sReservedBuffer = nullptr;
-void* (*GAllocator::sRawHeapAlloc)(size_t) = RawHeapAlloc;
+void* (*GAllocator::sRawHeapAlloc)(size_t) = std::malloc;
 void* (*GAllocator::sRawHeapRealloc)(void*, size_t) = std::realloc;
 
 using namespace GAllocatorCache;

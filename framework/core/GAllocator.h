@@ -166,8 +166,7 @@ class GAllocator
 public:
     static GAllocator& GetInstance() { return sInstance ? *sInstance : CreateInstance(); }
 
-    /// A block of at least `size` bytes (size > 0), aligned to 4; outside Windows, a block of
-    /// 4096 bytes or more to 64.
+    /// A block of at least `size` bytes (size > 0), aligned to 4.
     void* Alloc(uint32_t size);
     /// Gives back a block of `size` bytes; a null block is ignored.
     void Free(void* block, uint32_t size);
