@@ -26,6 +26,18 @@ protected:
     }
 };
 
+/// Waits up to a minute for a "hold" helper to set its flag to 1, which it does once it owns the mutex.
+bool HelperTookTheMutex(GSharedMemory& flag, const GShmHelper& helper)
+{
+    int32_t state = 0;
+    for (int i = 0; i < 6000 && state != 1 && helper.IsRunning(); ++i) {
+        flag.SetPosition(0);
+        flag.Read(state);
+        if (state != 1) PSystem::MilliSleep(10);
+    }
+    return state == 1;
+}
+
 /// Whether another thread, with its own handle to the named mutex, can take it without waiting.
 bool OtherThreadCanTake(const GBuffer& name)
 {
@@ -119,13 +131,7 @@ TEST_F(GIPMutexTest, HeldByAnotherProcess)
     GSharedMemory flag(GBuffer("Global\\"), GBuffer(blockID.c_str()), 4, created);
     GIPMutex mutex(GBuffer(name.c_str()));
     GShmHelper helper({"hold", name, "Global/", blockID});
-    int32_t state = 0;
-    for (int i = 0; i < 6000 && state != 1 && helper.IsRunning(); ++i) {
-        flag.SetPosition(0);
-        flag.Read(state);
-        if (state != 1) PSystem::MilliSleep(10);
-    }
-    ASSERT_EQ(1, state) << "the helper did not take the mutex";
+    ASSERT_TRUE(HelperTookTheMutex(flag, helper)) << "the helper did not take the mutex";
     EXPECT_FALSE(mutex.TryToLock(0));
     flag.SetPosition(0);
     flag.Write(int32_t(2));
@@ -168,13 +174,7 @@ TEST_F(GIPMutexTest, TimedWaiterWakesWhenTheOwningProcessIsKilled)
     HANDLE raw = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, reinterpret_cast<LPCWSTR>(fullName.c_str()));
     ASSERT_NE(nullptr, raw);
     GShmHelper helper({"hold", name, "Global/", blockID});
-    int32_t state = 0;
-    for (int i = 0; i < 6000 && state != 1 && helper.IsRunning(); ++i) {
-        flag.SetPosition(0);
-        flag.Read(state);
-        if (state != 1) PSystem::MilliSleep(10);
-    }
-    ASSERT_EQ(1, state) << "the helper did not take the mutex";
+    ASSERT_TRUE(HelperTookTheMutex(flag, helper)) << "the helper did not take the mutex";
 
     // The waiter sleeps in its timed wait; the owner's death must wake it, not its timeout.
     std::promise<DWORD> result;
