@@ -1005,11 +1005,14 @@ bool JBIG2Stream::ReadHalftoneRegion(const Header& header, SegmentList& into)
         std::unique_ptr<JBIG2Bitmap> bits = DecodeGenericBitmap(mmr, gw, gh, templ, false, skip.get(), atx, aty,
                                                                 JBIG2MMRDecoder::kEndsWithEOFB);
         if (!bits) return false;
-        for (uint32_t m = 0; m < gh; ++m)
-            for (uint32_t n = 0; n < gw; ++n) {
-                uint32_t& v = gray[size_t(m) * gw + n];
-                v = (v << 1) | (uint32_t(bits->GetPixel(n, m)) ^ (v & 1));
-            }
+        // Planes decoded past the data are noise; up to 32 of them would only cost time.
+        if (!mmr && mArith.IsExhausted()) return Drop();
+        for (uint32_t m = 0; m < gh; ++m) {
+            const uint8_t* row = bits->GetRow(m);
+            uint32_t* cells = &gray[size_t(m) * gw];
+            for (uint32_t n = 0; n < gw; ++n)
+                cells[n] = (cells[n] << 1) | (uint32_t(row[n >> 3] >> (7 - (n & 7)) & 1) ^ (cells[n] & 1));
+        }
     }
     for (uint32_t m = 0; m < gh; ++m) {
         int64_t x = hgx + int64_t(m) * ry, y = hgy + int64_t(m) * rx;
