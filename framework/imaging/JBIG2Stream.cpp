@@ -1009,7 +1009,7 @@ bool JBIG2Stream::ReadHalftoneRegion(const Header& header, SegmentList& into)
         if (!mmr && mArith.IsExhausted()) return Drop();
         for (uint32_t m = 0; m < gh; ++m) {
             const uint8_t* row = bits->GetRow(m);
-            uint32_t* cells = &gray[size_t(m) * gw];
+            uint32_t* cells = gray.data() + size_t(m) * gw;  // gw may be 0
             for (uint32_t n = 0; n < gw; ++n)
                 cells[n] = (cells[n] << 1) | (uint32_t(row[n >> 3] >> (7 - (n & 7)) & 1) ^ (cells[n] & 1));
         }
