@@ -272,17 +272,17 @@ private:
         while (!IsUsed(position) || mIndexes[position] != e) position = position + 1 == mSize ? 0 : position + 1;
         return position;
     }
-    /// Where an absent key goes: the first free slot from its home on.
-    int32_t FreeSlotFor(uint32_t hash) const
+    /// Where an absent key homed at `home` goes: the first free slot from there on.
+    int32_t FreeSlotFrom(int32_t home) const
     {
-        int32_t position = HomeOf(hash);
+        int32_t position = home;
         while (IsUsed(position)) position = position + 1 == mSize ? 0 : position + 1;
         return position;
     }
     /// Gives entry e of an absent key its slot; PrepareHome(home) came first.
     void Place(int32_t home, uint32_t hash, int32_t e)
     {
-        const int32_t slot = FreeSlotFor(hash);
+        const int32_t slot = FreeSlotFrom(home);
         mHashes[slot] = hash;
         mIndexes[slot] = e;
         AddHome(home);
@@ -468,7 +468,7 @@ int32_t GDict<K, V>::FindInsertSlot(const K& key) const
 {
     const uint32_t hash = GDictHash<K>::Get(key);
     const int32_t found = Locate(key, hash);
-    return found >= 0 ? found : FreeSlotFor(hash);
+    return found >= 0 ? found : FreeSlotFrom(HomeOf(hash));
 }
 
 template <class K, class V>
@@ -495,7 +495,7 @@ void GDict<K, V>::Put(const K& key, const V& value)
     }
     Place(home, hash, e);
     ++mCount;
-    if (mCount >= mSize * 3 / 4) Grow();
+    if (mCount >= EntryCapacity(mSize)) Grow();
 }
 
 template <class K, class V>
