@@ -258,6 +258,58 @@ void* GAllocator::HeapRealloc(void* block, size_t size)
 
 void GAllocator::HeapFree(void* block) { std::free(block); }
 
+namespace {
+
+// The line-aligned block inside a heap block cLineSize bytes larger than it, its distance
+// noted in the byte before it. `raw` is at least 4-aligned, so the distance is 4 to 64.
+unsigned char* LineAlignedInside(unsigned char* raw, size_t line)
+{
+    const size_t distance = line - (reinterpret_cast<uintptr_t>(raw) & (line - 1));
+    raw[distance - 1] = static_cast<unsigned char>(distance);
+    return raw + distance;
+}
+
+unsigned char* HeapStartOf(void* block)
+{
+    auto* bytes = static_cast<unsigned char*>(block);
+    return bytes - bytes[-1];
+}
+
+} // namespace
+
+void* GAllocator::LargeAlloc(uint32_t size)
+{
+    if (size < cLineAlignedSize) return HeapAlloc(size);
+    return LineAlignedInside(static_cast<unsigned char*>(HeapAlloc(size_t(size) + cLineSize)), cLineSize);
+}
+
+void GAllocator::LargeFree(void* block, uint32_t size)
+{
+    HeapFree(size < cLineAlignedSize ? block : HeapStartOf(block));
+}
+
+void* GAllocator::LargeRealloc(void* block, uint32_t size, uint32_t newSize, uint32_t keep)
+{
+    if (newSize < cLineAlignedSize) {
+        if (size < cLineAlignedSize) return HeapRealloc(block, newSize);
+        // The kept bytes would have to move to the heap block's start before it shrinks, and a
+        // failed resize would leave them moved: a new block keeps the old one whole until done.
+        void* fresh = HeapAlloc(newSize);
+        std::memcpy(fresh, block, keep);
+        LargeFree(block, size);
+        return fresh;
+    }
+    unsigned char* const raw = size < cLineAlignedSize ? static_cast<unsigned char*>(block) : HeapStartOf(block);
+    const size_t distance = static_cast<size_t>(static_cast<unsigned char*>(block) - raw);
+    auto* resized = static_cast<unsigned char*>(HeapRealloc(raw, size_t(newSize) + cLineSize));
+    // The heap kept the bytes at their distance from its block's start; a moved block's line
+    // may lie elsewhere.
+    const size_t wanted = cLineSize - (reinterpret_cast<uintptr_t>(resized) & (cLineSize - 1));
+    if (wanted != distance) std::memmove(resized + wanted, resized + distance, keep);
+    resized[wanted - 1] = static_cast<unsigned char>(wanted);
+    return resized + wanted;
+}
+
 GAllocator::ThreadCache* GAllocator::GetThreadCache()
 {
     if (tCache || tCacheEnded) return tCache;
@@ -445,7 +497,7 @@ void GAllocator::FreeSlow(void* block, uint32_t size)
 {
     if (size == 0) size = 1;
     if (size > cMaxListSize) {
-        HeapFree(block);
+        LargeFree(block, size);
         CountHeapFree();
         return;
     }
@@ -509,7 +561,7 @@ void* GAllocator::Realloc(void* block, uint32_t size, uint32_t newSize, uint32_t
 {
     if (!block) return Alloc(newSize);
     if (size > cMaxListSize && newSize > cMaxListSize) {
-        void* resized = HeapRealloc(block, newSize);
+        void* resized = LargeRealloc(block, size, newSize, keep);
         CountHeapFree();
         return resized;
     }

@@ -154,6 +154,7 @@ private:
 /// The process-wide block allocator. Blocks carry no header: Free must be given the size that
 /// was passed to Alloc. Sizes are rounded up to a multiple of 4; up to 128 bytes come from
 /// pools, up to 1024 from one LIFO free list per size, larger ones straight from the heap.
+/// Blocks of 4096 bytes and more start on a 64-byte cache line.
 /// Keeps a 10 MB reserve that its new-handler gives back when the heap runs out.
 ///
 /// Each thread keeps a small LIFO cache of free blocks per size up to 1024 bytes, so that most
@@ -166,7 +167,8 @@ class GAllocator
 public:
     static GAllocator& GetInstance() { return sInstance ? *sInstance : CreateInstance(); }
 
-    /// A block of at least `size` bytes (size > 0), aligned to 4.
+    /// A block of at least `size` bytes (size > 0), aligned to 4; one of 4096 bytes or more,
+    /// to 64.
     void* Alloc(uint32_t size);
     /// Gives back a block of `size` bytes; a null block is ignored.
     void Free(void* block, uint32_t size);
@@ -213,6 +215,17 @@ protected:
     /// HeapAlloc's retries for a heap block resized; the block is unchanged when it throws.
     static void* HeapRealloc(void* block, size_t size);
     static void HeapFree(void* block);
+
+    /// Heap blocks of this size and more start on a cache line, where the system's copies into
+    /// them (file reads) and memcpy run fastest. The heap is asked for cLineSize bytes more, and
+    /// the byte before the block holds its distance from the heap block's start; the size that
+    /// Free and Realloc are given tells which kind a block is.
+    static constexpr uint32_t cLineAlignedSize = 4096;
+    static constexpr uint32_t cLineSize = 64;
+    /// A block of more than cMaxListSize bytes from the heap, and its free and resize.
+    static void* LargeAlloc(uint32_t size);
+    static void LargeFree(void* block, uint32_t size);
+    static void* LargeRealloc(void* block, uint32_t size, uint32_t newSize, uint32_t keep);
 
     /// Gives the calling thread's cache, its count of frees included, and the batches waiting
     /// between threads back to the pools and lists.
@@ -305,7 +318,7 @@ inline void* GAllocator::Alloc(uint32_t size)
         }
         return AllocSlow(size);
     }
-    return HeapAlloc(size);
+    return LargeAlloc(size);
 }
 
 inline void GAllocator::Free(void* block, uint32_t size)

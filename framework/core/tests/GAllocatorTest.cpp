@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -144,6 +146,32 @@ TEST_F(GAllocatorTest, LargeBlocksGoStraightToTheHeapUnrounded)
     EXPECT_EQ(requested, 1025u);
     mAllocator->Free(block, 1025);
     for (int32_t size = 0; size <= 1024; ++size) ASSERT_EQ(mAllocator->ListHead(size), nullptr);
+}
+
+TEST_F(GAllocatorTest, LargeBlocksStartOnACacheLineThroughEveryResize)
+{
+    // Sizes across the list, plain heap and line-aligned kinds. A neighbour taken after each
+    // step keeps the heap from growing the block in place, so that it moves too and its line
+    // may lie at another distance from the heap block's start.
+    const uint32_t steps[] = {5000, 2000, 4096, 9000, 30000, 4095, 600, 6000, 100000, 70000, 1025, 8000, 12000, 20000};
+    const auto pattern = [](uint32_t i) { return static_cast<unsigned char>(i * 131 + 7); };
+    std::vector<std::pair<void*, uint32_t>> neighbours;
+    uint32_t size = 4096;
+    auto* block = static_cast<unsigned char*>(mAllocator->Alloc(size));
+    for (uint32_t i = 0; i < size; ++i) block[i] = pattern(i);
+    for (const uint32_t newSize : steps) {
+        const uint32_t keep = std::min(size, newSize);
+        block = static_cast<unsigned char*>(mAllocator->Realloc(block, size, newSize, keep));
+        if (newSize >= 4096) EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 64, 0u) << newSize;
+        for (uint32_t i = 0; i < keep; ++i) ASSERT_EQ(block[i], pattern(i)) << size << " to " << newSize << " at " << i;
+        for (uint32_t i = keep; i < newSize; ++i) block[i] = pattern(i);
+        const uint32_t other = 4000 + 16 * static_cast<uint32_t>(neighbours.size());
+        neighbours.emplace_back(mAllocator->Alloc(other), other);
+        if (other >= 4096) EXPECT_EQ(reinterpret_cast<uintptr_t>(neighbours.back().first) % 64, 0u);
+        size = newSize;
+    }
+    mAllocator->Free(block, size);
+    for (const auto& [neighbour, bytes] : neighbours) mAllocator->Free(neighbour, bytes);
 }
 
 TEST_F(GAllocatorTest, FreeOfNullIsIgnoredAndNotCounted)
