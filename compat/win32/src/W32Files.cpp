@@ -326,7 +326,7 @@ DeleteOnCloseList& PendingDeletes()
     return *list;
 }
 
-struct FileObject : KernelObject
+struct FileObject final : KernelObject
 {
     std::mutex lock;
     int fd = -1;

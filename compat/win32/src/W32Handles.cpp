@@ -56,6 +56,16 @@ std::shared_ptr<KernelObject> LookUpHandle(HANDLE handle)
     return it->second;
 }
 
+bool VisitHandle(HANDLE handle, void (*take)(const std::shared_ptr<KernelObject>& object, void* context), void* context)
+{
+    HandleTable& table = Table();
+    std::shared_lock<std::shared_mutex> guard(table.lock);
+    auto it = table.objects.find(reinterpret_cast<uintptr_t>(handle));
+    if (it == table.objects.end()) return false;
+    take(it->second, context);
+    return true;
+}
+
 DWORD ErrorFromErrno(int err)
 {
     switch (err) {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace w32 {
@@ -24,12 +26,29 @@ struct KernelObject
 HANDLE AddHandle(std::shared_ptr<KernelObject> object);
 /// The object behind a handle, or null (last error set to ERROR_INVALID_HANDLE).
 std::shared_ptr<KernelObject> LookUpHandle(HANDLE handle);
-/// The object behind a handle when it has type T, else null with ERROR_INVALID_HANDLE.
+/// Runs `take(object, context)` on a handle's entry under the table's lock, which keeps the
+/// object alive meanwhile; false when the handle is unknown (the last error is not touched).
+bool VisitHandle(HANDLE handle, void (*take)(const std::shared_ptr<KernelObject>& object, void* context),
+                 void* context);
+/// The object behind a handle when it has type T, else null with ERROR_INVALID_HANDLE. Every
+/// call on a handle comes here: a final type is told by its type alone, and the one reference
+/// taken is the table entry's own, shared in place.
 template <class T> std::shared_ptr<T> LookUp(HANDLE handle)
 {
-    auto object = std::dynamic_pointer_cast<T>(LookUpHandle(handle));
-    if (!object) SetLastError(ERROR_INVALID_HANDLE);
-    return object;
+    std::shared_ptr<T> typed;
+    VisitHandle(
+        handle,
+        [](const std::shared_ptr<KernelObject>& object, void* context) {
+            T* cast = nullptr;
+            if constexpr (std::is_final_v<T>)
+                cast = object && typeid(*object) == typeid(T) ? static_cast<T*>(object.get()) : nullptr;
+            else
+                cast = dynamic_cast<T*>(object.get());
+            if (cast) *static_cast<std::shared_ptr<T>*>(context) = std::shared_ptr<T>(object, cast);
+        },
+        &typed);
+    if (!typed) SetLastError(ERROR_INVALID_HANDLE);
+    return typed;
 }
 
 /// The Windows error code for an errno value.

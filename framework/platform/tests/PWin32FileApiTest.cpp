@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -275,6 +276,42 @@ TEST_F(PWin32FileApiTest, ReadsRacingACloseSucceedOrFindTheHandleClosed)
         for (std::thread& thread : threads) thread.join();
         EXPECT_EQ(wrong.load(), 0);
     }
+}
+
+// Every call finds its object by handle and kind: a handle of another kind, or one closed, is
+// refused as invalid and touches nothing.
+TEST_F(PWin32FileApiTest, CallsRefuseHandlesOfAnotherKindOrClosed)
+{
+    ASSERT_TRUE(WriteWhole(Path(u"kind.txt"), "0123456789"));
+    HANDLE file = Open(u"kind.txt", GENERIC_READ, FILE_SHARE_READ);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(event, nullptr);
+    char got[4] = {};
+    DWORD done = 7;
+    LARGE_INTEGER size{}, where{};
+    where.QuadPart = 3;
+    SetLastError(0);
+    EXPECT_FALSE(ReadFile(event, got, 4, &done, nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(done, 0u);
+    SetLastError(0);
+    EXPECT_FALSE(GetFileSizeEx(event, &size));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+    SetLastError(0);
+    EXPECT_FALSE(SetEvent(file));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+    // The refusals moved nothing: the file still reads from its start.
+    ASSERT_TRUE(ReadFile(file, got, 4, &done, nullptr)) << GetLastError();
+    EXPECT_EQ(std::string(got, done), "0123");
+    ASSERT_TRUE(SetFilePointerEx(file, where, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(ReadFile(file, got, 4, &done, nullptr));
+    EXPECT_EQ(std::string(got, done), "3456");
+    EXPECT_TRUE(CloseHandle(event));
+    EXPECT_TRUE(CloseHandle(file));
+    SetLastError(0);
+    EXPECT_FALSE(ReadFile(file, got, 4, &done, nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
 }
 
 TEST_F(PWin32FileApiTest, ReadOnlyFilesRefuseWritingAndDeletion)
