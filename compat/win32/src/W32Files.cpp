@@ -328,20 +328,22 @@ DeleteOnCloseList& PendingDeletes()
 
 struct FileObject final : KernelObject
 {
+    // What every read and write touches comes first, in as few cache lines as it fits: a large
+    // transfer has pushed them out of the nearest cache by the time the call ends.
     std::mutex lock;
     int fd = -1;
-    int record = -1;
-    struct stat identity {};
-    std::string host;
     bool directory = false;
     bool canRead = false;
     bool canWrite = false;
     bool appendOnly = false;
+    uint64_t position = 0;
+    std::atomic<uint32_t>* lockCount = nullptr;          // in the record, shared by every handle
+    int record = -1;
     bool canWriteAttributes = false;
     bool deleteOnClose = false;
-    uint64_t position = 0;
+    struct stat identity {};
+    std::string host;
     std::vector<std::pair<uint64_t, uint64_t>> ranges;  // this handle's LockFile regions
-    std::atomic<uint32_t>* lockCount = nullptr;          // in the record, shared by every handle
 
     ~FileObject() override
     {

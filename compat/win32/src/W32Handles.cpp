@@ -56,13 +56,15 @@ std::shared_ptr<KernelObject> LookUpHandle(HANDLE handle)
     return it->second;
 }
 
-bool VisitHandle(HANDLE handle, void (*take)(const std::shared_ptr<KernelObject>& object, void* context), void* context)
+bool VisitHandle(HANDLE handle,
+                 void (*take)(const std::shared_ptr<KernelObject>& object, uint64_t closes, void* context),
+                 void* context)
 {
     HandleTable& table = Table();
     std::shared_lock<std::shared_mutex> guard(table.lock);
     auto it = table.objects.find(reinterpret_cast<uintptr_t>(handle));
     if (it == table.objects.end()) return false;
-    take(it->second, context);
+    take(it->second, gHandleCloses.load(std::memory_order_relaxed), context);
     return true;
 }
 
@@ -153,6 +155,9 @@ BOOL CloseHandle(HANDLE handle)
         }
         object = std::move(it->second);
         table.objects.erase(it);
+        // Before the lock goes: a look-up that finds the handle under it also sees the count
+        // that it had then, and one that remembered it sees the raise.
+        w32::gHandleCloses.fetch_add(1, std::memory_order_release);
     }
     return TRUE;
 }

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 #include <guiddef.h>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -26,29 +28,59 @@ struct KernelObject
 HANDLE AddHandle(std::shared_ptr<KernelObject> object);
 /// The object behind a handle, or null (last error set to ERROR_INVALID_HANDLE).
 std::shared_ptr<KernelObject> LookUpHandle(HANDLE handle);
-/// Runs `take(object, context)` on a handle's entry under the table's lock, which keeps the
-/// object alive meanwhile; false when the handle is unknown (the last error is not touched).
-bool VisitHandle(HANDLE handle, void (*take)(const std::shared_ptr<KernelObject>& object, void* context),
+/// Raised by every close, under the table's lock. Handle values are never given out twice, so
+/// that what a thread found behind a handle stays right while this count is unchanged.
+inline std::atomic<uint64_t> gHandleCloses{0};
+/// Runs `take(object, closes, context)` on a handle's entry under the table's lock, which keeps
+/// the object alive meanwhile, `closes` being gHandleCloses then; false when the handle is
+/// unknown (the last error is not touched).
+bool VisitHandle(HANDLE handle,
+                 void (*take)(const std::shared_ptr<KernelObject>& object, uint64_t closes, void* context),
                  void* context);
 /// The object behind a handle when it has type T, else null with ERROR_INVALID_HANDLE. Every
-/// call on a handle comes here: a final type is told by its type alone, and the one reference
-/// taken is the table entry's own, shared in place.
+/// call on a handle comes here: a final type is told by its type alone, the one reference taken
+/// is the table entry's own, and a thread's calls on one handle in a row find it again without
+/// the table while no handle has been closed meanwhile.
 template <class T> std::shared_ptr<T> LookUp(HANDLE handle)
 {
-    std::shared_ptr<T> typed;
+    struct Found
+    {
+        HANDLE handle = nullptr;
+        uint64_t closes = 0;
+        std::weak_ptr<T> object;
+    };
+    // Remembers without keeping alive: a handle closed on another thread closes its object then.
+    static thread_local Found tLast __attribute__((tls_model("initial-exec")));
+    if (tLast.handle == handle && tLast.closes == gHandleCloses.load(std::memory_order_acquire)) {
+        if (std::shared_ptr<T> object = tLast.object.lock()) return object;
+    }
+    struct Result
+    {
+        std::shared_ptr<T> object;
+        uint64_t closes = 0;
+    } result;
     VisitHandle(
         handle,
-        [](const std::shared_ptr<KernelObject>& object, void* context) {
+        [](const std::shared_ptr<KernelObject>& object, uint64_t closes, void* context) {
             T* cast = nullptr;
             if constexpr (std::is_final_v<T>)
                 cast = object && typeid(*object) == typeid(T) ? static_cast<T*>(object.get()) : nullptr;
             else
                 cast = dynamic_cast<T*>(object.get());
-            if (cast) *static_cast<std::shared_ptr<T>*>(context) = std::shared_ptr<T>(object, cast);
+            if (!cast) return;
+            Result& result = *static_cast<Result*>(context);
+            result.object = std::shared_ptr<T>(object, cast);
+            result.closes = closes;
         },
-        &typed);
-    if (!typed) SetLastError(ERROR_INVALID_HANDLE);
-    return typed;
+        &result);
+    if (!result.object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    tLast.handle = handle;
+    tLast.closes = result.closes;
+    tLast.object = result.object;
+    return std::move(result.object);
 }
 
 /// The Windows error code for an errno value.
