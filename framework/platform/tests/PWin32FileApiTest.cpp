@@ -278,6 +278,45 @@ TEST_F(PWin32FileApiTest, ReadsRacingACloseSucceedOrFindTheHandleClosed)
     }
 }
 
+// Eight threads each open, read and close files of their own in a loop, and between them read
+// one shared handle: every read gives its own file's bytes, however often the others open and
+// close.
+TEST_F(PWin32FileApiTest, ThreadsOpeningAndClosingReadTheirOwnFiles)
+{
+    constexpr int cThreads = 8;
+    const std::string shared = "shared file bytes";
+    ASSERT_TRUE(WriteWhole(Path(u"shared.txt"), shared));
+    for (int t = 0; t < cThreads; ++t)
+        ASSERT_TRUE(WriteWhole(Path(u"own" + std::u16string(1, char16_t(u'0' + t)) + u".txt"), "own " + std::to_string(t)));
+    HANDLE common = Open(u"shared.txt", GENERIC_READ, FILE_SHARE_READ);
+    ASSERT_NE(common, INVALID_HANDLE_VALUE) << GetLastError();
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < cThreads; ++t)
+        threads.emplace_back([&, t] {
+            const std::u16string leaf = u"own" + std::u16string(1, char16_t(u'0' + t)) + u".txt";
+            const std::string expected = "own " + std::to_string(t);
+            for (int i = 0; i < 100; ++i) {
+                HANDLE own = Open(leaf, GENERIC_READ, FILE_SHARE_READ);
+                if (own == INVALID_HANDLE_VALUE) {
+                    wrong.fetch_add(1);
+                    continue;
+                }
+                char got[32] = {};
+                DWORD done = 0;
+                if (!ReadFile(own, got, sizeof got, &done, nullptr) || std::string(got, done) != expected) wrong.fetch_add(1);
+                OVERLAPPED at{};
+                at.Offset = DWORD(i % 7);
+                if (!ReadFile(common, got, 4, &done, &at) || done != 4 || shared.compare(i % 7, 4, got, 4) != 0)
+                    wrong.fetch_add(1);
+                if (!CloseHandle(own)) wrong.fetch_add(1);
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_TRUE(CloseHandle(common));
+}
+
 // Every call finds its object by handle and kind: a handle of another kind, or one closed, is
 // refused as invalid and touches nothing.
 TEST_F(PWin32FileApiTest, CallsRefuseHandlesOfAnotherKindOrClosed)
