@@ -269,6 +269,14 @@ unsigned char* LineAlignedInside(unsigned char* raw, size_t line)
     return raw + distance;
 }
 
+// A heap request for `size` bytes and a line more; one that no address space holds stays
+// one, which the heap refuses like any other it cannot meet.
+size_t WithLine(uint32_t size, size_t line)
+{
+    const size_t most = ~size_t(0);
+    return size_t(size) > most - line ? most : size_t(size) + line;
+}
+
 unsigned char* HeapStartOf(void* block)
 {
     auto* bytes = static_cast<unsigned char*>(block);
@@ -280,7 +288,7 @@ unsigned char* HeapStartOf(void* block)
 void* GAllocator::LargeAlloc(uint32_t size)
 {
     if (size < cLineAlignedSize) return HeapAlloc(size);
-    return LineAlignedInside(static_cast<unsigned char*>(HeapAlloc(size_t(size) + cLineSize)), cLineSize);
+    return LineAlignedInside(static_cast<unsigned char*>(HeapAlloc(WithLine(size, cLineSize))), cLineSize);
 }
 
 void GAllocator::LargeFree(void* block, uint32_t size)
@@ -301,7 +309,7 @@ void* GAllocator::LargeRealloc(void* block, uint32_t size, uint32_t newSize, uin
     }
     unsigned char* const raw = size < cLineAlignedSize ? static_cast<unsigned char*>(block) : HeapStartOf(block);
     const size_t distance = static_cast<size_t>(static_cast<unsigned char*>(block) - raw);
-    auto* resized = static_cast<unsigned char*>(HeapRealloc(raw, size_t(newSize) + cLineSize));
+    auto* resized = static_cast<unsigned char*>(HeapRealloc(raw, WithLine(newSize, cLineSize)));
     // The heap kept the bytes at their distance from its block's start; a moved block's line
     // may lie elsewhere.
     const size_t wanted = cLineSize - (reinterpret_cast<uintptr_t>(resized) & (cLineSize - 1));

@@ -564,6 +564,25 @@ TEST_F(GAllocatorTest, NewHandlerNoOldHandlerThrowsAsStdBadAlloc)
     EXPECT_THROW(mAllocator->Alloc(2000), std::bad_alloc);
 }
 
+TEST_F(GAllocatorTest, TheLargestRequestsAskTheHeapForNoLessThanTheirSize)
+{
+    // The line a large block is taken with must not wrap a request near the top of the range
+    // into a small one (32-bit builds), for a new block or a resize.
+    static size_t sLeast;
+    sLeast = ~size_t(0);
+    TestAllocator::sOldNewHandler = nullptr;
+    TestAllocator::sRawHeapAlloc = [](size_t n) -> void* { sLeast = std::min(sLeast, n); return nullptr; };
+    TestAllocator::sRawHeapRealloc = [](void*, size_t n) -> void* { sLeast = std::min(sLeast, n); return nullptr; };
+    EXPECT_THROW(mAllocator->Alloc(0xFFFFFFF0u), std::bad_alloc);
+    EXPECT_GE(sLeast, size_t(0xFFFFFFF0u));
+    TestAllocator::sRawHeapAlloc = std::malloc;
+    void* block = mAllocator->Alloc(8192);
+    sLeast = ~size_t(0);
+    EXPECT_THROW(mAllocator->Realloc(block, 8192, 0xFFFFFFF0u, 8192), std::bad_alloc);
+    EXPECT_GE(sLeast, size_t(0xFFFFFFF0u));
+    mAllocator->Free(block, 8192);
+}
+
 TEST_F(GAllocatorTest, NewHandlerReenteredWhileRunningThrowsAtOnce)
 {
     // The old handler succeeds, so the handler makes its reserve again; that allocation fails
