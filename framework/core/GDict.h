@@ -18,6 +18,10 @@
 #include <type_traits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace GDictUtil {
 /// The constant of Remainder for a divisor of at least 2.
 inline uint64_t RemainderMagic(uint32_t divisor) { return UINT64_MAX / divisor + 1; }
@@ -154,32 +158,55 @@ private:
         alignas(V) unsigned char value[sizeof(V)];
     };
 
-    // The slots are three dense arrays in one block: each slot's hash, the index of its entry
-    // and its control byte. The entries live apart, in the order they came in, with no gaps: a
-    // removal moves the last entry into the gap. So lookups, walks and growth read small arrays
-    // and touch an entry only where a hash agrees, growth moves no entry, and keys looked up in
-    // the order they came in meet their entries in memory order.
+    // The slots are three dense arrays in one block: each slot's control byte, its hash and the
+    // index of its entry, the hashes aligned so that each group of cGroupSlots of them is one
+    // cache line. A lookup compares the hashes of the whole group around its home at once, so a
+    // key in that line costs one read of it, no branch on where in the line it sits, and for
+    // keys that are their hash nothing more; the control bytes are read only past the line. For
+    // that a free slot's hash is one homed outside its group, which no key looked up there has.
+    // The entries live apart, in the order they came in, with no gaps: a removal moves the last
+    // entry into the gap. So lookups, walks and growth read small arrays and touch an entry only
+    // where a hash agrees, growth moves no entry, and keys looked up in the order they came in
+    // meet their entries in memory order.
+    static constexpr int32_t cGroupSlots = 16;
+    static constexpr uintptr_t cGroupAlign = cGroupSlots * sizeof(uint32_t);
     static size_t SlotBytes(int32_t n)
     {
-        return static_cast<size_t>(n) * (sizeof(uint32_t) + sizeof(int32_t) + 1);
+        return static_cast<size_t>(n) * (1 + sizeof(uint32_t) + sizeof(int32_t)) + cGroupAlign - 1;
     }
     /// The entries a table of n slots holds before it grows.
     static int32_t EntryCapacity(int32_t n) { return n * 3 / 4; }
     /// Allocates the slots for n of them, all free.
     void AttachSlots(int32_t n)
     {
-        mHashes = static_cast<uint32_t*>(GAllocator::GetInstance().Alloc(static_cast<uint32_t>(SlotBytes(n))));
+        mControl = static_cast<uint8_t*>(GAllocator::GetInstance().Alloc(static_cast<uint32_t>(SlotBytes(n))));
+        const uintptr_t end = reinterpret_cast<uintptr_t>(mControl + n);
+        mHashes = reinterpret_cast<uint32_t*>(mControl + n + (cGroupAlign - end % cGroupAlign) % cGroupAlign);
         mIndexes = reinterpret_cast<int32_t*>(mHashes + n);
-        mControl = reinterpret_cast<uint8_t*>(mIndexes + n);
         mHomeCounts = nullptr;
         SetSize(n);
-        std::memset(mControl, 0, static_cast<size_t>(n));
+        MarkFree();
     }
-    static void FreeSlots(uint32_t* hashes, uint32_t* homeCounts, int32_t n)
+    /// Gives back the block of AttachSlots(n), which starts at the control bytes.
+    static void FreeSlots(uint8_t* control, uint32_t* homeCounts, int32_t n)
     {
         GAllocator& allocator = GAllocator::GetInstance();
         if (homeCounts) allocator.Free(homeCounts, static_cast<uint32_t>(n * sizeof(uint32_t)));
-        allocator.Free(hashes, static_cast<uint32_t>(SlotBytes(n)));
+        allocator.Free(control, static_cast<uint32_t>(SlotBytes(n)));
+    }
+    /// The hash a free slot holds: the slot's before its group (for the first group the last
+    /// slot's), homed outside the group in every table of more than one group (no table has
+    /// exactly cGroupSlots slots).
+    uint32_t FreeHash(int32_t slot) const
+    {
+        const int32_t group = slot & ~(cGroupSlots - 1);
+        return static_cast<uint32_t>((group == 0 ? mSize : group) - 1);
+    }
+    /// Marks every slot free with no entry homed at it.
+    void MarkFree()
+    {
+        std::memset(mControl, 0, static_cast<size_t>(mSize));
+        for (int32_t i = 0; i < mSize; ++i) mHashes[i] = FreeHash(i);
     }
     void FreeHomeCounts()
     {
@@ -254,15 +281,50 @@ private:
         if constexpr (cHashIsKey) return (void)key, mHashes[slot] == hash;
         else return mHashes[slot] == hash && KeyOf(slot) == key;
     }
-    /// The rest of Locate's walk past a home slot that does not hold the key.
+    /// A bit for each slot of the group of hashes whose hash is the given one.
+    static uint32_t GroupMatches(const uint32_t* group, uint32_t hash)
+    {
+#if defined(__SSE2__)
+        const __m128i* lines = reinterpret_cast<const __m128i*>(group);
+        const __m128i wanted = _mm_set1_epi32(static_cast<int>(hash));
+        const __m128i low = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_load_si128(lines), wanted),
+                                            _mm_cmpeq_epi32(_mm_load_si128(lines + 1), wanted));
+        const __m128i high = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_load_si128(lines + 2), wanted),
+                                             _mm_cmpeq_epi32(_mm_load_si128(lines + 3), wanted));
+        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+#else
+        uint32_t matches = 0;
+        for (int32_t i = 0; i < cGroupSlots; ++i) matches |= static_cast<uint32_t>(group[i] == hash) << i;
+        return matches;
+#endif
+    }
+    /// Whether the home slot holds the key. A free slot's hash is homed outside its group, so
+    /// only in a table of one short group does the control byte need to say it is used.
+    bool HomeHolds(int32_t home, const K& key, uint32_t hash) const
+    {
+        return (mSize > cGroupSlots || IsUsed(home)) && Holds(home, key, hash);
+    }
+    /// The rest of Locate past what it looks at inline: for keys that are not their hash the
+    /// rest of the group around the home, then the walk.
     int32_t Walk(const K& key, uint32_t hash, int32_t home) const;
-    /// The key's slot, or -1: the home slot inline, the rest of the walk out of line.
+    /// The key's slot, or -1. A key that is its hash is sought in the whole group around its
+    /// home at once: keys are distinct and a free slot's hash is homed elsewhere, so a match is
+    /// the key, found with no branch on where in the line it sits. Other keys are compared at
+    /// the home first, as a match costs a key comparison. The rest is out of line.
     int32_t Locate(const K& key, uint32_t hash) const
     {
         const int32_t home = HomeOf(hash);
-        const uint8_t control = mControl[home];
-        if ((control & cUsed) && Holds(home, key, hash)) return home;
-        if ((control & cHomeCount) == 0) return -1;  // nothing is homed here
+        if constexpr (cHashIsKey) {
+            const int32_t group = home & ~(cGroupSlots - 1);
+            if (group + cGroupSlots <= mSize) {
+                if (const uint32_t matches = GroupMatches(mHashes + group, hash)) return group + __builtin_ctz(matches);
+            } else if (HomeHolds(home, key, hash)) {
+                return home;  // the last group is short
+            }
+        } else if (HomeHolds(home, key, hash)) {
+            return home;
+        }
+        if ((mControl[home] & cHomeCount) == 0) return -1;  // nothing is homed here
         return Walk(key, hash, home);
     }
     /// The slot that holds entry e, whose key has the given hash.
@@ -296,9 +358,9 @@ private:
     /// Bytes that follow the line-break mark of KeyText, if text is in that form.
     static bool DecodeMarkedKey(const GString& text, GBuffer& bytes);
 
-    uint32_t* mHashes = nullptr;     // the slots' block
+    uint8_t* mControl = nullptr;     // the slots' block
+    uint32_t* mHashes = nullptr;     // inside it
     int32_t* mIndexes = nullptr;     // inside it
-    uint8_t* mControl = nullptr;     // inside it
     uint32_t* mHomeCounts = nullptr; // the counts beyond cHomeOverflow - 1, or null
     Entry* mEntries = nullptr;
     int32_t mCapacity = 0;           // of mEntries
@@ -356,7 +418,7 @@ GDict<K, V>::GDict()
     try {
         ReserveEntries(EntryCapacity(mSize));
     } catch (...) {
-        FreeSlots(mHashes, mHomeCounts, mSize);
+        FreeSlots(mControl, mHomeCounts, mSize);
         throw;
     }
 }
@@ -370,7 +432,7 @@ GDict<K, V>::GDict(const GDict& other)
     } catch (...) {
         DestroyEntries();
         FreeEntries();
-        FreeSlots(mHashes, mHomeCounts, mSize);
+        FreeSlots(mControl, mHomeCounts, mSize);
         throw;
     }
 }
@@ -397,13 +459,13 @@ GDict<K, V>::~GDict()
 {
     DestroyEntries();
     FreeEntries();
-    FreeSlots(mHashes, mHomeCounts, mSize);
+    FreeSlots(mControl, mHomeCounts, mSize);
 }
 
 template <class K, class V>
 void GDict<K, V>::ClearMarks()
 {
-    std::memset(mControl, 0, static_cast<size_t>(mSize));
+    MarkFree();
     FreeHomeCounts();
     mCount = 0;
 }
@@ -427,7 +489,8 @@ void GDict<K, V>::CopyFrom(const GDict& other)
         mHomeCounts = static_cast<uint32_t*>(GAllocator::GetInstance().Alloc(static_cast<uint32_t>(mSize * sizeof(uint32_t))));
         std::memcpy(mHomeCounts, other.mHomeCounts, static_cast<size_t>(mSize) * sizeof(uint32_t));
     }
-    std::memcpy(mHashes, other.mHashes, SlotBytes(mSize));
+    std::memcpy(mControl, other.mControl, static_cast<size_t>(mSize));
+    std::memcpy(mHashes, other.mHashes, static_cast<size_t>(mSize) * (sizeof(uint32_t) + sizeof(int32_t)));
 }
 
 template <class K, class V>
@@ -443,6 +506,16 @@ void GDict<K, V>::DestroyEntries()
 template <class K, class V>
 int32_t GDict<K, V>::Walk(const K& key, uint32_t hash, int32_t home) const
 {
+    if constexpr (!cHashIsKey) {
+        const int32_t group = home & ~(cGroupSlots - 1);
+        if (group + cGroupSlots <= mSize) {
+            uint32_t matches = GroupMatches(mHashes + group, hash) & ~(1u << (home - group));
+            for (; matches != 0; matches &= matches - 1) {
+                const int32_t slot = group + __builtin_ctz(matches);
+                if (KeyOf(slot) == key) return slot;  // only used slots have such a hash
+            }
+        }
+    }
     const uint32_t homeCount = HomeCount(home);
     uint32_t seen = IsUsed(home) && HomeOf(mHashes[home]) == home ? 1 : 0;
     int32_t position = home;
@@ -521,7 +594,7 @@ void GDict<K, V>::Grow()
             Place(home, hash, oldIndexes[i]);
         }
     } catch (...) {
-        FreeSlots(mHashes, mHomeCounts, mSize);
+        FreeSlots(mControl, mHomeCounts, mSize);
         mHashes = oldHashes;
         mIndexes = oldIndexes;
         mControl = oldControl;
@@ -530,7 +603,7 @@ void GDict<K, V>::Grow()
         mSize = oldSize;
         throw;
     }
-    FreeSlots(oldHashes, oldHomeCounts, oldSize);
+    FreeSlots(oldControl, oldHomeCounts, oldSize);
 }
 
 template <class K, class V>
@@ -565,6 +638,7 @@ void GDict<K, V>::Remove(const K& key)
     EntryKey(e).~K();
     EntryValue(e).~V();
     mControl[slot] &= static_cast<uint8_t>(~cUsed);
+    mHashes[slot] = FreeHash(slot);
     RemoveHome(HomeOf(hash));  // the slot keeps its own home count for the entries homed at it
     const int32_t last = --mCount;
     if (e == last) return;

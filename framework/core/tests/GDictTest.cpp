@@ -100,6 +100,12 @@ TEST(GDictTest, MatchesAMapUnderRandomPutsAndRemoves)
             dict.Put(key, i);
             model[key] = i;
         }
+        // Free slots hold hashes of their own (small numbers like these keys): no absent key,
+        // removed or never put, may be found in one, in the first small tables or later ones.
+        if (i % 1000 != 0 && i >= 20) continue;
+        for (int32_t k = -300; k <= 300; ++k) {
+            ASSERT_EQ(dict.Find(k), model.count(k) == 1) << k << " at " << i;
+        }
     }
     ASSERT_EQ(dict.GetCount(), static_cast<int32_t>(model.size()));
     for (const auto& [key, value] : model) ASSERT_EQ(dict.Get(key), value) << key;
