@@ -260,11 +260,15 @@ void GAllocator::HeapFree(void* block) { std::free(block); }
 
 namespace {
 
+// How far into a heap block its next line starts. `raw` is at least 4-aligned, so the
+// distance is 4 to 64, never 0: the byte before the line is the heap block's own.
+size_t LineDistance(const void* raw, size_t line) { return line - (reinterpret_cast<uintptr_t>(raw) & (line - 1)); }
+
 // The line-aligned block inside a heap block cLineSize bytes larger than it, its distance
-// noted in the byte before it. `raw` is at least 4-aligned, so the distance is 4 to 64.
+// noted in the byte before it.
 unsigned char* LineAlignedInside(unsigned char* raw, size_t line)
 {
-    const size_t distance = line - (reinterpret_cast<uintptr_t>(raw) & (line - 1));
+    const size_t distance = LineDistance(raw, line);
     raw[distance - 1] = static_cast<unsigned char>(distance);
     return raw + distance;
 }
@@ -312,7 +316,7 @@ void* GAllocator::LargeRealloc(void* block, uint32_t size, uint32_t newSize, uin
     auto* resized = static_cast<unsigned char*>(HeapRealloc(raw, WithLine(newSize, cLineSize)));
     // The heap kept the bytes at their distance from its block's start; a moved block's line
     // may lie elsewhere.
-    const size_t wanted = cLineSize - (reinterpret_cast<uintptr_t>(resized) & (cLineSize - 1));
+    const size_t wanted = LineDistance(resized, cLineSize);
     if (wanted != distance) std::memmove(resized + wanted, resized + distance, keep);
     resized[wanted - 1] = static_cast<unsigned char>(wanted);
     return resized + wanted;
