@@ -46,14 +46,12 @@ HANDLE AddHandle(std::shared_ptr<KernelObject> object)
 
 std::shared_ptr<KernelObject> LookUpHandle(HANDLE handle)
 {
-    HandleTable& table = Table();
-    std::shared_lock<std::shared_mutex> guard(table.lock);
-    auto it = table.objects.find(reinterpret_cast<uintptr_t>(handle));
-    if (it == table.objects.end()) {
-        tLastError = ERROR_INVALID_HANDLE;
-        return nullptr;
-    }
-    return it->second;
+    std::shared_ptr<KernelObject> object;
+    const auto take = [](const std::shared_ptr<KernelObject>& found, uint64_t, void* context) {
+        *static_cast<std::shared_ptr<KernelObject>*>(context) = found;
+    };
+    if (!VisitHandle(handle, take, &object)) tLastError = ERROR_INVALID_HANDLE;
+    return object;
 }
 
 bool VisitHandle(HANDLE handle,
