@@ -385,8 +385,11 @@ GAllocator::ThreadCache* GAllocator::UseCache()
         cache->epoch = mReleaseEpoch.load(std::memory_order_relaxed);
         CountFrees(*cache, false);
     } else if (cache->epoch != mReleaseEpoch.load(std::memory_order_relaxed)) {
+        // The release that asked for this has run already; parked in the depot, the blocks
+        // reach the next release all the same, and every thread that met the release refills
+        // from there by copying addresses, not by walking links written on other cores.
         GMutexLocker lock(mLock);
-        GiveBack(*cache);
+        GiveBack(*cache, true);
     }
     return cache;
 }
@@ -432,6 +435,20 @@ void GAllocator::GiveBackClass(ThreadCache& cache, int32_t c, int32_t n, bool to
     cache.bytes -= static_cast<uint32_t>(n) * size;
 }
 
+void GAllocator::Trim(ThreadCache& cache)
+{
+    // Refills of many classes outgrow the bound together. Whole classes given back would be
+    // missed at once and refilled again; halves shrink the excess and keep the blocks in use.
+    for (int32_t pass = 0; pass < 2 && cache.bytes > cCacheBytes / 2; ++pass) {
+        for (int32_t c = cCacheClasses - 1; c > 0 && cache.bytes > cCacheBytes / 2; --c) {
+            if (const int32_t n = pass == 0 ? cache.count[c] / 2 : cache.count[c]) {
+                GiveBackClass(cache, c, n, true);
+                cache.lastMiss[c] = 0;  // neither full nor empty by its own use
+            }
+        }
+    }
+}
+
 void GAllocator::EmptyDepot()
 {
     for (int32_t c = 1; c < cCacheClasses; ++c) {
@@ -440,10 +457,10 @@ void GAllocator::EmptyDepot()
     }
 }
 
-void GAllocator::GiveBack(ThreadCache& cache)
+void GAllocator::GiveBack(ThreadCache& cache, bool toDepot)
 {
     for (int32_t c = 1; c < cCacheClasses; ++c)
-        if (cache.count[c]) GiveBackClass(cache, c, cache.count[c], false);
+        if (cache.count[c]) GiveBackClass(cache, c, cache.count[c], toDepot);
     CountFrees(cache, false);
     cache.epoch = mReleaseEpoch.load(std::memory_order_relaxed);
 }
@@ -520,15 +537,12 @@ void GAllocator::FreeSlow(void* block, uint32_t size)
     {
         GMutexLocker lock(mLock);
         if (cache) {
-            if (cache->count[c] >= cCacheLayout.capacity[c] || cache->bytes + static_cast<uint32_t>(index) > cCacheBytes) {
+            if (cache->count[c] >= cCacheLayout.capacity[c]) {
                 const int32_t n = cache->lastMiss[c] > 0 ? cache->count[c] : (cache->count[c] + 1) / 2;
                 cache->lastMiss[c] = 1;
                 GiveBackClass(*cache, c, n, true);
             }
-            if (cache->bytes + static_cast<uint32_t>(index) > cCacheBytes) {
-                for (int32_t other = cCacheClasses - 1; other > 0 && cache->bytes > cCacheBytes / 2; --other)
-                    if (cache->count[other]) GiveBackClass(*cache, other, cache->count[other], false);
-            }
+            if (cache->bytes + static_cast<uint32_t>(index) > cCacheBytes) Trim(*cache);
             cache->Bin(c)[cache->count[c]++] = block;
             cache->bytes += static_cast<uint32_t>(index);
             PoisonBlock(block, static_cast<uint32_t>(index));

@@ -27,7 +27,8 @@ constexpr int32_t cCacheClasses = 1024 / 4 + 1;
 // A class holds at most 64 blocks and, above 16 blocks, at most 8 KB; a whole cache at most
 // 256 KB. A full class gives its older half back and an empty one takes half its capacity, or
 // all of it when the class ran full or empty the last time too: a thread that only frees or
-// only allocates a size then moves it in the largest batches.
+// only allocates a size then moves it in the largest batches. A cache over its byte bound
+// gives back the older half of each class, and whole classes only where halves were not enough.
 constexpr uint32_t cCacheClassBytes = 8192;
 constexpr uint32_t cCacheBytes = 262144;
 // Frees a thread counts on its own before it adds them to the shared counter.
@@ -269,8 +270,12 @@ private:
     /// Under the lock: the oldest n of the cache's blocks of size class c go to the depot when
     /// it has room, else back to the pools and lists.
     void GiveBackClass(ThreadCache& cache, int32_t c, int32_t n, bool toDepot);
-    /// Under the lock: every block goes back and the cache's frees are added to the counter.
-    void GiveBack(ThreadCache& cache);
+    /// Under the lock: brings a cache over its byte bound down to half of it, the older half
+    /// of each class first, the largest sizes first.
+    void Trim(ThreadCache& cache);
+    /// Under the lock: every block goes back, to the depot where it has room when `toDepot`,
+    /// and the cache's frees are added to the counter.
+    void GiveBack(ThreadCache& cache, bool toDepot = false);
     /// Under the lock: adds the cache's frees to the counter. True when they took it past the
     /// automatic release count and the caller may release: the counter is then reset, and the
     /// caller calls ReleaseFreeLists(-1). Otherwise such a counter waits for the next slow free.

@@ -349,6 +349,20 @@ TEST_F(GAllocatorTest, CacheClassIsBoundedAndGivesItsOlderHalfBack)
     EXPECT_EQ(mAllocator->ListHead(1024), blocks.back());
 }
 
+TEST_F(GAllocatorTest, CacheOverItsByteBoundKeepsHalfOfEveryClass)
+{
+    // Twenty 1 KB-ish classes of 16 blocks each: the cache meets its 256 KB bound at the 17th.
+    std::vector<std::pair<void*, uint32_t>> blocks;
+    for (uint32_t size = 1024; size > 1024 - 20 * 4; size -= 4)
+        for (int i = 0; i < 16; ++i) blocks.emplace_back(mAllocator->Alloc(size), size);
+    for (auto& [block, size] : blocks) mAllocator->Free(block, size);
+    // Every class then gave its older half back and keeps the newer half, the largest too.
+    EXPECT_EQ(mAllocator->SharedListLength(1024), 8);
+    EXPECT_EQ(mAllocator->SharedListLength(1024 - 15 * 4), 8);
+    EXPECT_EQ(mAllocator->SharedListLength(1024 - 19 * 4), 0);  // freed after the bound was met
+    EXPECT_EQ(mAllocator->ListLength(1024), 16);
+}
+
 // Threads pass blocks of every class to each other and free them while one releases the
 // free lists again and again; each block's pattern proves no block was handed out twice.
 TEST(GAllocatorThreadTest, ThreadsFreeEachOthersBlocksWhileOneReleases)
