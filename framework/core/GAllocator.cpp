@@ -144,16 +144,25 @@ GFixedSizeAllocator::~GFixedSizeAllocator()
 
 void* GFixedSizeAllocator::AllocBlock()
 {
+    if (void* block = TakeBlock()) return block;
+    AddChunk(new GAllocatorChunk(mBlockSize));
+    return mAllocChunk->AllocBlock();
+}
+
+void* GFixedSizeAllocator::TakeBlock()
+{
     if (!mAllocChunk || mAllocChunk->GetNumAvailable() == 0) {
         mAllocChunk = mChunks;
         while (mAllocChunk && mAllocChunk->GetNumAvailable() == 0) mAllocChunk = mAllocChunk->GetNext();
-        if (!mAllocChunk) {
-            mAllocChunk = new GAllocatorChunk(mBlockSize);
-            mAllocChunk->SetNext(mChunks);
-            mChunks = mAllocChunk;
-        }
+        if (!mAllocChunk) return nullptr;
     }
     return mAllocChunk->AllocBlock();
+}
+
+void GFixedSizeAllocator::AddChunk(GAllocatorChunk* chunk)
+{
+    chunk->SetNext(mChunks);
+    mChunks = mAllocChunk = chunk;
 }
 
 void GFixedSizeAllocator::FreeBlock(void* block)
@@ -214,7 +223,6 @@ GAllocator::~GAllocator()
         for (ThreadCache* cache = sCaches; cache; cache = cache->next) {
             if (cache->owner != this) continue;
             if (cache == tCache) {
-                GMutexLocker lock(mLock);
                 GiveBack(*cache);
             } else {
                 for (int32_t c = cMaxPoolSize / 4 + 1; c < cCacheClasses; ++c)
@@ -360,10 +368,7 @@ void GAllocator::EndThreadCache(void* value)
     tCacheEnded = true;
     {
         GMutexLocker registry(CacheRegistryLock());
-        if (GAllocator* owner = cache->owner) {
-            GMutexLocker lock(owner->mLock);
-            owner->GiveBack(*cache);
-        }
+        if (GAllocator* owner = cache->owner) owner->GiveBack(*cache);
         if (cache->previous) cache->previous->next = cache->next;
         else sCaches = cache->next;
         if (cache->next) cache->next->previous = cache->previous;
@@ -376,10 +381,7 @@ GAllocator::ThreadCache* GAllocator::UseCache()
     ThreadCache* cache = GetThreadCache();
     if (!cache) return nullptr;
     if (cache->owner != this) {
-        if (GAllocator* other = cache->owner) {
-            GMutexLocker lock(other->mLock);
-            other->GiveBack(*cache);
-        }
+        if (GAllocator* other = cache->owner) other->GiveBack(*cache);
         GMutexLocker lock(mLock);
         cache->owner = this;
         cache->epoch = mReleaseEpoch.load(std::memory_order_relaxed);
@@ -388,7 +390,6 @@ GAllocator::ThreadCache* GAllocator::UseCache()
         // The release that asked for this has run already; parked in the depot, the blocks
         // reach the next release all the same, and every thread that met the release refills
         // from there by copying addresses, not by walking links written on other cores.
-        GMutexLocker lock(mLock);
         GiveBack(*cache, true);
     }
     return cache;
@@ -396,6 +397,7 @@ GAllocator::ThreadCache* GAllocator::UseCache()
 
 bool GAllocator::CountFrees(ThreadCache& cache, bool mayRelease)
 {
+    // Under mLock.
     mFreeCounter += cache.granted - cache.budget;
     const bool release = mayRelease && mFreeCounter > cAutoReleaseCount;
     if (release) mFreeCounter = 0;
@@ -442,6 +444,7 @@ void GAllocator::Trim(ThreadCache& cache)
     for (int32_t pass = 0; pass < 2 && cache.bytes > cCacheBytes / 2; ++pass) {
         for (int32_t c = cCacheClasses - 1; c > 0 && cache.bytes > cCacheBytes / 2; --c) {
             if (const int32_t n = pass == 0 ? cache.count[c] / 2 : cache.count[c]) {
+                GMutexLocker lock(mClassLocks[c].mutex);
                 GiveBackClass(cache, c, n, true);
                 cache.lastMiss[c] = 0;  // neither full nor empty by its own use
             }
@@ -452,6 +455,7 @@ void GAllocator::Trim(ThreadCache& cache)
 void GAllocator::EmptyDepot()
 {
     for (int32_t c = 1; c < cCacheClasses; ++c) {
+        GMutexLocker lock(mClassLocks[c].mutex);
         ReturnBlocks(mDepot->Bin(c), mDepot->count[c], 4u * static_cast<uint32_t>(c));
         mDepot->count[c] = 0;
     }
@@ -459,8 +463,13 @@ void GAllocator::EmptyDepot()
 
 void GAllocator::GiveBack(ThreadCache& cache, bool toDepot)
 {
-    for (int32_t c = 1; c < cCacheClasses; ++c)
-        if (cache.count[c]) GiveBackClass(cache, c, cache.count[c], toDepot);
+    for (int32_t c = 1; c < cCacheClasses; ++c) {
+        if (cache.count[c]) {
+            GMutexLocker lock(mClassLocks[c].mutex);
+            GiveBackClass(cache, c, cache.count[c], toDepot);
+        }
+    }
+    GMutexLocker lock(mLock);
     CountFrees(cache, false);
     cache.epoch = mReleaseEpoch.load(std::memory_order_relaxed);
 }
@@ -476,17 +485,18 @@ void* GAllocator::AllocSlow(uint32_t size)
 {
     if (size == 0) size = 1;  // outside the contract; served like 1 byte rather than crashing
     const int32_t index = GetIndex(size);
+    const int32_t c = index / 4;
     ThreadCache* cache = UseCache();
+    int32_t want = 1;
+    if (cache) {
+        want = cCacheLayout.capacity[c] / (cache->lastMiss[c] < 0 ? 1 : 2);
+        cache->lastMiss[c] = -1;
+    }
     void* got[64];
     int32_t n = 0;
-    {
-        GMutexLocker lock(mLock);
-        const int32_t c = index / 4;
-        int32_t want = 1;
-        if (cache) {
-            want = cCacheLayout.capacity[c] / (cache->lastMiss[c] < 0 ? 1 : 2);
-            cache->lastMiss[c] = -1;
-        }
+    GAllocatorChunk* spare = nullptr;  // made outside the lock: its new-handler may release
+    for (;;) {
+        GMutexLocker lock(mClassLocks[c].mutex);
         if (const int32_t waiting = cache ? mDepot->count[c] : 0) {
             // The most recent first, as a cache pops them.
             n = waiting < want ? waiting : want;
@@ -495,11 +505,12 @@ void* GAllocator::AllocSlow(uint32_t size)
             mDepot->count[c] = static_cast<uint16_t>(waiting - n);
             UnpoisonBlock(got[0], static_cast<uint32_t>(index));
         } else if (size <= cMaxPoolSize) {
-            // A new chunk may run out of memory: what was taken before that is used.
-            try {
-                while (n < want) got[n++] = mPools[index]->AllocBlock();
-            } catch (...) {
-                if (n == 0) throw;
+            GFixedSizeAllocator& pool = *mPools[index];
+            while (n < want && (got[n] = pool.TakeBlock())) ++n;
+            if (n == 0 && spare) {
+                pool.AddChunk(spare);
+                spare = nullptr;
+                while (n < want && (got[n] = pool.TakeBlock())) ++n;
             }
         } else {
             while (n < want && mFreeLists[index]) {
@@ -507,14 +518,18 @@ void* GAllocator::AllocSlow(uint32_t size)
                 mFreeLists[index] = NextListBlock(got[n++]);
             }
         }
+        if (n > 0 || size > cMaxPoolSize) break;
+        lock.ReleaseLock();
+        spare = new GAllocatorChunk(static_cast<uint32_t>(index));
     }
+    delete spare;  // another thread filled the pool meanwhile
     if (n == 0) return HeapAlloc(static_cast<size_t>(index));
     // got[0] was the head: it is returned, the rest parked so that the next pops follow the
     // shared order.
     if (cache && cache->owner == this) {
-        void** bin = cache->Bin(index / 4);
+        void** bin = cache->Bin(c);
         for (int32_t i = n - 1; i >= 1; --i) {
-            bin[cache->count[index / 4]++] = got[i];
+            bin[cache->count[c]++] = got[i];
             PoisonBlock(got[i], static_cast<uint32_t>(index));
         }
         cache->bytes += static_cast<uint32_t>(n - 1) * static_cast<uint32_t>(index);
@@ -533,31 +548,36 @@ void GAllocator::FreeSlow(void* block, uint32_t size)
     const int32_t index = GetIndex(size);
     const int32_t c = index / 4;
     ThreadCache* cache = UseCache();
-    bool release;
-    {
-        GMutexLocker lock(mLock);
-        if (cache) {
-            if (cache->count[c] >= cCacheLayout.capacity[c]) {
-                const int32_t n = cache->lastMiss[c] > 0 ? cache->count[c] : (cache->count[c] + 1) / 2;
-                cache->lastMiss[c] = 1;
-                GiveBackClass(*cache, c, n, true);
-            }
-            if (cache->bytes + static_cast<uint32_t>(index) > cCacheBytes) Trim(*cache);
-            cache->Bin(c)[cache->count[c]++] = block;
-            cache->bytes += static_cast<uint32_t>(index);
-            PoisonBlock(block, static_cast<uint32_t>(index));
-            --cache->budget;  // this free, reported at once
+    bool release = false;
+    if (cache) {
+        if (cache->count[c] >= cCacheLayout.capacity[c]) {
+            const int32_t n = cache->lastMiss[c] > 0 ? cache->count[c] : (cache->count[c] + 1) / 2;
+            cache->lastMiss[c] = 1;
+            GMutexLocker lock(mClassLocks[c].mutex);
+            GiveBackClass(*cache, c, n, true);
+        }
+        if (cache->bytes + static_cast<uint32_t>(index) > cCacheBytes) Trim(*cache);
+        cache->Bin(c)[cache->count[c]++] = block;
+        cache->bytes += static_cast<uint32_t>(index);
+        PoisonBlock(block, static_cast<uint32_t>(index));
+        // Reported once the budget is spent, as the fast path would: each report takes mLock.
+        if (--cache->budget <= 0) {
+            GMutexLocker lock(mLock);
             release = CountFrees(*cache, true);
-        } else {
+        }
+    } else {
+        {
+            GMutexLocker lock(mClassLocks[c].mutex);
             if (size <= cMaxPoolSize) {
                 mPools[index]->FreeBlock(block);
             } else {
                 SetNextListBlock(block, mFreeLists[index]);
                 mFreeLists[index] = block;
             }
-            release = ++mFreeCounter > cAutoReleaseCount;
-            if (release) mFreeCounter = 0;
         }
+        GMutexLocker lock(mLock);
+        release = ++mFreeCounter > cAutoReleaseCount;
+        if (release) mFreeCounter = 0;
     }
     if (release) ReleaseFreeLists(-1);
 }
@@ -605,16 +625,37 @@ uint32_t GAllocator::ReleaseFreeLists(int32_t count)
     EmptyDepot();
     if (ThreadCache* cache = tCache; cache && cache->owner == this) GiveBack(*cache);
     uint32_t released = 0;
-    for (int32_t size = static_cast<int32_t>(cMaxListSize); size >= 0; --size) {
-        while (void* block = mFreeLists[size]) {
-            mFreeLists[size] = NextListBlock(block);
-            HeapFree(block);
-            released += static_cast<uint32_t>(size);
-            // A count of 0 or below never reaches 0 here and so gives back everything.
-            if (count != -1 && --count == 0) return released;
+    // Sizes are rounded to multiples of 4: the other lists stay empty.
+    for (int32_t c = cCacheClasses - 1; c > 0; --c) {
+        const uint32_t size = 4u * static_cast<uint32_t>(c);
+        // Taken off under the class lock, given to the heap after it, so that threads
+        // refilling this size wait for the unlinking only.
+        void* taken = nullptr;
+        bool done = false;
+        {
+            GMutexLocker classLock(mClassLocks[c].mutex);
+            while (void* block = mFreeLists[size]) {
+                mFreeLists[size] = NextListBlock(block);
+                SetNextListBlock(block, taken);
+                taken = block;
+                released += size;
+                // A count of 0 or below never reaches 0 here and so gives back everything.
+                if (count != -1 && --count == 0) {
+                    done = true;
+                    break;
+                }
+            }
         }
+        while (void* block = taken) {
+            taken = NextListBlock(block);
+            HeapFree(block);
+        }
+        if (done) return released;
     }
-    for (uint32_t size = 4; size <= cMaxPoolSize; size += 4) released += mPools[size]->ReleaseFreeChunks();
+    for (uint32_t size = 4; size <= cMaxPoolSize; size += 4) {
+        GMutexLocker classLock(ClassLockOf(size));
+        released += mPools[size]->ReleaseFreeChunks();
+    }
     return released;
 }
 

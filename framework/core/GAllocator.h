@@ -137,7 +137,12 @@ public:
     GFixedSizeAllocator(const GFixedSizeAllocator&) = delete;
     GFixedSizeAllocator& operator=(const GFixedSizeAllocator&) = delete;
 
+    /// A free block, from a new chunk at the head of the list when every chunk is full.
     void* AllocBlock();
+    /// A free block, or null when every chunk is full.
+    void* TakeBlock();
+    /// Puts a new chunk of this pool's block size at the head of the list, to allocate from.
+    void AddChunk(GAllocatorChunk* chunk);
     void FreeBlock(void* block);
     /// Deletes every chunk whose blocks are all free; returns the bytes given back.
     uint32_t ReleaseFreeChunks();
@@ -160,9 +165,10 @@ private:
 ///
 /// Each thread keeps a small LIFO cache of free blocks per size up to 1024 bytes, so that most
 /// calls take no lock: the cache is filled from and given back to the shared pools and lists in
-/// batches under the lock, and given back whole when its thread ends and when ReleaseFreeLists
-/// runs (another thread's cache at that thread's next call). A block may be freed on any
-/// thread. Frees are counted per thread and added to the free counter in batches.
+/// batches under the lock of their size class, and given back whole when its thread ends and
+/// when ReleaseFreeLists runs (another thread's cache at that thread's next call). A block may
+/// be freed on any thread. Frees are counted per thread and added to the free counter in
+/// batches, under the allocator's own lock.
 class GAllocator
 {
 public:
@@ -231,10 +237,21 @@ protected:
     /// Gives the calling thread's cache, its count of frees included, and the batches waiting
     /// between threads back to the pools and lists.
     void FlushThreadCache();
-    /// Under the lock: the depot's blocks go back to the pools and lists.
+    /// The depot's blocks go back to the pools and lists, a class at a time.
     void EmptyDepot();
 
+    /// The free counter, the more-memory flag and the order of releases. Taken before a class
+    /// lock, never while one is held.
     GMutex mLock;
+    /// One lock per size class, on a line of its own: the class's pool or free list and its
+    /// depot bin. The threads that a release sends back at once to refill then meet only where
+    /// they refill the same size.
+    struct alignas(64) ClassLock
+    {
+        GMutex mutex;
+    };
+    ClassLock mClassLocks[GAllocatorCache::cCacheClasses];
+    GMutex& ClassLockOf(uint32_t rounded) { return mClassLocks[rounded / 4].mutex; }
     GFixedSizeAllocator* mPools[cMaxPoolSize + 1] = {};
     void* mFreeLists[cMaxListSize + 1] = {};
     bool mMoreMemoryFree = false;
@@ -245,7 +262,7 @@ protected:
     alignas(64) std::atomic<uint32_t> mReleaseEpoch{0};
     /// Free blocks on their way between threads, per size class as in a thread cache: a cache
     /// gives a full batch here and takes an empty one's fill from here first, so that blocks
-    /// pass between threads without the pools' links being walked. Under the lock.
+    /// pass between threads without the pools' links being walked. Under the class locks.
     struct Depot;
     Depot* mDepot;
 
@@ -264,17 +281,17 @@ private:
     void FreeSlow(void* block, uint32_t size);
     /// Counts the free of a heap block: on the cache's budget, or reported under the lock.
     void CountHeapFree();
-    /// Under the lock: n blocks of the rounded size go back to their pool or list, the first
-    /// first, so that the last ends on top.
+    /// Under the size's class lock: n blocks of the rounded size go back to their pool or list,
+    /// the first first, so that the last ends on top.
     void ReturnBlocks(void* const* blocks, int32_t n, uint32_t size);
-    /// Under the lock: the oldest n of the cache's blocks of size class c go to the depot when
-    /// it has room, else back to the pools and lists.
+    /// Under class c's lock: the oldest n of the cache's blocks of size class c go to the depot
+    /// when it has room, else back to the pools and lists.
     void GiveBackClass(ThreadCache& cache, int32_t c, int32_t n, bool toDepot);
-    /// Under the lock: brings a cache over its byte bound down to half of it, the older half
-    /// of each class first, the largest sizes first.
+    /// Brings a cache over its byte bound down to half of it, the older half of each class
+    /// first, the largest sizes first.
     void Trim(ThreadCache& cache);
-    /// Under the lock: every block goes back, to the depot where it has room when `toDepot`,
-    /// and the cache's frees are added to the counter.
+    /// Every block goes back, to the depot where it has room when `toDepot`, and the cache's
+    /// frees are added to the counter.
     void GiveBack(ThreadCache& cache, bool toDepot = false);
     /// Under the lock: adds the cache's frees to the counter. True when they took it past the
     /// automatic release count and the caller may release: the counter is then reset, and the

@@ -506,8 +506,11 @@ TEST(GAllocatorChunkTest, BlockCountIsChunkSizeOverBlockSize)
 TEST(GFixedSizeAllocatorTest, FullChunkOpensANewOneAtTheHead)
 {
     GFixedSizeAllocator pool(128);
+    EXPECT_EQ(pool.TakeBlock(), nullptr);  // takes from chunks there are, opens none
     std::vector<void*> blocks;
-    for (int i = 0; i < 257; ++i) blocks.push_back(pool.AllocBlock());
+    for (int i = 0; i < 256; ++i) blocks.push_back(pool.AllocBlock());
+    EXPECT_EQ(pool.TakeBlock(), nullptr);
+    blocks.push_back(pool.AllocBlock());
     const GAllocatorChunk* head = pool.GetFirstChunk();
     ASSERT_NE(head->GetNext(), nullptr);
     EXPECT_TRUE(head->Contains(blocks.back()));
