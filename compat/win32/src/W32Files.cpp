@@ -335,8 +335,8 @@ class HandleLock
 public:
     void lock()
     {
-        int32_t free = 0;
-        if (__atomic_compare_exchange_n(&mState, &free, 1, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED)) return;
+        int32_t expected = 0;
+        if (__atomic_compare_exchange_n(&mState, &expected, 1, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED)) return;
         while (__atomic_exchange_n(&mState, 2, __ATOMIC_ACQUIRE) != 0)
             ::syscall(SYS_futex, &mState, FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
     }
