@@ -278,6 +278,42 @@ TEST_F(PWin32FileApiTest, ReadsRacingACloseSucceedOrFindTheHandleClosed)
     }
 }
 
+// Eight threads read one handle at its own position: each call takes the next bytes, so the
+// records they get together are every record of the file exactly once.
+TEST_F(PWin32FileApiTest, ThreadsReadingOneHandleShareItsPosition)
+{
+    constexpr int cThreads = 8;
+    constexpr int cRecords = cThreads * 500;
+    std::string data;
+    for (int i = 0; i < cRecords; ++i) {
+        std::string record = std::to_string(i);
+        record.resize(8, ' ');
+        data += record;
+    }
+    ASSERT_TRUE(WriteWhole(Path(u"records.txt"), data));
+    HANDLE file = Open(u"records.txt", GENERIC_READ, FILE_SHARE_READ);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+    std::vector<std::vector<int>> seen(cThreads);
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < cThreads; ++t)
+        threads.emplace_back([&, t] {
+            char record[8];
+            DWORD done = 0;
+            while (ReadFile(file, record, sizeof record, &done, nullptr) && done == sizeof record)
+                seen[t].push_back(std::stoi(std::string(record, sizeof record)));
+            if (done != 0) failed.fetch_add(1);
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_TRUE(CloseHandle(file));
+    EXPECT_EQ(failed.load(), 0);
+    std::vector<int> all;
+    for (const std::vector<int>& one : seen) all.insert(all.end(), one.begin(), one.end());
+    std::sort(all.begin(), all.end());
+    ASSERT_EQ(all.size(), size_t(cRecords));
+    for (int i = 0; i < cRecords; ++i) ASSERT_EQ(all[size_t(i)], i);
+}
+
 // Eight threads each open, read and close files of their own in a loop, and between them read
 // one shared handle: every read gives its own file's bytes, however often the others open and
 // close.
