@@ -188,7 +188,7 @@ public:
     /// (-1, 0 or less: all), then, when the lists ran dry first, the pools' empty chunks.
     /// Returns the bytes given back.
     uint32_t ReleaseFreeLists(int32_t count);
-    /// ReleaseFreeLists(1000) under the lock; called on idle time.
+    /// ReleaseFreeLists(1000) under mLock; called on idle time.
     void DoIdleTime();
     bool GetMoreMemoryFree() const { return mMoreMemoryFree; }
     void SetMoreMemoryFree(bool value);
@@ -257,7 +257,7 @@ protected:
     bool mMoreMemoryFree = false;
     int32_t mFreeCounter = 0;
     /// Raised by every ReleaseFreeLists; a cache that saw an older value is given back first.
-    /// Read by every call, so it starts a cache line that holds nothing written under the lock
+    /// Read by every call, so it starts a cache line that holds nothing written under a lock
     /// (the depot pointer after it never changes, and the object's size rounds up to the line).
     alignas(64) std::atomic<uint32_t> mReleaseEpoch{0};
     /// Free blocks on their way between threads, per size class as in a thread cache: a cache
@@ -279,7 +279,7 @@ private:
     ThreadCache* UseCache();
     void* AllocSlow(uint32_t size);
     void FreeSlow(void* block, uint32_t size);
-    /// Counts the free of a heap block: on the cache's budget, or reported under the lock.
+    /// Counts the free of a heap block: on the cache's budget, or reported under mLock.
     void CountHeapFree();
     /// Under the size's class lock: n blocks of the rounded size go back to their pool or list,
     /// the first first, so that the last ends on top.
@@ -293,7 +293,7 @@ private:
     /// Every block goes back, to the depot where it has room when `toDepot`, and the cache's
     /// frees are added to the counter.
     void GiveBack(ThreadCache& cache, bool toDepot = false);
-    /// Under the lock: adds the cache's frees to the counter. True when they took it past the
+    /// Under mLock: adds the cache's frees to the counter. True when they took it past the
     /// automatic release count and the caller may release: the counter is then reset, and the
     /// caller calls ReleaseFreeLists(-1). Otherwise such a counter waits for the next slow free.
     bool CountFrees(ThreadCache& cache, bool mayRelease);
