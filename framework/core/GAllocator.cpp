@@ -333,8 +333,11 @@ void* GAllocator::LargeRealloc(void* block, uint32_t size, uint32_t newSize, uin
 GAllocator::ThreadCache* GAllocator::GetThreadCache()
 {
     if (tCache || tCacheEnded) return tCache;
-    auto* cache = static_cast<ThreadCache*>(std::malloc(sizeof(ThreadCache)));
-    if (!cache) return nullptr;  // this thread goes on without a cache
+    void* heapBlock = std::malloc(sizeof(ThreadCache) + alignof(ThreadCache));
+    if (!heapBlock) return nullptr;  // this thread goes on without a cache
+    const size_t misalign = reinterpret_cast<uintptr_t>(heapBlock) & (alignof(ThreadCache) - 1);
+    auto* cache = reinterpret_cast<ThreadCache*>(static_cast<unsigned char*>(heapBlock) + (alignof(ThreadCache) - misalign));
+    cache->heapBlock = heapBlock;
     cache->owner = nullptr;
     cache->epoch = 0;
     cache->budget = cache->granted = 0;
@@ -349,7 +352,7 @@ GAllocator::ThreadCache* GAllocator::GetThreadCache()
         return made;
     }();
     if (pthread_setspecific(key, cache) != 0) {
-        std::free(cache);
+        std::free(heapBlock);
         return nullptr;
     }
     GMutexLocker registry(CacheRegistryLock());
@@ -373,7 +376,7 @@ void GAllocator::EndThreadCache(void* value)
         else sCaches = cache->next;
         if (cache->next) cache->next->previous = cache->previous;
     }
-    std::free(cache);
+    std::free(cache->heapBlock);
 }
 
 GAllocator::ThreadCache* GAllocator::UseCache()

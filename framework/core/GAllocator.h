@@ -306,8 +306,11 @@ private:
     static void EndThreadCache(void* cache);
 };
 
-struct GAllocator::ThreadCache
+// On lines of its own: its first line is written by every call, and a neighbour's data on it
+// would bounce between two cores.
+struct alignas(64) GAllocator::ThreadCache
 {
+    void* heapBlock;  // what the heap gave, the cache aligned inside it
     GAllocator* owner;
     uint32_t epoch;
     int32_t budget;   // frees this cache may still count before it reports them
