@@ -26,9 +26,7 @@
 #include <string>
 #include <mutex>
 #include <set>
-#include <linux/futex.h>
 #include <sys/mman.h>
-#include <sys/syscall.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -328,33 +326,12 @@ DeleteOnCloseList& PendingDeletes()
     return *list;
 }
 
-// A handle's own lock, inline: every read and write takes it, and after a large transfer the
-// mutex functions of the C library are out of the nearest caches.
-class HandleLock
-{
-public:
-    void lock()
-    {
-        int32_t expected = 0;
-        if (__atomic_compare_exchange_n(&mState, &expected, 1, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED)) return;
-        while (__atomic_exchange_n(&mState, 2, __ATOMIC_ACQUIRE) != 0)
-            ::syscall(SYS_futex, &mState, FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
-    }
-    void unlock()
-    {
-        if (__atomic_exchange_n(&mState, 0, __ATOMIC_RELEASE) == 2)
-            ::syscall(SYS_futex, &mState, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
-    }
-
-private:
-    int32_t mState = 0;  // 0 free, 1 held, 2 held with sleepers
-};
-
 struct FileObject final : KernelObject
 {
     // What every read and write touches comes first, in as few cache lines as it fits: a large
-    // transfer has pushed them out of the nearest cache by the time the call ends.
-    HandleLock lock;
+    // transfer has pushed them out of the nearest cache by the time the call ends. The lock is
+    // inline for the same reason: the C library's mutex functions are out of cache by then.
+    WordLock lock;
     int fd = -1;
     bool directory = false;
     bool canRead = false;
@@ -643,7 +620,7 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead
     if (bytesRead) *bytesRead = 0;
     auto file = w32::DataFileFor(handle, false);
     if (!file) return FALSE;
-    std::lock_guard<w32::HandleLock> guard(file->lock);
+    std::lock_guard<w32::WordLock> guard(file->lock);
     const uint64_t at = overlapped ? (uint64_t(overlapped->OffsetHigh) << 32 | overlapped->Offset) : file->position;
     if (bytesToRead && w32::RangesMayBeLocked(file->lockCount)) {
         const auto range = w32::RangeOf(at, bytesToRead);
@@ -673,7 +650,7 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesW
     if (bytesWritten) *bytesWritten = 0;
     auto file = w32::DataFileFor(handle, true);
     if (!file) return FALSE;
-    std::lock_guard<w32::HandleLock> guard(file->lock);
+    std::lock_guard<w32::WordLock> guard(file->lock);
     uint64_t at = overlapped ? (uint64_t(overlapped->OffsetHigh) << 32 | overlapped->Offset) : file->position;
     if (file->appendOnly) {
         struct stat info;
@@ -709,7 +686,7 @@ BOOL SetFilePointerEx(HANDLE handle, LARGE_INTEGER distance, LARGE_INTEGER* newP
 {
     auto file = w32::LookUp<FileObject>(handle);
     if (!file) return FALSE;
-    std::lock_guard<w32::HandleLock> guard(file->lock);
+    std::lock_guard<w32::WordLock> guard(file->lock);
     long long base;
     switch (moveMethod) {
     case FILE_BEGIN: base = 0; break;
@@ -773,7 +750,7 @@ BOOL SetEndOfFile(HANDLE handle)
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    std::lock_guard<w32::HandleLock> guard(file->lock);
+    std::lock_guard<w32::WordLock> guard(file->lock);
     if (::ftruncate(file->fd, off_t(file->position)) != 0) {
         w32::SetLastErrorFromErrno();
         return FALSE;
@@ -788,7 +765,7 @@ BOOL LockFile(HANDLE handle, DWORD offsetLow, DWORD offsetHigh, DWORD bytesLow, 
     const uint64_t offset = uint64_t(offsetHigh) << 32 | offsetLow;
     const uint64_t length = uint64_t(bytesHigh) << 32 | bytesLow;
     if (length == 0) return TRUE;  // an empty region locks nothing
-    std::lock_guard<w32::HandleLock> guard(file->lock);
+    std::lock_guard<w32::WordLock> guard(file->lock);
     // The handle's own regions conflict too, which the kernel would merge instead.
     for (const auto& held : file->ranges) {
         if (offset < held.first + held.second && held.first < offset + length) {
@@ -815,7 +792,7 @@ BOOL UnlockFile(HANDLE handle, DWORD offsetLow, DWORD offsetHigh, DWORD bytesLow
     if (!file) return FALSE;
     const uint64_t offset = uint64_t(offsetHigh) << 32 | offsetLow;
     const uint64_t length = uint64_t(bytesHigh) << 32 | bytesLow;
-    std::lock_guard<w32::HandleLock> guard(file->lock);
+    std::lock_guard<w32::WordLock> guard(file->lock);
     for (auto it = file->ranges.begin(); it != file->ranges.end(); ++it) {
         if (it->first == offset && it->second == length) {
             const auto range = w32::RangeOf(offset, length);

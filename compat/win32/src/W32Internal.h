@@ -9,12 +9,47 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <linux/futex.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
 
 namespace w32 {
+
+/// A lock word: 0 free, 1 held, 2 held with sleepers. Taking it uncontended is one atomic
+/// step; contended, the taker sleeps on the word until a release hands it over.
+inline bool TryTakeLockWord(volatile int32_t* word)
+{
+    int32_t expected = 0;
+    return __atomic_compare_exchange_n(word, &expected, 1, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED);
+}
+inline void WaitForLockWord(volatile int32_t* word)
+{
+    while (__atomic_exchange_n(word, 2, __ATOMIC_ACQUIRE) != 0)
+        ::syscall(SYS_futex, word, FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
+}
+inline void ReleaseLockWord(volatile int32_t* word)
+{
+    if (__atomic_exchange_n(word, 0, __ATOMIC_RELEASE) == 2)
+        ::syscall(SYS_futex, word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+/// A plain lock over a lock word, for std::lock_guard.
+class WordLock
+{
+public:
+    void lock()
+    {
+        if (!TryTakeLockWord(&mWord)) WaitForLockWord(&mWord);
+    }
+    void unlock() { ReleaseLockWord(&mWord); }
+
+private:
+    volatile int32_t mWord = 0;
+};
 
 /// A kernel object reachable through one or more handles.
 struct KernelObject

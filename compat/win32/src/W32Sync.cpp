@@ -9,7 +9,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
-#include <linux/futex.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -100,22 +99,13 @@ void EnterCriticalSection(LPCRITICAL_SECTION section)
         ++section->RecursionCount;
         return;
     }
-    int32_t state = 0;
-    for (int spin = 0; spin < cSpinCount; ++spin) {
+    bool taken = false;
+    for (int spin = 0; spin < cSpinCount && !taken; ++spin) {
         // Read before trying, so that waiters do not pull the holder's cache line away.
-        state = 0;
-        if (__atomic_load_n(&section->LockState, __ATOMIC_RELAXED) == 0 &&
-            __atomic_compare_exchange_n(&section->LockState, &state, 1, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
-            goto owned;
-        __builtin_ia32_pause();
+        taken = __atomic_load_n(&section->LockState, __ATOMIC_RELAXED) == 0 && w32::TryTakeLockWord(&section->LockState);
+        if (!taken) __builtin_ia32_pause();
     }
-    // Contended: mark the lock as having sleepers and wait until a release hands it over.
-    state = __atomic_exchange_n(&section->LockState, 2, __ATOMIC_ACQUIRE);
-    while (state != 0) {
-        ::syscall(SYS_futex, &section->LockState, FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
-        state = __atomic_exchange_n(&section->LockState, 2, __ATOMIC_ACQUIRE);
-    }
-owned:
+    if (!taken) w32::WaitForLockWord(&section->LockState);
     __atomic_store_n(&section->OwningThread, self, __ATOMIC_RELAXED);
     section->RecursionCount = 1;
 }
@@ -124,8 +114,7 @@ void LeaveCriticalSection(LPCRITICAL_SECTION section)
 {
     if (--section->RecursionCount > 0) return;
     __atomic_store_n(&section->OwningThread, 0, __ATOMIC_RELAXED);
-    if (__atomic_exchange_n(&section->LockState, 0, __ATOMIC_RELEASE) == 2)
-        ::syscall(SYS_futex, &section->LockState, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    w32::ReleaseLockWord(&section->LockState);
 }
 
 BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section)
@@ -135,9 +124,7 @@ BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section)
         ++section->RecursionCount;
         return TRUE;
     }
-    int32_t state = 0;
-    if (!__atomic_compare_exchange_n(&section->LockState, &state, 1, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
-        return FALSE;
+    if (!w32::TryTakeLockWord(&section->LockState)) return FALSE;
     __atomic_store_n(&section->OwningThread, self, __ATOMIC_RELAXED);
     section->RecursionCount = 1;
     return TRUE;
