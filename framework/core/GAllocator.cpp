@@ -335,8 +335,7 @@ GAllocator::ThreadCache* GAllocator::GetThreadCache()
     if (tCache || tCacheEnded) return tCache;
     void* heapBlock = std::malloc(sizeof(ThreadCache) + alignof(ThreadCache));
     if (!heapBlock) return nullptr;  // this thread goes on without a cache
-    const size_t misalign = reinterpret_cast<uintptr_t>(heapBlock) & (alignof(ThreadCache) - 1);
-    auto* cache = reinterpret_cast<ThreadCache*>(static_cast<unsigned char*>(heapBlock) + (alignof(ThreadCache) - misalign));
+    auto* cache = reinterpret_cast<ThreadCache*>(static_cast<unsigned char*>(heapBlock) + LineDistance(heapBlock, alignof(ThreadCache)));
     cache->heapBlock = heapBlock;
     cache->owner = nullptr;
     cache->epoch = 0;
@@ -571,12 +570,7 @@ void GAllocator::FreeSlow(void* block, uint32_t size)
     } else {
         {
             GMutexLocker lock(mClassLocks[c].mutex);
-            if (size <= cMaxPoolSize) {
-                mPools[index]->FreeBlock(block);
-            } else {
-                SetNextListBlock(block, mFreeLists[index]);
-                mFreeLists[index] = block;
-            }
+            ReturnBlocks(&block, 1, static_cast<uint32_t>(index));
         }
         GMutexLocker lock(mLock);
         release = ++mFreeCounter > cAutoReleaseCount;
@@ -655,9 +649,9 @@ uint32_t GAllocator::ReleaseFreeLists(int32_t count)
         }
         if (done) return released;
     }
-    for (uint32_t size = 4; size <= cMaxPoolSize; size += 4) {
-        GMutexLocker classLock(ClassLockOf(size));
-        released += mPools[size]->ReleaseFreeChunks();
+    for (int32_t c = 1; c <= static_cast<int32_t>(cMaxPoolSize / 4); ++c) {
+        GMutexLocker classLock(mClassLocks[c].mutex);
+        released += mPools[4 * c]->ReleaseFreeChunks();
     }
     return released;
 }

@@ -251,7 +251,6 @@ protected:
         GMutex mutex;
     };
     ClassLock mClassLocks[GAllocatorCache::cCacheClasses];
-    GMutex& ClassLockOf(uint32_t rounded) { return mClassLocks[rounded / 4].mutex; }
     GFixedSizeAllocator* mPools[cMaxPoolSize + 1] = {};
     void* mFreeLists[cMaxListSize + 1] = {};
     bool mMoreMemoryFree = false;
