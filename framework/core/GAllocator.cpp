@@ -310,16 +310,17 @@ void GAllocator::LargeFree(void* block, uint32_t size)
 
 void* GAllocator::LargeRealloc(void* block, uint32_t size, uint32_t newSize, uint32_t keep)
 {
-    if (newSize < cLineAlignedSize) {
-        if (size < cLineAlignedSize) return HeapRealloc(block, newSize);
-        // The kept bytes would have to move to the heap block's start before it shrinks, and a
-        // failed resize would leave them moved: a new block keeps the old one whole until done.
-        void* fresh = HeapAlloc(newSize);
+    const bool aligned = size >= cLineAlignedSize;
+    if (aligned != (newSize >= cLineAlignedSize)) {
+        // Crossing the line rule moves the kept bytes anyway: into a new block, once, rather
+        // than by the heap and again to the line (and a failed resize would leave them moved).
+        void* fresh = LargeAlloc(newSize);
         std::memcpy(fresh, block, keep);
         LargeFree(block, size);
         return fresh;
     }
-    unsigned char* const raw = size < cLineAlignedSize ? static_cast<unsigned char*>(block) : HeapStartOf(block);
+    if (!aligned) return HeapRealloc(block, newSize);
+    unsigned char* const raw = HeapStartOf(block);
     const size_t distance = static_cast<size_t>(static_cast<unsigned char*>(block) - raw);
     auto* resized = static_cast<unsigned char*>(HeapRealloc(raw, WithLine(newSize, cLineSize)));
     // The heap kept the bytes at their distance from its block's start; a moved block's line

@@ -631,7 +631,7 @@ TEST_F(GAllocatorTest, ReallocOnTheHeapRetriesThroughTheNewHandlerAndKeepsTheBlo
 
     TestAllocator::sOldNewHandler = FailingOldHandler;
     TestAllocator::sRawHeapRealloc = [](void*, size_t) -> void* { return nullptr; };
-    EXPECT_THROW(mAllocator->Realloc(block, 4000, 8000, 4000), GMemoryException);
+    EXPECT_THROW(mAllocator->Realloc(block, 4000, 4090, 4000), GMemoryException);
     EXPECT_EQ(block[0], 0x5A);  // still the caller's, whole
     EXPECT_EQ(block[1999], 0x5A);
     mAllocator->Free(block, 4000);
