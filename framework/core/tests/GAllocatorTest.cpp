@@ -634,6 +634,11 @@ TEST_F(GAllocatorTest, ReallocOnTheHeapRetriesThroughTheNewHandlerAndKeepsTheBlo
     EXPECT_THROW(mAllocator->Realloc(block, 4000, 4090, 4000), GMemoryException);
     EXPECT_EQ(block[0], 0x5A);  // still the caller's, whole
     EXPECT_EQ(block[1999], 0x5A);
+    // Growing onto a line takes a new block: its failure keeps the old one as well.
+    TestAllocator::sRawHeapAlloc = FailingHeap;
+    EXPECT_THROW(mAllocator->Realloc(block, 4000, 8000, 4000), GMemoryException);
+    EXPECT_EQ(block[0], 0x5A);
+    EXPECT_EQ(block[1999], 0x5A);
     mAllocator->Free(block, 4000);
 }
 
