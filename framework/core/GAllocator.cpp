@@ -623,8 +623,8 @@ uint32_t GAllocator::ReleaseFreeLists(int32_t count)
     EmptyDepot();
     if (ThreadCache* cache = tCache; cache && cache->owner == this) GiveBack(*cache);
     uint32_t released = 0;
-    // Sizes are rounded to multiples of 4: the other lists stay empty.
-    for (int32_t c = cCacheClasses - 1; c > 0; --c) {
+    // Only sizes above the pools' have lists, rounded to multiples of 4: the others stay empty.
+    for (int32_t c = cCacheClasses - 1; c > static_cast<int32_t>(cMaxPoolSize / 4); --c) {
         const uint32_t size = 4u * static_cast<uint32_t>(c);
         // Taken off under the class lock, given to the heap after it, so that threads
         // refilling this size wait for the unlinking only.
