@@ -577,6 +577,13 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     file->host = path.host;
     ::fstat(fd, &file->identity);
     file->directory = S_ISDIR(file->identity.st_mode);
+    // Windows leaves the last-access time alone on reads (NTFS keeps it off by default), where
+    // the host would test it on every read. The kernel grants this to the file's owner and to
+    // root only; elsewhere the refusal is ignored and reads update it as the host's mount says.
+    if (access.readData && S_ISREG(file->identity.st_mode)) {
+        const int statusFlags = ::fcntl(fd, F_GETFL);
+        if (statusFlags != -1) ::fcntl(fd, F_SETFL, statusFlags | O_NOATIME);
+    }
     file->canRead = access.readData;
     file->canWrite = access.writeData || access.appendData;
     file->appendOnly = access.appendData && !access.writeData;

@@ -646,6 +646,33 @@ TEST_F(PWin32FileApiTest, FileTimesRoundTripOnFilesAndFolders)
     CloseHandle(reader);
 }
 
+TEST_F(PWin32FileApiTest, ReadsLeaveTheLastAccessTime)
+{
+    // Wine reads through the host, which updates the time as its mount says; Windows and the
+    // stand-in keep it.
+    if (RunsUnderWine()) GTEST_SKIP() << "Wine updates the last-access time as the host does";
+    ASSERT_TRUE(WriteWhole(Path(u"a.txt"), std::string(10000, 'a')));
+    // Years old and before the last write: a host mounted with relatime would update it now.
+    const ULONGLONG cWritten = 129752595677770000ull, cAccessed = cWritten - 10000000000ull;
+    const FILETIME written = {DWORD(cWritten), DWORD(cWritten >> 32)};
+    const FILETIME accessed = {DWORD(cAccessed), DWORD(cAccessed >> 32)};
+    HANDLE file = Open(u"a.txt", GENERIC_WRITE, 0);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file) << GetLastError();
+    EXPECT_TRUE(SetFileTime(file, nullptr, &accessed, &written));
+    CloseHandle(file);
+
+    file = Open(u"a.txt", GENERIC_READ, FILE_SHARE_READ);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file) << GetLastError();
+    char bytes[4096];
+    DWORD got = 0;
+    while (ReadFile(file, bytes, sizeof bytes, &got, nullptr) && got > 0) {}
+    FILETIME after;
+    EXPECT_TRUE(GetFileTime(file, nullptr, &after, nullptr));
+    CloseHandle(file);
+    EXPECT_EQ(accessed.dwLowDateTime, after.dwLowDateTime);
+    EXPECT_EQ(accessed.dwHighDateTime, after.dwHighDateTime);
+}
+
 TEST_F(PWin32FileApiTest, MovingAndCopying)
 {
     ASSERT_TRUE(WriteWhole(Path(u"src.txt"), "source"));
