@@ -661,16 +661,13 @@ TEST_F(PWin32FileApiTest, ReadsLeaveTheLastAccessTime)
     EXPECT_TRUE(SetFileTime(file, nullptr, &accessed, &written));
     CloseHandle(file);
 
-    file = Open(u"a.txt", GENERIC_READ, FILE_SHARE_READ);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file) << GetLastError();
-    char bytes[4096];
-    DWORD got = 0;
-    while (ReadFile(file, bytes, sizeof bytes, &got, nullptr) && got > 0) {}
-    FILETIME after;
-    EXPECT_TRUE(GetFileTime(file, nullptr, &after, nullptr));
-    CloseHandle(file);
-    EXPECT_EQ(accessed.dwLowDateTime, after.dwLowDateTime);
-    EXPECT_EQ(accessed.dwHighDateTime, after.dwHighDateTime);
+    EXPECT_EQ(std::string(10000, 'a'), ReadWhole(Path(u"a.txt")));
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(W(Path(u"a.txt")), &data);
+    ASSERT_NE(INVALID_HANDLE_VALUE, find);
+    FindClose(find);
+    EXPECT_EQ(accessed.dwLowDateTime, data.ftLastAccessTime.dwLowDateTime);
+    EXPECT_EQ(accessed.dwHighDateTime, data.ftLastAccessTime.dwHighDateTime);
 }
 
 TEST_F(PWin32FileApiTest, MovingAndCopying)
