@@ -4,8 +4,8 @@
 
 #include "GFileSystem.h"
 #include "GQStringSupport.h"
+#include "GQUITestSupport.h"
 #include "GQtTestSupport.h"
-#include "GQtUITestSupport.h"
 #include "GUTF8Encoding.h"
 
 #include <QComboBox>
@@ -71,33 +71,16 @@ TEST(GQUISupportTest, PathsInPlatformFormAndAsQtFiles)
     EXPECT_TRUE(GQUISupport::FromQtFilePath(QString()).IsEmpty());
 }
 
-/// The artwork folder on drive C, with one 4 × 3 image.
-class GQUIArtworkTest : public ::testing::Test
+/// The artwork folder with one 4 × 3 image.
+class GQUISwatchTest : public GQUIArtworkTest
 {
 protected:
-    void SetUp() override
-    {
-        mFolder = GPathName("C:/Artwork Test");
-        GFileSystem::AddSpecialPath(54, mFolder);
-        mHostFolder = GQUISupport::ToQtFilePath(mFolder);
-        ASSERT_TRUE(QDir().mkpath(mHostFolder));
-        QImage image(4, 3, QImage::Format_ARGB32);
-        image.fill(Qt::darkGreen);
-        ASSERT_TRUE(image.save(mHostFolder + QStringLiteral("/Swatch.png")));
-    }
-    void TearDown() override
-    {
-        QDir(mHostFolder).removeRecursively();
-        GFileSystem::RemoveSpecialPath(54);
-    }
-
-    GPathName mFolder;
-    QString mHostFolder;
+    void SetUp() override { ASSERT_TRUE(mArtwork.AddImage(QStringLiteral("Swatch.png"), 4, 3, Qt::darkGreen)); }
 };
 
-TEST_F(GQUIArtworkTest, RelativeNamesLieInTheArtworkFolderAbsoluteOnesStay)
+TEST_F(GQUISwatchTest, RelativeNamesLieInTheArtworkFolderAbsoluteOnesStay)
 {
-    const QString inFolder = QFileInfo(mHostFolder + QStringLiteral("/Swatch.png")).absoluteFilePath();
+    const QString inFolder = QFileInfo(mArtwork.GetFile(QStringLiteral("Swatch.png"))).absoluteFilePath();
     EXPECT_EQ(inFolder, GQUISupport::GetResourceImagePath(QStringLiteral("Swatch.png")));
     EXPECT_EQ(inFolder, GQUISupport::GetResourceImagePath(inFolder));
     EXPECT_EQ(QStringLiteral(":/images/x.png"), GQUISupport::GetResourceImagePath(QStringLiteral(":/images/x.png")));
@@ -117,7 +100,7 @@ TEST_F(GQUIArtworkTest, RelativeNamesLieInTheArtworkFolderAbsoluteOnesStay)
     EXPECT_EQ(QSize(4, 3), label.pixmap(Qt::ReturnByValue).size());
 }
 
-TEST_F(GQUIArtworkTest, ButtonsTakeTheirIconsSizes)
+TEST_F(GQUISwatchTest, ButtonsTakeTheirIconsSizes)
 {
     QPushButton button;
     button.setIconSize(QSize(30, 30));

@@ -1,9 +1,11 @@
 // QtUISupportLayer/Sources/tests/GQUITestSupport.h - the started layer, the stand-in host's
-// modal state behind the layer's hooks, folders and screenshots of the Qt UI layer's tests.
+// modal state behind the layer's hooks, folders, the artwork folder, pixels and screenshots of the
+// Qt UI layer's tests.
 #ifndef QTUISUPPORTLAYER_SOURCES_TESTS_GQUITESTSUPPORT_H
 #define QTUISUPPORTLAYER_SOURCES_TESTS_GQUITESTSUPPORT_H
 #include "GFileSystem.h"
 #include "GPathName.h"
+#include "GQUISupport.h"
 #include "GQtUISupportLayer.h"
 #include "GQtUITestSupport.h"
 #include "GString.h"
@@ -12,6 +14,11 @@
 #include "ModalStateRecorder.h"
 #include "StandInHost.h"
 
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QRect>
+#include <QString>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -129,6 +136,68 @@ protected:
     std::unique_ptr<standin::HostMainWindow> mMainWindow;
     std::unique_ptr<ScopedModalHooks> mHooks;
 };
+
+/// The artwork folder (special folder 54) in a new folder of its own for one scope, where the
+/// layer's images are looked up by name.
+class ScopedArtworkFolder
+{
+public:
+    ScopedArtworkFolder() : mFolder(MakeTestFolder("artwork"))
+    {
+        GFileSystem::AddSpecialPath(54, ToGPathName(mFolder));
+        mHostFolder = QString::fromStdString(mFolder.string());
+    }
+    ~ScopedArtworkFolder()
+    {
+        GFileSystem::RemoveSpecialPath(54);
+        std::error_code ignored;
+        std::filesystem::remove_all(mFolder, ignored);
+    }
+    ScopedArtworkFolder(const ScopedArtworkFolder&) = delete;
+    ScopedArtworkFolder& operator=(const ScopedArtworkFolder&) = delete;
+
+    /// A width × height PNG of one colour under the name; false when it could not be written.
+    bool AddImage(const QString& name, int width, int height, const QColor& color) const
+    {
+        QImage image(width, height, QImage::Format_ARGB32);
+        image.fill(color);
+        return image.save(GetFile(name), "PNG");
+    }
+    /// The host path of a file in the folder.
+    QString GetFile(const QString& name) const { return mHostFolder + QLatin1Char('/') + name; }
+    const QString& GetHostFolder() const { return mHostFolder; }
+
+private:
+    std::filesystem::path mFolder;
+    QString mHostFolder;
+};
+
+/// A test with an artwork folder of its own, empty at start.
+class GQUIArtworkTest : public ::testing::Test
+{
+protected:
+    ScopedArtworkFolder mArtwork;
+};
+
+// Pixels of grabbed widgets (QWidget::grab().toImage()).
+
+/// The colour of one pixel, opaque or not; invalid outside the image.
+inline QColor ColorAt(const QImage& image, const QPoint& point)
+{
+    return image.rect().contains(point) ? image.pixelColor(point) : QColor();
+}
+
+/// How many pixels of the rectangle (cut to the image) have exactly the colour's RGB and alpha.
+inline int CountPixels(const QImage& image, const QRect& area, const QColor& color)
+{
+    const QRect inside = area.intersected(image.rect());
+    const QRgb wanted = color.rgba();
+    int count = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (image.pixel(x, y) == wanted) ++count;
+    return count;
+}
 
 inline HWND HandleOf(const QWidget* widget)
 {

@@ -9,6 +9,22 @@
 #include <cstdlib>
 #include <ctime>
 
+namespace {
+
+/// The test root keeps the stand-in's settings of the environment from every test; a Windows
+/// version that the test command wants comes as G_TEST_WINVER. It is handed over after the root
+/// (priority 101) and before the framework's static objects, which ask for the version once.
+struct TestWindowsVersion
+{
+    TestWindowsVersion()
+    {
+        if (const char* version = std::getenv("G_TEST_WINVER")) ::setenv("W32_WINVER", version, 1);
+    }
+};
+__attribute__((init_priority(102))) TestWindowsVersion gTestWindowsVersion;
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     ::setenv("LANG", "de_DE.UTF-8", 1);
