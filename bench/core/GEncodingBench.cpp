@@ -4,6 +4,7 @@
 #include "GBuffer.h"
 #include "GPathName.h"
 #include "GQStringSupport.h"
+#include "GMacRomanEncoding.h"
 #include "GUTF8Encoding.h"
 #include "GUnicodeEncoding.h"
 #include "GWinAnsiEncoding.h"
@@ -29,10 +30,12 @@ struct Encodings
         GUnicodeEncoding::SetInstance(new GUnicodeEncoding);
         GUTF8Encoding::SetInstance(new GUTF8Encoding);
         GWinAnsiEncoding::SetInstance(new GWinAnsiEncoding);
+        GMacRomanEncoding::SetInstance(new GMacRomanEncoding);
     }
     ~Encodings()
     {
         GUnicodeEncoding::Finalize();
+        GMacRomanEncoding::SetInstance(nullptr);
         GWinAnsiEncoding::SetInstance(nullptr);
         GUTF8Encoding::SetInstance(nullptr);
         GUnicodeEncoding::SetInstance(nullptr);
@@ -139,28 +142,6 @@ void BM_Utf16ToUtf8_Peer(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.size()));
 }
 
-void BM_WinAnsiToUnicode_Ours(benchmark::State& state)
-{
-    StartEncodings();
-    const GBuffer in = ToBuffer(WinAnsiText());
-    for (auto _ : state) {
-        GBuffer out;  // a new result each time, as Qt's peers make one
-        benchmark::DoNotOptimize(GWinAnsiEncoding::GetInstance()->ConvertTo(in, GUnicodeEncoding::GetInstance(), out));
-        benchmark::DoNotOptimize(out.GetRawData());
-    }
-    state.SetBytesProcessed(state.iterations() * in.GetLength());
-}
-
-void BM_WinAnsiToUnicode_Peer(benchmark::State& state)
-{
-    const std::string& in = WinAnsiText();
-    std::vector<char> out(2 * in.size());
-    iconv_t cd = iconv_open("UTF-16LE", "CP1252");
-    for (auto _ : state) benchmark::DoNotOptimize(Iconv(cd, in, out));
-    iconv_close(cd);
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.size()));
-}
-
 void BM_Utf8ToUtf16_PeerQt(benchmark::State& state)
 {
     const std::string& in = MixedUTF8();
@@ -177,13 +158,108 @@ void BM_Utf16ToUtf8_PeerQt(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(units.size()));
 }
 
-void BM_WinAnsiToUnicode_PeerQt(benchmark::State& state)
+// The single-byte tables in both directions, against iconv (_Peer) and Qt's codecs (_PeerQt).
+
+/// About 1 MB of Mac Roman text: ASCII words with a high code in about one byte in seven, so
+/// that nearly every 16-byte block holds one, as in accented European text. The high codes are
+/// those that the PDF table and iconv's code page both map to one character.
+const std::string& MacRomanText()
 {
-    const std::string& in = WinAnsiText();
-    QTextCodec* codec = QTextCodec::codecForName("windows-1252");
+    static const std::string text = [] {
+        const std::string differing = "\xAD\xB0\xB2\xB3\xB6\xB7\xB8\xB9\xBA\xBD\xC3\xC5\xC6\xCA\xD7\xDB\xF0";
+        std::string s;
+        uint32_t seed = 12345;
+        while (s.size() < cTextSize) {
+            seed = seed * 1103515245u + 12345u;
+            const uint32_t r = seed >> 16;
+            const char high = static_cast<char>(0x80 + r % 0x80);
+            if (r % 7 == 0) {
+                if (differing.find(high) == std::string::npos) s += high;
+            } else
+                s += r % 6 == 0 ? ' ' : static_cast<char>('a' + r % 26);
+        }
+        return s;
+    }();
+    return text;
+}
+
+GEncoding* WinAnsi() { return GWinAnsiEncoding::GetInstance(); }
+GEncoding* MacRoman() { return GMacRomanEncoding::GetInstance(); }
+
+/// The units of a text in a single-byte encoding.
+std::string UnitsOf(GEncoding* encoding, const std::string& text)
+{
+    GBuffer units;
+    encoding->ConvertTo(ToBuffer(text), GUnicodeEncoding::GetInstance(), units);
+    return std::string(reinterpret_cast<const char*>(units.GetRawData()), static_cast<size_t>(units.GetLength()));
+}
+
+void ToUnicodeOurs(benchmark::State& state, GEncoding* (*encoding)(), const std::string& text)
+{
+    StartEncodings();
+    const GBuffer in = ToBuffer(text);
+    for (auto _ : state) {
+        GBuffer out;  // a new result each time, as Qt's peers make one
+        benchmark::DoNotOptimize(encoding()->ConvertTo(in, GUnicodeEncoding::GetInstance(), out));
+        benchmark::DoNotOptimize(out.GetRawData());
+    }
+    state.SetBytesProcessed(state.iterations() * in.GetLength());
+}
+
+void FromUnicodeOurs(benchmark::State& state, GEncoding* (*encoding)(), const std::string& text)
+{
+    StartEncodings();
+    const GBuffer in = ToBuffer(UnitsOf(encoding(), text));
+    for (auto _ : state) {
+        GBuffer out;
+        benchmark::DoNotOptimize(static_cast<GCustomEncoding*>(encoding())->ConvertFromUnicode(in, out));
+        benchmark::DoNotOptimize(out.GetRawData());
+    }
+    state.SetBytesProcessed(state.iterations() * in.GetLength());
+}
+
+/// iconv from `from` to `to` over the text (or its units, with `units`).
+void IconvPeer(benchmark::State& state, const char* to, const char* from, GEncoding* (*encoding)(), const std::string& text,
+               bool units)
+{
+    StartEncodings();
+    const std::string in = units ? UnitsOf(encoding(), text) : text;
+    std::vector<char> out(2 * in.size());
+    iconv_t cd = iconv_open(to, from);
+    for (auto _ : state) benchmark::DoNotOptimize(Iconv(cd, in, out));
+    iconv_close(cd);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.size()));
+}
+
+void ToUnicodeQt(benchmark::State& state, const char* codecName, const std::string& in)
+{
+    QTextCodec* codec = QTextCodec::codecForName(codecName);
     for (auto _ : state) benchmark::DoNotOptimize(codec->toUnicode(in.data(), int(in.size())));
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.size()));
 }
+
+void FromUnicodeQt(benchmark::State& state, const char* codecName, GEncoding* (*encoding)(), const std::string& text)
+{
+    StartEncodings();
+    const std::string units = UnitsOf(encoding(), text);
+    const QString in = QString::fromUtf16(reinterpret_cast<const char16_t*>(units.data()), int(units.size() / 2));
+    QTextCodec* codec = QTextCodec::codecForName(codecName);
+    for (auto _ : state) benchmark::DoNotOptimize(codec->fromUnicode(in));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(units.size()));
+}
+
+void BM_WinAnsiToUnicode_Ours(benchmark::State& s) { ToUnicodeOurs(s, WinAnsi, WinAnsiText()); }
+void BM_WinAnsiToUnicode_Peer(benchmark::State& s) { IconvPeer(s, "UTF-16LE", "CP1252", WinAnsi, WinAnsiText(), false); }
+void BM_WinAnsiToUnicode_PeerQt(benchmark::State& s) { ToUnicodeQt(s, "windows-1252", WinAnsiText()); }
+void BM_UnicodeToWinAnsi_Ours(benchmark::State& s) { FromUnicodeOurs(s, WinAnsi, WinAnsiText()); }
+void BM_UnicodeToWinAnsi_Peer(benchmark::State& s) { IconvPeer(s, "CP1252", "UTF-16LE", WinAnsi, WinAnsiText(), true); }
+void BM_UnicodeToWinAnsi_PeerQt(benchmark::State& s) { FromUnicodeQt(s, "windows-1252", WinAnsi, WinAnsiText()); }
+void BM_MacRomanToUnicode_Ours(benchmark::State& s) { ToUnicodeOurs(s, MacRoman, MacRomanText()); }
+void BM_MacRomanToUnicode_Peer(benchmark::State& s) { IconvPeer(s, "UTF-16LE", "MACINTOSH", MacRoman, MacRomanText(), false); }
+void BM_MacRomanToUnicode_PeerQt(benchmark::State& s) { ToUnicodeQt(s, "macintosh", MacRomanText()); }
+void BM_UnicodeToMacRoman_Ours(benchmark::State& s) { FromUnicodeOurs(s, MacRoman, MacRomanText()); }
+void BM_UnicodeToMacRoman_Peer(benchmark::State& s) { IconvPeer(s, "MACINTOSH", "UTF-16LE", MacRoman, MacRomanText(), true); }
+void BM_UnicodeToMacRoman_PeerQt(benchmark::State& s) { FromUnicodeQt(s, "macintosh", MacRoman, MacRomanText()); }
 
 // The framework/Qt conversions: a GString in UTF-8 into a QString and back, against Qt's own
 // conversion of the same bytes. A GString of 16-bit units, a path and bytes into Qt's types and
@@ -336,6 +412,15 @@ BENCHMARK(BM_Utf16ToUtf8_PeerQt);
 BENCHMARK(BM_WinAnsiToUnicode_Ours);
 BENCHMARK(BM_WinAnsiToUnicode_Peer);
 BENCHMARK(BM_WinAnsiToUnicode_PeerQt);
+BENCHMARK(BM_UnicodeToWinAnsi_Ours);
+BENCHMARK(BM_UnicodeToWinAnsi_Peer);
+BENCHMARK(BM_UnicodeToWinAnsi_PeerQt);
+BENCHMARK(BM_MacRomanToUnicode_Ours);
+BENCHMARK(BM_MacRomanToUnicode_Peer);
+BENCHMARK(BM_MacRomanToUnicode_PeerQt);
+BENCHMARK(BM_UnicodeToMacRoman_Ours);
+BENCHMARK(BM_UnicodeToMacRoman_Peer);
+BENCHMARK(BM_UnicodeToMacRoman_PeerQt);
 BENCHMARK(BM_GStringToQString_Ours);
 BENCHMARK(BM_GStringToQString_Peer);
 BENCHMARK(BM_QStringToGString_Ours);

@@ -7,11 +7,34 @@
 
 const GBuffer GSimpleEncoding::sSimpleDescription("SimpleEncoding");
 
+namespace {
+
+/// The longest run of values below 0x80 that stand for themselves, first and last (1 and 0
+/// while none do).
+template <class IsSelf> void FindLongestSelfRun(IsSelf isSelf, int32_t& runFirst, int32_t& runLast)
+{
+    runFirst = 1;
+    runLast = 0;
+    for (int32_t first = 0; first < 0x80;) {
+        int32_t last = first;
+        while (last < 0x80 && isSelf(last)) ++last;
+        if (last - first > runLast - runFirst + 1) {
+            runFirst = first;
+            runLast = last - 1;
+        }
+        first = last + 1;
+    }
+}
+
+} // namespace
+
 GSimpleEncoding::GSimpleEncoding(const GBuffer& description) : mDescription(description)
 {
     mGlyphNames.SetSize(256);
     mNamed.SetSize(256);
     for (uint32_t& unit : mUnitByCode) unit = cNoUnit;
+    mCodePages.SetSize(256);
+    for (int16_t& code : mCodePages) code = -1;
 }
 
 int32_t GSimpleEncoding::ConvertTo(const GBuffer& in, const GUnicodeEncoding*, GBuffer& out) const
@@ -20,17 +43,19 @@ int32_t GSimpleEncoding::ConvertTo(const GBuffer& in, const GUnicodeEncoding*, G
     const int32_t n = in.GetLength();
     if (n == 0) return cConvertedExactly;
     out.SetLength(2 * n);
-    const unsigned char* bytes = in.GetRawData();
-    unsigned char* units = out.GetWritePtr();
+    const unsigned char* __restrict bytes = in.GetRawData();
+    unsigned char* __restrict units = out.GetWritePtr();
+    const uint32_t* __restrict table = mUnitByCode;
     uint32_t seen = 0;  // the entries or-ed: above 0xFFFF once a code had no single unit
     const auto lookUp = [&](int32_t i) {
-        const uint32_t unit = mUnitByCode[bytes[i]];
+        const uint32_t unit = table[bytes[i]];
         seen |= unit;
         const uint16_t u = static_cast<uint16_t>(unit);
         std::memcpy(units + 2 * i, &u, 2);
     };
-    // Blocks of codes that stand for themselves are widened at once: a code is one of them when
-    // its distance above the first, taken modulo 256, is below their number.
+    // Each block is widened at once; then the codes that do not stand for themselves are looked
+    // up, one by one where they are few, all sixteen where they are many. A code stands for
+    // itself when its distance above the first, taken modulo 256, is below their number.
     const __m128i first = _mm_set1_epi8(static_cast<char>(mSelfFirst));
     const __m128i top = _mm_set1_epi8(static_cast<char>(mSelfLast - mSelfFirst));
     const __m128i zero = _mm_setzero_si128();
@@ -38,12 +63,14 @@ int32_t GSimpleEncoding::ConvertTo(const GBuffer& in, const GUnicodeEncoding*, G
     for (; mSelfLast >= mSelfFirst && i + 16 <= n; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
         const __m128i distance = _mm_sub_epi8(v, first);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(distance, top), top)) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(units + 2 * i), _mm_unpacklo_epi8(v, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(units + 2 * i + 16), _mm_unpackhi_epi8(v, zero));
+        uint32_t others = ~_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(distance, top), top)) & 0xFFFF;
+        if (__builtin_popcount(others) > 6) {
+            for (int32_t k = 0; k < 16; ++k) lookUp(i + k);
             continue;
         }
-        for (int32_t k = 0; k < 16; ++k) lookUp(i + k);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + 2 * i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + 2 * i + 16), _mm_unpackhi_epi8(v, zero));
+        for (; others; others &= others - 1) lookUp(i + __builtin_ctz(others));
     }
     for (; i < n; ++i) lookUp(i);
     if (seen <= 0xFFFF) return cConvertedExactly;
@@ -62,19 +89,42 @@ int32_t GSimpleEncoding::ConvertFromUnicode(const GBuffer& unicode, GBuffer& out
     out.SetLength(n);
     const unsigned char* units = unicode.GetRawData();
     unsigned char* bytes = out.GetWritePtr();
-    int32_t result = cConvertedExactly;
-    for (int32_t i = 0; i < n; ++i) {
+    const int16_t* pages = mCodePages.GetData();
+    int16_t seen = 0;  // the codes or-ed: negative once a unit had none
+    const auto lookUp = [&](int32_t i) {
         uint16_t unit;
         std::memcpy(&unit, units + 2 * i, 2);
-        const unsigned char* code = mCodeByUnicode.GetValuePtr(GCharCode(static_cast<unsigned short>(unit)));
-        if (code) {
-            bytes[i] = *code;
-        } else {
-            bytes[i] = static_cast<unsigned char>(GetDefaultCharacter());
-            result = cSubstituted;
+        const int16_t code = pages[(mPageOf[unit >> 8] << 8) | (unit & 0xFF)];
+        seen |= code;
+        bytes[i] = static_cast<unsigned char>(code);
+    };
+    // Blocks of units that are their own codes are narrowed at once: a unit is one of them when
+    // its distance above the first, taken modulo 2^16, is below their number (compared signed,
+    // with the sign bit flipped, as SSE2 has no unsigned 16-bit comparison).
+    const __m128i first = _mm_set1_epi16(static_cast<short>(mUnitSelfFirst));
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i top = _mm_set1_epi16(static_cast<short>((mUnitSelfLast - mUnitSelfFirst) ^ 0x8000));
+    int32_t i = 0;
+    for (; mUnitSelfLast >= mUnitSelfFirst && i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i + 16));
+        const __m128i outA = _mm_cmpgt_epi16(_mm_xor_si128(_mm_sub_epi16(a, first), flip), top);
+        const __m128i outB = _mm_cmpgt_epi16(_mm_xor_si128(_mm_sub_epi16(b, first), flip), top);
+        if (_mm_movemask_epi8(_mm_or_si128(outA, outB)) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i), _mm_packus_epi16(a, b));
+            continue;
         }
+        for (int32_t k = 0; k < 16; ++k) lookUp(i + k);
     }
-    return result;
+    for (; i < n; ++i) lookUp(i);
+    if (seen >= 0) return cConvertedExactly;
+    // Rare: the units without a code get the default character.
+    for (i = 0; i < n; ++i) {
+        uint16_t unit;
+        std::memcpy(&unit, units + 2 * i, 2);
+        if (pages[(mPageOf[unit >> 8] << 8) | (unit & 0xFF)] < 0) bytes[i] = static_cast<unsigned char>(GetDefaultCharacter());
+    }
+    return cSubstituted;
 }
 
 bool GSimpleEncoding::GetGlyphName(const GCharCode& code, GBuffer& name) const
@@ -108,23 +158,35 @@ void GSimpleEncoding::AddMapping(unsigned char code, const GBuffer& name, const 
         if (units.GetLength() == 2) std::memcpy(&unit, units.GetRawData(), 2);
         mUnitByCode[code] = units.GetLength() == 2 ? unit : units.IsEmpty() ? cNoUnit : cSeveralUnits;
         FindSelfCodes();
-        if (!mCodeByUnicode.Find(unicode)) mCodeByUnicode.Put(unicode, code);
+        // Only a 2-byte code is a unit that conversion from Unicode can meet.
+        if (unicode.GetLength() == 2) AddCodeOfUnit(static_cast<uint16_t>((unicode.Get()[0] << 8) | unicode.Get()[1]), code);
     }
+}
+
+void GSimpleEncoding::AddCodeOfUnit(uint16_t unit, unsigned char code)
+{
+    const int32_t high = unit >> 8;
+    if (mPageOf[high] == 0) {
+        mPageOf[high] = static_cast<uint16_t>(mCodePages.GetCount() / 256);
+        const int32_t start = mCodePages.GetCount();
+        mCodePages.SetSize(start + 256);
+        for (int32_t i = start; i < start + 256; ++i) mCodePages[i] = -1;
+    }
+    int16_t& entry = mCodePages[(mPageOf[high] << 8) | (unit & 0xFF)];
+    if (entry >= 0) return;
+    entry = code;
+    if (unit < 0x80) FindSelfUnits();
+}
+
+void GSimpleEncoding::FindSelfUnits()
+{
+    const int16_t* page = mCodePages.GetData() + (mPageOf[0] << 8);
+    FindLongestSelfRun([page](int32_t unit) { return page[unit] == unit; }, mUnitSelfFirst, mUnitSelfLast);
 }
 
 void GSimpleEncoding::FindSelfCodes()
 {
-    mSelfFirst = 1;
-    mSelfLast = 0;
-    for (int32_t first = 0; first < 0x80;) {
-        int32_t last = first;
-        while (last < 0x80 && mUnitByCode[last] == uint32_t(last)) ++last;
-        if (last - first > mSelfLast - mSelfFirst + 1) {
-            mSelfFirst = first;
-            mSelfLast = last - 1;
-        }
-        first = last + 1;
-    }
+    FindLongestSelfRun([this](int32_t code) { return mUnitByCode[code] == uint32_t(code); }, mSelfFirst, mSelfLast);
 }
 
 void GSimpleEncoding::AddMapping(unsigned char code, const GBuffer& name, unsigned short unicode)

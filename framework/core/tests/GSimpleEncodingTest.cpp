@@ -3,6 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 class GSimpleEncodingTest : public GEncodingTestBase
@@ -220,3 +228,97 @@ TEST_F(GSimpleEncodingTest, TwoStepResultsAreTheOrOfBothSteps)
 }
 
 } // namespace
+
+namespace {
+
+/// The code each unit gets ("<table> <unit> <code>" lines in hex), keyed by table name.
+std::map<std::string, std::map<uint32_t, uint32_t>> ReadCodeTable(const std::string& file)
+{
+    std::map<std::string, std::map<uint32_t, uint32_t>> tables;
+    std::ifstream in(std::string(G_TEST_DATA_DIR) + "/" + file);
+    EXPECT_TRUE(in.good()) << file;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string name;
+        uint32_t unit = 0, code = 0;
+        fields >> name >> std::hex >> unit >> code;
+        tables[name][unit] = code;
+    }
+    return tables;
+}
+
+/// Every unit from 0 to 0xFFFF converted twice, with two default characters: a unit whose byte
+/// changes with the default has no code.
+std::map<uint32_t, uint32_t> CodesOfAllUnits(const GCustomEncoding& encoding)
+{
+    GBuffer all;
+    for (uint32_t u = 0; u < 0x10000; ++u) all += static_cast<unsigned short>(u);
+    GBuffer withAt, withHash;
+    GEncoding::SetDefaultCharacter('@');
+    EXPECT_EQ(encoding.ConvertFromUnicode(all, withAt), GEncoding::cSubstituted);
+    GEncoding::SetDefaultCharacter('#');
+    EXPECT_EQ(encoding.ConvertFromUnicode(all, withHash), GEncoding::cSubstituted);
+    std::map<uint32_t, uint32_t> codes;
+    for (uint32_t u = 0; u < 0x10000; ++u)
+        if (withAt.GetRawData()[u] == withHash.GetRawData()[u]) codes[u] = withAt.GetRawData()[u];
+    return codes;
+}
+
+class GBuiltInSimpleEncodingTest : public GEncodingTestBase
+{
+protected:
+    static std::vector<std::pair<std::string, const GCustomEncoding*>> BuiltInSimpleEncodings()
+    {
+        const auto simple = [](GEncoding* e) { return static_cast<const GCustomEncoding*>(e); };
+        return {{"WinAnsi", simple(GWinAnsiEncoding::GetInstance())},     {"MacRoman", simple(GMacRomanEncoding::GetInstance())},
+                {"Standard", simple(GStandardEncoding::GetInstance())},   {"PDFDoc", simple(GPDFDocEncoding::GetInstance())},
+                {"MacExpert", simple(GMacExpertEncoding::GetInstance())}};
+    }
+};
+
+} // namespace
+
+// Each unit converts alone as it does inside a long text, whatever its neighbours: the long run
+// takes the block path wherever the units allow.
+TEST_F(GBuiltInSimpleEncodingTest, EveryUnitGetsTheCodeOfTheTable)
+{
+    const auto expected = ReadCodeTable("single-byte-codes.txt");
+    for (const auto& [name, encoding] : BuiltInSimpleEncodings()) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(expected.count(name), 1u);
+        EXPECT_EQ(CodesOfAllUnits(*encoding), expected.at(name));
+    }
+}
+
+// Python's codecs, an outside answer, agree but where the PDF tables differ from the code pages:
+// WinAnsi has no codes for the C0 controls but tab, line feed and return, nor for delete, the
+// no-break space and the soft hyphen (0xA0 and 0xAD decode to the space and the hyphen); Mac
+// Roman puts the currency sign where the code page has the euro and lacks the code page's
+// mathematical symbols, the no-break space and the logo.
+TEST_F(GBuiltInSimpleEncodingTest, CodesAgreeWithPythonsCodecsButForThePDFTables)
+{
+    const auto python = ReadCodeTable("python-codecs.txt");
+    std::set<uint32_t> winAnsiOnly, macRomanOnly;
+    for (uint32_t u = 0; u < 0x20; ++u)
+        if (u != 0x09 && u != 0x0A && u != 0x0D) winAnsiOnly.insert(u);
+    winAnsiOnly.insert({0x7F, 0xA0, 0xAD});
+    macRomanOnly = {0x0000, 0x00A0, 0x00A4, 0x03A9, 0x03C0, 0x20AC, 0x2202, 0x2206, 0x220F, 0x2211,
+                    0x221A, 0x221E, 0x222B, 0x2248, 0x2260, 0x2264, 0x2265, 0x25CA, 0xF8FF};
+    const struct {
+        const char* codec;
+        GEncoding* encoding;
+        const std::set<uint32_t>& differences;
+    } rows[] = {{"cp1252", GWinAnsiEncoding::GetInstance(), winAnsiOnly}, {"mac_roman", GMacRomanEncoding::GetInstance(), macRomanOnly}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.codec);
+        const auto ours = CodesOfAllUnits(*static_cast<GCustomEncoding*>(row.encoding));
+        const auto& theirs = python.at(row.codec);
+        for (uint32_t u = 0; u < 0x10000; ++u) {
+            const auto a = ours.find(u), b = theirs.find(u);
+            const bool same = (a == ours.end()) == (b == theirs.end()) && (a == ours.end() || a->second == b->second);
+            EXPECT_EQ(same, row.differences.count(u) == 0) << std::hex << "unit " << u;
+        }
+    }
+}
