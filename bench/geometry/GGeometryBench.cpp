@@ -1,9 +1,10 @@
-// Root solving and Bezier evaluation against plain Horner loops over the same polynomials, and
-// walking a million-node outline against a vector of unpacked nodes.
+// Root solving against Boost.Math's cubic solver, Bezier evaluation against a plain Horner loop
+// over the same polynomial, and walking a million-node outline against a vector of unpacked nodes.
 #include "GEquationSolvers.h"
 #include "GOutline.h"
 
 #include <benchmark/benchmark.h>
+#include <boost/math/tools/cubic_roots.hpp>
 
 #include <cmath>
 #include <random>
@@ -39,23 +40,15 @@ void BM_SolveCubic_Ours(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1024);
 }
 
-// Newton's method on the Horner form from three starts spread over the root interval.
+// Boost.Math's closed form for the real roots, polished by Halley steps.
 void BM_SolveCubic_Peer(benchmark::State& state)
 {
     const std::vector<double> k = MakeCubics(1024);
     for (auto _ : state) {
         double sum = 0;
         for (size_t i = 0; i < k.size(); i += 4) {
-            const double a = k[i], b = k[i + 1], c = k[i + 2], d = k[i + 3];
-            for (double x : {-11.0, 0.0, 11.0}) {
-                for (int step = 0; step < 12; ++step) {
-                    const double f = ((a * x + b) * x + c) * x + d;
-                    const double df = (3 * a * x + 2 * b) * x + c;
-                    if (df == 0) break;
-                    x -= f / df;
-                }
-                sum += x;
-            }
+            const auto roots = boost::math::tools::cubic_roots(k[i], k[i + 1], k[i + 2], k[i + 3]);
+            sum += roots[0] + roots[1] + roots[2];
         }
         benchmark::DoNotOptimize(sum);
     }

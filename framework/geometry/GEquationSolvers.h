@@ -30,11 +30,13 @@ bool IsPointInPoly(double px, double py, const double* points, int32_t count);
 /// border counts as inside.
 bool IsRectOnPolyEdge(const double* points, int32_t count, double xmin, double ymin, double xmax, double ymax);
 
-/// (1 − t)³·p0 + 3t(1 − t)²·p1 + 3t²(1 − t)·p2 + t³·p3. Inline, so that loops over it vectorise.
+/// (1 − t)³·p0 + 3t(1 − t)²·p1 + 3t²(1 − t)·p2 + t³·p3, by Horner's rule on its power form (exact
+/// at t = 0). Inline, so that a loop over one segment works out the coefficients once and
+/// vectorises.
 inline double CalcBezValue(double t, double p0, double p1, double p2, double p3)
 {
-    const double u = 1 - t, uu = u * u, tt = t * t;
-    return uu * u * p0 + 3 * t * uu * p1 + 3 * tt * u * p2 + tt * t * p3;
+    const double c = 3 * (p1 - p0), b = 3 * (p2 - p1) - c, a = p3 - p0 - c - b;
+    return ((a * t + b) * t + c) * t + p0;
 }
 /// The derivative of the segment at t.
 void CalcBezierDeriv(double t, double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3,

@@ -84,12 +84,6 @@ GPointBase<double> EndPoint(const Node& node) { return PointAt(node.values + Val
 
 } // namespace
 
-int32_t GOutline::NodeLength(unsigned char op)
-{
-    static const unsigned char cLengths[8] = {1, 17, 33, 17, 49, 33, 33, 1};
-    return op < 8 ? cLengths[op] : 1;
-}
-
 void GOutline::AppendNode(unsigned char op, const double* values, int32_t n)
 {
     const int32_t length = 1 + 8 * n, old = mData.GetLength();
@@ -427,34 +421,13 @@ GOutlineIterator::GOutlineIterator(const GOutline& outline)
 {
 }
 
-bool GOutlineIterator::Next()
+void GOutlineIterator::ReadRect(const unsigned char* values)
 {
-    static_assert(sizeof(GPointBase<double>) == 2 * sizeof(double), "points are read as two doubles");
-    const int32_t length = mPosition == mEnd ? 0 : GOutline::NodeLength(*mPosition);
-    if (length == 0 || mEnd - mPosition < length) {
-        mPosition = mEnd;
-        mOperator = GOutline::cNone;
-        return false;
-    }
-    const unsigned char* const v = mPosition + 1;
-    mOperator = *mPosition;
-    mPosition += length;
-    switch (mOperator) {
-    case GOutline::cMoveTo: case GOutline::cLineTo: std::memcpy(&mPoints[0], v, 16); break;
-    case GOutline::cCurveTo: std::memcpy(&mPoints[0], v, 48); break;
-    case GOutline::cVCurveTo: case GOutline::cYCurveTo: std::memcpy(&mPoints[0], v, 32); break;
-    case GOutline::cRect: {
-        double node[4];
-        std::memcpy(node, v, sizeof node);
-        mPoints[0].Set(node[0], node[1]);
-        mSize.Set(node[2], node[3]);
-        mRect = NodeToRect(node);
-        break;
-    }
-    case GOutline::cClose: break;
-    default: mOperator = GOutline::cNone; break;
-    }
-    return true;
+    double node[4];
+    std::memcpy(node, values, sizeof node);
+    mPoints[0].Set(node[0], node[1]);
+    mSize.Set(node[2], node[3]);
+    mRect = NodeToRect(node);
 }
 
 void GOutlineIterator::GetPoints(GPointBase<double>& p1, GPointBase<double>& p2) const

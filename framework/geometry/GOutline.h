@@ -11,6 +11,7 @@
 #include "GTable.h"
 
 #include <cstdint>
+#include <cstring>
 
 /// The byte form is an external format: nodes one after another, no header, no padding, each an
 /// operator byte and its coordinates as little-endian IEEE doubles, x before y:
@@ -78,10 +79,18 @@ public:
     /// The four corners in node-numbering order.
     static void RectToPoints(const GRectBase<double>& r, GTable<GPointBase<double>>& points);
     /// The length of the node that starts with this operator byte; 1 for a byte that is none.
-    static int32_t NodeLength(unsigned char op);
+    static int32_t NodeLength(unsigned char op)
+    {
+        // Byte i of the constant is operator i's length: a walk finds each node from the one
+        // before, so its step costs a shift rather than a second load.
+        return op < 8 ? static_cast<int32_t>((cNodeLengths >> (8 * op)) & 0xFF) : 1;
+    }
 
 private:
     friend class GOutlineIterator;
+
+    /// 1, 17, 33, 17, 49, 33, 33, 1 from operator 0 up.
+    static constexpr uint64_t cNodeLengths = 0x0121213111211101;
 
     /// Appends an operator and n doubles by the capacity rule.
     void AppendNode(unsigned char op, const double* values, int32_t n);
@@ -101,6 +110,7 @@ public:
 
     /// Reads the next node: true and its values, or false with operator 0 at the end. An unknown
     /// byte is a one-byte step of operator 0; a node cut off by the end of the bytes ends the walk.
+    /// Inline, so that a walk costs no call per node.
     bool Next();
 
     unsigned char GetOperator() const { return mOperator; }
@@ -111,6 +121,9 @@ public:
     const GRectBase<double>& GetRect() const { return mRect; }
 
 private:
+    /// Decodes a rectangle node's values.
+    void ReadRect(const unsigned char* values);
+
     const unsigned char* mPosition;
     const unsigned char* mEnd;
     unsigned char mOperator = 0;
@@ -118,5 +131,30 @@ private:
     GSizeBase<double> mSize;
     GRectBase<double> mRect;
 };
+
+// inlines
+
+inline bool GOutlineIterator::Next()
+{
+    static_assert(sizeof(GPointBase<double>) == 2 * sizeof(double), "points are read as two doubles");
+    const int32_t length = mPosition == mEnd ? 0 : GOutline::NodeLength(*mPosition);
+    if (length == 0 || mEnd - mPosition < length) {
+        mPosition = mEnd;
+        mOperator = GOutline::cNone;
+        return false;
+    }
+    const unsigned char* const v = mPosition + 1;
+    mOperator = *mPosition;
+    mPosition += length;
+    switch (mOperator) {
+    case GOutline::cMoveTo: case GOutline::cLineTo: std::memcpy(&mPoints[0], v, 16); break;
+    case GOutline::cCurveTo: std::memcpy(&mPoints[0], v, 48); break;
+    case GOutline::cVCurveTo: case GOutline::cYCurveTo: std::memcpy(&mPoints[0], v, 32); break;
+    case GOutline::cRect: ReadRect(v); break;
+    case GOutline::cClose: break;
+    default: mOperator = GOutline::cNone; break;
+    }
+    return true;
+}
 
 #endif // FRAMEWORK_GEOMETRY_GOUTLINE_H
