@@ -1,10 +1,12 @@
 // ZipSupport/UnzipThread.cpp - extracting a whole archive on a worker thread.
 #include "UnzipThread.h"
 
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMutexLocker>
-#include <algorithm>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace Harbrix {
 
@@ -17,16 +19,21 @@ UnzipThread::~UnzipThread() = default;
 
 void UnzipThread::run()
 {
-    QStringList extracted;
+    mArchive.SetKeepReplaced(true);
+    mArchive.SetStopCheck([this] { return mStopRequested.load(); });
+    std::vector<Step> steps;
     Q_EMIT InitProgress(mArchive.StartIterate());
-    while (!mArchive.AtEnd()) {
+    while (!mArchive.AtEnd() && !mStopRequested) {
         const QString name = mArchive.GetCurrentFileName();
         Q_EMIT Progress(mArchive.GetCurrentIndex(), name);
         if (mArchive.ExtractCurrent(mDestinationFolder, QString())) {
-            extracted.append(name);
+            steps.push_back({name, mArchive.LastExtraction()});
             mArchive.Next();
             continue;
         }
+        // Folders made on the way to an entry that failed are this run's too.
+        if (!mArchive.LastExtraction().createdFolders.isEmpty()) steps.push_back({QString(), mArchive.LastExtraction()});
+        if (mStopRequested) break;
         switch (WaitForAnswer(mArchive.GetLastError())) {
         case SkipEntry:
             mArchive.Next();
@@ -35,13 +42,18 @@ void UnzipThread::run()
             mArchive.StopIterate();
             break;
         case StopAndRemove:
-            RemoveExtracted(QDir(mDestinationFolder), extracted);
+            TakeBack(steps);
+            steps.clear();
             mArchive.StopIterate();
             break;
         default:
             break;   // the same entry again
         }
     }
+    // The run stands: the files it replaced are not needed any more.
+    for (const Step& step : steps)
+        if (!step.extraction.keptOld.isEmpty()) QFile::remove(step.extraction.keptOld);
+    mArchive.CloseArchive();
     Q_EMIT DoneProgress();
 }
 
@@ -50,7 +62,8 @@ int UnzipThread::WaitForAnswer(const QString& error)
     QMutexLocker lock(&mMutex);
     mHasAnswer = false;
     Q_EMIT NotifyError(error);
-    while (!mHasAnswer) mAnswered.wait(&mMutex);
+    while (!mHasAnswer && !mStopRequested) mAnswered.wait(&mMutex);
+    if (!mHasAnswer) return Stop;
     mHasAnswer = false;
     return mAnswer;
 }
@@ -63,20 +76,29 @@ void UnzipThread::SetAnswer(int answer)
     mAnswered.wakeAll();
 }
 
-void UnzipThread::RemoveExtracted(const QDir& destination, QStringList names)
+void UnzipThread::RequestStop()
 {
-    names.removeDuplicates();
-    names.sort();
-    std::reverse(names.begin(), names.end());
-    for (int k = names.size() - 1, i = 0; k >= 0; --k, ++i) {
-        const QString& name = names.at(i);
-        const QFileInfo item(destination.absoluteFilePath(name));
-        Q_EMIT Progress(k, name);
-        if (item.isDir()) {
-            destination.rmdir(name);
-        } else if (item.exists()) {
-            QFile::remove(item.absoluteFilePath());
+    QMutexLocker lock(&mMutex);
+    mStopRequested = true;
+    mAnswered.wakeAll();
+}
+
+void UnzipThread::TakeBack(const std::vector<Step>& steps)
+{
+    const QDir destination(mDestinationFolder);
+    int index = 0;
+    for (const Step& step : steps) index += step.name.isEmpty() ? 0 : 1;
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        const ZipArchive::Extraction& done = it->extraction;
+        if (!it->name.isEmpty()) Q_EMIT Progress(--index, it->name);
+        if (!done.folder && !done.path.isEmpty()) {
+            const QByteArray path = QFile::encodeName(done.path);
+            if (!done.keptOld.isEmpty())
+                std::rename(QFile::encodeName(done.keptOld).constData(), path.constData());
+            else
+                ::unlink(path.constData());
         }
+        for (int i = done.createdFolders.size() - 1; i >= 0; --i) destination.rmdir(done.createdFolders.at(i));
     }
 }
 

@@ -4,12 +4,14 @@
 #include "ILogInterface.h"
 #include "ZipEntryFormat.h"
 #include "ZipEntryReader.h"
+#include "StagedFile.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
 #include <unzip.h>
 
 namespace Harbrix {
@@ -142,76 +144,100 @@ bool ZipArchive::ReadUnicodePathField(const char* extra, int length, QString& na
 
 bool ZipArchive::ExtractCurrent(const QString& destinationFolder, const QString& password)
 {
+    mExtraction = Extraction();
     const QDir destination(destinationFolder);
     const QString slashName = SlashName(mCurrentName);
     if (!ZipEntryFormat::IsSafeEntryName(slashName)) {
         mLastError = tr("Can't extract %1: its name leads outside the destination folder.").arg(slashName);
         return false;
     }
-
-    if (IsFolderEntry(slashName, mExternalAttributes)) {
-        QString folderPath = slashName;
-        while (folderPath.endsWith(QLatin1Char('/'))) folderPath.chop(1);
-        if (!destination.mkpath(folderPath)) {
-            mLastError = tr("Can't create folder %1.").arg(destination.absoluteFilePath(folderPath));
-            return false;
-        }
-        ZipEntryFormat::AddEntryPermissions(destination.absoluteFilePath(folderPath), mExternalAttributes);
-        return true;
-    }
-
-    const QFileInfo target(destination, slashName);
-    const QString parent = target.absolutePath();
-    if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent)) {
-        mLastError = tr("Can't create folder %1.").arg(parent);
+    if (!destination.exists() && !QDir().mkpath(destination.absolutePath())) {
+        mLastError = tr("Can't create folder %1.").arg(destination.absolutePath());
         return false;
     }
+    // Every folder below the destination is entered without following a link or crossing into
+    // another mount, so that no entry can write where the destination does not reach.
+    QStringList parts = slashName.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const bool folderEntry = IsFolderEntry(slashName, mExternalAttributes);
+    const QString leaf = folderEntry ? QString() : parts.takeLast();
+    QString error;
+    const int folder = OpenFolderBelow(destination.absolutePath(), parts, true, error, &mExtraction.createdFolders);
+    if (folder < 0) {
+        mLastError = tr("Can't create folder %1.").arg(destination.absoluteFilePath(parts.join(QLatin1Char('/')))) +
+                     QLatin1Char(' ') + error;
+        return false;
+    }
+    if (folderEntry) {
+        ZipEntryFormat::AddEntryPermissions(folder, mExternalAttributes);
+        ::close(folder);
+        mExtraction.path = destination.absoluteFilePath(parts.join(QLatin1Char('/')));
+        mExtraction.folder = true;
+        return true;
+    }
+    const bool extracted = ExtractCurrentInto(folder, leaf, destination.absoluteFilePath(slashName), password);
+    ::close(folder);
+    return extracted;
+}
+
+bool ZipArchive::ExtractCurrentInto(int folder, const QString& leaf, const QString& targetPath, const QString& password)
+{
     const PasswordBytes passwordBytes(password);
     ZipEntryReader entry;
     if (entry.Open(mUnzip, passwordBytes.get()) != UNZ_OK) {
-        mLastError = tr("Can't read file %1 from %2. %2 is probably corrupt.").arg(slashName, mArchivePath);
+        mLastError = tr("Can't read file %1 from %2. %2 is probably corrupt.").arg(SlashName(mCurrentName), mArchivePath);
         return false;
     }
-    const QString targetPath = target.absoluteFilePath();
-    QFile file(targetPath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        mLastError = tr("Can't write in %1.").arg(targetPath);
-        entry.Close();
+    // The entry is written beside its name and takes it only once whole and checked: a failure
+    // leaves a file that had the name as it was.
+    StagedFile file;
+    if (!file.OpenIn(folder, leaf, 0666)) {
+        mLastError = tr("Can't write in %1.").arg(targetPath) + QLatin1Char(' ') + file.Error();
         return false;
     }
     char buffer[kCopyBufferSize];
-    bool copied = true;
     for (;;) {
+        if (mStopCheck && mStopCheck()) {
+            mLastError = tr("The extraction of %1 was stopped.").arg(targetPath);
+            return false;
+        }
         const int n = entry.Read(buffer, kCopyBufferSize);
         if (n < 0) {
             mLastError = tr("Can't read from %1").arg(mArchivePath);
-            copied = false;
-            break;
+            return false;
         }
         if (n == 0) break;
-        if (file.write(buffer, n) != n) {
-            mLastError = tr("Can't write to %1.").arg(targetPath);
-            copied = false;
-            break;
+        if (!file.Write(buffer, size_t(n))) {
+            mLastError = tr("Can't write to %1.").arg(targetPath) + QLatin1Char(' ') + file.Error();
+            return false;
         }
     }
-    // Data still buffered is written by the flush: a full disk shows here.
-    if (copied && !file.flush()) {
-        mLastError = tr("Can't write to %1.").arg(targetPath);
-        copied = false;
-    }
-    file.close();
-    ZipEntryFormat::AddEntryPermissions(targetPath, mExternalAttributes);
-    if (!copied) {
-        QFile::remove(targetPath);
-        entry.Close();
-        return false;
-    }
     if (entry.Close() != UNZ_OK) {
-        mLastError = tr("Can't close current file %1.").arg(slashName);
+        mLastError = tr("Can't close current file %1.").arg(SlashName(mCurrentName));
         return false;
     }
+    ZipEntryFormat::AddEntryPermissions(file.Descriptor(), mExternalAttributes);
+    if (!file.Commit(mKeepReplaced ? &mExtraction.keptOld : nullptr)) {
+        mLastError = tr("Can't write to %1.").arg(targetPath) + QLatin1Char(' ') + file.Error();
+        return false;
+    }
+    if (!mExtraction.keptOld.isEmpty()) mExtraction.keptOld = QFileInfo(targetPath).absolutePath() + QLatin1Char('/') + mExtraction.keptOld;
+    mExtraction.path = targetPath;
     return true;
+}
+
+void ZipArchive::SetKeepReplaced(bool keep)
+{
+    mKeepReplaced = keep;
+}
+
+void ZipArchive::SetStopCheck(std::function<bool()> stop)
+{
+    mStopCheck = std::move(stop);
+}
+
+const ZipArchive::Extraction& ZipArchive::LastExtraction() const
+{
+    return mExtraction;
 }
 
 QByteArray ZipArchive::ExtractCurrentToMemory(const QString& password)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 QT_FORWARD_DECLARE_CLASS(QIODevice)
 
@@ -43,10 +44,27 @@ public:
     bool ReadCurrentFileInfo();
     static bool ReadUnicodePathField(const char* extra, int length, QString& name);
 
+    /// What the last ExtractCurrent did: the item it wrote, the folders it made (relative to the
+    /// destination) and, when replaced files are kept, where the file it replaced now is.
+    struct Extraction
+    {
+        QString path;
+        bool folder = false;
+        QStringList createdFolders;
+        QString keptOld;
+    };
+
     /// Writes the current entry below the folder. A name that would lead outside the folder is
-    /// refused. A copy that fails leaves no file; an entry that fails only its CRC check at the
-    /// end leaves the written file (a wrong password on a stored entry always does).
+    /// refused, and so is a path through a link or into another mount below it. The file is
+    /// written beside its name and takes it only once whole and checked: whatever fails, a
+    /// file that had the name stays as it was and no partial file is left.
     bool ExtractCurrent(const QString& destinationFolder, const QString& password);
+    /// Keeps each file that an extraction replaces (see Extraction::keptOld); the caller
+    /// removes or restores it.
+    void SetKeepReplaced(bool keep);
+    /// Asked between the blocks of an entry; true stops its extraction as a failure.
+    void SetStopCheck(std::function<bool()> stop);
+    const Extraction& LastExtraction() const;
     /// The entry's bytes; a null array when anything fails, the CRC check included. A complete
     /// empty entry gives an empty array that is not null.
     QByteArray ExtractCurrentToMemory(const QString& password);
@@ -65,6 +83,7 @@ private:
     /// Reads the current entry to its end and checks its CRC; the bytes go to `sink` when there
     /// is one. Failures are logged under `context`.
     bool ReadCurrent(const QString& password, QIODevice* sink, const QString& context);
+    bool ExtractCurrentInto(int folder, const QString& leaf, const QString& targetPath, const QString& password);
 
     QString mArchivePath;
     void* mUnzip = nullptr;
@@ -75,6 +94,9 @@ private:
     uint32_t mExternalAttributes = 0;
     QString mCurrentName;
     QString mLastError;
+    Extraction mExtraction;
+    bool mKeepReplaced = false;
+    std::function<bool()> mStopCheck;
 };
 
 } // namespace Harbrix

@@ -31,14 +31,9 @@ bool ZipArchiver::StartWriting(bool append, const QString& password, int level)
     mPassword = password;
     mHasPassword = !password.isEmpty();
     mLevel = level;
-    const int mode = append && QFileInfo::exists(mArchivePath) ? APPEND_STATUS_ADDINZIP : APPEND_STATUS_CREATE;
-    mZip = zipOpen64(QFile::encodeName(mArchivePath).constData(), mode);
-    if (!mZip) {
-        log_assert(QStringLiteral("Error opening file: ") + mArchivePath,
-                   QStringLiteral("Harbrix::ZipArchiver::StartWriting"));
-        return false;
-    }
-    return true;
+    mFailed = false;
+    mZip = OpenStagedArchive(mStaged, mArchivePath, append, QStringLiteral("Harbrix::ZipArchiver::StartWriting"));
+    return mZip != nullptr;
 }
 
 bool ZipArchiver::AddFile(const QString& sourcePath, const QString& nameInArchive)
@@ -53,8 +48,10 @@ bool ZipArchiver::AddFile(const QString& sourcePath, const QString& nameInArchiv
         ComputeFileCrc(absolutePath, buffer, kBufferSize, &crc, QStringLiteral("`anonymous-namespace'::getFileCrc"));
     }
     const QByteArray passwordBytes = mPassword.toLocal8Bit();
-    return AddItemToZip(mZip, absolutePath, name, mLevel, mHasPassword ? passwordBytes.constData() : nullptr, crc,
+    const bool added = AddItemToZip(mZip, absolutePath, name, mLevel, mHasPassword ? passwordBytes.constData() : nullptr, crc,
                         buffer, kBufferSize, QStringLiteral("Harbrix::ZipArchiver::AddFile"));
+    if (!added) mFailed = true;
+    return added;
 }
 
 bool ZipArchiver::AddFileWithFolders(const QString& sourcePath, const QString& nameInArchive)
@@ -76,14 +73,11 @@ bool ZipArchiver::AddFileWithFolders(const QString& sourcePath, const QString& n
 
 bool ZipArchiver::FinishWriting()
 {
-    const int result = zipClose(mZip, nullptr);
+    if (!mZip) return false;
+    const bool finished = FinishStagedArchive(mZip, mStaged, !mFailed, mArchivePath,
+                                              QStringLiteral("Harbrix::ZipArchiver::FinishWriting"));
     mZip = nullptr;
-    if (result != ZIP_OK) {
-        log_assert(QStringLiteral("Error in closing file: ") + mArchivePath,
-                   QStringLiteral("Harbrix::ZipArchiver::FinishWriting"));
-        return false;
-    }
-    return true;
+    return finished;
 }
 
 } // namespace Harbrix

@@ -1,6 +1,8 @@
 // ZipSupport/ZipArchiver.h - writing a zip archive file by file.
 #ifndef ZIPSUPPORT_ZIPARCHIVER_H
 #define ZIPSUPPORT_ZIPARCHIVER_H
+#include "StagedFile.h"
+
 #include <QString>
 
 namespace Harbrix {
@@ -8,7 +10,9 @@ namespace Harbrix {
 /// Writes an archive entry by entry, optionally encrypted with a password (traditional zip
 /// encryption, weak by design) and deflated at a level (0 stores). Each entry carries its header
 /// name in CP437 and its exact name in the private Unicode path record that ZipArchive reads.
-/// Every failure is logged; nothing throws.
+/// The archive is written beside its file and takes the file's name at the finish, in one rename:
+/// until then, and when anything fails (an entry that could not be added included), the old
+/// archive stays as it was. Every failure is logged; nothing throws.
 ///
 /// Order: construct, StartWriting once, AddFile or AddFileWithFolders, FinishWriting once.
 class ZipArchiver
@@ -28,7 +32,8 @@ public:
     /// Adds a folder entry for every parent folder in the name, then the item; the parents are
     /// added again on every call.
     bool AddFileWithFolders(const QString& sourcePath, const QString& nameInArchive);
-    /// Writes the central directory and closes the archive.
+    /// Writes the central directory and puts the archive in place; false, with the old archive
+    /// kept, when this or any AddFile failed.
     bool FinishWriting();
 
 private:
@@ -37,6 +42,8 @@ private:
     bool mHasPassword = false;
     QString mPassword;
     int mLevel = 0;
+    bool mFailed = false;
+    StagedFile mStaged;
 };
 
 } // namespace Harbrix

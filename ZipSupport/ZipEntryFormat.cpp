@@ -178,12 +178,13 @@ uint32_t AttributesFromPermissions(QFile::Permissions permissions)
     return mode << 16;
 }
 
-void AddEntryPermissions(const QString& path, uint32_t externalAttributes)
+void AddEntryPermissions(int descriptor, uint32_t externalAttributes)
 {
-    const QFile::Permissions current = QFile::permissions(path);
-    QFile::Permissions wanted = current | PermissionsFromAttributes(externalAttributes);
-    wanted &= ~(QFile::Permissions(QFile::WriteGroup) | QFile::WriteOther);
-    if (wanted != current) QFile::setPermissions(path, wanted);
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0) return;
+    const mode_t current = status.st_mode & 07777;
+    const mode_t wanted = mode_t(current | ((externalAttributes >> 16) & 0777)) & ~mode_t(022);
+    if (wanted != current) ::fchmod(descriptor, wanted);
 }
 
 uint32_t DosAttributesOf(const QFileInfo& info)
@@ -216,7 +217,9 @@ bool GetDosDateTime(const QString& path, uint32_t* dosDateTime)
     return true;
 }
 
-bool SetDosDateTime(const QString& path, uint32_t dosDateTime)
+namespace {
+
+bool DosTimes(uint32_t dosDateTime, struct timespec times[2])
 {
     const uint32_t dosDate = dosDateTime >> 16;
     const uint32_t dosTime = dosDateTime & 0xFFFF;
@@ -224,12 +227,19 @@ bool SetDosDateTime(const QString& path, uint32_t dosDateTime)
     const QTime time(int(dosTime >> 11), int((dosTime >> 5) & 0x3F), int((dosTime & 0x1F) * 2));
     if (!date.isValid() || !time.isValid()) return false;
     const QDateTime local(date, time, Qt::LocalTime);
-    struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_sec = time_t(local.toSecsSinceEpoch());
     times[1].tv_nsec = 0;
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+    return true;
+}
+
+} // namespace
+
+bool SetDosDateTime(int descriptor, uint32_t dosDateTime)
+{
+    struct timespec times[2];
+    return DosTimes(dosDateTime, times) && ::futimens(descriptor, times) == 0;
 }
 
 } // namespace ZipEntryFormat

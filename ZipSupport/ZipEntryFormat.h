@@ -46,18 +46,18 @@ bool IsSafeEntryName(const QString& name);
 /// Unix permission bits of the high 16 bits of the external attributes, as Qt permissions.
 QFile::Permissions PermissionsFromAttributes(uint32_t externalAttributes);
 uint32_t AttributesFromPermissions(QFile::Permissions permissions);
-/// Adds the entry's permission bits to the item's current ones; group and others never get
+/// Adds the entry's permission bits to the open item's current ones; group and others never get
 /// write access from an archive.
-void AddEntryPermissions(const QString& path, uint32_t externalAttributes);
+void AddEntryPermissions(int descriptor, uint32_t externalAttributes);
 
 /// MS-DOS attributes of a source: 0x01 read-only (no owner write bit), 0x02 hidden, 0x10 folder.
 uint32_t DosAttributesOf(const QFileInfo& info);
 /// The source's last-write time in local time as MS-DOS date (high 16 bits) and time; false,
 /// leaving the value alone, when the item does not exist.
 bool GetDosDateTime(const QString& path, uint32_t* dosDateTime);
-/// Sets the item's last-write time to the MS-DOS date and time, keeping the last-access time.
+/// Sets the open item's last-write time to the MS-DOS date and time, keeping the last-access time.
 /// (This file system keeps no settable creation time.)
-bool SetDosDateTime(const QString& path, uint32_t dosDateTime);
+bool SetDosDateTime(int descriptor, uint32_t dosDateTime);
 
 } // namespace ZipEntryFormat
 } // namespace Harbrix

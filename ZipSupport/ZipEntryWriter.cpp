@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace Harbrix {
 
@@ -143,6 +144,10 @@ bool AddItemToZip(zipFile archive, const QString& absolutePath, const QString& n
                   const char* password, uint32_t crc, char* buffer, int bufferSize, const QString& context)
 {
     const QFileInfo source(absolutePath);
+    if (!source.exists()) {
+        log_assert(QStringLiteral("Error in opening file for reading: ") + absolutePath, context);
+        return false;
+    }
     zip_fileinfo info{};
     uint32_t dosDateTime = 0;
     ZipEntryFormat::GetDosDateTime(absolutePath, &dosDateTime);
@@ -181,6 +186,43 @@ bool AddItemToZip(zipFile archive, const QString& absolutePath, const QString& n
         return false;
     }
     return true;
+}
+
+zipFile OpenStagedArchive(StagedFile& staged, const QString& path, bool append, const QString& context)
+{
+    struct stat status;
+    const bool exists = ::stat(QFile::encodeName(path).constData(), &status) == 0;
+    if (!staged.Open(path, 0666)) {
+        log_assert(QStringLiteral("Error opening file: ") + path + QStringLiteral(": ") + staged.Error(), context);
+        return nullptr;
+    }
+    if (exists) ::fchmod(staged.Descriptor(), status.st_mode & 07777);
+    if (append && exists && !staged.CopyFinalContent()) {
+        log_assert(QStringLiteral("Error opening file: ") + path + QStringLiteral(": ") + staged.Error(), context);
+        staged.Discard();
+        return nullptr;
+    }
+    zipFile archive = zipOpen64(QFile::encodeName(staged.TemporaryPath()).constData(),
+                                append && exists ? APPEND_STATUS_ADDINZIP : APPEND_STATUS_CREATE);
+    if (!archive) {
+        log_assert(QStringLiteral("Error opening file: ") + path, context);
+        staged.Discard();
+    }
+    return archive;
+}
+
+bool FinishStagedArchive(zipFile archive, StagedFile& staged, bool ok, const QString& path, const QString& context)
+{
+    if (zipClose(archive, nullptr) != ZIP_OK) {
+        log_assert(QStringLiteral("Error in closing file: ") + path, context);
+        ok = false;
+    }
+    if (ok && !staged.Commit()) {
+        log_assert(QStringLiteral("Error in closing file: ") + path + QStringLiteral(": ") + staged.Error(), context);
+        ok = false;
+    }
+    staged.Discard();
+    return ok;
 }
 
 } // namespace Harbrix

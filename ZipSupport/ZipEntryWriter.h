@@ -1,6 +1,7 @@
 // ZipSupport/ZipEntryWriter.h - a new entry of an archive being written, deflated and encrypted here.
 #ifndef ZIPSUPPORT_ZIPENTRYWRITER_H
 #define ZIPSUPPORT_ZIPENTRYWRITER_H
+#include "StagedFile.h"
 #include "ZipTraditionalCipher.h"
 
 #include <QByteArray>
@@ -56,6 +57,14 @@ int ComputeFileCrc(const QString& path, char* buffer, int bufferSize, uint32_t* 
 /// `bufferSize` bytes and logs each failure with `context`; a failed copy leaves the entry open.
 bool AddItemToZip(zipFile archive, const QString& absolutePath, const QString& name, int level,
                   const char* password, uint32_t crc, char* buffer, int bufferSize, const QString& context);
+
+/// Opens the archive `path` for writing through `staged`: a new file beside it, which holds the
+/// old archive's entries first when `append` and one exists, and keeps the old archive's mode.
+/// Null, logged with `context`, on failure; the old archive is never touched.
+zipFile OpenStagedArchive(StagedFile& staged, const QString& path, bool append, const QString& context);
+/// Writes the central directory and, when everything (`ok` included) succeeded, puts the new
+/// archive in place in one rename; otherwise removes it. Logs failures with `context`.
+bool FinishStagedArchive(zipFile archive, StagedFile& staged, bool ok, const QString& path, const QString& context);
 
 } // namespace Harbrix
 

@@ -5,14 +5,15 @@
 #include "ZipEntryFormat.h"
 #include "ZipEntryReader.h"
 #include "ZipEntryWriter.h"
+#include "StagedFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <new>
+#include <unistd.h>
 #include <zip.h>
 
 namespace Harbrix {
@@ -28,9 +29,15 @@ constexpr uint32_t kDosFolder = 0x10;
 thread_local QStringList tFilterList;
 thread_local int tExtractedFiles = 0;
 
-FILE* openFile(const QString& path, const char* mode)
+// The folders below the destination, made where missing, entered without following a link or
+// crossing into another mount.
+int openFolder(const QDir& destination, const QStringList& components, QString& error)
 {
-    return std::fopen(QFile::encodeName(path).constData(), mode);
+    if (!destination.exists() && !QDir().mkpath(destination.absolutePath())) {
+        error = QStringLiteral("can't create the destination folder");
+        return -1;
+    }
+    return OpenFolderBelow(destination.absolutePath(), components, true, error);
 }
 
 QFileInfoList listEntries(const QDir& folder)
@@ -59,25 +66,6 @@ bool compressFolder(const QString& folderPath, const QString& zipPath, bool useP
     }
     collected.prepend(folder);
     return addFilesToZip(collected, zipPath, folder.absoluteDir(), usePassword, password, level, topName);
-}
-
-bool makeDirectory(const QString& path)
-{
-    if (QDir(path).exists()) return true;
-    QStringList missing;
-    QString current = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    while (!QFileInfo(current).isDir()) {
-        const QFileInfo info(current);
-        const QString parent = info.absolutePath();
-        if (parent == current) return false;   // the root itself is missing
-        missing.prepend(QDir(current).dirName());
-        current = parent;
-    }
-    QDir base(current);
-    for (const QString& name : missing) {
-        if (!base.mkdir(name) || !base.cd(name)) return false;
-    }
-    return true;
 }
 
 QString lastComponent(QString path)
@@ -122,12 +110,9 @@ bool addFilesToZip(const QFileInfoList& files, const QString& zipPath, QDir base
     QString archiveName = zipPath;
     // The extension is looked for in the file name: a dot in a folder name is no extension.
     if (!QFileInfo(archiveName).fileName().contains(QLatin1Char('.'))) archiveName += QStringLiteral(".zip");
-    const int mode = QFileInfo::exists(archiveName) ? APPEND_STATUS_ADDINZIP : APPEND_STATUS_CREATE;
-    zipFile archive = zipOpen64(QFile::encodeName(archiveName).constData(), mode);
-    if (!archive) {
-        log_assert(QStringLiteral("Error opening file: ") + archiveName, context);
-        return false;
-    }
+    StagedFile staged;
+    zipFile archive = OpenStagedArchive(staged, archiveName, true, context);
+    if (!archive) return false;
     const QByteArray passwordBytes = password.toLocal8Bit();
     bool ok = true;
     for (const QFileInfo& item : files) {
@@ -146,11 +131,7 @@ bool addFilesToZip(const QFileInfoList& files, const QString& zipPath, QDir base
                           uint32_t(crc), buffer.get(), kBufferSize, context);
         if (!ok) break;
     }
-    if (zipClose(archive, nullptr) != ZIP_OK) {
-        log_assert(QStringLiteral("Error in closing file: ") + archiveName, context);
-        ok = false;
-    }
-    return ok;
+    return FinishStagedArchive(archive, staged, ok, archiveName, context);
 }
 
 int getFileCrc(const QString& path, void* buffer, unsigned bufferSize, unsigned long* crc)
@@ -259,30 +240,32 @@ int doExtractCurrentFile(unzFile archive, const int* withoutPath, const char* pa
         while (folderPath.endsWith(QLatin1Char('/'))) folderPath.chop(1);
         if (lastFolderOnly) {
             folders->append(folderPath);
-        } else if (!destination.mkpath(folderPath)) {
-            log_assert(QStringLiteral("Can't create directory from the archive: ") + destination.absolutePath(), context);
+            return 0;
         }
-        ZipEntryFormat::AddEntryPermissions(destination.absoluteFilePath(folderPath), uint32_t(info.external_fa));
+        QString error;
+        const int folder = openFolder(destination, folderPath.split(QLatin1Char('/'), Qt::SkipEmptyParts), error);
+        if (folder < 0) {
+            log_assert(QStringLiteral("Can't create directory from the archive: ") + destination.absoluteFilePath(folderPath) +
+                           QStringLiteral(": ") + error, context);
+            return 0;
+        }
+        ZipEntryFormat::AddEntryPermissions(folder, uint32_t(info.external_fa));
+        ::close(folder);
         return 0;
     }
 
     QString written = noPath ? fileName : slashName;
-    QString lastFolder;
     if (lastFolderOnly && !noPath) {
         const int last = written.lastIndexOf(QLatin1Char('/'));
         if (last >= 0) {
             const int previous = last > 0 ? written.lastIndexOf(QLatin1Char('/'), last - 1) : -1;
-            lastFolder = written.mid(previous + 1, last - previous - 1);
-            written = lastFolder + QLatin1Char('/') + written.mid(last + 1);
+            written = written.mid(previous + 1, last - previous - 1) + QLatin1Char('/') + written.mid(last + 1);
         }
     }
     // The name as it will be written, after every change above, is what must stay inside.
     if (!ZipEntryFormat::IsSafeEntryName(written)) {
         log_assert(refused + name, context);
         return UNZ_INTERNALERROR;
-    }
-    if (!lastFolder.isEmpty() && !destination.mkpath(lastFolder)) {
-        log_assert(QStringLiteral("Can't create directory from the archive: ") + destination.absolutePath(), context);
     }
 
     ZipEntryReader entry;
@@ -291,47 +274,47 @@ int doExtractCurrentFile(unzFile archive, const int* withoutPath, const char* pa
         return UNZ_INTERNALERROR;
     }
     const QString target = destination.absoluteFilePath(written);
-    FILE* file = openFile(target, "wb");
-    if (!file && !noPath && written != fileName) {
-        makeDirectory(QFileInfo(target).absolutePath());
-        file = openFile(target, "wb");
-    }
-    if (!file) {
-        log_assert(QStringLiteral("Error opening file: ") + target, context);
+    QStringList parts = written.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QString leaf = parts.takeLast();
+    QString error;
+    const int folder = openFolder(destination, parts, error);
+    if (folder < 0) {
+        log_assert(QStringLiteral("Error opening file: ") + target + QStringLiteral(": ") + error, context);
         return UNZ_INTERNALERROR;
     }
-    result = 0;
-    for (;;) {
+    // Written beside its name, the file takes it only once whole and checked.
+    StagedFile file;
+    const bool opened = file.OpenIn(folder, leaf, 0666);
+    result = opened ? 0 : UNZ_INTERNALERROR;
+    if (!opened) log_assert(QStringLiteral("Error opening file: ") + target + QStringLiteral(": ") + file.Error(), context);
+    while (result == 0) {
         const int n = entry.Read(buffer.get(), kBufferSize);
         if (n < 0) {
             result = n;
             break;
         }
         if (n == 0) break;
-        if (std::fwrite(buffer.get(), 1, size_t(n), file) != size_t(n)) {
-            log_assert(QStringLiteral("Error in writing extracted file"), context);
+        if (!file.Write(buffer.get(), size_t(n))) {
+            log_assert(QStringLiteral("Error in writing extracted file: ") + file.Error(), context);
             result = -1;
-            break;
         }
     }
-    // Data still buffered is written by the close: a full disk shows here.
-    if (std::fclose(file) != 0 && result == 0) {
-        log_assert(QStringLiteral("Error in writing extracted file"), context);
-        result = -1;
+    if (result == 0) {
+        result = entry.Close();
+        if (result != UNZ_OK) log_assert(QStringLiteral("Error with zipfile in unzCloseCurrentFile"), context);
     }
-    if (result != 0) {
-        QFile::remove(target);
-        entry.Close();
-        return result;
+    if (result == 0) {
+        ZipEntryFormat::AddEntryPermissions(file.Descriptor(), uint32_t(info.external_fa));
+        ZipEntryFormat::SetDosDateTime(file.Descriptor(), uint32_t(info.dosDate));
+        if (!file.Commit()) {
+            log_assert(QStringLiteral("Error in writing extracted file: ") + file.Error(), context);
+            result = -1;
+        }
     }
-    ZipEntryFormat::AddEntryPermissions(target, uint32_t(info.external_fa));
-    ZipEntryFormat::SetDosDateTime(target, uint32_t(info.dosDate));
+    file.Discard();
+    ::close(folder);
+    if (result != 0) return result;
     ++tExtractedFiles;
-    result = entry.Close();
-    if (result != UNZ_OK) {
-        log_assert(QStringLiteral("Error with zipfile in unzCloseCurrentFile"), context);
-        return result;
-    }
     return 0;
 }
 

@@ -25,7 +25,8 @@ bool compressFolderContents(const QString& folderPath, const QString& zipPath, b
                             const QString& password, int level);
 /// Adds the items under their paths relative to the base folder, to an existing archive or a new
 /// one (".zip" is appended to a file name without any "."); a non-empty top name replaces each
-/// name's first component. Stops at the first failure, keeping what was written.
+/// name's first component. The archive is written beside its file and put in place at the end;
+/// the first failure stops and leaves an existing archive as it was.
 bool addFilesToZip(const QFileInfoList& files, const QString& zipPath, QDir baseFolder, bool usePassword,
                    const QString& password, int level, const QString& topName);
 bool extractFiles(const QString& zipPath, const QString& destinationFolder, bool usePassword,

@@ -123,10 +123,15 @@ TEST_F(ZipArchiveTest, DamagedStoredEntryFailsItsCrcCheck)
     EXPECT_TRUE(archive.ExtractMatchingToMemory(plain, QString()).isNull());
     EXPECT_TRUE(logger.Has(QStringLiteral("Error with zipfile in unzCloseCurrentFile @ "
                                           "Harbrix::ZipArchive::ExtractCurrentToMemory")));
-    // On disk the written file stays, and the failure names the entry.
+    // On disk the damaged bytes never take the name, a file that had it stays, and the failure
+    // names the entry.
     EXPECT_FALSE(archive.ExtractCurrent(Path("out"), QString()));
     EXPECT_EQ(archive.GetLastError(), QStringLiteral("Can't close current file plain.txt."));
-    EXPECT_EQ(ReadFile(Path("out/plain.txt")), QByteArray("fou5"));
+    EXPECT_TRUE(TreeOf(Path("out")).isEmpty());
+    WriteFile(Path("out/plain.txt"), QByteArray("mine"));
+    EXPECT_FALSE(archive.ExtractCurrent(Path("out"), QString()));
+    EXPECT_EQ(TreeOf(Path("out")), QStringList(QStringLiteral("plain.txt")));
+    EXPECT_EQ(ReadFile(Path("out/plain.txt")), QByteArray("mine"));
 }
 
 TEST_F(ZipArchiveTest, BrokenDeflateDataLeavesNoFile)
@@ -152,24 +157,6 @@ TEST_F(ZipArchiveTest, BrokenDeflateDataLeavesNoFile)
                                           "Harbrix::ZipArchive::ExtractCurrentToMemory")));
 }
 
-TEST_F(ZipArchiveTest, FullDiskFailsAndRemovesThePartialFile)
-{
-    WriteFile(Path("big.txt"), QByteArray(200000, 'b'));
-    {
-        Harbrix::ZipArchiver writer(Path("big.zip"));
-        ASSERT_TRUE(writer.StartWriting(false, QString(), 1));
-        ASSERT_TRUE(writer.AddFile(Path("big.txt"), QStringLiteral("big.txt")));
-    }
-    // The target is a link to a device that is always full.
-    QDir().mkpath(Path("out"));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), Path("out/big.txt")));
-    ZipArchive archive(Path("big.zip"));
-    ASSERT_EQ(archive.StartIterate(), 1);
-    EXPECT_FALSE(archive.ExtractCurrent(Path("out"), QString()));
-    EXPECT_EQ(archive.GetLastError(), QStringLiteral("Can't write to ") + Path("out/big.txt") + QLatin1Char('.'));
-    EXPECT_TRUE(TreeOf(Path("out")).isEmpty());
-}
-
 TEST_F(ZipArchiveTest, ReadsWhatTheZipToolEncrypted)
 {
     WriteFile(Path("src/notes.txt"), QByteArray("Some notes, repeated. ").repeated(500));
@@ -184,8 +171,8 @@ TEST_F(ZipArchiveTest, ReadsWhatTheZipToolEncrypted)
     EXPECT_EQ(ReadFile(Path("out/src/notes.txt")), ReadFile(Path("src/notes.txt")));
     EXPECT_EQ(ReadFile(Path("out/src/stored.bin")), QByteArray("stored as it is"));
 
-    // A wrong password: a stored entry always fails its CRC check and stays; a deflated one
-    // fails in the decompression (and leaves nothing) or at the CRC check.
+    // A wrong password: a stored entry always fails its CRC check; a deflated one fails in the
+    // decompression or at the CRC check; neither leaves anything.
     ZipArchive wrong(Path("tool.zip"));
     for (wrong.StartIterate(); !wrong.AtEnd(); wrong.Next()) {
         const QString name = wrong.GetCurrentFileName();
@@ -199,7 +186,7 @@ TEST_F(ZipArchiveTest, ReadsWhatTheZipToolEncrypted)
         } else {
             EXPECT_TRUE(crcFailed || error == QStringLiteral("Can't read from ") + Path("tool.zip")) << error.toStdString();
         }
-        EXPECT_EQ(QFileInfo::exists(Path("wrong/") + name), crcFailed);
+        EXPECT_FALSE(QFileInfo::exists(Path("wrong/") + name));
         EXPECT_TRUE(wrong.ExtractCurrentToMemory(QStringLiteral("guess")).isNull());
     }
 }

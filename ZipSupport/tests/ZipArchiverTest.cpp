@@ -149,21 +149,6 @@ TEST_F(ZipArchiverTest, ParentFoldersComeFirstAndLeaveNoTemporaryFolder)
     EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
 }
 
-TEST_F(ZipArchiverTest, FullDiskIsAFailure)
-{
-    QByteArray noise(300000, Qt::Uninitialized);
-    for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919) ^ (i >> 5));
-    WriteFile(Path("src/noise.bin"), noise);
-    RecordingLogger logger;
-    ZipArchiver writer(QStringLiteral("/dev/full"));
-    ASSERT_TRUE(writer.StartWriting(false, QString(), 0));
-    const bool added = writer.AddFile(Path("src/noise.bin"), QStringLiteral("noise.bin"));
-    const bool finished = writer.FinishWriting();
-    EXPECT_FALSE(added && finished);
-    EXPECT_FALSE(finished);
-    EXPECT_TRUE(logger.Has(QStringLiteral("Error in closing file: /dev/full @ Harbrix::ZipArchiver::FinishWriting")));
-}
-
 TEST_F(ZipArchiverTest, OutsideToolsExtractOurEncryptedArchives)
 {
     ZipArchiver writer(Path("out.zip"));

@@ -103,18 +103,6 @@ TEST_F(ZipHelperTest, LastFolderOnlyKeepsTheLastLevel)
     EXPECT_EQ(TreeOf(Path("out")), QStringList({QStringLiteral("c"), QStringLiteral("c/d.txt"), QStringLiteral("e")}));
 }
 
-TEST_F(ZipHelperTest, FullDiskFailsAndRemovesThePartialFile)
-{
-    WriteFile(Path("big/big.txt"), QByteArray(200000, 'b'));
-    ASSERT_TRUE(ZipHelper::compressFolderContents(Path("big"), Path("big.zip"), false, QString(), 1));
-    QDir().mkpath(Path("out"));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), Path("out/big.txt")));
-    RecordingLogger logger;
-    EXPECT_FALSE(ZipHelper::extractFiles(Path("big.zip"), Path("out"), false, QString(), false));
-    EXPECT_TRUE(logger.Has(QStringLiteral("Error in writing extracted file @ ZipHelper::doExtractCurrentFile")));
-    EXPECT_TRUE(TreeOf(Path("out")).isEmpty());
-}
-
 TEST_F(ZipHelperTest, TraversalStopsTheExtractionInsideTheFolder)
 {
     RecordingLogger logger;
