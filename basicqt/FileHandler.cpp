@@ -2,6 +2,7 @@
 #include "FileHandler.h"
 
 #include "ILogInterface.h"
+#include "StagedFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -26,7 +27,6 @@ namespace Harbrix {
 
 namespace {
 
-const QString cHidden = QStringLiteral(".~#~");
 const QString cCompanion = QStringLiteral("._");
 const QString cDeletion = QStringLiteral(".~#~_del_");
 
@@ -158,23 +158,67 @@ QString ExistingAncestor(QString path)
     return path;
 }
 
-// True when `inner` is `outer` itself or lies below it, after links are resolved.
+// True when `inner` is `outer` itself or lies below it. Folders are compared by identity (device
+// and inode), so that no second name of a folder, a link or another mount of the same volume,
+// hides that the one lies inside the other.
 bool IsInside(const QString& inner, const QString& outer)
 {
-    const QString outerPath = QFileInfo(outer).canonicalFilePath();
-    if (outerPath.isEmpty()) return false;
-    QString rest;
-    QString existing = QFileInfo(inner).absoluteFilePath();
-    while (!QFileInfo(existing).exists()) {
-        const QFileInfo info(existing);
-        rest = info.fileName() + (rest.isEmpty() ? QString() : QStringLiteral("/") + rest);
-        if (info.absolutePath() == existing) return false;
-        existing = info.absolutePath();
+    struct stat target;
+    if (::stat(Native(outer).constData(), &target) != 0) return false;
+    QString existing = ExistingAncestor(QFileInfo(inner).absoluteFilePath());
+    if (existing.isEmpty()) return false;
+    existing = QFileInfo(existing).canonicalFilePath();
+    while (!existing.isEmpty()) {
+        struct stat status;
+        if (::stat(Native(existing).constData(), &status) == 0 && status.st_dev == target.st_dev &&
+            status.st_ino == target.st_ino)
+            return true;
+        const QString up = QFileInfo(existing).absolutePath();
+        if (up == existing) break;
+        existing = up;
     }
-    QString innerPath = QFileInfo(existing).canonicalFilePath();
-    if (!rest.isEmpty()) innerPath += QStringLiteral("/") + rest;
-    return innerPath == outerPath || innerPath.startsWith(outerPath + QStringLiteral("/")) ||
-           outerPath == QStringLiteral("/");
+    return false;
+}
+
+// True when a mount lies at or below the folder: removing its content would empty another
+// volume, and the folder itself cannot go.
+bool HoldsMountPoint(const QString& folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (canonical.isEmpty()) return false;
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 5) continue;
+        // Blanks and the like in the mount point are written as octal escapes.
+        QByteArray point;
+        const QByteArray& raw = fields.at(4);
+        for (int i = 0; i < raw.size(); ++i) {
+            if (raw.at(i) == '\\' && i + 3 < raw.size()) {
+                point.append(char(raw.mid(i + 1, 3).toInt(nullptr, 8)));
+                i += 3;
+            } else {
+                point.append(raw.at(i));
+            }
+        }
+        const QString mount = QFile::decodeName(point);
+        if (mount == canonical || mount.startsWith(canonical + QStringLiteral("/"))) return true;
+    }
+    return false;
+}
+
+// Whether the entry's folder lets it go: checked before a move across volumes copies anything,
+// so that a source on a read-only volume never costs the destination its old content.
+bool CanRemove(const QString& path)
+{
+    return ::access(Native(QFileInfo(path).absolutePath()).constData(), W_OK) == 0;
+}
+
+// The hidden name of this process's own under which a file or folder is made beside its final name.
+QString HiddenName(const QString& name)
+{
+    return StagedFile::TemporaryName(name);
 }
 
 // True when `second` names the very entry `first` is, under a spelling that may differ in case:
@@ -465,11 +509,13 @@ bool FileHandler::copyFile(const QString& source, const QString& destination, QS
             return false;
         }
     }
-    const QString temporary = finalFolder.absoluteFilePath(cHidden + finalName);
+    // The hidden name is this process's own: copies of other processes onto the same name
+    // each have theirs, and the last one complete holds the name.
+    QString temporary = finalFolder.absoluteFilePath(HiddenName(finalName));
     bool copied = CopyContent(source, temporary, error, existed);
-    if (!copied && existed) {
+    for (int attempt = 0; !copied && existed && attempt < 8; ++attempt) {
         LogDebug(QStringLiteral("Temporary 'hidden' file already exists: ") + temporary, context);
-        remove(temporary, true);
+        temporary = finalFolder.absoluteFilePath(HiddenName(finalName));
         copied = CopyContent(source, temporary, error, existed);
     }
     if (!copied) {
@@ -482,15 +528,21 @@ bool FileHandler::copyFile(const QString& source, const QString& destination, QS
     bool renamed = ::rename(Native(temporary).constData(), Native(finalPath).constData()) == 0;
     UnlockFolder(finalFolder.absolutePath());
     if (!renamed && (errno == EISDIR || errno == ENOTEMPTY || errno == EEXIST)) {
-        if (!remove(finalPath, true) && !finalName.startsWith(cCompanion)) {
+        // A folder of the name steps aside, and comes back should the copy not get the name.
+        const QString aside = finalFolder.absoluteFilePath(HiddenName(finalName));
+        if (!renameFE(finalPath, aside) && !finalName.startsWith(cCompanion)) {
+            ::unlink(Native(temporary).constData());
             LogAssert(QStringLiteral("Can't copy file, a file with the same name existed: ") + finalPath, context);
             return false;
         }
         LockFolder(finalFolder.absolutePath());
         renamed = ::rename(Native(temporary).constData(), Native(finalPath).constData()) == 0;
         UnlockFolder(finalFolder.absolutePath());
+        if (renamed) remove(aside, true);
+        else renameFE(aside, finalPath);
     }
     if (!renamed) {
+        ::unlink(Native(temporary).constData());
         LogAssert(QStringLiteral("Can't create destination file: ") + finalPath, context);
         return false;
     }
@@ -551,10 +603,77 @@ bool FileHandler::RenameInPlace(const QString& source, const QString& target)
 {
     if (QFileInfo(source).absoluteFilePath() == QFileInfo(target).absoluteFilePath()) return true;
     const QFileInfo info(source);
-    const QString hidden = QDir(info.absolutePath()).absoluteFilePath(cHidden + info.fileName());
+    const QString hidden = QDir(info.absolutePath()).absoluteFilePath(HiddenName(info.fileName()));
     if (Exists(QFileInfo(hidden)) || !renameFE(source, hidden)) return false;
     if (renameFE(hidden, target)) return true;
     renameFE(hidden, source);
+    return false;
+}
+
+bool FileHandler::MoveAcrossVolumes(const QString& source, const QString& destination, QString& resultPath,
+                                    const QString& hookText, void* logContext, const QString& context)
+{
+    // Nothing is copied for a source that could not go afterwards (a read-only volume).
+    if (!CanRemove(source)) {
+        LogAssert(QStringLiteral("Failed to remove file: ") + source + QStringLiteral(". ") +
+                      QString::fromLocal8Bit(std::strerror(errno)),
+                  context);
+        return false;
+    }
+    // The destination's old file is kept under a second name until the move stands: the copy
+    // replaces it in one step, and a source that then cannot go gets it back in one step.
+    const QFileInfo destinationInfo(destination);
+    QString kept;
+    struct stat status;
+    if (StatEntry(destinationInfo.absoluteFilePath(), status) && S_ISREG(status.st_mode)) {
+        kept = QDir(destinationInfo.absolutePath()).absoluteFilePath(HiddenName(destinationInfo.fileName()));
+        if (::link(Native(destinationInfo.absoluteFilePath()).constData(), Native(kept).constData()) != 0) kept.clear();
+    }
+    if (!copy(source, destination, resultPath, hookText, logContext)) {
+        if (!kept.isEmpty()) ::unlink(Native(kept).constData());
+        LogAssert(QStringLiteral("Failed to copy file: ") + source, context);
+        return false;
+    }
+    if (remove(source, true)) {
+        if (!kept.isEmpty()) ::unlink(Native(kept).constData());
+        return true;
+    }
+    LogAssert(QStringLiteral("Failed to remove file: ") + source, context);
+    if (IsSameEntry(source, resultPath)) return false;
+    if (!kept.isEmpty() && QFileInfo(resultPath).absoluteFilePath() == destinationInfo.absoluteFilePath())
+        ::rename(Native(kept).constData(), Native(resultPath).constData());
+    else
+        remove(resultPath, true);
+    return false;
+}
+
+bool FileHandler::ReplaceEntry(const QString& source, const QString& target, bool& otherVolume)
+{
+    otherVolume = false;
+    errno = 0;
+    struct stat status;
+    const bool targetIsFolder = StatEntry(target, status) && S_ISDIR(status.st_mode);
+    if (!Exists(QFileInfo(target))) {
+        if (renameFE(source, target)) return true;
+        otherVolume = errno == EXDEV;
+        return false;
+    }
+    if (!targetIsFolder) {
+        // A file or link of the name is replaced in one step.
+        if (::rename(Native(source).constData(), Native(target).constData()) == 0) return true;
+        otherVolume = errno == EXDEV;
+        return false;
+    }
+    // A folder of the name steps aside and goes only once the entry holds its name.
+    const QFileInfo info(target);
+    const QString aside = QDir(info.absolutePath()).absoluteFilePath(HiddenName(info.fileName()));
+    if (!renameFE(target, aside)) return false;
+    if (renameFE(source, target)) {
+        remove(aside, true);
+        return true;
+    }
+    otherVolume = errno == EXDEV;
+    renameFE(aside, target);
     return false;
 }
 
@@ -565,35 +684,22 @@ bool FileHandler::renameFile(const QString& source, const QString& destination, 
     const QString context = QStringLiteral("FileHandler::renameFile");
     const QFileInfo sourceInfo(source);
     const QFileInfo destinationInfo(destination);
-    if (!checkSameVolume(sourceInfo.absolutePath(), destinationInfo.absolutePath())) {
-        // A failed copy never took the destination's name, so what is there was there before
-        // and stays; only a copy of a source that cannot go is taken back.
-        if (!copy(source, destination, resultPath, hookText, logContext)) {
-            LogAssert(QStringLiteral("Failed to copy file: ") + source, context);
-            return false;
-        }
-        if (remove(source, true)) return true;
-        LogAssert(QStringLiteral("Failed to remove file: ") + source, context);
-        remove(resultPath, true);
-        return false;
-    }
+    if (!checkSameVolume(sourceInfo.absolutePath(), destinationInfo.absolutePath()))
+        return MoveAcrossVolumes(source, destination, resultPath, hookText, logContext, context);
     const QDir folder(destinationInfo.absolutePath());
     QString name = destination;
     if (!UpdateFileDestination(name, destinationInfo, folder, hookText, logContext)) return false;
     const QFileInfo target(folder.filePath(name));
     resultPath = target.absoluteFilePath();
     const bool sameEntry = IsSameEntry(source, resultPath);
-    if (!sameEntry && Exists(target) && !remove(target.absoluteFilePath(), true) &&
-        !target.fileName().startsWith(cCompanion)) {
-        LogAssert(QStringLiteral("Can't rename file, a file with the same name existed: ") +
-                      target.absoluteFilePath(), context);
-        return false;
-    }
     bool renamed = false;
     for (int i = 0; i < 20 && !renamed; ++i) {
+        bool otherVolume = false;
         LockFolder(source);
-        renamed = sameEntry ? RenameInPlace(source, resultPath) : renameFE(source, resultPath);
+        renamed = sameEntry ? RenameInPlace(source, resultPath) : ReplaceEntry(source, resultPath, otherVolume);
         UnlockFolder(source);
+        // Two mounts of one volume share its device, yet a rename between them is refused.
+        if (otherVolume) return MoveAcrossVolumes(source, destination, resultPath, hookText, logContext, context);
         if (!renamed) {
             LogAssert(QStringLiteral("Failed to rename file. Will try again after an interval. ( Attempt number ") +
                           QString::number(i) + QStringLiteral(") : ") + source + QStringLiteral("."),
@@ -881,13 +987,10 @@ bool FileHandler::copyFolder(const QString& source, const QString& destination, 
         LogAssert(QStringLiteral("Can't copy a folder into itself: ") + resultPath, context);
         return false;
     }
-    const QString temporary = parent.absoluteFilePath(cHidden + finalName);
-    if (QFileInfo(temporary).isDir()) {
-        LogDebug(QStringLiteral("Destination 'hidden' directory already exists: ") + temporary, context);
-        remove(temporary, true);
-    }
-    if (!parent.mkdir(cHidden + finalName)) {
-        LogAssert(QStringLiteral("Can't create 'hidden' directory: ") + cHidden + finalName, context);
+    const QString hiddenName = HiddenName(finalName);
+    const QString temporary = parent.absoluteFilePath(hiddenName);
+    if (!parent.mkdir(hiddenName)) {
+        LogAssert(QStringLiteral("Can't create 'hidden' directory: ") + hiddenName, context);
         return false;
     }
     // One listing of the source: its files first, then its folders.
@@ -911,6 +1014,7 @@ bool FileHandler::copyFolder(const QString& source, const QString& destination, 
                                                : QStringLiteral("Can't copy dir: ")) +
                                   sourceFolder.absoluteFilePath(entry),
                               context);
+                    remove(temporary, true);
                     return false;
                 }
             }
@@ -929,6 +1033,7 @@ bool FileHandler::copyFolder(const QString& source, const QString& destination, 
     if (!renamed && !displaced.isEmpty()) renameFE(displaced, resultPath);
     UnlockFolder(parent.absolutePath());
     if (!renamed) {
+        remove(temporary, true);
         if (Exists(QFileInfo(resultPath)) && displaced.isEmpty() && !finalName.startsWith(cCompanion))
             LogAssert(QStringLiteral("Can't copy file, a file with the same name existed: ") + resultPath, context);
         else
@@ -951,16 +1056,8 @@ bool FileHandler::renameFolder(const QString& source, const QString& destination
     const QString context = QStringLiteral("FileHandler::renameFolder");
     const QFileInfo sourceInfo(source);
     const QFileInfo destinationInfo(destination);
-    if (!checkSameVolume(source, destinationInfo.absolutePath())) {
-        if (!copy(source, destination, resultPath, hookText, logContext)) {
-            LogAssert(QStringLiteral("Failed to copy folder: ") + source, context);
-            return false;
-        }
-        if (remove(source, true)) return true;
-        LogAssert(QStringLiteral("Failed to rename folder: ") + source, context);
-        if (!IsSameEntry(source, resultPath)) remove(resultPath, true);
-        return false;
-    }
+    if (!checkSameVolume(source, destinationInfo.absolutePath()))
+        return MoveAcrossVolumes(source, destination, resultPath, hookText, logContext, context);
     const QDir folder(destinationInfo.absolutePath());
     QString name = destination;
     if (!UpdateFileDestination(name, destinationInfo, folder, hookText, logContext)) return false;
@@ -970,19 +1067,15 @@ bool FileHandler::renameFolder(const QString& source, const QString& destination
         LogAssert(QStringLiteral("Can't move a folder into itself: ") + target.absoluteFilePath(), context);
         return false;
     }
-    if (!sameEntry && Exists(target) && !remove(target.absoluteFilePath(), true) &&
-        !target.fileName().startsWith(cCompanion)) {
-        LogAssert(QStringLiteral("Can't copy file, a file with the same name existed: ") + target.absoluteFilePath(),
-                  context);
-        return false;
-    }
     resultPath = folder.absoluteFilePath(name);
     bool renamed = false;
     for (int i = 0; i < 20 && !renamed; ++i) {
+        bool otherVolume = false;
         LockFolder(source);
         renamed = sameEntry ? RenameInPlace(sourceInfo.absoluteFilePath(), resultPath)
-                            : renameFE(sourceInfo.absoluteFilePath(), resultPath);
+                            : ReplaceEntry(sourceInfo.absoluteFilePath(), resultPath, otherVolume);
         UnlockFolder(source);
+        if (otherVolume) return MoveAcrossVolumes(source, destination, resultPath, hookText, logContext, context);
         if (!renamed) {
             LogAssert(QStringLiteral("Failed to rename folder. Will try again after an interval. ( Attempt number ") +
                           QString::number(i) + QStringLiteral(") : ") + source + QStringLiteral("."),
@@ -1005,6 +1098,10 @@ bool FileHandler::removeFolder(const QString& path)
     const QString context = QStringLiteral("FileHandler::removeFolder");
     QDir folder(path);
     if (!folder.exists()) return true;
+    if (HoldsMountPoint(path)) {
+        LogAssert(QStringLiteral("Can't remove a folder that holds a mounted volume: ") + path, context);
+        return false;
+    }
     if (folder.entryList(cRawEntries, QDir::NoSort).size() < 3) {
         const QString name = folder.dirName();
         if (!folder.cdUp()) {

@@ -121,6 +121,12 @@ private:
     /// Renames `source` to `target` through a hidden name beside it, for a target that is the
     /// source's own entry under another spelling of its name.
     bool RenameInPlace(const QString& source, const QString& target);
+    /// Renames onto `target`, replacing a file there in one step and a folder once the entry has
+    /// its name; `otherVolume` tells that the system refused because the two lie on different mounts.
+    bool ReplaceEntry(const QString& source, const QString& target, bool& otherVolume);
+    /// A copy, then the source's removal; a failure at any step leaves the destination as it was.
+    bool MoveAcrossVolumes(const QString& source, const QString& destination, QString& resultPath,
+                           const QString& hookText, void* logContext, const QString& context);
 
     QMutex mNameLock;
     void* mLogContext = nullptr;

@@ -1,9 +1,12 @@
 #include "FileHandler.h"
 
 #include "ILogInterface.h"
+#include "ScratchMount.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QMutex>
 #include <QSet>
@@ -12,6 +15,10 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <signal.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -91,6 +98,13 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
     bool Has(const QString& relative) const { return QFileInfo::exists(Path(relative)); }
+    // The hidden names this process left in a folder.
+    int OwnHiddenNames(const QString& relative) const
+    {
+        return QDir(Path(relative))
+            .entryList({QStringLiteral(".~#~%1_*").arg(::getpid())}, QDir::AllEntries | QDir::Hidden | QDir::System)
+            .size();
+    }
 
     QTemporaryDir mRoot;
     RecordingLog mLog;
@@ -138,6 +152,7 @@ TEST_F(FileHandlerTest, CopyReplacesAWholeFileAndCarriesTheCompanion)
     Write(QStringLiteral("in/a.pdf"), "new");
     Write(QStringLiteral("in/._a.pdf"), "fork");
     Write(QStringLiteral("out/b.pdf"), "old");
+    // Another process's hidden copy on its way to the same name is left alone.
     Write(QStringLiteral("out/.~#~b.pdf"), "leftover");
     QString result;
     ASSERT_TRUE(mHandler.copy(Path(QStringLiteral("in/a.pdf")), Path(QStringLiteral("out/b.pdf")), result,
@@ -145,8 +160,8 @@ TEST_F(FileHandlerTest, CopyReplacesAWholeFileAndCarriesTheCompanion)
     EXPECT_EQ(Path(QStringLiteral("out/b.pdf")), result);
     EXPECT_EQ("new", Read(QStringLiteral("out/b.pdf")));
     EXPECT_EQ("fork", Read(QStringLiteral("out/._b.pdf")));
-    EXPECT_FALSE(Has(QStringLiteral("out/.~#~b.pdf")));
-    EXPECT_EQ(1, mLog.Count(QStringLiteral("-1|FileHandler::copyFile|Temporary 'hidden' file already exists: ")));
+    EXPECT_EQ("leftover", Read(QStringLiteral("out/.~#~b.pdf")));
+    EXPECT_EQ(0, OwnHiddenNames(QStringLiteral("out")));
 
     EXPECT_FALSE(mHandler.copy(Path(QStringLiteral("in/none")), Path(QStringLiteral("out/none")), nullptr));
     EXPECT_EQ(1, mLog.Count(QStringLiteral("-2|FileHandler::copy|File does not exists: ") + Path(QStringLiteral("in/none"))));
@@ -162,7 +177,7 @@ TEST_F(FileHandlerTest, CopyReplacesAWholeFileAndCarriesTheCompanion)
                            Path(QStringLiteral("in/link")).toUtf8().constData()));
     EXPECT_FALSE(mHandler.copy(Path(QStringLiteral("in/link")), Path(QStringLiteral("out/b.pdf")), nullptr));
     EXPECT_EQ("new", Read(QStringLiteral("out/b.pdf")));
-    EXPECT_FALSE(Has(QStringLiteral("out/.~#~b.pdf")));
+    EXPECT_EQ(0, OwnHiddenNames(QStringLiteral("out")));
     EXPECT_EQ(1, mLog.Count(QStringLiteral("-2|FileHandler::copyFile|Can't copy file: ")));
 }
 
@@ -412,6 +427,161 @@ TEST_F(FileHandlerTest, FindingCountingAndMeasuring)
     EXPECT_EQ(6, mHandler.getFileList(Path(QStringLiteral("in/sub")), true, true, true).size());
     EXPECT_TRUE(mHandler.checkAccess(Path(QStringLiteral("in"))));
     EXPECT_TRUE(mHandler.checkAccess(Path(QStringLiteral("none"))));
+}
+
+} // namespace
+
+namespace {
+
+QByteArray Pattern(int size, char seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i) bytes[i] = char(seed + (i * 131) % 251);
+    return bytes;
+}
+
+// Every name below a folder, hidden ones included, relative and sorted.
+QStringList Tree(const QString& root)
+{
+    QStringList names;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) names.append(QDir(root).relativeFilePath(it.next()));
+    names.sort();
+    return names;
+}
+
+// Each row is a way a rename, copy or removal could lose what the user had: a second mount of one
+// volume, a read-only volume, a folder holding a mount. The mounts need the superuser.
+TEST_F(FileHandlerTest, NoRenameCopyOrRemovalLosesTheUsersFiles)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(const QString& root)> run;
+    };
+    const Row rows[] = {
+        {"rename across two mounts of one volume",
+         [&](const QString& root) {
+             Write("row/vol/a/f.pdf", "new");
+             Write("row/vol/b/f.pdf", "old");
+             Write("row/vol/a/dir/x", "new x");
+             Write("row/vol/b/dir/y", "old y");
+             ScratchMount second = ScratchMount::Bind(root + "/vol", root + "/second");
+             SKIP_WITHOUT_MOUNT(second);
+             EXPECT_TRUE(mHandler.rename(root + "/vol/a/f.pdf", root + "/second/b/f.pdf", true, nullptr));
+             EXPECT_EQ("new", Read("row/vol/b/f.pdf"));
+             EXPECT_TRUE(mHandler.rename(root + "/vol/a/dir", root + "/second/b/dir", true, nullptr));
+             EXPECT_EQ(QStringList({"a", "b", "b/dir", "b/dir/x", "b/f.pdf"}), Tree(root + "/vol"));
+         }},
+        {"rename from a read-only volume",
+         [&](const QString& root) {
+             ScratchMount volume = ScratchMount::Volume(root + "/ro", 1 << 20);
+             SKIP_WITHOUT_MOUNT(volume);
+             Write("row/ro/f.pdf", "new");
+             Write("row/ro/d/x", "new x");
+             ASSERT_TRUE(volume.MakeReadOnly());
+             Write("row/dst/f.pdf", "old");
+             Write("row/dst/d/y", "old y");
+             EXPECT_FALSE(mHandler.rename(root + "/ro/f.pdf", root + "/dst/f.pdf", true, nullptr));
+             EXPECT_FALSE(mHandler.rename(root + "/ro/d", root + "/dst/d", true, nullptr));
+             EXPECT_EQ(QStringList({"d", "d/y", "f.pdf"}), Tree(root + "/dst"));
+             EXPECT_EQ("old", Read("row/dst/f.pdf"));
+             EXPECT_EQ("new", Read("row/ro/f.pdf"));
+         }},
+        {"copy of a folder into itself through a second mount",
+         [&](const QString& root) {
+             Write("row/vol/src/x", "x");
+             Write("row/vol/src/sub/y", "y");
+             ScratchMount second = ScratchMount::Bind(root + "/vol", root + "/second");
+             SKIP_WITHOUT_MOUNT(second);
+             EXPECT_FALSE(mHandler.copy(root + "/vol/src", root + "/second/src/sub/copy", nullptr));
+             EXPECT_EQ(QStringList({"sub", "sub/y", "x"}), Tree(root + "/vol/src"));
+         }},
+        {"removal of a folder that holds a mount point",
+         [&](const QString& root) {
+             Write("row/gone/a", "a");
+             ScratchMount volume = ScratchMount::Volume(root + "/gone/m", 64 * 1024);
+             SKIP_WITHOUT_MOUNT(volume);
+             Write("row/gone/m/keep", "keep");
+             EXPECT_FALSE(mHandler.remove(root + "/gone", true));
+             EXPECT_EQ("keep", Read("row/gone/m/keep"));
+             EXPECT_EQ(QStringList({"gone", "gone/a", "gone/m", "gone/m/keep"}), Tree(root));
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(Path("row")).removeRecursively();
+        QDir().mkpath(Path("row"));
+        row.run(Path("row"));
+    }
+}
+
+// Two processes copying onto one destination at once both succeed; the last whole copy holds it.
+TEST_F(FileHandlerTest, TwoProcessesCopyOntoOneDestination)
+{
+    const QByteArray first = Pattern(1 << 20, 'a'), second = Pattern(1 << 20, 'b');
+    Write("one", first);
+    Write("two", second);
+    Write("dst/f.bin", "old");
+    pid_t children[2];
+    for (int k = 0; k < 2; ++k) {
+        children[k] = ::fork();
+        if (children[k] == 0) {
+            int failures = 0;
+            for (int i = 0; i < 20; ++i)
+                failures += mHandler.copy(Path(k ? "two" : "one"), Path("dst/f.bin"), nullptr) ? 0 : 1;
+            ::_exit(failures);
+        }
+        ASSERT_GT(children[k], 0);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(child, ::waitpid(child, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const QByteArray now = Read("dst/f.bin");
+    EXPECT_TRUE(now == first || now == second);
+    EXPECT_EQ(QStringList({"f.bin"}), Tree(Path("dst")));
+}
+
+// kill -9 at random moments of a move across volumes onto an old file leaves the old or the new
+// file whole at the destination, and the source whole wherever the destination is still old.
+TEST_F(FileHandlerTest, KillDuringARenameLeavesOldOrNew)
+{
+    const QByteArray oldBytes = Pattern(1 << 20, 'o'), newBytes = Pattern(1 << 20, 'n');
+    mHandler.mOtherVolume = true;
+    const auto prepare = [&] {
+        Write("k/src/f.bin", newBytes);
+        Write("k/dst/f.bin", oldBytes);
+    };
+    const auto rename = [&] { mHandler.rename(Path("k/src/f.bin"), Path("k/dst/f.bin"), true, nullptr); };
+    prepare();
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t whole = ::fork();
+    if (whole == 0) {
+        rename();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(whole, &status, 0);
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(newBytes, Read("k/dst/f.bin"));
+    for (int run = 0; run < 100 && !HasFailure(); ++run) {
+        QDir(Path("k")).removeRecursively();
+        prepare();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            rename();
+            ::_exit(0);
+        }
+        ASSERT_GT(child, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(QRandomGenerator::global()->bounded(quint32(span.count()) + 1)));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        const QByteArray now = Read("k/dst/f.bin");
+        EXPECT_TRUE(now == oldBytes || now == newBytes) << run << ": " << now.size() << " bytes";
+        if (now == oldBytes) EXPECT_EQ(newBytes, Read("k/src/f.bin")) << run;
+    }
 }
 
 } // namespace
