@@ -4,8 +4,11 @@
 #include "GFileSystem.h"
 #include "GQStringSupport.h"
 #include "GQtUISupportLayer.h"
+#include "GUnitSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
@@ -13,11 +16,14 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPalette>
 #include <QScreen>
 #include <QSettings>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -223,6 +229,47 @@ QToolButton* CreateMenuToolButton(const QString& name, QWidget* parent)
     SetButtonIcon(button, name);
     button->setPopupMode(QToolButton::InstantPopup);
     return button;
+}
+
+void SetTextIfChanged(QLineEdit* edit, const GString& text)
+{
+    if (GQStringSupport::ToGString(edit->text(), false) != text) edit->setText(GQStringSupport::ToQString(text));
+}
+
+void SetTextIfChanged(QTextEdit* edit, const GString& text)
+{
+    if (GQStringSupport::ToGString(edit->toPlainText(), false) != text)
+        edit->setPlainText(GQStringSupport::ToQString(text));
+}
+
+void SetTextIfChanged(QTextDocument* document, const GString& text)
+{
+    if (GQStringSupport::ToGString(document->toPlainText(), false) != text)
+        document->setPlainText(GQStringSupport::ToQString(text));
+}
+
+bool IsTextEntryWidget(const QObject* object)
+{
+    return object && (object->inherits("QLineEdit") || object->inherits("QAbstractSpinBox"));
+}
+
+void ClearTextEntryFocus(QWidget* container)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!container || !IsTextEntryWidget(focus)) return;
+    for (const QObject* object = focus; object; object = object->parent()) {
+        if (object == container) {
+            focus->clearFocus();
+            return;
+        }
+    }
+}
+
+int32_t GetUnitDecimals()
+{
+    const double factor = GUnitSupport::GetDefaultUnitFactor();
+    if (factor <= 3.0) return 4;
+    return GUnitSupport::GetFactorForUnitCode(GUnitSupport::cInches) <= factor ? 4 : 3;
 }
 
 } // namespace GQUISupport

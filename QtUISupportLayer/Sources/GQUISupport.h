@@ -1,6 +1,6 @@
 // QtUISupportLayer/Sources/GQUISupport.h - the small functions that the Qt UI layer and its
 // widgets share: window geometry and centring, colours and paths as Qt's, the layer's images, list
-// and tree helpers, texts laid out around widgets, button icons.
+// and tree helpers, texts laid out around widgets, button icons, text entry and unit decimals.
 #ifndef QTUISUPPORTLAYER_SOURCES_GQUISUPPORT_H
 #define QTUISUPPORTLAYER_SOURCES_GQUISUPPORT_H
 
@@ -21,7 +21,11 @@
 class QAbstractButton;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
+class QObject;
+class QTextDocument;
+class QTextEdit;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -103,6 +107,23 @@ void SetButtonIcons(QAbstractButton* button, const QString& normalOn, const QStr
                     const QString& activeOn, const QString& activeOff);
 /// A tool button under the parent with the image's icon that opens its menu at once.
 QToolButton* CreateMenuToolButton(const QString& name, QWidget* parent);
+
+// Text entry
+
+/// Sets the text only when it differs from the shown one, so that an unchanged update keeps the
+/// cursor position, the selection and the undo history.
+void SetTextIfChanged(QLineEdit* edit, const GString& text);
+void SetTextIfChanged(QTextEdit* edit, const GString& text);
+void SetTextIfChanged(QTextDocument* document, const GString& text);
+/// A line edit or a spin box (of any kind).
+bool IsTextEntryWidget(const QObject* object);
+/// Clears the focus of the application's focus widget when it is a text entry widget inside the
+/// container (or the container itself), so that its pending entry is committed.
+void ClearTextEntryFocus(QWidget* container);
+
+/// The decimals that values in the default unit show: 4 for points, millimetres and inches (and
+/// every unit at most 3 points or at least an inch long), 3 for picas and centimetres.
+int32_t GetUnitDecimals();
 
 } // namespace GQUISupport
 

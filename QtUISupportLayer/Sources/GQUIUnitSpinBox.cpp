@@ -2,6 +2,7 @@
 #include "GQUIUnitSpinBox.h"
 
 #include "GQStringSupport.h"
+#include "GQUISupport.h"
 #include "GUnitSupport.h"
 
 #include <QLineEdit>
@@ -47,7 +48,7 @@ double NumberOf(const Term& term)
 GQUIUnitSpinBox::GQUIUnitSpinBox(QWidget* parent) : QDoubleSpinBox(parent), mValidator(new QRegExpValidator(this))
 {
     setRange(-cLimit, cLimit);
-    setDecimals(DecimalsForDefaultUnit());
+    setDecimals(GQUISupport::GetUnitDecimals());
     setButtonSymbols(QAbstractSpinBox::NoButtons);
     setKeyboardTracking(false);
     mValidator->setRegExp(MakeEntryExpression());
@@ -70,13 +71,6 @@ QRegExp GQUIUnitSpinBox::MakeEntryExpression()
     QString pattern;
     for (int k = 0; k < cTerms; ++k) pattern += QStringLiteral("([+|-|*|/])?") + term;
     return QRegExp(pattern, Qt::CaseInsensitive, QRegExp::RegExp);
-}
-
-int GQUIUnitSpinBox::DecimalsForDefaultUnit()
-{
-    const double factor = GUnitSupport::GetDefaultUnitFactor();
-    if (factor <= 3.0) return 4;
-    return GUnitSupport::GetFactorForUnitCode(GUnitSupport::cInches) <= factor ? 4 : 3;
 }
 
 void GQUIUnitSpinBox::clear()
@@ -215,6 +209,6 @@ QString GQUIUnitSpinBox::textFromValue(double value) const
 void GQUIUnitSpinBox::Receive(int32_t, const GEmptyMessage&)
 {
     setSingleStep(GUnitSupport::GetDefaultUnitFactor());
-    setDecimals(DecimalsForDefaultUnit());
+    setDecimals(GQUISupport::GetUnitDecimals());
     setValue(value());
 }

@@ -58,9 +58,6 @@ protected:
     void Receive(int32_t number, const GEmptyMessage& message) override;
 
 private:
-    /// 4 for points, millimetres and inches, 3 for picas and centimetres.
-    static int DecimalsForDefaultUnit();
-
     QRegExpValidator* mValidator;
     bool mEmitting = false;
     /// Changed by the const overrides that Qt calls while it validates and reads the entry.

@@ -4,6 +4,18 @@
 
 GQUITabbedPaneManager::~GQUITabbedPaneManager() = default;
 
+GQUITabbedPaneManager& GQUITabbedPaneManager::GetInstance()
+{
+    static GQUITabbedPaneManager sInstance;
+    return sInstance;
+}
+
+int32_t GQUITabbedPaneManager::GetCurrentTab(const GBuffer& paneName, int32_t defaultIndex) const
+{
+    const int32_t* value = mValues.GetValuePtr(paneName);
+    return value ? *value : defaultIndex;
+}
+
 int32_t GQUITabbedPaneManager::GetValue(const GBuffer& name) const
 {
     const int32_t* value = mValues.GetValuePtr(name);

@@ -8,7 +8,8 @@
 #include <cstdint>
 
 /// Remembers a number (the selected tab) for each pane name. The widget set keeps one instance
-/// for the process; its dictionary operations live here, free of the widgets.
+/// for the process; its dictionary operations live here, free of the widgets. Not synchronised:
+/// the UI thread's.
 class GQUITabbedPaneManager
 {
 public:
@@ -18,6 +19,13 @@ public:
     GQUITabbedPaneManager(const GQUITabbedPaneManager&) = delete;
     GQUITabbedPaneManager& operator=(const GQUITabbedPaneManager&) = delete;
 
+    /// The process's memory, made on first use and destroyed at exit.
+    static GQUITabbedPaneManager& GetInstance();
+
+    /// Stores the pane's selected tab, replacing an earlier one.
+    void SetCurrentTab(const GBuffer& paneName, int32_t index) { mValues.Put(paneName, index); }
+    /// The pane's stored tab, or `defaultIndex` when none is stored.
+    int32_t GetCurrentTab(const GBuffer& paneName, int32_t defaultIndex) const;
     /// The number stored for the name, or -1 when there is none.
     int32_t GetValue(const GBuffer& name) const;
     /// Puts into target, in slot order, every entry whose name starts with prefix and ends with

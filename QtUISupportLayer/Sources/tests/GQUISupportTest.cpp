@@ -5,19 +5,28 @@
 #include "GFileSystem.h"
 #include "GQStringSupport.h"
 #include "GQUITestSupport.h"
+#include "GPrefMemoryModule.h"
+#include "GPreferences.h"
 #include "GQtTestSupport.h"
 #include "GUTF8Encoding.h"
+#include "GUnitSupport.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPalette>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -262,6 +271,61 @@ TEST(GQUISupportTest, TextsAreLaidOutAroundWidgets)
             EXPECT_EQ(nullptr, label->parent());
         }
     }
+}
+
+TEST(GQUISupportTest, AnUnchangedTextKeepsTheCursorAndTheUndoHistory)
+{
+    QLineEdit line(QStringLiteral("Gr\u00fc\u00dfe"));
+    line.setCursorPosition(2);
+    GQUISupport::SetTextIfChanged(&line, GString("Gr\xC3\xBC\xC3\x9F" "e", GUTF8Encoding::GetInstance(), true));
+    EXPECT_EQ(2, line.cursorPosition());
+    GQUISupport::SetTextIfChanged(&line, GString("Hallo"));
+    EXPECT_EQ(QStringLiteral("Hallo"), line.text());
+    EXPECT_EQ(5, line.cursorPosition());
+
+    QTextEdit edit;
+    edit.setPlainText(QStringLiteral("one\ntwo"));
+    edit.textCursor().insertText(QStringLiteral("x"));  // something to undo
+    QTextCursor cursor = edit.textCursor();
+    cursor.setPosition(3);
+    edit.setTextCursor(cursor);
+    GQUISupport::SetTextIfChanged(&edit, GQStringSupport::ToGString(edit.toPlainText(), false));
+    EXPECT_EQ(3, edit.textCursor().position());
+    EXPECT_TRUE(edit.document()->isUndoAvailable());
+    GQUISupport::SetTextIfChanged(edit.document(), GString("three"));
+    EXPECT_EQ(QStringLiteral("three"), edit.toPlainText());
+    GQUISupport::SetTextIfChanged(&edit, GString(""));
+    EXPECT_TRUE(edit.toPlainText().isEmpty());
+}
+
+TEST(GQUISupportTest, TextEntriesAreLineEditsAndSpinBoxes)
+{
+    QLineEdit line;
+    QSpinBox spin;
+    QDoubleSpinBox doubleSpin;
+    QComboBox combo;
+    combo.setEditable(true);  // its own line edit is one, the combo box is not
+    QTextEdit text;
+    EXPECT_TRUE(GQUISupport::IsTextEntryWidget(&line));
+    EXPECT_TRUE(GQUISupport::IsTextEntryWidget(&spin));
+    EXPECT_TRUE(GQUISupport::IsTextEntryWidget(&doubleSpin));
+    EXPECT_TRUE(GQUISupport::IsTextEntryWidget(combo.lineEdit()));
+    EXPECT_FALSE(GQUISupport::IsTextEntryWidget(&combo));
+    EXPECT_FALSE(GQUISupport::IsTextEntryWidget(&text));
+    EXPECT_FALSE(GQUISupport::IsTextEntryWidget(nullptr));
+}
+
+TEST(GQUISupportTest, UnitDecimalsFollowTheDefaultUnit)
+{
+    GPreferences::SetPrefModule(GPreferences::cUserModule, new GPrefMemoryModule(), true);
+    struct Case { GUnitSupport::Unit unit; int32_t decimals; };
+    const Case cases[] = {{GUnitSupport::cPoints, 4}, {GUnitSupport::cPicas, 3}, {GUnitSupport::cInches, 4},
+                          {GUnitSupport::cCentimeters, 3}, {GUnitSupport::cMillimeters, 4}};
+    for (const Case& c : cases) {
+        GUnitSupport::SetDefaultUnitCode(c.unit);
+        EXPECT_EQ(c.decimals, GQUISupport::GetUnitDecimals()) << c.unit;
+    }
+    GPreferences::RemovePrefModule(GPreferences::cUserModule);
 }
 
 } // namespace

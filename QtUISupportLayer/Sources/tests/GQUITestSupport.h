@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -197,6 +198,15 @@ inline int CountPixels(const QImage& image, const QRect& area, const QColor& col
         for (int x = inside.left(); x <= inside.right(); ++x)
             if (image.pixel(x, y) == wanted) ++count;
     return count;
+}
+
+/// Shows the window and makes it the active one, as a user's click would; false when the window
+/// system never activates it.
+inline bool ShowActive(QWidget* window)
+{
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
 }
 
 inline HWND HandleOf(const QWidget* widget)

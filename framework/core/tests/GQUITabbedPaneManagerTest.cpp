@@ -89,4 +89,19 @@ TEST_F(GQUITabbedPaneManagerTest, CopyEntriesMatchingOverwritesTargetAndKeepsThe
     EXPECT_EQ(mManager.GetValue("Other"), -1);  // the manager's own dictionary is unchanged
 }
 
+TEST_F(GQUITabbedPaneManagerTest, TheCurrentTabReadsBackWhatWasSetOrTheDefault)
+{
+    EXPECT_EQ(mManager.GetCurrentTab("Unknown", 2), 2);
+    EXPECT_EQ(mManager.GetCurrentTab("Prefs.Export", 0), 3);
+    mManager.SetCurrentTab("Prefs.Export", 0);  // 0 is a tab, not "none"
+    EXPECT_EQ(mManager.GetCurrentTab("Prefs.Export", 5), 0);
+    mManager.SetCurrentTab(Bytes("Z\0.Tab", 6), 9);
+    EXPECT_EQ(mManager.GetCurrentTab(Bytes("Z\0.Tab", 6), -1), 9);
+    EXPECT_EQ(mManager.GetCurrentTab("Z", -1), -1);
+    // The process's memory is one object.
+    GQUITabbedPaneManager::GetInstance().SetCurrentTab("Shared.Pane", 4);
+    EXPECT_EQ(&GQUITabbedPaneManager::GetInstance(), &GQUITabbedPaneManager::GetInstance());
+    EXPECT_EQ(GQUITabbedPaneManager::GetInstance().GetCurrentTab("Shared.Pane", 0), 4);
+}
+
 } // namespace
