@@ -54,3 +54,5 @@ void GLaunchSupport::OpenInApplication(const GPathName& file, const GPathName& a
 }
 
 void GLaunchSupport::OpenURLInDefaultWebBrowser(const GString& url) { PWin32LaunchSupport::OpenURLInDefaultWebBrowser(url); }
+
+void GLaunchSupport::SetLaunchHook(GLaunchHook hook) { PWin32LaunchSupport::SetLaunchHook(hook); }

@@ -28,6 +28,12 @@ public:
     /// through OpenInDefaultApplication.
     static void OpenURLInDefaultWebBrowser(const GString& url);
 
+    /// Stands in for the system in tests of higher layers, which use no win32/ header: it is
+    /// given what would open or start (see PWin32LaunchSupport::SetLaunchHook) and answers
+    /// whether that worked. Null restores the system.
+    using GLaunchHook = bool (*)(const GString& application, const GString& target);
+    static void SetLaunchHook(GLaunchHook hook);
+
 private:
     static void ThrowIfRelative(const GPathName& path);
 };

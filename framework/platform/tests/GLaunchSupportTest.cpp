@@ -29,7 +29,8 @@ bool RecordLaunch(const GString& application, const GString& target)
     return sAnswer;
 }
 
-/// Nothing is opened or started unless a test says so: the system's place is taken by a recorder.
+/// Nothing is opened or started unless a test says so: the system's place is taken by a recorder,
+/// installed through the facade as higher layers install it.
 class GLaunchSupportTest : public GFileTestBase
 {
 protected:
@@ -38,12 +39,12 @@ protected:
         GFileTestBase::SetUp();
         sCalls.clear();
         sAnswer = true;
-        PWin32LaunchSupport::SetLaunchHook(RecordLaunch);
+        GLaunchSupport::SetLaunchHook(RecordLaunch);
         WriteWhole(Native(Path("Notes.zzq")), "text");
     }
     void TearDown() override
     {
-        PWin32LaunchSupport::SetLaunchHook(nullptr);
+        GLaunchSupport::SetLaunchHook(nullptr);
         GFileTestBase::TearDown();
     }
 };
