@@ -1,8 +1,9 @@
 // BasicQtGui/Sources/tests/GBQLayoutDebuggerTest.cpp - the guides, read back from grabbed pixels.
 #include "GBQLayoutDebugger.h"
 
+#include "GBQTestSupport.h"
+
 #include <QApplication>
-#include <QDir>
 #include <QGridLayout>
 #include <QImage>
 #include <QPaintEvent>
@@ -13,46 +14,25 @@
 
 namespace {
 
-/// One application and one installed debugger for the whole run.
+/// One debugger on the run's application, for this suite only: the guides would cover what the
+/// other suites read back.
 class GBQLayoutDebuggerTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        sApplication = new QApplication(sArgc, sArgv);
         sDebugger = new GBQLayoutDebugger;
-        sApplication->installEventFilter(sDebugger);
+        qApp->installEventFilter(sDebugger);
     }
     static void TearDownTestSuite()
     {
+        qApp->removeEventFilter(sDebugger);
         delete sDebugger;
-        delete sApplication;
     }
 
     /// A plain widget paints nothing of its own, so the guides stay visible.
-    static QImage Grab(QWidget& widget, const QString& name)
-    {
-        const QPixmap pixmap = widget.grab();
-        QDir().mkpath(QStringLiteral(G_SCREENSHOT_DIR));
-        pixmap.save(QStringLiteral(G_SCREENSHOT_DIR "/gbasicqtgui-") + name + QStringLiteral(".png"));
-        return pixmap.toImage();
-    }
-    static bool Is(const QImage& image, int x, int y, QRgb colour)
-    {
-        return (image.pixel(x, y) & 0xFFFFFFu) == (colour & 0xFFFFFFu);
-    }
-    static int CountRowRuns(const QImage& image, int y, QRgb colour)
-    {
-        int runs = 0;
-        for (int x = 0; x < image.width(); ++x)
-            if (Is(image, x, y, colour) && (x == 0 || !Is(image, x - 1, y, colour))) ++runs;
-        return runs;
-    }
+    static QImage Grab(QWidget& widget, const QString& name) { return GrabAndSave(widget, name); }
 
-    static inline int sArgc = 1;
-    static inline char sName[] = "gbasicqtgui-tests";
-    static inline char* sArgv[] = {sName, nullptr};
-    static inline QApplication* sApplication = nullptr;
     static inline GBQLayoutDebugger* sDebugger = nullptr;
 };
 
