@@ -2,6 +2,29 @@
 
 #include <algorithm>
 
+namespace {
+
+char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+
+/// QString::startsWith ignoring case, as Qt folds case, with ASCII decided on the spot: only a
+/// pair with a non-ASCII unit goes to Qt's full folding.
+bool StartsWithIgnoringCase(const QString& string, const QString& prefix)
+{
+    if (string.size() < prefix.size()) return string.startsWith(prefix, Qt::CaseInsensitive);
+    const QChar* a = string.constData();
+    const QChar* b = prefix.constData();
+    for (int i = 0; i < prefix.size(); ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x == y) continue;
+        if (x >= 0x80 || y >= 0x80) return string.startsWith(prefix, Qt::CaseInsensitive);
+        if (AsciiLower(x) != AsciiLower(y)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 GBQStringListModel::GBQStringListModel(QObject* parent) : QStringListModel(parent) { connectChanged(); }
 
 GBQStringListModel::GBQStringListModel(const QStringList& strings, QObject* parent)
@@ -46,6 +69,15 @@ void GBQStringListModel::addUnique(const QStringList& strings)
 
 QModelIndex GBQStringListModel::findFirst(const QVariant& value, int role) const
 {
+    // The texts of the two string roles are the list itself: read without a QVariant per row,
+    // with match's own comparison.
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        const QString text = value.toString();
+        const QStringList strings = stringList();
+        for (int row = 0; row < strings.size(); ++row)
+            if (StartsWithIgnoringCase(strings.at(row), text)) return index(row, 0);
+        return QModelIndex();
+    }
     const QModelIndexList hits = match(index(0, 0), role, value, 1, Qt::MatchStartsWith | Qt::MatchWrap);
     return hits.isEmpty() ? QModelIndex() : hits.first();
 }

@@ -83,4 +83,18 @@ TEST(GBQStringListModelTest, FindFirstMatchesTheStartOfARow)
     EXPECT_FALSE(empty.findFirst(QStringLiteral("a")).isValid());
 }
 
+// The search reads the list directly; Qt's own match over the model is the reference.
+TEST(GBQStringListModelTest, FindFirstAgreesWithQtsMatchOnEveryKindOfLetter)
+{
+    GBQStringListModel model(QStringList({"Äpfel", "ſtraße", "Kelvin", "\u212Aelvin", "[a]", "", "Zebra"}));
+    for (const char* prefix : {"äP", "S", "STRASSE", "ſt", "k", "\u212A", "[A", "", "zeb", "@", "Zebras"}) {
+        const QString text = QString::fromUtf8(prefix);
+        SCOPED_TRACE(prefix);
+        const QModelIndexList hits =
+            model.match(model.index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchStartsWith | Qt::MatchWrap);
+        EXPECT_EQ(hits.isEmpty() ? QModelIndex() : hits.first(), model.findFirst(text));
+        EXPECT_EQ(model.findFirst(text), model.findFirst(text, Qt::EditRole));
+    }
+}
+
 } // namespace
