@@ -64,10 +64,12 @@ int32_t sHandlerEntries = 1;
 // thread's allocations fail.
 thread_local bool tFailFast = false;
 
-GMutex& CacheRegistryLock()
+using Locker = std::lock_guard<GAllocatorLock>;
+
+GAllocatorLock& CacheRegistryLock()
 {
     // Never destroyed: threads may end after the static objects are gone.
-    static GMutex* lock = new GMutex;
+    static GAllocatorLock* lock = new GAllocatorLock;
     return *lock;
 }
 
@@ -77,7 +79,8 @@ struct GAllocator::Depot
 {
     static constexpr int32_t cScale = 4;  // a depot class holds four caches' worth
 
-    uint16_t count[cCacheClasses];
+    // Changed under the class lock; a release looks without it to pass empty bins.
+    std::atomic<uint16_t> count[cCacheClasses];
     void* slots[cScale * cCacheLayout.total];
 
     void** Bin(int32_t c) { return slots + cScale * cCacheLayout.offset[c]; }
@@ -91,7 +94,29 @@ GAllocator::ThreadCache* sCaches = nullptr;  // every live cache, under the regi
 
 } // namespace
 
+// ---- GAllocatorLock
 
+void GAllocatorLock::Wait(uint32_t ticket)
+{
+    // A turn is a few dozen instructions of list work: worth a short spin before sleeping.
+    for (int32_t spin = 0; spin < 256; ++spin) {
+        if (mServing.load(std::memory_order_acquire) == ticket) return;
+#if defined(__i386__) || defined(__x86_64__)
+        __builtin_ia32_pause();
+#endif
+    }
+    std::unique_lock<std::mutex> sleep(mSleep);
+    mSleepers.fetch_add(1, std::memory_order_seq_cst);
+    while (mServing.load(std::memory_order_seq_cst) != ticket) mTurn.wait(sleep);
+    mSleepers.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void GAllocatorLock::WakeAll()
+{
+    // Under the sleepers' mutex, so that none is between its look at the turn and its sleep.
+    std::lock_guard<std::mutex> sleep(mSleep);
+    mTurn.notify_all();
+}
 
 // ---- GAllocatorChunk
 
@@ -219,7 +244,7 @@ GAllocator::~GAllocator()
         // Caches of threads still alive cannot be reached safely; destroying an allocator in
         // use is outside the contract, so their blocks are dropped: pool blocks stay with
         // their chunks, list blocks go to the heap.
-        GMutexLocker registry(CacheRegistryLock());
+        Locker registry(CacheRegistryLock());
         for (ThreadCache* cache = sCaches; cache; cache = cache->next) {
             if (cache->owner != this) continue;
             if (cache == tCache) {
@@ -355,7 +380,7 @@ GAllocator::ThreadCache* GAllocator::GetThreadCache()
         std::free(heapBlock);
         return nullptr;
     }
-    GMutexLocker registry(CacheRegistryLock());
+    Locker registry(CacheRegistryLock());
     cache->previous = nullptr;
     cache->next = sCaches;
     if (sCaches) sCaches->previous = cache;
@@ -369,13 +394,17 @@ void GAllocator::EndThreadCache(void* value)
     auto* cache = static_cast<ThreadCache*>(value);
     tCache = nullptr;
     tCacheEnded = true;
+    GAllocator* owner;
     {
-        GMutexLocker registry(CacheRegistryLock());
-        if (GAllocator* owner = cache->owner) owner->GiveBack(*cache);
+        // Unregistered first, so that the give-back, a class at a time, holds no lock of the
+        // registry's against the threads starting and ending meanwhile.
+        Locker registry(CacheRegistryLock());
+        owner = cache->owner;
         if (cache->previous) cache->previous->next = cache->next;
         else sCaches = cache->next;
         if (cache->next) cache->next->previous = cache->previous;
     }
+    if (owner) owner->GiveBack(*cache);
     std::free(cache->heapBlock);
 }
 
@@ -385,7 +414,7 @@ GAllocator::ThreadCache* GAllocator::UseCache()
     if (!cache) return nullptr;
     if (cache->owner != this) {
         if (GAllocator* other = cache->owner) other->GiveBack(*cache);
-        GMutexLocker lock(mLock);
+        Locker lock(mLock);
         cache->owner = this;
         cache->epoch = mReleaseEpoch.load(std::memory_order_relaxed);
         CountFrees(*cache, false);
@@ -418,8 +447,8 @@ void GAllocator::ReturnBlocks(void* const* blocks, int32_t n, uint32_t size)
         if (size <= cMaxPoolSize) {
             mPools[size]->FreeBlock(block);
         } else {
-            SetNextListBlock(block, mFreeLists[size]);
-            mFreeLists[size] = block;
+            SetNextListBlock(block, mFreeLists[size].load(std::memory_order_relaxed));
+            mFreeLists[size].store(block, std::memory_order_relaxed);
         }
     }
 }
@@ -429,11 +458,12 @@ void GAllocator::GiveBackClass(ThreadCache& cache, int32_t c, int32_t n, bool to
     const uint32_t size = 4u * static_cast<uint32_t>(c);
     void** bin = cache.Bin(c);
     // Oldest first, so that the shared side keeps the cache's LIFO order on top.
-    const int32_t room = toDepot ? Depot::Capacity(c) - mDepot->count[c] : 0;
+    const int32_t waiting = mDepot->count[c].load(std::memory_order_relaxed);
+    const int32_t room = toDepot ? Depot::Capacity(c) - waiting : 0;
     const int32_t parked = n < room ? n : room;
     ReturnBlocks(bin, n - parked, size);
-    std::memcpy(mDepot->Bin(c) + mDepot->count[c], bin + (n - parked), static_cast<size_t>(parked) * sizeof(void*));
-    mDepot->count[c] = static_cast<uint16_t>(mDepot->count[c] + parked);
+    std::memcpy(mDepot->Bin(c) + waiting, bin + (n - parked), static_cast<size_t>(parked) * sizeof(void*));
+    mDepot->count[c].store(static_cast<uint16_t>(waiting + parked), std::memory_order_relaxed);
     const int32_t kept = cache.count[c] - n;
     std::memmove(bin, bin + n, static_cast<size_t>(kept) * sizeof(void*));
     cache.count[c] = static_cast<uint16_t>(kept);
@@ -447,7 +477,7 @@ void GAllocator::Trim(ThreadCache& cache)
     for (int32_t pass = 0; pass < 2 && cache.bytes > cCacheBytes / 2; ++pass) {
         for (int32_t c = cCacheClasses - 1; c > 0 && cache.bytes > cCacheBytes / 2; --c) {
             if (const int32_t n = pass == 0 ? cache.count[c] / 2 : cache.count[c]) {
-                GMutexLocker lock(mClassLocks[c].mutex);
+                Locker lock(mClassLocks[c].mutex);
                 GiveBackClass(cache, c, n, true);
                 cache.lastMiss[c] = 0;  // neither full nor empty by its own use
             }
@@ -457,10 +487,13 @@ void GAllocator::Trim(ThreadCache& cache)
 
 void GAllocator::EmptyDepot()
 {
+    // A bin seen empty is passed: what a cache parks there meanwhile waits for the next release,
+    // as if it had come after this one.
     for (int32_t c = 1; c < cCacheClasses; ++c) {
-        GMutexLocker lock(mClassLocks[c].mutex);
-        ReturnBlocks(mDepot->Bin(c), mDepot->count[c], 4u * static_cast<uint32_t>(c));
-        mDepot->count[c] = 0;
+        if (mDepot->count[c].load(std::memory_order_relaxed) == 0) continue;
+        Locker lock(mClassLocks[c].mutex);
+        ReturnBlocks(mDepot->Bin(c), mDepot->count[c].load(std::memory_order_relaxed), 4u * static_cast<uint32_t>(c));
+        mDepot->count[c].store(0, std::memory_order_relaxed);
     }
 }
 
@@ -468,18 +501,17 @@ void GAllocator::GiveBack(ThreadCache& cache, bool toDepot)
 {
     for (int32_t c = 1; c < cCacheClasses; ++c) {
         if (cache.count[c]) {
-            GMutexLocker lock(mClassLocks[c].mutex);
+            Locker lock(mClassLocks[c].mutex);
             GiveBackClass(cache, c, cache.count[c], toDepot);
         }
     }
-    GMutexLocker lock(mLock);
+    Locker lock(mLock);
     CountFrees(cache, false);
     cache.epoch = mReleaseEpoch.load(std::memory_order_relaxed);
 }
 
 void GAllocator::FlushThreadCache()
 {
-    GMutexLocker lock(mLock);
     EmptyDepot();  // first, so that this thread's latest blocks end on top
     if (ThreadCache* cache = tCache; cache && cache->owner == this) GiveBack(*cache);
 }
@@ -499,13 +531,13 @@ void* GAllocator::AllocSlow(uint32_t size)
     int32_t n = 0;
     GAllocatorChunk* spare = nullptr;  // made outside the lock: its new-handler may release
     for (;;) {
-        GMutexLocker lock(mClassLocks[c].mutex);
-        if (const int32_t waiting = cache ? mDepot->count[c] : 0) {
+        std::unique_lock<GAllocatorLock> lock(mClassLocks[c].mutex);
+        if (const int32_t waiting = cache ? mDepot->count[c].load(std::memory_order_relaxed) : 0) {
             // The most recent first, as a cache pops them.
             n = waiting < want ? waiting : want;
             void** top = mDepot->Bin(c) + waiting;
             for (int32_t i = 0; i < n; ++i) got[i] = *--top;
-            mDepot->count[c] = static_cast<uint16_t>(waiting - n);
+            mDepot->count[c].store(static_cast<uint16_t>(waiting - n), std::memory_order_relaxed);
             UnpoisonBlock(got[0], static_cast<uint32_t>(index));
         } else if (size <= cMaxPoolSize) {
             GFixedSizeAllocator& pool = *mPools[index];
@@ -516,13 +548,11 @@ void* GAllocator::AllocSlow(uint32_t size)
                 while (n < want && (got[n] = pool.TakeBlock())) ++n;
             }
         } else {
-            while (n < want && mFreeLists[index]) {
-                got[n] = mFreeLists[index];
-                mFreeLists[index] = NextListBlock(got[n++]);
-            }
+            std::atomic<void*>& head = mFreeLists[index];
+            while (n < want && (got[n] = head.load(std::memory_order_relaxed))) head.store(NextListBlock(got[n++]), std::memory_order_relaxed);
         }
         if (n > 0 || size > cMaxPoolSize) break;
-        lock.ReleaseLock();
+        lock.unlock();
         spare = new GAllocatorChunk(static_cast<uint32_t>(index));
     }
     delete spare;  // another thread filled the pool meanwhile
@@ -556,7 +586,7 @@ void GAllocator::FreeSlow(void* block, uint32_t size)
         if (cache->count[c] >= cCacheLayout.capacity[c]) {
             const int32_t n = cache->lastMiss[c] > 0 ? cache->count[c] : (cache->count[c] + 1) / 2;
             cache->lastMiss[c] = 1;
-            GMutexLocker lock(mClassLocks[c].mutex);
+            Locker lock(mClassLocks[c].mutex);
             GiveBackClass(*cache, c, n, true);
         }
         if (cache->bytes + static_cast<uint32_t>(index) > cCacheBytes) Trim(*cache);
@@ -565,15 +595,15 @@ void GAllocator::FreeSlow(void* block, uint32_t size)
         PoisonBlock(block, static_cast<uint32_t>(index));
         // Reported once the budget is spent, as the fast path would: each report takes mLock.
         if (--cache->budget <= 0) {
-            GMutexLocker lock(mLock);
+            Locker lock(mLock);
             release = CountFrees(*cache, true);
         }
     } else {
         {
-            GMutexLocker lock(mClassLocks[c].mutex);
+            Locker lock(mClassLocks[c].mutex);
             ReturnBlocks(&block, 1, static_cast<uint32_t>(index));
         }
-        GMutexLocker lock(mLock);
+        Locker lock(mLock);
         release = ++mFreeCounter > cAutoReleaseCount;
         if (release) mFreeCounter = 0;
     }
@@ -589,7 +619,7 @@ void GAllocator::CountHeapFree()
     }
     bool release;
     {
-        GMutexLocker lock(mLock);
+        Locker lock(mLock);
         if (cache) {
             --cache->budget;  // this free, reported at once
             release = CountFrees(*cache, true);
@@ -617,7 +647,9 @@ void* GAllocator::Realloc(void* block, uint32_t size, uint32_t newSize, uint32_t
 
 uint32_t GAllocator::ReleaseFreeLists(int32_t count)
 {
-    GMutexLocker lock(mLock);
+    // No lock is held across the walk, each class's only while its list is unlinked, so that
+    // threads refilling and giving back meet a release for one class at a time; releases on
+    // several threads at once each give back what they unlink.
     // Other threads give their caches back at their next call.
     mReleaseEpoch.fetch_add(1, std::memory_order_relaxed);
     EmptyDepot();
@@ -628,12 +660,14 @@ uint32_t GAllocator::ReleaseFreeLists(int32_t count)
         const uint32_t size = 4u * static_cast<uint32_t>(c);
         // Taken off under the class lock, given to the heap after it, so that threads
         // refilling this size wait for the unlinking only.
+        std::atomic<void*>& head = mFreeLists[size];
+        if (!head.load(std::memory_order_relaxed)) continue;
         void* taken = nullptr;
         bool done = false;
         {
-            GMutexLocker classLock(mClassLocks[c].mutex);
-            while (void* block = mFreeLists[size]) {
-                mFreeLists[size] = NextListBlock(block);
+            Locker classLock(mClassLocks[c].mutex);
+            while (void* block = head.load(std::memory_order_relaxed)) {
+                head.store(NextListBlock(block), std::memory_order_relaxed);
                 SetNextListBlock(block, taken);
                 taken = block;
                 released += size;
@@ -651,23 +685,15 @@ uint32_t GAllocator::ReleaseFreeLists(int32_t count)
         if (done) return released;
     }
     for (int32_t c = 1; c <= static_cast<int32_t>(cMaxPoolSize / 4); ++c) {
-        GMutexLocker classLock(mClassLocks[c].mutex);
+        Locker classLock(mClassLocks[c].mutex);
         released += mPools[4 * c]->ReleaseFreeChunks();
     }
     return released;
 }
 
-void GAllocator::DoIdleTime()
-{
-    GMutexLocker lock(mLock);
-    ReleaseFreeLists(1000);
-}
+void GAllocator::DoIdleTime() { ReleaseFreeLists(1000); }
 
-void GAllocator::SetMoreMemoryFree(bool value)
-{
-    GMutexLocker lock(mLock);
-    mMoreMemoryFree = value;
-}
+void GAllocator::SetMoreMemoryFree(bool value) { mMoreMemoryFree.store(value, std::memory_order_release); }
 
 bool GAllocator::SetFailFast(bool failFast)
 {

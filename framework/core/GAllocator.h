@@ -2,11 +2,11 @@
 #ifndef FRAMEWORK_CORE_GALLOCATOR_H
 #define FRAMEWORK_CORE_GALLOCATOR_H
 
-#include "GMutex.h"
-
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -157,6 +157,42 @@ private:
     GAllocatorChunk* mFreeChunk = nullptr;
 };
 
+/// A lock of the allocator's, granted in the order it was asked for: a thread that releases it
+/// and at once asks again queues behind the threads already waiting, so that no caller, however
+/// often it takes the lock, keeps another out for longer than the turns ahead of it. A waiter
+/// spins briefly, then sleeps until its turn. Not re-entrant. Named lock/unlock for the
+/// standard scope locks.
+class GAllocatorLock
+{
+public:
+    GAllocatorLock() = default;
+    GAllocatorLock(const GAllocatorLock&) = delete;
+    GAllocatorLock& operator=(const GAllocatorLock&) = delete;
+
+    void lock()
+    {
+        const uint32_t ticket = mNext.fetch_add(1, std::memory_order_relaxed);
+        if (mServing.load(std::memory_order_acquire) != ticket) Wait(ticket);
+    }
+    void unlock()
+    {
+        // Sequentially consistent with a sleeper's count and its look at the turn, so that
+        // either the sleeper sees its turn or this sees the sleeper.
+        mServing.store(mServing.load(std::memory_order_relaxed) + 1, std::memory_order_seq_cst);
+        if (mSleepers.load(std::memory_order_seq_cst) > 0) WakeAll();
+    }
+
+private:
+    void Wait(uint32_t ticket);
+    void WakeAll();
+
+    std::atomic<uint32_t> mNext{0};
+    std::atomic<uint32_t> mServing{0};
+    std::atomic<int32_t> mSleepers{0};
+    std::mutex mSleep;
+    std::condition_variable mTurn;
+};
+
 /// The process-wide block allocator. Blocks carry no header: Free must be given the size that
 /// was passed to Alloc. Sizes are rounded up to a multiple of 4; up to 128 bytes come from
 /// pools, up to 1024 from one LIFO free list per size, larger ones straight from the heap.
@@ -188,9 +224,9 @@ public:
     /// (-1, 0 or less: all), then, when the lists ran dry first, the pools' empty chunks.
     /// Returns the bytes given back.
     uint32_t ReleaseFreeLists(int32_t count);
-    /// ReleaseFreeLists(1000) under mLock; called on idle time.
+    /// ReleaseFreeLists(1000); called on idle time.
     void DoIdleTime();
-    bool GetMoreMemoryFree() const { return mMoreMemoryFree; }
+    bool GetMoreMemoryFree() const { return mMoreMemoryFree.load(std::memory_order_acquire); }
     void SetMoreMemoryFree(bool value);
     /// While set, the new-handler fails the calling thread's allocations at once with
     /// GMemoryException, spending no reserve and sending no low-memory signal; other threads are
@@ -240,20 +276,22 @@ protected:
     /// The depot's blocks go back to the pools and lists, a class at a time.
     void EmptyDepot();
 
-    /// The free counter, the more-memory flag and the order of releases. Taken before a class
-    /// lock, never while one is held.
-    GMutex mLock;
+    /// The free counter and a cache's change of owner; held for a few steps only, never
+    /// together with another of the allocator's locks, and never across a heap request.
+    GAllocatorLock mLock;
     /// One lock per size class, on a line of its own: the class's pool or free list and its
     /// depot bin. The threads that a release sends back at once to refill then meet only where
-    /// they refill the same size.
+    /// they refill the same size. Only one is held at a time, never across a heap request, so
+    /// that the new-handler and the receivers of its signal run with none held.
     struct alignas(64) ClassLock
     {
-        GMutex mutex;
+        GAllocatorLock mutex;
     };
     ClassLock mClassLocks[GAllocatorCache::cCacheClasses];
     GFixedSizeAllocator* mPools[cMaxPoolSize + 1] = {};
-    void* mFreeLists[cMaxListSize + 1] = {};
-    bool mMoreMemoryFree = false;
+    /// Changed under the class lock; a release looks at a head without it to pass empty lists.
+    std::atomic<void*> mFreeLists[cMaxListSize + 1] = {};
+    std::atomic<bool> mMoreMemoryFree{false};
     int32_t mFreeCounter = 0;
     /// Raised by every ReleaseFreeLists; a cache that saw an older value is given back first.
     /// Read by every call, so it starts a cache line that holds nothing written under a lock

@@ -45,22 +45,21 @@ public:
     void* ListHead(int32_t size)
     {
         FlushThreadCache();
-        return mFreeLists[size];
+        return mFreeLists[size].load();
     }
     int32_t ListLength(int32_t size)
     {
         FlushThreadCache();
         int32_t n = 0;
-        for (void* block = mFreeLists[size]; block; std::memcpy(&block, block, sizeof block)) ++n;
+        for (void* block = mFreeLists[size].load(); block; std::memcpy(&block, block, sizeof block)) ++n;
         return n;
     }
     // The blocks other threads can reach: the list and the batches between threads.
     int32_t SharedListLength(int32_t size)
     {
-        GMutexLocker lock(mLock);
         EmptyDepot();
         int32_t n = 0;
-        for (void* block = mFreeLists[size]; block; std::memcpy(&block, block, sizeof block)) ++n;
+        for (void* block = mFreeLists[size].load(); block; std::memcpy(&block, block, sizeof block)) ++n;
         return n;
     }
     int32_t FreeCounter()
