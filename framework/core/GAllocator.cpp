@@ -58,7 +58,21 @@ void* NextListBlock(void* block)
 
 void SetNextListBlock(void* block, void* next) { std::memcpy(block, &next, sizeof next); }
 
-int32_t sHandlerEntries = 1;
+// The new-handler's entry count guards one thread against itself, so it is the thread's own:
+// threads that run out at once take turns through the handler's lock instead.
+thread_local int32_t tHandlerEntries = 1;
+
+// Raised by every handler run that gave memory back and made its reserve again. A thread notes
+// it before each heap attempt; one whose failure came before a recovery it then waited for
+// retries at once, so that threads running out together free and remake the reserve once.
+std::atomic<uint32_t> sRecoveries{0};
+thread_local uint32_t tRecoveriesSeen = 0;
+
+GAllocatorLock& HandlerLock()
+{
+    static GAllocatorLock* lock = new GAllocatorLock;  // never destroyed, like the registry's
+    return *lock;
+}
 
 // Per thread, so that one thread's capture of an exception context never changes how another
 // thread's allocations fail.
@@ -272,6 +286,7 @@ GAllocator::~GAllocator()
 void* GAllocator::HeapAlloc(size_t size)
 {
     for (;;) {
+        tRecoveriesSeen = sRecoveries.load(std::memory_order_acquire);
         if (void* block = sRawHeapAlloc(size)) return block;
         std::new_handler handler = std::get_new_handler();
         if (!handler) throw std::bad_alloc();
@@ -282,6 +297,7 @@ void* GAllocator::HeapAlloc(size_t size)
 void* GAllocator::HeapRealloc(void* block, size_t size)
 {
     for (;;) {
+        tRecoveriesSeen = sRecoveries.load(std::memory_order_acquire);
         if (void* resized = sRawHeapRealloc(block, size)) return resized;
         std::new_handler handler = std::get_new_handler();
         if (!handler) throw std::bad_alloc();
@@ -705,8 +721,17 @@ bool GAllocator::SetFailFast(bool failFast)
 void GAllocator::NewHandler()
 {
     if (tFailFast) throw GMemoryException();
-    GRecursionLock entry(sHandlerEntries);
+    GRecursionLock entry(tHandlerEntries);
     if (entry.IsClosed()) throw GMemoryException();  // entered while it runs already
+
+    // Taken with none of the allocator's locks held (none is held across a heap request), so
+    // receivers of the signal may allocate and free. The reserve is this lock's.
+    std::lock_guard<GAllocatorLock> turn(HandlerLock());
+    const uint32_t recoveries = sRecoveries.load(std::memory_order_relaxed);
+    const bool recovered = recoveries != tRecoveriesSeen;
+    // A request from outside HeapAlloc noted nothing: it retries once, then runs the steps.
+    tRecoveriesSeen = recoveries;
+    if (recovered) return;
 
     HeapFree(sReservedBuffer);
     sReservedBuffer = nullptr;
@@ -729,4 +754,5 @@ void GAllocator::NewHandler()
 
     // Still inside the entry guard: when this fails too, the nested handler call throws.
     sReservedBuffer = HeapAlloc(cReserveSize);
+    tRecoveriesSeen = sRecoveries.fetch_add(1, std::memory_order_release) + 1;
 }

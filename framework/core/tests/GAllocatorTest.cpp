@@ -29,6 +29,7 @@ public:
     using GAllocator::EmptyDepot;
     using GAllocator::GetIndex;
     using GAllocator::NewHandler;
+    using GAllocator::cReserveSize;
     using GAllocator::sOldNewHandler;
     using GAllocator::sRawHeapAlloc;
     using GAllocator::sRawHeapRealloc;
@@ -745,6 +746,103 @@ TEST_F(GAllocatorTest, LowMemoryReceiverThatFreesNothingEndsInGMemoryException)
     TestAllocator::sRawHeapAlloc = FailingHeap;
     EXPECT_THROW(mAllocator->Alloc(3000), GMemoryException);
     EXPECT_EQ(freer.mCalls, 1);
+}
+
+// A receiver of the low-memory signal that allocates and frees through the allocator, as a
+// receiver that frees memory does: it would wait for ever on a lock the handler's thread held.
+class Spender : public GReceiver<GEmptyMessage>
+{
+public:
+    Spender() { Subscribe(GBasicSignals::cLowMemory); }
+    ~Spender() override { UnSubscribe(GBasicSignals::cLowMemory); }
+    void Receive(int32_t, const GEmptyMessage&) override
+    {
+        GAllocator& allocator = GAllocator::GetInstance();
+        for (uint32_t size : {24u, 600u, 3000u}) allocator.Free(allocator.Alloc(size), size);
+        ++mCalls;
+    }
+    std::atomic<int> mCalls{0};
+};
+
+// Threads run out of memory at once, again and again: one thread at a time gives memory back,
+// a thread that waited for a recovery retries, the reserve is freed and made again once per
+// recovery, and no thread's run is taken for another's nested entry.
+TEST_F(GAllocatorTest, HeapFailuresOnManyThreadsAtOnceRecoverOrThrowAsTheHandlerSays)
+{
+    static thread_local bool tFailNext = false;  // this thread's next raw heap request fails
+    static std::atomic<int> sReservesMade;
+    static std::atomic<int> sOldCalls;
+    static std::atomic<bool> sOldHelps;
+    TestAllocator::sRawHeapAlloc = [](size_t n) -> void* {
+        if (tFailNext) {
+            tFailNext = false;
+            return nullptr;
+        }
+        if (n == TestAllocator::cReserveSize) ++sReservesMade;
+        return std::malloc(n);
+    };
+    TestAllocator::sOldNewHandler = [] {
+        ++sOldCalls;
+        if (!sOldHelps) throw std::bad_alloc();
+    };
+    Spender spender;
+    constexpr int cRequests = 30;
+    // Every request of every thread meets one failure; returns the requests that threw.
+    auto run = [&](int threads) {
+        std::atomic<int> threw{0};
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> running;
+        for (int t = 0; t < threads; ++t)
+            running.emplace_back([&, t] {
+                for (int i = 0; i < cRequests; ++i) {
+                    const uint32_t size = 1100u + static_cast<uint32_t>((t * 131 + i * 977) % 7000);
+                    tFailNext = true;
+                    try {
+                        auto* block = static_cast<unsigned char*>(mAllocator->Alloc(size));
+                        std::memset(block, t, size);
+                        mAllocator->Free(block, size);
+                    } catch (const GMemoryException&) {
+                        ++threw;
+                    } catch (...) {
+                        ++wrong;
+                    }
+                    tFailNext = false;
+                }
+            });
+        for (std::thread& thread : running) thread.join();
+        EXPECT_EQ(wrong.load(), 0);
+        return threw.load();
+    };
+    for (int threads : {2, 5, 16}) {
+        SCOPED_TRACE(threads);
+        // The old handler helps: every failure recovers, and every run that gave memory back
+        // made one reserve again.
+        sOldHelps = true;
+        sOldCalls = 0;
+        sReservesMade = 0;
+        const int callsBefore = spender.mCalls;
+        EXPECT_EQ(run(threads), 0);
+        EXPECT_GE(sOldCalls.load(), 1);
+        EXPECT_EQ(sReservesMade.load(), sOldCalls.load());
+        EXPECT_EQ(spender.mCalls - callsBefore, sOldCalls.load());
+        EXPECT_NE(TestAllocator::sReservedBuffer, nullptr);
+        // Nothing helps: every request throws, and the reserve stays given back.
+        sOldHelps = false;
+        sOldCalls = 0;
+        sReservesMade = 0;
+        EXPECT_EQ(run(threads), threads * cRequests);
+        EXPECT_EQ(sOldCalls.load(), threads * cRequests);
+        EXPECT_EQ(sReservesMade.load(), 0);
+        EXPECT_EQ(TestAllocator::sReservedBuffer, nullptr);
+    }
+    // A later single failure still runs the handler's steps and recovers.
+    sOldHelps = true;
+    sOldCalls = 0;
+    tFailNext = true;
+    void* block = mAllocator->Alloc(5000);
+    EXPECT_EQ(sOldCalls.load(), 1);
+    EXPECT_NE(TestAllocator::sReservedBuffer, nullptr);
+    mAllocator->Free(block, 5000);
 }
 
 TEST(GAllocatorIdlerTest, IdleSendTrimsTheFreeLists)
