@@ -53,8 +53,10 @@ public:
         const std::string folder = OnDriveZ(mFolder);
         const std::string uid = std::string("--reuid=") + cSystemUid;
         const std::string gid = std::string("--regid=") + cSystemUid;
-        std::vector<const char*> argv = {"setpriv", uid.c_str(), gid.c_str(), "--clear-groups", "--",
-                                         G_PRINTER_PROCESSOR_PATH, folder.c_str(), nullptr};
+        // Its sharing records are its own, in a folder it makes; the objects are the sender's.
+        const std::string share = "W32_SHARE_DIR=" + mFolder + "/share";
+        std::vector<const char*> argv = {"setpriv", uid.c_str(), gid.c_str(), "--clear-groups", "--", "env",
+                                         share.c_str(), G_PRINTER_PROCESSOR_PATH, folder.c_str(), nullptr};
         if (::posix_spawnp(&mPid, "setpriv", nullptr, nullptr, const_cast<char* const*>(argv.data()), environ) != 0)
             mPid = 0;
         for (int i = 0; i < 500 && mPid != 0 && !HostFileExists(mFolder + "/ready.txt"); ++i) {

@@ -5,7 +5,8 @@
 // or "Session\<n>\<name>" for a configured session n (wtsapi32.h); session 0's namespace is the
 // global one. Names are case-sensitive; an unknown namespace or a further backslash gives
 // ERROR_PATH_NOT_FOUND. Objects live as files under W32_OBJECTS (default W32_ROOT/objects when
-// W32_ROOT is set, else a folder in /dev/shm), so tests with their own root do not meet. An
+// W32_ROOT is set, else "objects" in the user's state folder: XDG_RUNTIME_DIR/w32 when that is the
+// user's own closed folder, else /dev/shm/w32-<uid>), so tests with their own root do not meet. An
 // object lives while a handle to it is open in any process, a process that dies included: every
 // holder keeps a shared lock on the object's file, and the closer that can make it exclusive
 // removes the file. The objects folder belongs to the user (0700, checked on every open) and an

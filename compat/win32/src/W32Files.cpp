@@ -3,7 +3,8 @@
 // refusals that the kernel never makes for root (read-only files, files in use).
 //
 // Sharing lives in a side store: one record file per open file, named after the file's device
-// and inode, in W32_SHARE_DIR (default /dev/shm/w32-share). Each handle holds its own descriptor of
+// and inode, in a folder of the user's own (W32_SHARE_DIR, default "share" in the user's state
+// folder), so that no other user reaches a record. Each handle holds its own descriptor of
 // the record and, on it, shared OFD locks on marker bytes: one for each access class it has (read,
 // write, delete) and one for each class it does not share. An open is refused with 32 when a class
 // it needs is held as not shared, or a class it does not share is in use. An exclusive lock on byte
@@ -15,6 +16,7 @@
 // process that dies with ranges locked leaves the count high, which costs only tests. The last
 // handle to close removes the record.
 #include "W32Internal.h"
+#include "W32NamedObjects.h"
 
 #include <winerror.h>
 
@@ -75,63 +77,106 @@ bool HeldByOthers(int fd, short type, off_t start, off_t length)
     return lock.l_type != F_UNLCK;
 }
 
-std::string ShareDirectory()
+// The folder of the records, this user's alone: W32_SHARE_DIR, else in the user's state folder.
+// Made and checked on every use; its descriptor, or -1 with the last error set.
+int OpenShareDirectory(std::string& folder)
 {
-    std::string folder = Setting("W32_SHARE_DIR");
+    const char* setting = "W32_SHARE_DIR";
+    folder = Setting(setting);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     if (folder.empty()) {
-        struct stat info;
-        folder = ::stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode) ? "/dev/shm/w32-share" : "/tmp/w32-share";
+        if (!UserStateFolder(setting, folder)) return -1;
+        folder += "/share";
     }
-    static std::once_flag made;
-    std::call_once(made, [&folder] {
-        if (MakeHostFolders(folder)) ::chmod(folder.c_str(), 01777);  // every user's processes share it
-    });
-    return folder;
+    const uid_t self = ::geteuid();
+    const auto ownerIsSelf = [self](uid_t o) { return o == self; };
+    uid_t owner = self;
+    int fd = OpenSecureFolder(folder, ownerIsSelf, {}, {}, owner);
+    const size_t parent = folder.rfind('/');
+    if (fd < 0 && (GetLastError() == ERROR_PATH_NOT_FOUND || GetLastError() == ERROR_FILE_NOT_FOUND) &&
+        parent != std::string::npos && parent > 0 && MakeHostFolders(folder.substr(0, parent)))
+        fd = OpenSecureFolder(folder, ownerIsSelf, {}, {}, owner);
+    if (fd < 0 && GetLastError() == ERROR_ACCESS_DENIED) ReportRefusedFolder(folder, setting);
+    return fd;
 }
 
-std::string RecordPath(const struct stat& info)
+std::string RecordName(const struct stat& info)
 {
     char name[64];
-    std::snprintf(name, sizeof name, "/%llx-%llx", static_cast<unsigned long long>(info.st_dev),
+    std::snprintf(name, sizeof name, "%llx-%llx", static_cast<unsigned long long>(info.st_dev),
                   static_cast<unsigned long long>(info.st_ino));
-    return ShareDirectory() + name;
+    return name;
 }
 
-// Opens the file's record holding the guard byte; -1 when it cannot (with `create` false: when
-// no record exists, that is when no handle is open).
-int OpenGuarded(const struct stat& info, bool create)
+// Opens the file's record holding the guard byte; -1 with the last error set when it cannot,
+// `absent` telling that no record exists (with `create` false: no handle is open). A record is
+// never a link, is made anew with O_EXCL and must be this user's regular file, 0600: anything
+// else is access denied for this call.
+int OpenGuarded(const struct stat& info, bool create, bool& absent)
 {
-    const std::string path = RecordPath(info);
+    absent = false;
+    std::string folderPath;
+    const int folder = OpenShareDirectory(folderPath);
+    if (folder < 0) return -1;
+    const std::string name = RecordName(info);
+    const uid_t self = ::geteuid();
+    int result = -1;
+    SetLastError(ERROR_ACCESS_DENIED);
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
-        if (fd < 0) return -1;
-        if (create) ::fchmod(fd, 0666);  // whatever the umask: other users' handles need it too
-        if (!SetLock(fd, F_WRLCK, cGuardByte, 1, true)) {
-            ::close(fd);
-            return -1;
+        // O_NONBLOCK: a FIFO in the record's place never stalls the open; the check refuses it.
+        int fd = ::openat(folder, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT && create) {
+            fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0 && errno == EEXIST) continue;  // another opener made it meanwhile
+            if (fd >= 0) ::fchmod(fd, 0600);          // whatever the umask
+        }
+        if (fd < 0) {
+            absent = errno == ENOENT;
+            if (errno == ELOOP) SetLastError(ERROR_ACCESS_DENIED);
+            else SetLastErrorFromErrno();
+            break;
         }
         struct stat own;
-        if (::fstat(fd, &own) == 0 && own.st_nlink > 0) return fd;
+        if (::fstat(fd, &own) != 0 || !S_ISREG(own.st_mode) || own.st_uid != self || (own.st_mode & 077) != 0) {
+            ::close(fd);
+            SetLastError(ERROR_ACCESS_DENIED);
+            break;
+        }
+        if (!SetLock(fd, F_WRLCK, cGuardByte, 1, true)) {
+            SetLastErrorFromErrno();
+            ::close(fd);
+            break;
+        }
+        if (::fstat(fd, &own) == 0 && own.st_nlink > 0) {
+            result = fd;
+            break;
+        }
         ::close(fd);  // the last closer removed it meanwhile; the next opener makes a new one
     }
-    return -1;
+    ::close(folder);
+    return result;
 }
 
 // Ends a guarded step: the record goes when no other descriptor holds anything on it.
 void CloseGuarded(int fd, const struct stat& info)
 {
-    if (!HeldByOthers(fd, F_WRLCK, cInUseBase, 0)) ::unlink(RecordPath(info).c_str());
+    if (!HeldByOthers(fd, F_WRLCK, cInUseBase, 0)) {
+        std::string folderPath;
+        const int folder = OpenShareDirectory(folderPath);
+        if (folder >= 0) {
+            ::unlinkat(folder, RecordName(info).c_str(), 0);
+            ::close(folder);
+        }
+    }
     ::close(fd);  // drops the guard and everything this descriptor held
 }
 
 // Takes the markers of a new handle; the record descriptor, or -1 with the last error set.
 int AcquireSharing(const struct stat& info, DWORD classes, DWORD shareMode)
 {
-    const int fd = OpenGuarded(info, true);
-    if (fd < 0) {
-        SetLastErrorFromErrno();
-        return -1;
-    }
+    bool absent = false;
+    const int fd = OpenGuarded(info, true, absent);
+    if (fd < 0) return -1;
     SetLock(fd, F_RDLCK, cHolderByte, 1, false);
     // A handle without data access (attributes only) neither takes part in sharing nor is refused.
     if (!classes) {
@@ -167,8 +212,10 @@ void ReleaseSharing(int fd, const struct stat& info)
 // Runs `change` (a deletion or rename of the file) unless a handle refuses to share deletion.
 template <class Change> bool WhenDeletable(const struct stat& info, Change change)
 {
-    const int fd = OpenGuarded(info, false);
-    if (fd < 0) return change();  // no record: nothing holds the file open
+    bool absent = false;
+    const int fd = OpenGuarded(info, false, absent);
+    if (fd < 0 && absent) return change();  // no record: nothing holds the file open
+    if (fd < 0) return false;
     if (HeldByOthers(fd, F_WRLCK, cNotSharedBase + 2, 1)) {
         CloseGuarded(fd, info);
         SetLastError(ERROR_SHARING_VIOLATION);

@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -30,15 +33,16 @@ std::string TrimTrailingSlashes(std::string path)
     return path;
 }
 
+/// The object root: W32_OBJECTS, else the stand-in root's when W32_ROOT names one, else in the
+/// user's state folder; empty with the last error set when that folder is refused.
 std::string ObjectRoot()
 {
     const std::string setting = Setting("W32_OBJECTS");
     if (!setting.empty()) return TrimTrailingSlashes(setting);
     if (std::getenv("W32_ROOT")) return StandInRoot() + "/objects";
-    struct stat info;
-    if (::stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode))
-        return "/dev/shm/w32-objects-" + std::to_string(::getuid());
-    return StandInRoot() + "/objects";
+    std::string state;
+    if (!UserStateFolder("W32_OBJECTS", state)) return std::string();
+    return state + "/objects";
 }
 
 /// Session 0 has no namespace of its own: its local objects are the global ones.
@@ -153,23 +157,26 @@ bool AdmitsOnly(int fd, const struct stat& info, const std::vector<uid_t>& allow
     return true;
 }
 
-/// Makes the folder (0700 whatever the umask, open to `grantees`) when it is missing, then
-/// checks it: a folder (not a link) of a trusted owner that admits nobody but `allowed`. False
-/// with the last error set otherwise (ERROR_ACCESS_DENIED for a folder not to be trusted);
-/// `owner` is its owner.
-bool SecureFolder(const std::string& path, const std::function<bool(uid_t)>& trusted, const std::vector<uid_t>& grantees,
-                  const std::vector<uid_t>& allowed, uid_t& owner)
+} // namespace
+
+int OpenSecureFolder(const std::string& path, const std::function<bool(uid_t)>& trusted,
+                     const std::vector<uid_t>& grantees, const std::vector<uid_t>& allowed, uid_t& owner)
 {
-    const bool made = ::mkdir(path.c_str(), 0700) == 0;
-    if (!made && errno != EEXIST) {
-        SetLastErrorFromErrno();
-        return false;
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(path.c_str(), flags);
+    bool made = false;
+    if (fd < 0 && errno == ENOENT) {
+        made = ::mkdir(path.c_str(), 0700) == 0;
+        if (!made && errno != EEXIST) {
+            SetLastErrorFromErrno();
+            return -1;
+        }
+        fd = ::open(path.c_str(), flags);
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ELOOP || errno == ENOTDIR) SetLastError(ERROR_ACCESS_DENIED);
         else SetLastErrorFromErrno();
-        return false;
+        return -1;
     }
     struct stat info;
     bool read = ::fstat(fd, &info) == 0;
@@ -183,19 +190,92 @@ bool SecureFolder(const std::string& path, const std::function<bool(uid_t)>& tru
     if (!read) {
         SetLastErrorFromErrno();
         ::close(fd);
+        return -1;
+    }
+    owner = info.st_uid;
+    if (!S_ISDIR(info.st_mode) || !trusted(info.st_uid) || !AdmitsOnly(fd, info, allowed)) {
+        ::close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return -1;
+    }
+    return fd;
+}
+
+bool SecureFolder(const std::string& path, const std::function<bool(uid_t)>& trusted, const std::vector<uid_t>& grantees,
+                  const std::vector<uid_t>& allowed, uid_t& owner)
+{
+    const int fd = OpenSecureFolder(path, trusted, grantees, allowed, owner);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0;
+}
+
+bool IsTrustedFile(int fd, const std::function<bool(uid_t)>& trusted)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !trusted(info.st_uid) || (info.st_mode & S_IRWXO))
+        return false;
+    // The group's bits are the access list's mask where there is one; its entries name users.
+    char acl[1024];
+    const ssize_t n = ::fgetxattr(fd, cAclName, acl, sizeof acl);
+    if (n < 0) return (errno == ENODATA || errno == ENOTSUP) && (info.st_mode & S_IRWXG) == 0;
+    if (n < 4 || (n - 4) % 8 != 0) return false;
+    for (ssize_t at = 4; at < n; at += 8) {
+        uint16_t tag = 0, permissions = 0;
+        std::memcpy(&tag, acl + at, 2);
+        std::memcpy(&permissions, acl + at + 2, 2);
+        if (tag == cAclGroup || ((tag == cAclGroupObj || tag == cAclOther) && permissions != 0)) return false;
+    }
+    return true;
+}
+
+bool UserStateFolder(const char* setting, std::string& path)
+{
+    const uid_t self = ::geteuid();
+    std::string base;
+    // The session's runtime folder counts only when it is this user's own and closed to others.
+    const std::string runtime = Setting("XDG_RUNTIME_DIR");
+    if (!runtime.empty() && runtime[0] == '/') {
+        const int fd = ::open(runtime.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat info;
+        if (fd >= 0 && ::fstat(fd, &info) == 0 && info.st_uid == self && (info.st_mode & 077) == 0)
+            base = TrimTrailingSlashes(runtime) + "/w32";
+        if (fd >= 0) ::close(fd);
+    }
+    if (base.empty()) {
+        struct stat info;
+        const bool shm = ::stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode);
+        base = std::string(shm ? "/dev/shm" : "/tmp") + "/w32-" + std::to_string(self);
+    }
+    // The system account may pass through to an object root of this user's that it is told of.
+    const std::vector<uid_t> system = self == cSystemUid ? std::vector<uid_t>{} : std::vector<uid_t>{cSystemUid};
+    uid_t owner = self;
+    if (!SecureFolder(base, [self](uid_t o) { return o == self; }, system, system, owner)) {
+        if (GetLastError() == ERROR_ACCESS_DENIED)
+            ReportRefusedFolder(base, ("XDG_RUNTIME_DIR (to a folder of your own, 0700) or " + std::string(setting)).c_str());
         return false;
     }
-    const bool ours = S_ISDIR(info.st_mode) && trusted(info.st_uid) && AdmitsOnly(fd, info, allowed);
-    ::close(fd);
-    owner = info.st_uid;
-    if (!ours) SetLastError(ERROR_ACCESS_DENIED);
-    return ours;
+    path = base;
+    return true;
 }
+
+void ReportRefusedFolder(const std::string& path, const char* settings)
+{
+    static std::mutex lock;
+    static std::set<std::string> reported;
+    std::lock_guard<std::mutex> guard(lock);
+    if (!reported.insert(path).second) return;
+    std::fprintf(stderr,
+                 "stand-in: the folder %s is refused: it is not a folder of this user's alone (a link, another "
+                 "user's, or open to others); set %s to move it\n",
+                 path.c_str(), settings);
+}
+
+namespace {
 
 /// Makes and checks the object root and the namespace folder in it. The root belongs to this
 /// user; a process of the system account also uses one of root's, whom it trusts anyway. A
 /// namespace folder belongs to the root's owner or to the system account, and is open to both.
-bool SecureFolders(const std::string& folder)
+bool SecureFolders(const std::string& folder, uid_t& rootOwner)
 {
     const std::string root = folder.substr(0, folder.rfind('/'));
     const size_t parent = root.rfind('/');  // none for a root relative to the working folder
@@ -204,11 +284,13 @@ bool SecureFolders(const std::string& folder)
         return false;
     }
     const uid_t self = ::geteuid();
-    uid_t rootOwner = self;
+    rootOwner = self;
     if (!SecureFolder(
             root, [self](uid_t owner) { return owner == self || (self == cSystemUid && owner == 0); },
-            {cSystemUid}, {cSystemUid}, rootOwner))
+            {cSystemUid}, {cSystemUid}, rootOwner)) {
+        if (GetLastError() == ERROR_ACCESS_DENIED) ReportRefusedFolder(root, "W32_OBJECTS");
         return false;
+    }
     const std::vector<uid_t> grantees = {cSystemUid, rootOwner};
     uid_t owner = 0;
     return SecureFolder(
@@ -292,7 +374,9 @@ bool NamedObjectPath(const char16_t* name, const char* suffix, std::string& path
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
-    path = ObjectRoot() + "/" + folder + "/" + EscapeLeaf(ToUtf8(leaf.c_str())) + suffix;
+    const std::string root = ObjectRoot();
+    if (root.empty()) return false;
+    path = root + "/" + folder + "/" + EscapeLeaf(ToUtf8(leaf.c_str())) + suffix;
     return true;
 }
 
@@ -301,10 +385,20 @@ int OpenNamedObject(const std::string& path, bool create, const std::function<bo
 {
     created = false;
     const std::string folder = FolderOf(path);
-    if (!SecureFolders(folder)) return -1;
+    uid_t rootOwner = 0;
+    if (!SecureFolders(folder, rootOwner)) return -1;
     FolderLock lock(folder);
     if (!lock.IsHeld()) return -1;
-    int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO in the folder never stalls the open; the check then refuses it.
+    int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const uid_t self = ::geteuid();
+    if (fd >= 0 && !IsTrustedFile(fd, [self, rootOwner](uid_t o) {
+            return o == self || o == rootOwner || o == cSystemUid;
+        })) {
+        ::close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return -1;
+    }
     if (fd >= 0) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             // Nobody holds it: what is left of a process that died with the last handle.

@@ -1,5 +1,6 @@
-// compat/win32/src/W32NamedObjects.h - names and lifetime of the named kernel objects (file
-// mappings and mutexes), and the session settings their namespaces come from.
+// compat/win32/src/W32NamedObjects.h - the user's own folders of the stand-in's state, names
+// and lifetime of the named kernel objects (file mappings and mutexes), and the session settings
+// their namespaces come from.
 #ifndef COMPAT_WIN32_SRC_W32NAMEDOBJECTS_H
 #define COMPAT_WIN32_SRC_W32NAMEDOBJECTS_H
 
@@ -30,6 +31,31 @@ constexpr uid_t cSystemUid = 18;
 /// object: those of its allowed entries that name a user. Without attributes, or without a DACL,
 /// the token's default DACL holds: the creator and the system account.
 std::vector<uid_t> ObjectGrantees(const SECURITY_ATTRIBUTES* attributes);
+
+// The user's own folders (W32NamedObjects.cpp).
+
+/// Opens a folder of the stand-in's state, making it (0700 whatever the umask, open to
+/// `grantees` through its access list) when it is missing, and checks it: a folder, not a link,
+/// of a `trusted` owner, that admits nobody but `allowed`. A folder of this user's that is too
+/// open is closed first; one of anyone else is never changed. The descriptor, or -1 with the
+/// last error set (ERROR_ACCESS_DENIED for a folder not to be trusted); `owner` is its owner.
+int OpenSecureFolder(const std::string& path, const std::function<bool(uid_t)>& trusted,
+                     const std::vector<uid_t>& grantees, const std::vector<uid_t>& allowed, uid_t& owner);
+/// OpenSecureFolder without keeping the descriptor.
+bool SecureFolder(const std::string& path, const std::function<bool(uid_t)>& trusted, const std::vector<uid_t>& grantees,
+                  const std::vector<uid_t>& allowed, uid_t& owner);
+/// Whether an open file of the stand-in's state may be used: a regular file of a `trusted`
+/// owner that nobody else may reach but the users its access list names.
+bool IsTrustedFile(int fd, const std::function<bool(uid_t)>& trusted);
+/// The user's folder for the stand-in's state outside its root: `XDG_RUNTIME_DIR`/w32 when that
+/// is the user's own closed folder, else /dev/shm/w32-<uid> (/tmp without /dev/shm), made and
+/// checked as OpenSecureFolder does (the system account may pass). False with the last error
+/// set when it is refused, which is reported once naming the folder and `setting`, the
+/// setting that moves the part asked for.
+bool UserStateFolder(const char* setting, std::string& path);
+/// Tells the user once per process that a folder of the stand-in's state is refused and which
+/// `settings` move it.
+void ReportRefusedFolder(const std::string& path, const char* settings);
 
 // Named objects (W32NamedObjects.cpp).
 

@@ -326,7 +326,7 @@ class StoreLock
 public:
     StoreLock(const std::string& path, bool exclusive)
     {
-        mFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        mFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);  // never writable by others, whatever the umask
         if (mFd < 0) {
             mError = w32::ErrorFromErrno(errno);
             return;
@@ -381,7 +381,7 @@ LONG ReadWhole(const std::string& path, std::string& bytes, bool& missing)
 LONG WriteWhole(const std::string& path, const std::string& bytes)
 {
     const std::string fresh = path + ".new";
-    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return LONG(w32::ErrorFromErrno(errno));
     size_t done = 0;
     while (done < bytes.size()) {

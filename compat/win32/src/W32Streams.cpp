@@ -132,7 +132,7 @@ std::string StoreOf(int fd, const struct stat& info, bool create)
         return std::string();
     }
     const std::string part = folder + "/owner." + NewToken();
-    const int out = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int out = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const bool written = out >= 0 && ::write(out, token.data(), token.size()) == ssize_t(token.size());
     if (out >= 0) ::close(out);
     if (!written || ::rename(part.c_str(), (folder + "/owner").c_str()) != 0) {
