@@ -261,6 +261,64 @@ TEST_F(GSecondUserTest, FoldersTheSecondUserMadeFirstAreRefusedAndNeverUsed)
     }
 }
 
+TEST_F(GSecondUserTest, RecordsTheSecondUserLeftInAFolderOnceOpenAreRefused)
+{
+    // The victim's folder was open (as an older stand-in made it) while the other user planted.
+    const std::string share = mOpen->File("share");
+    std::filesystem::create_directories(share);
+    ::chmod(share.c_str(), 01777);
+    GScopedSetting shareSetting("W32_SHARE_DIR", share);
+    const std::string home = mOpen->File("home");
+    std::filesystem::create_directories(home);
+    ::chmod(home.c_str(), 0755);
+    struct Row
+    {
+        const char* name;
+        const char* plant;  // run as the second user: @ the victim's file, # its record
+    };
+    const Row rows[] = {
+        {"a link to the victim's file", "ln -s @ #"},
+        {"a FIFO", "mkfifo -m 666 #"},
+        {"a record of the other user's that anyone may write", "echo x > # && chmod 666 #"},
+    };
+    std::string plants;
+    std::vector<std::string> files;
+    for (const Row& row : rows) {
+        const std::string file = home + "/f" + std::to_string(files.size());
+        files.push_back(file);
+        std::ofstream(file) << "kept";
+        ::chmod(file.c_str(), 0600);
+        const std::string record = share + "/$(printf %x-%x $(stat -c \"%d %i\" " + file + "))";
+        for (const char* c = row.plant; *c; ++c) plants += *c == '#' ? record : *c == '@' ? file : std::string(1, *c);
+        plants += " || exit 1\n";
+    }
+    ASSERT_EQ(0, mUser->Run(plants));
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const std::string& file = files[i];
+        SetLastError(0);
+        HANDLE handle = CreateFileW(W(Wide(OnDriveZ(file))), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_EQ(INVALID_HANDLE_VALUE, handle);
+        EXPECT_EQ(DWORD(ERROR_ACCESS_DENIED), GetLastError());
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+        struct stat info;
+        ASSERT_EQ(0, ::stat(file.c_str(), &info));
+        EXPECT_EQ(0600u, info.st_mode & 07777);
+        EXPECT_EQ("kept", ReadHostFile(file));
+    }
+    struct stat info;
+    ASSERT_EQ(0, ::stat(share.c_str(), &info));
+    EXPECT_EQ(0u, info.st_mode & 077) << "the victim's folder stayed open";
+    // Files without a planted record open as before.
+    const std::string other = home + "/other";
+    std::ofstream(other) << "x";
+    HANDLE handle = CreateFileW(W(Wide(OnDriveZ(other))), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(INVALID_HANDLE_VALUE, handle) << GetLastError();
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+}
+
 TEST_F(GSecondUserTest, TheRuntimeFolderIsUsedOnlyWhenItIsTheUsersOwn)
 {
     GScopedSetting share("W32_SHARE_DIR", "");
