@@ -597,6 +597,166 @@ int32_t GBuffer::FindLastOccurrence(unsigned short c, int32_t end) const
     return -1;
 }
 
+namespace {
+
+// From this length on, skipping beats a filter that looks at every position.
+constexpr int32_t cPairSkipLength = 16;
+
+// Two-way string matching (Crochemore and Perrin): linear in the text whatever the pattern,
+// for texts where a byte filter finds too many candidates. Positions are searched from `pos`
+// to `last`, the last start a match can have.
+class TwoWaySearch
+{
+public:
+    TwoWaySearch(const unsigned char* pattern, int32_t n) : mPattern(pattern), mN(n)
+    {
+        int32_t forwardPeriod, reversePeriod;
+        const int32_t forward = MaximalSuffix(false, forwardPeriod);
+        const int32_t reverse = MaximalSuffix(true, reversePeriod);
+        // The critical factorisation is the later of the two maximal suffixes.
+        if (forward > reverse) {
+            mSuffix = forward + 1;
+            mPeriod = forwardPeriod;
+        } else {
+            mSuffix = reverse + 1;
+            mPeriod = reversePeriod;
+        }
+        mPeriodic = std::memcmp(pattern, pattern + mPeriod, static_cast<size_t>(mSuffix)) == 0;
+        if (!mPeriodic) mPeriod = std::max(mSuffix, n - mSuffix) + 1;
+    }
+
+    int32_t Find(const unsigned char* text, int32_t pos, int32_t last) const
+    {
+        const unsigned char* p = mPattern;
+        int32_t memory = 0;  // how much of the pattern's start is known to match (periodic only)
+        while (pos <= last) {
+            int32_t i = std::max(mSuffix, memory);
+            while (i < mN && p[i] == text[pos + i]) ++i;
+            if (i < mN) {
+                pos += i - mSuffix + 1;
+                memory = 0;
+                continue;
+            }
+            i = mSuffix - 1;
+            while (i >= memory && p[i] == text[pos + i]) --i;
+            if (i < memory) return pos;
+            pos += mPeriod;
+            memory = mPeriodic ? mN - mPeriod : 0;
+        }
+        return -1;
+    }
+
+private:
+    // The start minus 1 of the pattern's maximal suffix under the byte order or its reverse,
+    // and that suffix's period.
+    int32_t MaximalSuffix(bool reversed, int32_t& period) const
+    {
+        int32_t start = -1, j = 0, k = 1;
+        period = 1;
+        while (j + k < mN) {
+            const unsigned char a = mPattern[j + k];
+            const unsigned char b = mPattern[start + k];
+            if (reversed ? b < a : a < b) {
+                j += k;
+                k = 1;
+                period = j - start;
+            } else if (a == b) {
+                if (k != period) {
+                    ++k;
+                } else {
+                    j += period;
+                    k = 1;
+                }
+            } else {
+                start = j++;
+                k = period = 1;
+            }
+        }
+        return start;
+    }
+
+    const unsigned char* mPattern;
+    int32_t mN;
+    int32_t mSuffix = 0;
+    int32_t mPeriod = 1;
+    bool mPeriodic = false;
+};
+
+// The two pattern positions whose bytes are rarest in a sample of the text, the pair differing
+// in their bytes where the pattern has two different ones: candidates are the positions where
+// both match. First and last byte would do on varied text, but a text's common bytes often
+// start and end the very words searched for.
+void RareBytes(const unsigned char* pattern, int32_t n, const unsigned char* sample, int32_t sampleLength,
+               int32_t& rare, int32_t& other)
+{
+    uint16_t counts[256] = {};
+    for (int32_t i = 0; i < sampleLength; ++i) ++counts[sample[i]];
+    rare = n - 1;
+    for (int32_t i = n - 2; i >= 0; --i)
+        if (counts[pattern[i]] < counts[pattern[rare]]) rare = i;
+    other = -1;
+    for (int32_t i = n - 1; i >= 0; --i)
+        if (pattern[i] != pattern[rare] && (other < 0 || counts[pattern[i]] < counts[pattern[other]])) other = i;
+    if (other < 0) other = rare == 0 ? n - 1 : 0;  // one byte repeated: the ends
+}
+
+// Longer patterns skip ahead as far as the pair of bytes under their end allows (Horspool on
+// byte pairs): text pairs the pattern does not hold move it by its whole length. Patterns of
+// more than 255 bytes skip by their last 255 and compare in full. Searches `text` from `pos`
+// to `last`; returns a match, -1, or, when failed compares come more often than one per 8
+// positions, -2 - the position where the two-way search is to go on.
+int32_t PairSkipSearch(const unsigned char* text, int32_t pos, int32_t last, const unsigned char* pattern, int32_t n)
+{
+    const int32_t m = std::min<int32_t>(n, 255);
+    const unsigned char* tail = pattern + (n - m);
+    const int32_t m1 = m - 1;
+    // Pairs of letters of one case and spaces get entries of their own; a small table is
+    // cleared fast for short texts.
+    auto hash = [](const unsigned char* at) { return ((at[0] & 31u) << 5) | (at[-1] & 31u); };
+    uint8_t shift[1024];
+    std::memset(shift, 0, sizeof shift);
+    for (int32_t i = 1; i < m1; ++i) shift[hash(tail + i)] = static_cast<uint8_t>(i);
+    const int32_t endShift = m1 - shift[hash(tail + m1)];
+    shift[hash(tail + m1)] = static_cast<uint8_t>(m1);
+    // `at` is where the tail's end meets the text; a match starts n - 1 bytes before it.
+    const unsigned char* at = text + pos + n - 1;
+    const unsigned char* const end = text + last + n - 1;
+    const int32_t first = pos;
+    int32_t misses = 0;
+    while (at <= end) {
+        uint32_t skip = shift[hash(at)];
+        // Pairs the pattern lacks, two strides at a time while both lie inside the text.
+        while (skip == 0 && at + 2 * m1 <= end) {
+            if ((skip = shift[hash(at + m1)]) != 0) {
+                at += m1;
+                break;
+            }
+            at += 2 * m1;
+            skip = shift[hash(at)];
+        }
+        while (skip == 0) {
+            at += m1;
+            if (at > end) return -1;
+            skip = shift[hash(at)];
+        }
+        if (skip < static_cast<uint32_t>(m1)) {
+            at += m1 - skip;
+            continue;
+        }
+        const int32_t candidate = static_cast<int32_t>(at - text) - (n - 1);
+        // The pattern's last 8 bytes first, in one load: most candidates fail there.
+        uint64_t seen, wanted;
+        std::memcpy(&seen, at - 7, 8);
+        std::memcpy(&wanted, pattern + n - 8, 8);
+        if (seen == wanted && std::memcmp(text + candidate, pattern, static_cast<size_t>(n)) == 0) return candidate;
+        if (++misses > 8 + (candidate - first) / 8) return -2 - (candidate + 1);
+        at += endShift;
+    }
+    return -1;
+}
+
+} // namespace
+
 int32_t GBuffer::FindSubBuffer(const GBuffer& what, int32_t start, bool wide) const
 {
     if (what.IsEmpty()) return 0;
@@ -611,26 +771,33 @@ int32_t GBuffer::FindSubBuffer(const GBuffer& what, int32_t start, bool wide) co
             const void* hit = std::memchr(mData + start, pattern[0], static_cast<size_t>(last - start + 1));
             return hit ? static_cast<int32_t>(static_cast<const unsigned char*>(hit) - mData) : -1;
         }
-        // Candidates are the positions where both the pattern's first and its last byte match,
-        // sixteen positions at a time; only those are compared in full.
-        const unsigned char first = pattern[0];
-        const unsigned char end = pattern[n - 1];
+        if (n >= cPairSkipLength) {
+            const int32_t found = PairSkipSearch(mData, start, last, pattern, n);
+            return found >= -1 ? found : TwoWaySearch(pattern, n).Find(mData, -2 - found, last);
+        }
+        int32_t rare, other;
+        // A sample of a sixteenth of the text, up to 256 bytes, keeps short searches short.
+        RareBytes(pattern, n, mData + start, std::min<int32_t>((mLength - start) / 16 + n, 256), rare, other);
+        const __m128i rares = _mm_set1_epi8(static_cast<char>(pattern[rare]));
+        const __m128i others = _mm_set1_epi8(static_cast<char>(pattern[other]));
+        // Candidates that fail cost a compare each; once they come more often than one per 16
+        // positions on average, the two-way search takes over, linear in the rest of the text.
+        int32_t misses = 0;
         int32_t pos = start;
-        const __m128i firsts = _mm_set1_epi8(static_cast<char>(first));
-        const __m128i ends = _mm_set1_epi8(static_cast<char>(end));
         for (; pos + 15 <= last; pos += 16) {
-            const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mData + pos));
-            const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mData + pos + n - 1));
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mData + pos + rare));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mData + pos + other));
             unsigned mask = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(heads, firsts), _mm_cmpeq_epi8(tails, ends))));
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, rares), _mm_cmpeq_epi8(b, others))));
             for (; mask; mask &= mask - 1) {
                 const int32_t at = pos + __builtin_ctz(mask);
-                if (std::memcmp(mData + at + 1, pattern + 1, static_cast<size_t>(n - 2)) == 0) return at;
+                if (std::memcmp(mData + at, pattern, static_cast<size_t>(n)) == 0) return at;
+                ++misses;
             }
+            if (misses > 8 + (pos - start) / 16) return TwoWaySearch(pattern, n).Find(mData, pos + 16, last);
         }
         for (; pos <= last; ++pos)
-            if (mData[pos] == first && mData[pos + n - 1] == end &&
-                std::memcmp(mData + pos + 1, pattern + 1, static_cast<size_t>(n - 2)) == 0)
+            if (mData[pos + rare] == pattern[rare] && std::memcmp(mData + pos, pattern, static_cast<size_t>(n)) == 0)
                 return pos;
         return -1;
     }

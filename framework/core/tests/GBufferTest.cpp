@@ -71,21 +71,28 @@ TEST(GBufferTest, HashIsTheFourBitRotationOfEveryByte)
 
 TEST(GBufferTest, FindSubBufferAgreesWithStdStringFind)
 {
-    // Few letters, so that partial matches and repeated ends are common.
+    // Few letters, so that partial matches and repeated ends are common; long texts on one or
+    // two letters make the byte filter give way to the linear search, periodic patterns too.
+    struct Row { int letters; size_t text; size_t pattern; int rounds; };
+    const Row rows[] = {{3, 40, 6, 3000}, {2, 3000, 40, 300}, {1, 2000, 30, 60}, {4, 600, 300, 100}};
     std::mt19937 random(11);
-    auto word = [&](size_t n) {
-        std::string w(n, 'a');
-        for (char& c : w) c = static_cast<char>('a' + random() % 3);
-        return w;
-    };
-    for (int round = 0; round < 3000; ++round) {
-        const std::string text = word(random() % 40);
-        const std::string pattern = word(1 + random() % 6);
-        const int32_t start = static_cast<int32_t>(random() % 45) - 2;
-        const size_t peer = text.find(pattern, static_cast<size_t>(std::max(start, 0)));
-        const int32_t expected = peer == std::string::npos ? -1 : static_cast<int32_t>(peer);
-        ASSERT_EQ(Bytes(text.data(), static_cast<int32_t>(text.size())).FindSubBuffer(Bytes(pattern.data(), static_cast<int32_t>(pattern.size())), start, false), expected)
-            << text << " / " << pattern << " from " << start;
+    for (const Row& row : rows) {
+        auto word = [&](size_t n) {
+            std::string w(n, 'a');
+            for (char& c : w) c = static_cast<char>('a' + random() % row.letters);
+            return w;
+        };
+        for (int round = 0; round < row.rounds; ++round) {
+            std::string text = word(random() % (row.text + 1));
+            std::string pattern = word(1 + random() % row.pattern);
+            if (round % 3 == 0 && row.letters == 1) pattern.back() = 'b';  // "aaa...ab" in "aaa..."
+            if (round % 4 == 1 && !text.empty()) text.insert(random() % text.size(), pattern);
+            const int32_t start = static_cast<int32_t>(random() % (text.size() + 5)) - 2;
+            const size_t peer = text.find(pattern, static_cast<size_t>(std::max(start, 0)));
+            const int32_t expected = peer == std::string::npos ? -1 : static_cast<int32_t>(peer);
+            ASSERT_EQ(Bytes(text.data(), static_cast<int32_t>(text.size())).FindSubBuffer(Bytes(pattern.data(), static_cast<int32_t>(pattern.size())), start, false), expected)
+                << text << " / " << pattern << " from " << start;
+        }
     }
 }
 
