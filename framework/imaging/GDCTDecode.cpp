@@ -3,8 +3,10 @@
 
 #include "GDCTErrorManager.h"
 #include "GException.h"
+#include "GImageLimits.h"
 #include "GMessageIDs.h"
 
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -16,6 +18,18 @@ const int32_t cInputChunk = 65536;
 /// The most rows handed to the library in one call; it gives back at most one row group.
 const int32_t cRowsPerCall = 16;
 const __int64 cDropChunk = 1048576;
+/// Beyond the samples themselves: the library's tables, row groups and Huffman state.
+const uint64_t cLibraryOverhead = 64u << 20;
+
+/// The most the library may allocate: a progressive image keeps a 2-byte coefficient for each
+/// sample of the whole image, more than that is refused rather than spilled to a backing store.
+long MemoryLimit()
+{
+    const uint64_t samples = GImageLimits::GetSampleLimit();
+    const uint64_t cap = static_cast<uint64_t>(LONG_MAX);
+    if (samples > (cap - cLibraryOverhead) / 2) return LONG_MAX;
+    return static_cast<long>(2 * samples + cLibraryOverhead);
+}
 
 } // namespace
 
@@ -75,10 +89,10 @@ bool GDCTDecode::FillInput()
     jpeg_source_mgr& manager = mLibrary->source.library;
     try {
         if (mSource->Read(mInput, cInputChunk) <= 0) {
-            // An end-of-image marker, offered again at every call, lets the library finish.
+            // The library wants more than there is: the image is incomplete, and is refused
+            // rather than padded out to its full size.
             sEnoughData = false;
-            static const unsigned char cEndOfImage[] = {0xFF, 0xD9};
-            mInput.Set(cEndOfImage, 2);
+            return false;
         }
     } catch (...) {
         mLibrary->error.pending = std::current_exception();
@@ -127,8 +141,12 @@ void GDCTDecode::Initialize()
     const GDCTEnums::ColorTransform transform = mTransform;
     const bool started = library.error.Run([&info, &source, transform] {
         jpeg_create_decompress(&info);
+        info.mem->max_memory_to_use = MemoryLimit();
         info.src = &source;
         jpeg_read_header(&info, TRUE);
+        // Checked before the library allocates anything the size of the image.
+        if (!GImageLimits::Allows(info.image_width, info.image_height, static_cast<uint64_t>(info.num_components)))
+            GDCTErrorManager::Fail(reinterpret_cast<j_common_ptr>(&info));
         if (!info.saw_Adobe_marker) {
             int32_t t = transform;
             if (t == GDCTEnums::cAutomatic) t = info.num_components == 3 ? GDCTEnums::cTransform : GDCTEnums::cNone;

@@ -17,9 +17,12 @@
 /// stored. An Adobe marker overrides it: the library's own choice stands (Adobe CMYK comes out
 /// inverted, as stored). Any other transform value keeps the library's choice too.
 ///
-/// A stream that ends early is no error: the image is completed from what there was, at full
-/// size, and sEnoughData becomes false. Errors of the library throw GSimpleException 2456, and an
-/// exception of the source passes through; after either, Read throws 2456 until Reset.
+/// A stream that ends before the library is satisfied throws GSimpleException 2456 and sets
+/// sEnoughData to false: the missing rows are not made up. So does an image whose declared
+/// width x height x components exceeds the sample limit (GImageLimits), checked at the header,
+/// and one whose decoding would need more memory than the limit implies (a progressive image
+/// keeps two bytes for each of its samples). Errors of the library throw 2456, and an exception
+/// of the source passes through; after either, Read throws 2456 until Reset.
 class GDCTDecode : public GInStream
 {
 public:

@@ -4,6 +4,7 @@
 #include "GExceptionTestSupport.h"
 #include "GImageTestSupport.h"
 #include "GMemoryInStream.h"
+#include "GMessageIDs.h"
 
 #include <gtest/gtest.h>
 
@@ -83,22 +84,89 @@ TEST(GDCTDecodeTest, NoTransformGivesTheStoredYCbCr)
     EXPECT_LE(worst, 2);
 }
 
-// A stream cut anywhere after its header still gives the full image, and says so in the flag.
-TEST(GDCTDecodeTest, CutStreamDecodesToFullSizeAndClearsTheFlag)
+/// The file with its frame header's size replaced and, when `cut`, ending after its first
+/// scan header.
+GBytes Forged(const GBytes& jpeg, uint16_t width, uint16_t height, bool cut)
+{
+    GBytes out = jpeg;
+    for (size_t i = 0; i + 9 < out.size(); ++i) {
+        if (out[i] != 0xFF || (out[i + 1] != 0xC0 && out[i + 1] != 0xC2)) continue;
+        out[i + 5] = static_cast<uint8_t>(height >> 8), out[i + 6] = static_cast<uint8_t>(height);
+        out[i + 7] = static_cast<uint8_t>(width >> 8), out[i + 8] = static_cast<uint8_t>(width);
+        break;
+    }
+    if (cut)
+        for (size_t i = 0; i + 3 < out.size(); ++i)
+            if (out[i] == 0xFF && out[i + 1] == 0xDA) {
+                out.resize(i + 2 + (size_t(out[i + 2]) << 8 | out[i + 3]));
+                break;
+            }
+    return out;
+}
+
+/// 0 when decoding the stream fails with the JPEG library's error.
+int FailsWithLibraryError(const GBytes& jpeg)
+{
+    try {
+        Decode(jpeg, GDCTEnums::cAutomatic);
+    } catch (const GException& e) {
+        return e.GetExceptionID() == GMessageID::cJPEGLibraryFailure ? 0 : 1;
+    }
+    return 2;
+}
+
+// A stream cut anywhere after its header is refused, not padded out to the full image, and
+// says so in the flag too.
+TEST(GDCTDecodeTest, CutStreamIsADataErrorAndClearsTheFlag)
+{
+    for (const char* name : {"jpeg/rgb.jpg", "jpeg/rgb-progressive.jpg"}) {
+        const GBytes jpeg = ReadFixture(name);
+        size_t scan = 0;
+        for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+            if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA && scan == 0) scan = i;
+        ASSERT_GT(scan, 0u);
+        for (size_t cut : {scan + 14, scan + 100, jpeg.size() / 2 + 200, jpeg.size() - 2}) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(cut));
+            GDCTDecode::sEnoughData = true;
+            EXPECT_EQ(FailsWithLibraryError(GBytes(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(cut))), 0);
+            EXPECT_FALSE(GDCTDecode::sEnoughData);
+        }
+    }
+}
+
+// Headers that claim a huge image over a few hundred bytes: refused before the library makes
+// its coefficient buffer (progressive) or the filter hands out rows it never had (baseline),
+// within a quarter of a gigabyte. A size within the limit but cut short ends at the cut.
+TEST(GDCTDecodeTest, ForgedSizesAreRefusedWithinBoundedMemory)
+{
+    const GBytes baseline = ReadFixture("jpeg/rgb.jpg"), progressive = ReadFixture("jpeg/rgb-progressive.jpg");
+    struct Case { const char* name; GBytes jpeg; };
+    const Case cases[] = {
+        {"progressive 65500 x 65500", Forged(progressive, 65500, 65500, true)},
+        {"baseline 65500 x 65500", Forged(baseline, 65500, 65500, true)},
+        {"baseline 65500 x 65500 whole", Forged(baseline, 65500, 65500, false)},
+        {"baseline 8000 x 8000 cut", Forged(baseline, 8000, 8000, true)},
+        {"progressive 8000 x 8000 cut", Forged(progressive, 8000, 8000, true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(c.jpeg.size(), 2000u);
+        EXPECT_EQ(RunWithMemoryLimit(uint64_t(256) << 20, [&] { return FailsWithLibraryError(c.jpeg); }), 0);
+    }
+}
+
+// The sample limit is the framework's setting: one sample below the image refuses it at the
+// header, the image's own count decodes it.
+TEST(GDCTDecodeTest, TheSampleLimitMoves)
 {
     const GBytes jpeg = ReadFixture("jpeg/rgb.jpg");
-    const size_t full = 37 * 23 * 3;
-    size_t scan = 0;
-    for (size_t i = 0; i + 1 < jpeg.size(); ++i)
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) scan = i;
-    ASSERT_GT(scan, 0u);
-    for (size_t cut : {scan + 14, scan + 100, jpeg.size() / 2 + 200, jpeg.size() - 2}) {
-        SCOPED_TRACE(cut);
-        GDCTDecode::sEnoughData = true;
-        const GBytes decoded = Decode(GBytes(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(cut)), GDCTEnums::cAutomatic);
-        EXPECT_EQ(decoded.size(), full);
-        EXPECT_FALSE(GDCTDecode::sEnoughData);
+    const uint64_t samples = 37 * 23 * 3;
+    {
+        GSampleLimitScope limit(samples - 1);
+        EXPECT_EQ(FailsWithLibraryError(jpeg), 0);
     }
+    GSampleLimitScope limit(samples);
+    EXPECT_EQ(Decode(jpeg, GDCTEnums::cAutomatic).size(), samples);
 }
 
 // Any read size gives the same bytes; a read larger than the image gives it all once, then -1.

@@ -1,12 +1,27 @@
-// framework/imaging/tests/GImageTestSupport.h - image sources for the filter tests.
+// framework/imaging/tests/GImageTestSupport.h - image sources and limits for the filter tests.
 #ifndef FRAMEWORK_IMAGING_TESTS_GIMAGETESTSUPPORT_H
 #define FRAMEWORK_IMAGING_TESTS_GIMAGETESTSUPPORT_H
 
 #include "GBuffer.h"
+#include "GImageLimits.h"
 #include "GInStream.h"
+#include "GMemoryLimitTestSupport.h"
 
 #include <cstdint>
 #include <vector>
+
+/// Moves the image sample limit for the scope's life.
+class GSampleLimitScope
+{
+public:
+    explicit GSampleLimitScope(uint64_t samples) : mPrevious(GImageLimits::SetSampleLimit(samples)) {}
+    ~GSampleLimitScope() { GImageLimits::SetSampleLimit(mPrevious); }
+    GSampleLimitScope(const GSampleLimitScope&) = delete;
+    GSampleLimitScope& operator=(const GSampleLimitScope&) = delete;
+
+private:
+    uint64_t mPrevious;
+};
 
 /// Serves its bytes in reads of at most the asked count, counting the bytes it handed out;
 /// clones share nothing but the bytes. Cloning can be refused.

@@ -19,6 +19,8 @@ open("rgb.ppm", "wb").write(b"P6\n%d %d\n255\n" % (w, h) + rgb)
 open("grey.pgm", "wb").write(b"P5\n%d %d\n255\n" % (w, h) + grey)
 PY
 cjpeg -quality 85 rgb.ppm >rgb.jpg
+# The same picture in progressive scans: the library keeps every coefficient of the image.
+cjpeg -quality 85 -progressive rgb.ppm >rgb-progressive.jpg
 djpeg rgb.jpg >rgb-djpeg.ppm
 cjpeg -quality 85 grey.pgm >grey.jpg
 djpeg grey.jpg >grey-djpeg.pgm
