@@ -5,6 +5,7 @@
 #include "GException.h"
 #include "GFileInStream.h"
 #include "GFileOutStream.h"
+#include "GImageLimits.h"
 #include "GImageRowFilter.h"
 #include "GJPXLibrary.h"
 #include "GJPXParser.h"
@@ -14,6 +15,61 @@ namespace {
 
 /// Rows are written in pieces of about this many bytes.
 const int32_t cWritePiece = 65536;
+/// What the library keeps for each tile of the grid before decoding any (its coding parameters
+/// and tile records), counted in samples against the image limit.
+const uint64_t cSamplesPerTile = 16384;
+
+uint32_t BigEndian(const unsigned char* p, int32_t bytes)
+{
+    uint32_t value = 0;
+    for (int32_t i = 0; i < bytes; ++i) value = value << 8 | p[i];
+    return value;
+}
+
+/// The code stream's SIZ marker, read before the library sees it: the library sizes its tile
+/// grid as it reads the header and the image as it decodes, both from these fields. True when
+/// the image, the largest tile and the grid stay within the sample limit.
+bool SizeMarkerFits(GInStream& codeStream)
+{
+    // SOC, SIZ, Lsiz, Rsiz, Xsiz, Ysiz, XOsiz, YOsiz, XTsiz, YTsiz, XTOsiz, YTOsiz, Csiz.
+    const int32_t cFixed = 42;
+    GBuffer head;
+    codeStream.Reset();
+    const int32_t got = codeStream.Read(head, cFixed);
+    codeStream.Reset();
+    if (got != cFixed) return false;
+    const unsigned char* p = head.GetRawData();
+    if (BigEndian(p, 4) != 0xFF4FFF51u) return false;
+    const uint64_t right = BigEndian(p + 8, 4), bottom = BigEndian(p + 12, 4);
+    const uint64_t left = BigEndian(p + 16, 4), top = BigEndian(p + 20, 4);
+    const uint64_t tileWidth = BigEndian(p + 24, 4), tileHeight = BigEndian(p + 28, 4);
+    const uint64_t tileLeft = BigEndian(p + 32, 4), tileTop = BigEndian(p + 36, 4);
+    const uint64_t components = BigEndian(p + 40, 2);
+    if (right <= left || bottom <= top || tileWidth == 0 || tileHeight == 0 || components == 0) return false;
+    if (tileLeft > left || tileTop > top) return false;
+    if (!GImageLimits::Allows(right - left, bottom - top, components)) return false;
+    // Tiles are cut to the image, so the largest is no larger than it; a grid of more than one
+    // tile costs apart.
+    const uint64_t across = (right - tileLeft + tileWidth - 1) / tileWidth;
+    const uint64_t down = (bottom - tileTop + tileHeight - 1) / tileHeight;
+    const uint64_t widest = tileWidth < right - left ? tileWidth : right - left;
+    const uint64_t tallest = tileHeight < bottom - top ? tileHeight : bottom - top;
+    return GImageLimits::Allows(widest, tallest, components) &&
+           (across * down == 1 || GImageLimits::Allows(across, down, cSamplesPerTile));
+}
+
+/// Every component the filter hands out has the header's depth, unsigned, at the header's size.
+bool ComponentsMatch(const opj_image_t& image, const GJPXImageInfo& info)
+{
+    if (image.numcomps < info.mComponents) return false;
+    for (uint32_t c = 0; c < info.mComponents; ++c) {
+        const opj_image_comp_t& component = image.comps[c];
+        if (component.w != info.mWidth || component.h != info.mHeight || component.prec != info.mBitsPerComponent ||
+            component.sgnd != 0)
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -54,6 +110,7 @@ void GJPXDecode::DecodeInto(GOutStream& out) const
 
     // OpenJPEG accepts a tile-part count (TNsot) one too small by itself, so one attempt
     // decides: there is no second way to read the code stream.
+    if (!SizeMarkerFits(*mStream)) throw GSimpleException(GMessageID::cInvalidDataToDecode);
     GJPXLibrary::Codec codec = GJPXLibrary::CreateCodec(true);
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
@@ -63,14 +120,13 @@ void GJPXDecode::DecodeInto(GOutStream& out) const
     opj_image_t* header = nullptr;
     const bool read = opj_read_header(stream.get(), codec.get(), &header);
     GJPXLibrary::Image image(header);
-    if (!read || !image || image->numcomps < info.mComponents) throw GSimpleException(GMessageID::cInvalidDataToDecode);
-    // The header's size holds for every component: a subsampled or differently sized one would
-    // be read past its end. Checked before decoding, so a forged size costs no memory.
-    for (uint32_t c = 0; c < info.mComponents; ++c)
-        if (image->comps[c].w != info.mWidth || image->comps[c].h != info.mHeight)
-            throw GSimpleException(GMessageID::cInvalidDataToDecode);
+    // The header's size, depth and sign hold for every component: a subsampled or differently
+    // sized one would be read past its end, another depth or a sign would give every sample
+    // wrong. Checked before decoding, so a forged size costs no memory, and again after it.
+    if (!read || !image || !ComponentsMatch(*image, info)) throw GSimpleException(GMessageID::cInvalidDataToDecode);
     if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
         throw GSimpleException(GMessageID::cInvalidDataToDecode);
+    if (!ComponentsMatch(*image, info)) throw GSimpleException(GMessageID::cInvalidDataToDecode);
     for (uint32_t c = 0; c < info.mComponents; ++c)
         if (!image->comps[c].data) throw GSimpleException(GMessageID::cInvalidDataToDecode);
 

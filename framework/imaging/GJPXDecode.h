@@ -18,7 +18,9 @@
 /// number, in the temporary folder) and hands the image out of it; the file is removed with the
 /// filter, also when decoding fails. Failures throw GSimpleException: 2452 for a file without
 /// the JP2 signature or a code stream, a code stream the library refuses, or one that does not
-/// fit the header (another size, subsampled or missing components, an unsupported depth); 2453
+/// fit the header (another size, subsampled or missing components, another depth, signed
+/// samples, an unsupported depth), and for one whose image, largest tile or tile grid exceeds the
+/// sample limit (GImageLimits), which is checked before the library reads its header; 2453
 /// for boxes cut short; 2460 when the temporary file cannot be written in full.
 class GJPXDecode : public GInStream
 {
