@@ -38,14 +38,25 @@ JBIG2Bitmap::JBIG2Bitmap(uint32_t number, uint32_t width, uint32_t height)
 {
 }
 
-JBIG2Bitmap* JBIG2Bitmap::Create(uint32_t number, uint32_t width, uint32_t height)
+JBIG2Bitmap* JBIG2Bitmap::Create(uint32_t number, uint32_t width, uint32_t height, std::shared_ptr<JBIG2Budget> budget)
 {
     if (!SizeAllowed(width, height)) return nullptr;
+    const uint64_t cost = uint64_t((width + 7) / 8) * height * 8 + kBitmapSamples;
+    if (budget && !budget->Take(cost)) return nullptr;
     try {
-        return new JBIG2Bitmap(number, width, height);
+        JBIG2Bitmap* bitmap = new JBIG2Bitmap(number, width, height);
+        bitmap->mBudget = std::move(budget);
+        bitmap->mCharged = cost;
+        return bitmap;
     } catch (const std::bad_alloc&) {
+        if (budget) budget->Give(cost);
         return nullptr;
     }
+}
+
+JBIG2Bitmap::~JBIG2Bitmap()
+{
+    if (mBudget) mBudget->Give(mCharged);
 }
 
 void JBIG2Bitmap::Fill(int pixel)
@@ -85,7 +96,7 @@ void JBIG2Bitmap::Combine(const JBIG2Bitmap& source, int64_t x, int64_t y, uint3
 
 JBIG2Bitmap* JBIG2Bitmap::GetSlice(int64_t x, int64_t y, uint32_t width, uint32_t height) const
 {
-    JBIG2Bitmap* slice = Create(0, width, height);
+    JBIG2Bitmap* slice = Create(0, width, height, mBudget);
     if (slice) slice->Combine(*this, -x, -y, 4);
     return slice;
 }
@@ -94,11 +105,15 @@ bool JBIG2Bitmap::Expand(uint32_t newHeight, int pixel)
 {
     if (newHeight <= mHeight) return true;
     if (!SizeAllowed(mWidth, newHeight)) return false;
+    const uint64_t added = Cost(newHeight) - Cost(mHeight);
+    if (mBudget && !mBudget->Take(added)) return false;
     try {
         mData.resize(size_t(mLine) * newHeight, pixel ? 0xFF : 0x00);
     } catch (const std::bad_alloc&) {
+        if (mBudget) mBudget->Give(added);
         return false;
     }
+    mCharged += added;
     mHeight = newHeight;
     return true;
 }
@@ -106,6 +121,7 @@ bool JBIG2Bitmap::Expand(uint32_t newHeight, int pixel)
 void JBIG2Bitmap::Truncate(uint32_t height)
 {
     if (height >= mHeight) return;
+    // The rows' memory stays with the vector, and so does their share of the budget.
     mHeight = height;
     mData.resize(size_t(mLine) * height);
 }

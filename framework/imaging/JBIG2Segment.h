@@ -29,6 +29,32 @@ private:
     uint32_t mNumber;
 };
 
+/// What the bitmaps of one decoder hold at once, in samples (a pixel is one, and each bitmap
+/// costs kBitmapSamples more for its record), against a limit: dictionaries, patterns, regions
+/// and the page all draw on it, so that many small segments cannot add up to more than one
+/// image may take. One decoder, so one thread, uses it.
+class JBIG2Budget
+{
+public:
+    explicit JBIG2Budget(uint64_t limit) : mLimit(limit) {}
+    JBIG2Budget(const JBIG2Budget&) = delete;
+    JBIG2Budget& operator=(const JBIG2Budget&) = delete;
+
+    /// False, taking nothing, when the samples do not fit in what is left.
+    bool Take(uint64_t samples)
+    {
+        if (samples > mLimit - mUsed) return false;
+        mUsed += samples;
+        return true;
+    }
+    void Give(uint64_t samples) { mUsed -= samples; }
+    uint64_t GetUsed() const { return mUsed; }
+
+private:
+    uint64_t mLimit;
+    uint64_t mUsed = 0;
+};
+
 /// A 1-bit bitmap, most significant bit first, rows top to bottom, each row padded to a byte.
 /// Every size comes from outside data, so a bitmap is only made through Create, which refuses
 /// sizes above the limits instead of allocating them.
@@ -44,8 +70,14 @@ public:
     static uint64_t SetMaxPixels(uint64_t pixels);
     /// True when a bitmap of that size may be made (an empty one always may).
     static bool SizeAllowed(uint64_t width, uint64_t height);
-    /// A new all-zero bitmap, or null when the size is not allowed or memory is short.
-    static JBIG2Bitmap* Create(uint32_t number, uint32_t width, uint32_t height);
+    /// What a bitmap's record costs its budget beyond its pixels.
+    static constexpr uint64_t kBitmapSamples = 1024;
+
+    /// A new all-zero bitmap, or null when the size is not allowed, the budget (when there is
+    /// one) cannot pay for it, or memory is short. The bitmap gives its share back when it goes.
+    static JBIG2Bitmap* Create(uint32_t number, uint32_t width, uint32_t height,
+                               std::shared_ptr<JBIG2Budget> budget = nullptr);
+    ~JBIG2Bitmap() override;
 
     Type GetType() const override { return kBitmap; }
     uint32_t GetWidth() const { return mWidth; }
@@ -69,17 +101,22 @@ public:
     /// Combines the source into this bitmap with its top left at (x, y): 0 OR, 1 AND, 2 XOR,
     /// 3 XNOR, 4 REPLACE; 5 to 7 change nothing. Source pixels outside this bitmap are dropped.
     void Combine(const JBIG2Bitmap& source, int64_t x, int64_t y, uint32_t op);
-    /// A new bitmap of the rectangle, pixels outside this one being 0; null when not allowed.
+    /// A new bitmap of the rectangle, pixels outside this one being 0, on this one's budget;
+    /// null when not allowed.
     JBIG2Bitmap* GetSlice(int64_t x, int64_t y, uint32_t width, uint32_t height) const;
     /// Grows to the new height, the added rows all pixel; false (and unchanged) when the size
-    /// is not allowed. A smaller height changes nothing.
+    /// is not allowed or the budget cannot pay for the rows. A smaller height changes nothing.
     bool Expand(uint32_t newHeight, int pixel);
     /// Keeps only the first height rows.
     void Truncate(uint32_t height);
 
 private:
     JBIG2Bitmap(uint32_t number, uint32_t width, uint32_t height);
+    /// The budget's price of the rows, padding included.
+    uint64_t Cost(uint32_t height) const { return uint64_t(mLine) * height * 8; }
 
+    std::shared_ptr<JBIG2Budget> mBudget;
+    uint64_t mCharged = 0;
     uint32_t mWidth;
     uint32_t mHeight;
     uint32_t mLine;

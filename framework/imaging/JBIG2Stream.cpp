@@ -1,6 +1,8 @@
 // framework/imaging/JBIG2Stream.cpp
 #include "JBIG2Stream.h"
 
+#include "GImageLimits.h"
+
 #include <cstring>
 
 namespace {
@@ -60,7 +62,8 @@ const JBIG2HuffmanTable& B(int n)
 
 } // namespace
 
-JBIG2Stream::JBIG2Stream(JBIG2StreamInput* data, JBIG2StreamInput* globals) : mData(data), mGlobals(globals)
+JBIG2Stream::JBIG2Stream(JBIG2StreamInput* data, JBIG2StreamInput* globals)
+    : mBudget(std::make_shared<JBIG2Budget>(GImageLimits::GetSampleLimit())), mData(data), mGlobals(globals)
 {
     for (auto& stats : mIntStats) stats.Reset(9);
     if (mGlobals) {
@@ -215,7 +218,7 @@ bool JBIG2Stream::ReadPageInfo()
         !ReadByte(flags) || !ReadUInt(striping, 2))
         return true;
     const uint32_t current = height == kUnknownHeight ? (striping & 0x7FFF) : height;
-    std::unique_ptr<JBIG2Bitmap> page(JBIG2Bitmap::Create(0, width, current));
+    std::unique_ptr<JBIG2Bitmap> page(JBIG2Bitmap::Create(0, width, current, mBudget));
     if (!page) {
         // A page beyond the limits (or memory) ends the decoding with no page at all.
         mPage.reset();
@@ -375,7 +378,7 @@ std::unique_ptr<JBIG2Bitmap> JBIG2Stream::DecodeGenericBitmap(bool mmr, uint32_t
                                                               const int8_t* atx, const int8_t* aty,
                                                               int64_t mmrLength)
 {
-    std::unique_ptr<JBIG2Bitmap> bitmap(JBIG2Bitmap::Create(0, width, height));
+    std::unique_ptr<JBIG2Bitmap> bitmap(JBIG2Bitmap::Create(0, width, height, mBudget));
     if (!bitmap) return nullptr;
     if (mmr) {
         if (!mMMR.Decode(*bitmap, mmrLength)) mDamaged = true;
@@ -427,7 +430,7 @@ std::unique_ptr<JBIG2Bitmap> JBIG2Stream::DecodeRefinementBitmap(uint32_t width,
                                                                  int32_t dx, int32_t dy, const int8_t* atx,
                                                                  const int8_t* aty)
 {
-    std::unique_ptr<JBIG2Bitmap> bitmap(JBIG2Bitmap::Create(0, width, height));
+    std::unique_ptr<JBIG2Bitmap> bitmap(JBIG2Bitmap::Create(0, width, height, mBudget));
     if (!bitmap || width == 0) return bitmap;
     const JBIG2Bitmap& b = *bitmap;
     const JBIG2Bitmap& r = reference;
@@ -680,7 +683,7 @@ bool JBIG2Stream::ReadSymbolDict(const Header& header, SegmentList& into)
             if (!mHuffman.Decode(size, *bmSize) || size < 0) return Drop();
             mHuffman.Reset();
             if (!JBIG2Bitmap::SizeAllowed(uint64_t(totalWidth), uint64_t(height))) return false;
-            std::unique_ptr<JBIG2Bitmap> collective(JBIG2Bitmap::Create(0, uint32_t(totalWidth), uint32_t(height)));
+            std::unique_ptr<JBIG2Bitmap> collective(JBIG2Bitmap::Create(0, uint32_t(totalWidth), uint32_t(height), mBudget));
             if (!collective) return false;
             if (size == 0) {
                 for (uint32_t y = 0; y < collective->GetHeight(); ++y)
@@ -729,7 +732,7 @@ bool JBIG2Stream::ReadSymbolDict(const Header& header, SegmentList& into)
 
 std::unique_ptr<JBIG2Bitmap> JBIG2Stream::DecodeTextRegion(const TextParams& p)
 {
-    std::unique_ptr<JBIG2Bitmap> region(JBIG2Bitmap::Create(0, p.width, p.height));
+    std::unique_ptr<JBIG2Bitmap> region(JBIG2Bitmap::Create(0, p.width, p.height, mBudget));
     if (!region) return nullptr;
     region->Fill(p.defaultPixel);
     const int64_t strips = int64_t(1) << p.logStrips;
@@ -981,12 +984,12 @@ bool JBIG2Stream::ReadHalftoneRegion(const Header& header, SegmentList& into)
         mGenericStats.Reset(kGenericTemplates[templ].contextBits);
         mArith.Start();
     }
-    std::unique_ptr<JBIG2Bitmap> region(JBIG2Bitmap::Create(0, info.width, info.height));
+    std::unique_ptr<JBIG2Bitmap> region(JBIG2Bitmap::Create(0, info.width, info.height, mBudget));
     if (!region) return false;
     region->Fill(defaultPixel);
     std::unique_ptr<JBIG2Bitmap> skip;
     if (enableSkip) {
-        skip.reset(JBIG2Bitmap::Create(0, gw, gh));
+        skip.reset(JBIG2Bitmap::Create(0, gw, gh, mBudget));
         if (!skip) return false;
         for (uint32_t m = 0; m < gh; ++m)
             for (uint32_t n = 0; n < gw; ++n) {
@@ -995,6 +998,15 @@ bool JBIG2Stream::ReadHalftoneRegion(const Header& header, SegmentList& into)
                 if (x + pw <= 0 || x >= info.width || y + ph <= 0 || y >= info.height) skip->SetPixel(n, m);
             }
     }
+    // Each cell holds 32 bits, paid for like the bitmaps' pixels while the region is decoded.
+    const uint64_t cellSamples = uint64_t(gw) * gh * 32;
+    if (!mBudget->Take(cellSamples)) return false;
+    struct Repay
+    {
+        JBIG2Budget& budget;
+        uint64_t samples;
+        ~Repay() { budget.Give(samples); }
+    } repay{*mBudget, cellSamples};
     // The gray-coded bit planes, most significant first, folded into the cell values.
     std::vector<uint32_t> gray(size_t(gw) * gh, 0);
     // The planes follow each other in this segment's data; bits the MMR decoder still holds

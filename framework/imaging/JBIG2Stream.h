@@ -15,7 +15,8 @@
 /// Decodes one page of embedded JBIG2 data (T.88 without the file header), with an optional
 /// stream of global segments read once at construction. Damaged data never makes it fail:
 /// the decoding stops, and what was drawn into the page by then is the page. Every size,
-/// count and offset is checked before use (bitmaps against JBIG2Bitmap's limits).
+/// count and offset is checked before use (bitmaps against JBIG2Bitmap's limits, and all the
+/// bitmaps held at once, with the halftone cells, against the image sample limit).
 class JBIG2Stream
 {
 public:
@@ -124,6 +125,8 @@ private:
                                                         const JBIG2Bitmap& reference, int32_t dx, int32_t dy,
                                                         const int8_t* atx, const int8_t* aty);
 
+    /// Every bitmap of this decoder, global segments included, draws on it (GImageLimits).
+    std::shared_ptr<JBIG2Budget> mBudget;
     uint32_t mPageWidth = 0;
     uint32_t mPageHeight = 0;
     int mPageDefaultPixel = 0;

@@ -1,4 +1,5 @@
 // The segment reader, page composition and the JBIG2 filter, on streams of the test encoder.
+#include "GImageTestSupport.h"
 #include "JBIG2Fixtures.h"
 #include "JBIG2Segment.h"
 #include "JBIG2TestSupport.h"
@@ -260,6 +261,38 @@ TEST(JBIG2StreamTest, SizesAndCountsBeyondTheLimitsEndThePageCleanly)
     count.insert(count.end(), {0, 0, 0, 1, 62, 0xFF, 0xFF, 0xFF, 0xFF});
     Append(count, Generic(2, small, 0, 0, 0));
     EXPECT_EQ(DecodeJBIG2(count), FilterRows(TestBitmap(8, 4)));
+}
+
+// Pattern dictionaries of a million one-pixel patterns each, a few bytes apiece: every bitmap
+// record counts against the sample limit, so the first dictionary is refused and the page stays
+// as it was, within a quarter of a gigabyte (each dictionary alone would hold over 100 MB).
+TEST(JBIG2StreamTest, DictionariesAndPatternsCountAgainstTheSampleLimit)
+{
+    Bytes s = Page(8, 4);
+    for (uint32_t n = 1; n <= 40; ++n) {
+        // MMR, 1 x 1 patterns, gray maximum 2^20 - 1; one white row of the collective bitmap.
+        Bytes dict = {0x01, 1, 1};
+        PutU32(dict, (1u << 20) - 1);
+        dict.push_back(0x80);
+        Append(s, Segment(n, 16, {}, dict));
+    }
+    EXPECT_LT(s.size(), 1000u);
+    EXPECT_EQ(RunWithMemoryLimit(uint64_t(256) << 20, [&] { return DecodeJBIG2(s) == FilterRows(TestBitmap(8, 4)) ? 0 : 1; }), 0);
+}
+
+// The limit is the framework's setting: a page needs its pixels and a record's share of it.
+TEST(JBIG2StreamTest, TheSampleLimitMoves)
+{
+    const TestBitmap picture = MakeTestPage(64, 32, 5);
+    Bytes s = Page(64, 32);
+    Append(s, Generic(1, picture, 0, 0, 0));
+    {
+        GSampleLimitScope limit(64 * 32);
+        EXPECT_TRUE(DecodeJBIG2(s).empty());
+    }
+    // The page and its region at once.
+    GSampleLimitScope limit(2 * (64 * 32 + JBIG2Bitmap::kBitmapSamples));
+    EXPECT_EQ(DecodeJBIG2(s), FilterRows(picture));
 }
 
 TEST(JBIG2StreamTest, MMRRowsWithTooManyChangingElementsEndTheRegion)
