@@ -7,7 +7,10 @@
 // afresh for each run of the suite, holds drive C, the registry and the object namespace). What
 // an earlier run, a parallel run or a user's own programs left in the usual places never reaches
 // a test. A process started by such a process (a test's second process) inherits the settings and
-// keeps them; folders that killed runs left behind are removed by the next run.
+// keeps them, except in a fuzz target, whose workers (libFuzzer's -fork and -jobs) are copies of
+// the target that must not share one world: each makes a root of its own. Folders that killed
+// runs left behind are removed by the next run.
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -176,13 +179,27 @@ void ForgetStandInSettings()
 
 #endif
 
-/// The root of this process while it lives; none when it inherited one.
+#ifndef _WIN32
+/// Defined only in a fuzz target.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) __attribute__((weak));
+#endif
+
+bool IsFuzzTarget()
+{
+#ifdef _WIN32
+    return false;
+#else
+    return LLVMFuzzerTestOneInput != nullptr;
+#endif
+}
+
+/// The root of this process while it lives; none when it inherited one (outside fuzz targets).
 class GTestRoot
 {
 public:
     GTestRoot()
     {
-        if (IsSet(cMarker)) return;
+        if (IsSet(cMarker) && !IsFuzzTarget()) return;
         const std::string executable = ExecutablePath();
         const size_t slash = executable.find_last_of("/\\");
         if (executable.empty() || slash == std::string::npos) return;
