@@ -44,9 +44,11 @@ for preset in native-sanitize native-tsan windows; do
   count "$junit" "$result"
 done
 rm -rf "$first_home"
-# The readers of outside data under libFuzzer, each for one bounded minute, all at once
-# (G_FUZZ_SECONDS sets a longer search by hand).
+# The readers of outside data under libFuzzer, each for one bounded minute, all at once, each in
+# two workers of its own root (G_FUZZ_SECONDS sets a longer search by hand, G_FUZZ_WORKERS more
+# workers). A worker that crashes, runs out of its 2 GB or hangs fails the target.
 fuzz_seconds=${G_FUZZ_SECONDS:-60}
+fuzz_workers=${G_FUZZ_WORKERS:-2}
 echo "=== fuzz ($fuzz_seconds s each)"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DG_SANITIZE=ON -DG_FUZZ=ON >/dev/null
 fuzz_targets=()
@@ -74,6 +76,7 @@ fuzz lng-string-fuzz framework/prefs/fuzz/lngstring
 fuzz jpx-box-fuzz framework/imaging/fuzz
 fuzz jpx-decode-fuzz framework/imaging/fuzz/codestream
 fuzz jbig2-fuzz framework/imaging/fuzz/jbig2
+fuzz dct-decode-fuzz framework/imaging/fuzz/dct
 # Our JBIG2 pages against jbig2dec's library, which the build finds only where it is installed.
 if [ -f /usr/include/jbig2.h ]; then fuzz jbig2-diff-fuzz framework/imaging/fuzz/jbig2/diff; fi
 fuzz ccitt-fax-fuzz framework/imaging/fuzz/ccitt
@@ -84,6 +87,7 @@ for t in "${fuzz_targets[@]}"; do
   rm -rf "$corpus" && mkdir -p "$corpus"
   if [ -d "$folder/corpus" ]; then cp "$folder"/corpus/* "$corpus"/; fi
   (cd build/fuzz && exec "./$folder/$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+    -fork="$fuzz_workers" -ignore_crashes=0 -ignore_ooms=0 -ignore_timeouts=0 \
     -print_final_stats=1 "corpus-$target" >"$target.log" 2>&1) &
   fuzz_pids+=($!)
 done
@@ -91,7 +95,7 @@ for i in "${!fuzz_targets[@]}"; do
   target=${fuzz_targets[$i]%% *}
   if wait "${fuzz_pids[$i]}"; then
     passed=$((passed + 1))
-    echo "fuzz $target: $(grep -E '^stat::number_of_executed_units' "build/fuzz/$target.log" | awk '{print $2}') runs, clean"
+    echo "fuzz $target: $(grep -E '^#[0-9]+:' "build/fuzz/$target.log" | tail -n 1 | sed -E 's/^#([0-9]+):.*/\1/') runs, clean"
   else
     failed=$((failed + 1))
     echo "fuzz $target FAILED:"

@@ -1,9 +1,10 @@
 // libFuzzer target of the JPEG 2000 decode filter: a random code stream, behind a JP2 header
-// made for the size its SIZ marker claims (kept small), decodes to exactly the image's bytes or
+// made for the size its SIZ marker claims, decodes to exactly the image's bytes or
 // is refused with 2452, and the filter leaves no temporary file behind either way.
 #include "GException.h"
 #include "GFileSystem.h"
 #include "GFileSystemIterator.h"
+#include "GImageLimits.h"
 #include "GJPXDecode.h"
 #include "GJPXHeaderWriter.h"
 #include "GJPXSupportLayer.h"
@@ -42,6 +43,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // that its tables are not taken for leaks.
     GJPXSupportLayer::Initialize();
     std::atexit([] { GJPXSupportLayer::Finalize(); });
+    // Images of 512 x 512 samples show every path; larger ones are refused before decoding.
+    GImageLimits::SetSampleLimit(uint64_t(1) << 18);
     return 0;
 }
 
@@ -53,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint32_t height = BigEndian(data + 12, 4) - BigEndian(data + 20, 4);
     const uint32_t components = BigEndian(data + 40, 2);
     const uint32_t bits = (data[42] & 0x7F) + 1u;
-    if (width == 0 || height == 0 || width > 512 || height > 512 || components == 0 || components > 4 || bits > 16)
-        return 0;
+    // Sizes past the sample limit are the decoder's to refuse.
+    if (width == 0 || height == 0 || components == 0 || bits > 16) return 0;
     const GJPXImageInfo info(static_cast<uint16_t>(components), width, height, static_cast<uint8_t>(bits),
                              GSmartPtr<GTable<GJPXImageInfo::ColourSpaceInfo>>());
     GBuffer file;

@@ -2,6 +2,7 @@
 // the rest into global segments and page segments. Besides not crashing, hanging or allocating
 // beyond the decoder's limits, the page must have whole rows and decoding it again must give
 // the same page.
+#include "GImageLimits.h"
 #include "JBIG2FuzzSupport.h"
 #include "JBIG2Stream.h"
 
@@ -13,6 +14,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Pages of a million pixels show every path; larger ones only take longer.
     JBIG2Bitmap::SetMaxPixels(uint64_t(1) << 20);
+    // And all the bitmaps held at once four times that.
+    GImageLimits::SetSampleLimit(uint64_t(1) << 22);
     return 0;
 }
 
