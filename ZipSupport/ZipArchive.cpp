@@ -4,6 +4,7 @@
 #include "ILogInterface.h"
 #include "ZipEntryFormat.h"
 #include "ZipEntryReader.h"
+#include "ZipLimits.h"
 #include "StagedFile.h"
 
 #include <QBuffer>
@@ -65,6 +66,7 @@ bool ZipArchive::OpenArchive()
                    QStringLiteral("Harbrix::ZipArchive::OpenArchive"));
         return false;
     }
+    mLayout.Read(mArchivePath);
     return true;
 }
 
@@ -183,8 +185,9 @@ bool ZipArchive::ExtractCurrentInto(int folder, const QString& leaf, const QStri
 {
     const PasswordBytes passwordBytes(password);
     ZipEntryReader entry;
-    if (entry.Open(mUnzip, passwordBytes.get()) != UNZ_OK) {
-        mLastError = tr("Can't read file %1 from %2. %2 is probably corrupt.").arg(SlashName(mCurrentName), mArchivePath);
+    const int opened = entry.Open(mUnzip, passwordBytes.get(), mLayout, ZipLimits::Current().fileEntryBytes);
+    if (opened != UNZ_OK) {
+        mLastError = OpenError(opened);
         return false;
     }
     // The entry is written beside its name and takes it only once whole and checked: a failure
@@ -235,6 +238,28 @@ void ZipArchive::SetStopCheck(std::function<bool()> stop)
     mStopCheck = std::move(stop);
 }
 
+QString ZipArchive::OpenError(int code) const
+{
+    const QString name = SlashName(mCurrentName);
+    const ZipLimits limits = ZipLimits::Current();
+    switch (code) {
+    case ZipEntryReader::kWrongPassword:
+        return tr("Can't extract %1: the password is wrong.").arg(name);
+    case ZipEntryReader::kTooLarge:
+        return tr("Can't extract %1: it is larger than the limit for its kind of extraction.").arg(name);
+    case ZipEntryReader::kTooCompressed:
+        return tr("Can't extract %1: it would expand to more than %2 times its stored size, a possible zip bomb.")
+            .arg(name)
+            .arg(limits.ratio);
+    case ZipEntryReader::kNameDiffers:
+        return tr("Can't extract %1: its local header gives another name; %2 is damaged or crafted.").arg(name, mArchivePath);
+    case ZipEntryReader::kOverlaps:
+        return tr("Can't extract %1: its data overlaps another entry's, a possible zip bomb.").arg(name);
+    default:
+        return tr("Can't read file %1 from %2. %2 is probably corrupt.").arg(name, mArchivePath);
+    }
+}
+
 const ZipArchive::Extraction& ZipArchive::LastExtraction() const
 {
     return mExtraction;
@@ -244,7 +269,9 @@ QByteArray ZipArchive::ExtractCurrentToMemory(const QString& password)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    if (!ReadCurrent(password, &buffer, QStringLiteral("Harbrix::ZipArchive::ExtractCurrentToMemory"))) return QByteArray();
+    if (!ReadCurrent(password, &buffer, ZipLimits::Current().memoryEntryBytes,
+                     QStringLiteral("Harbrix::ZipArchive::ExtractCurrentToMemory")))
+        return QByteArray();
     QByteArray bytes = buffer.data();
     return bytes.isNull() ? QByteArray("") : bytes;
 }
@@ -257,15 +284,17 @@ bool ZipArchive::TestCurrent(const QString& password)
         return false;
     }
     if (IsFolderEntry(slashName, mExternalAttributes)) return true;
-    return ReadCurrent(password, nullptr, QStringLiteral("Harbrix::ZipArchive::TestCurrent"));
+    return ReadCurrent(password, nullptr, ZipLimits::Current().fileEntryBytes, QStringLiteral("Harbrix::ZipArchive::TestCurrent"));
 }
 
-bool ZipArchive::ReadCurrent(const QString& password, QIODevice* sink, const QString& context)
+bool ZipArchive::ReadCurrent(const QString& password, QIODevice* sink, uint64_t sizeLimit, const QString& context)
 {
     const PasswordBytes passwordBytes(password);
     ZipEntryReader entry;
-    if (entry.Open(mUnzip, passwordBytes.get()) != UNZ_OK) {
-        log_assert(QStringLiteral("Error with zipfile in unzOpenCurrentFilePassword"), context);
+    const int opened = entry.Open(mUnzip, passwordBytes.get(), mLayout, sizeLimit);
+    if (opened != UNZ_OK) {
+        mLastError = OpenError(opened);
+        log_assert(mLastError, context);
         return false;
     }
     char chunk[kCopyBufferSize];

@@ -1,6 +1,8 @@
 // ZipSupport/ZipArchive.h - reading a zip archive entry by entry.
 #ifndef ZIPSUPPORT_ZIPARCHIVE_H
 #define ZIPSUPPORT_ZIPARCHIVE_H
+#include "ZipLayout.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QRegExp>
@@ -57,7 +59,10 @@ public:
     /// Writes the current entry below the folder. A name that would lead outside the folder is
     /// refused, and so is a path through a link or into another mount below it. The file is
     /// written beside its name and takes it only once whole and checked: whatever fails, a
-    /// file that had the name stays as it was and no partial file is left.
+    /// file that had the name stays as it was and no partial file is left. Refused before anything
+    /// is written: a wrong password, an entry recorded larger than ZipLimits::fileEntryBytes or
+    /// expanding past its ratio, and a record whose local header names another entry or whose data
+    /// overlaps another entry's.
     bool ExtractCurrent(const QString& destinationFolder, const QString& password);
     /// Keeps each file that an extraction replaces (see Extraction::keptOld); the caller
     /// removes or restores it.
@@ -65,7 +70,8 @@ public:
     /// Asked between the blocks of an entry; true stops its extraction as a failure.
     void SetStopCheck(std::function<bool()> stop);
     const Extraction& LastExtraction() const;
-    /// The entry's bytes; a null array when anything fails, the CRC check included. A complete
+    /// The entry's bytes; a null array when anything fails, the CRC check included, and for an
+    /// entry recorded larger than ZipLimits::memoryEntryBytes (8 MiB unless moved). A complete
     /// empty entry gives an empty array that is not null.
     QByteArray ExtractCurrentToMemory(const QString& password);
     /// Whether ExtractCurrent would extract the entry, writing nothing and keeping no bytes: the
@@ -82,11 +88,14 @@ public:
 private:
     /// Reads the current entry to its end and checks its CRC; the bytes go to `sink` when there
     /// is one. Failures are logged under `context`.
-    bool ReadCurrent(const QString& password, QIODevice* sink, const QString& context);
+    bool ReadCurrent(const QString& password, QIODevice* sink, uint64_t sizeLimit, const QString& context);
+    /// The text for a code of ZipEntryReader::Open.
+    QString OpenError(int code) const;
     bool ExtractCurrentInto(int folder, const QString& leaf, const QString& targetPath, const QString& password);
 
     QString mArchivePath;
     void* mUnzip = nullptr;
+    ZipLayout mLayout;
     int mCurrentIndex = 0;
     int mEntryCount = 0;
     uint32_t mNameLength = 0;

@@ -1,6 +1,8 @@
 // ZipSupport/ZipEntryReader.cpp - reading an entry through the raw mode.
 #include "ZipEntryReader.h"
 
+#include "ZipLimits.h"
+
 #include <QByteArray>
 #include <algorithm>
 
@@ -10,6 +12,7 @@ namespace {
 
 constexpr unsigned kInputSize = 16384;
 constexpr int kEncrypted = 0x01;
+constexpr int kDataDescriptor = 0x08;
 
 } // namespace
 
@@ -18,13 +21,24 @@ ZipEntryReader::~ZipEntryReader()
     if (IsOpen()) Close();
 }
 
-int ZipEntryReader::Open(unzFile archive, const char* password)
+int ZipEntryReader::Open(unzFile archive, const char* password, const ZipLayout& layout, uint64_t sizeLimit)
 {
     if (IsOpen()) Close();
     unz_file_info64 info;
     int result = unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0);
     if (result != UNZ_OK) return result;
     if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) return UNZ_BADZIPFILE;
+    switch (layout.FaultAt(unzGetOffset64(archive))) {
+    case ZipLayout::NameDiffers: return kNameDiffers;
+    case ZipLayout::Overlaps: return kOverlaps;
+    case ZipLayout::BadLocalHeader: return UNZ_BADZIPFILE;
+    case ZipLayout::Sound: break;
+    }
+    const ZipLimits limits = ZipLimits::Current();
+    if (info.uncompressed_size > sizeLimit) return kTooLarge;
+    if (info.uncompressed_size > limits.ratioFreeBytes &&
+        (unsigned __int128)info.uncompressed_size > (unsigned __int128)limits.ratio * info.compressed_size)
+        return kTooCompressed;
     int method = 0;
     int level = 0;
     result = unzOpenCurrentFile3(archive, &method, &level, 1, nullptr);
@@ -52,6 +66,11 @@ int ZipEntryReader::Open(unzFile archive, const char* password)
             got += unsigned(n);
         }
         mCipher->Decrypt(header, sizeof header);
+        const uint8_t check = (info.flag & kDataDescriptor) ? uint8_t(info.dosDate >> 8) : uint8_t(info.crc >> 24);
+        if (uint8_t(header[ZipTraditionalCipher::kHeaderSize - 1]) != check) {
+            Close();
+            return kWrongPassword;
+        }
     }
     if (mDeflated) {
         mStream = z_stream{};

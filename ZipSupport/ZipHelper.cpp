@@ -5,6 +5,7 @@
 #include "ZipEntryFormat.h"
 #include "ZipEntryReader.h"
 #include "ZipEntryWriter.h"
+#include "ZipLimits.h"
 #include "StagedFile.h"
 
 #include <QFile>
@@ -66,6 +67,18 @@ bool compressFolder(const QString& folderPath, const QString& zipPath, bool useP
     }
     collected.prepend(folder);
     return addFilesToZip(collected, zipPath, folder.absoluteDir(), usePassword, password, level, topName);
+}
+
+QString refusal(int code)
+{
+    switch (code) {
+    case ZipEntryReader::kWrongPassword: return QStringLiteral("Wrong password for entry: ");
+    case ZipEntryReader::kTooLarge: return QStringLiteral("Entry larger than the extraction limit: ");
+    case ZipEntryReader::kTooCompressed: return QStringLiteral("Entry expands past the ratio limit, a possible zip bomb: ");
+    case ZipEntryReader::kNameDiffers: return QStringLiteral("Entry's local header gives another name: ");
+    case ZipEntryReader::kOverlaps: return QStringLiteral("Entry's data overlaps another entry's, a possible zip bomb: ");
+    default: return QStringLiteral("Error with zipfile in unzOpenCurrentFilePassword: ");
+    }
 }
 
 QString lastComponent(QString path)
@@ -151,8 +164,10 @@ bool extractFiles(const QString& zipPath, const QString& destinationFolder, bool
         log_assert(QStringLiteral("Can't open zip archive: ") + zipPath, QStringLiteral("ZipHelper::extractFiles"));
         return false;
     }
+    ZipLayout layout;
+    layout.Read(zipPath);
     const QByteArray passwordBytes = password.toLocal8Bit();
-    const int result = doExtract(archive, tFilterList.isEmpty() ? 0 : 1, usePassword ? passwordBytes.constData() : nullptr,
+    const int result = doExtract(archive, layout, tFilterList.isEmpty() ? 0 : 1, usePassword ? passwordBytes.constData() : nullptr,
                                  QDir(destinationFolder), lastFolderOnly);
     unzClose(archive);
     return result == 0;
@@ -167,7 +182,8 @@ bool extractFiles(const QString& zipPath, const QStringList& fileNames, const QS
     return result;
 }
 
-int doExtract(unzFile archive, int withoutPath, const char* password, const QDir& destination, bool lastFolderOnly)
+int doExtract(unzFile archive, const ZipLayout& layout, int withoutPath, const char* password, const QDir& destination,
+              bool lastFolderOnly)
 {
     const QString context = QStringLiteral("ZipHelper::doExtract");
     unz_global_info global{};
@@ -186,7 +202,7 @@ int doExtract(unzFile archive, int withoutPath, const char* password, const QDir
                 break;
             }
         }
-        result = doExtractCurrentFile(archive, &withoutPath, password, destination, lastFolderOnly, &folders);
+        result = doExtractCurrentFile(archive, layout, &withoutPath, password, destination, lastFolderOnly, &folders);
         if (result != 0) break;
     }
     if (result == 0) {
@@ -204,8 +220,8 @@ int doExtract(unzFile archive, int withoutPath, const char* password, const QDir
     return result;
 }
 
-int doExtractCurrentFile(unzFile archive, const int* withoutPath, const char* password, const QDir& destination,
-                         bool lastFolderOnly, QStringList* folders)
+int doExtractCurrentFile(unzFile archive, const ZipLayout& layout, const int* withoutPath, const char* password,
+                         const QDir& destination, bool lastFolderOnly, QStringList* folders)
 {
     const QString context = QStringLiteral("ZipHelper::doExtractCurrentFile");
     unz_file_info info;
@@ -269,8 +285,9 @@ int doExtractCurrentFile(unzFile archive, const int* withoutPath, const char* pa
     }
 
     ZipEntryReader entry;
-    if (entry.Open(archive, password) != UNZ_OK) {
-        log_assert(QStringLiteral("Error with zipfile in unzOpenCurrentFilePassword"), context);
+    const int opened = entry.Open(archive, password, layout, ZipLimits::Current().fileEntryBytes);
+    if (opened != UNZ_OK) {
+        log_assert(refusal(opened) + name, context);
         return UNZ_INTERNALERROR;
     }
     const QString target = destination.absoluteFilePath(written);
@@ -284,9 +301,9 @@ int doExtractCurrentFile(unzFile archive, const int* withoutPath, const char* pa
     }
     // Written beside its name, the file takes it only once whole and checked.
     StagedFile file;
-    const bool opened = file.OpenIn(folder, leaf, 0666);
-    result = opened ? 0 : UNZ_INTERNALERROR;
-    if (!opened) log_assert(QStringLiteral("Error opening file: ") + target + QStringLiteral(": ") + file.Error(), context);
+    const bool created = file.OpenIn(folder, leaf, 0666);
+    result = created ? 0 : UNZ_INTERNALERROR;
+    if (!created) log_assert(QStringLiteral("Error opening file: ") + target + QStringLiteral(": ") + file.Error(), context);
     while (result == 0) {
         const int n = entry.Read(buffer.get(), kBufferSize);
         if (n < 0) {

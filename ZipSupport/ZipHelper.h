@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <unzip.h>
 
+#include "ZipLayout.h"
+
 namespace Harbrix {
 
 /// Free functions that write entries as ZipArchiver does and extract as ZipArchive does, and
@@ -35,9 +37,11 @@ bool extractFiles(const QString& zipPath, const QString& destinationFolder, bool
 /// in, straight into the destination; false also when none was found.
 bool extractFiles(const QString& zipPath, const QStringList& fileNames, const QString& destinationFolder,
                   bool usePassword, const QString& password);
-int doExtract(unzFile archive, int withoutPath, const char* password, const QDir& destination, bool lastFolderOnly);
-int doExtractCurrentFile(unzFile archive, const int* withoutPath, const char* password, const QDir& destination,
-                         bool lastFolderOnly, QStringList* folders);
+/// `layout` is the archive's, read by ZipLayout::Read; each entry is refused as ZipArchive refuses it.
+int doExtract(unzFile archive, const ZipLayout& layout, int withoutPath, const char* password, const QDir& destination,
+              bool lastFolderOnly);
+int doExtractCurrentFile(unzFile archive, const ZipLayout& layout, const int* withoutPath, const char* password,
+                         const QDir& destination, bool lastFolderOnly, QStringList* folders);
 int getFileCrc(const QString& path, void* buffer, unsigned bufferSize, unsigned long* crc);
 
 } // namespace ZipHelper

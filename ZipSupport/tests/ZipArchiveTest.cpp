@@ -171,8 +171,8 @@ TEST_F(ZipArchiveTest, ReadsWhatTheZipToolEncrypted)
     EXPECT_EQ(ReadFile(Path("out/src/notes.txt")), ReadFile(Path("src/notes.txt")));
     EXPECT_EQ(ReadFile(Path("out/src/stored.bin")), QByteArray("stored as it is"));
 
-    // A wrong password: a stored entry always fails its CRC check; a deflated one fails in the
-    // decompression or at the CRC check; neither leaves anything.
+    // A wrong password is refused by the encryption header's check byte before anything is
+    // written; the one wrong password in 256 that passes it fails as damaged data.
     ZipArchive wrong(Path("tool.zip"));
     for (wrong.StartIterate(); !wrong.AtEnd(); wrong.Next()) {
         const QString name = wrong.GetCurrentFileName();
@@ -180,12 +180,10 @@ TEST_F(ZipArchiveTest, ReadsWhatTheZipToolEncrypted)
         SCOPED_TRACE(name.toStdString());
         EXPECT_FALSE(wrong.ExtractCurrent(Path("wrong"), QStringLiteral("guess")));
         const QString error = wrong.GetLastError();
-        const bool crcFailed = error == QStringLiteral("Can't close current file %1.").arg(name);
-        if (name.endsWith(QStringLiteral(".bin"))) {
-            EXPECT_TRUE(crcFailed) << error.toStdString();
-        } else {
-            EXPECT_TRUE(crcFailed || error == QStringLiteral("Can't read from ") + Path("tool.zip")) << error.toStdString();
-        }
+        EXPECT_TRUE(error == QStringLiteral("Can't extract %1: the password is wrong.").arg(name) ||
+                    error == QStringLiteral("Can't close current file %1.").arg(name) ||
+                    error == QStringLiteral("Can't read from ") + Path("tool.zip"))
+            << error.toStdString();
         EXPECT_FALSE(QFileInfo::exists(Path("wrong/") + name));
         EXPECT_TRUE(wrong.ExtractCurrentToMemory(QStringLiteral("guess")).isNull());
     }
