@@ -178,8 +178,8 @@ bool StagedFile::Commit(QString* keptOld)
         Discard();
         return false;
     }
+    // The folder is not synced: until the new name reaches the disk the old one stays valid.
     mTemporary.clear();
-    ::fsync(mFolder);
     if (mOwnsFolder) ::close(mFolder);
     mFolder = -1;
     mOwnsFolder = false;

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,10 +20,17 @@ namespace {
 // Escapes of up to three levels would land inside the root, where the walk below sees them.
 // Never destroyed: the removal at exit runs after static destructors, and an empty name would be
 // the current folder.
+// A private folder of this worker's own, in memory where the system has a memory-backed folder:
+// extraction syncs every file it writes, which on a disk would take most of each run.
 const QString& Root()
 {
     static const QString* const root = [] {
-        const QString* name = new QString(QDir::tempPath() + QStringLiteral("/zip-archive-fuzz-%1").arg(::getpid()));
+        const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+        QTemporaryDir* folder = new QTemporaryDir(base + QStringLiteral("/zip-archive-fuzz-XXXXXX"));
+        folder->setAutoRemove(false);
+        const QString* name = new QString(folder->isValid() ? folder->path()
+                                                            : QDir::tempPath() + QStringLiteral("/zip-archive-fuzz-%1").arg(::getpid()));
+        delete folder;
         std::atexit([] { QDir(Root()).removeRecursively(); });
         return name;
     }();
@@ -48,7 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString level = root + QStringLiteral("/a/b/c");
     const QString destination = level + QStringLiteral("/dest");
     const QString archivePath = level + QStringLiteral("/in.zip");
-    QDir(root).removeRecursively();
+    // The root itself stays, so that its name is never free for another to take.
+    for (const QFileInfo& entry : QDir(root).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (entry.isDir() && !entry.isSymLink()) QDir(entry.absoluteFilePath()).removeRecursively();
+        else QFile::remove(entry.absoluteFilePath());
+    }
     QDir().mkpath(destination);
     {
         QFile file(archivePath);
