@@ -52,10 +52,12 @@ TEST(ILogInterfaceThreadTest, LoggingRegisteringAndReplacingAtOnce)
             while (!stop.load()) log_debug(QStringLiteral("message"), QStringLiteral("thread"));
         });
     }
+    // The registering threads go on until some message has reached a logger: on a loaded
+    // machine the loggers may not have run at all within the rounds.
     std::vector<std::thread> churn;
     for (int t = 0; t < 2; ++t) {
         churn.emplace_back([&] {
-            for (int i = 0; i < cRounds; ++i) {
+            for (int i = 0; i < cRounds || CountingLogger::sCalls.load() == 0; ++i) {
                 CountingLogger logger(true);
                 std::this_thread::yield();
             }
