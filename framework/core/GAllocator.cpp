@@ -110,26 +110,68 @@ GAllocator::ThreadCache* sCaches = nullptr;  // every live cache, under the regi
 
 // ---- GAllocatorLock
 
-void GAllocatorLock::Wait(uint32_t ticket)
+void GAllocatorLock::LockSlow()
 {
-    // A turn is a few dozen instructions of list work: worth a short spin before sleeping.
+    // A holder keeps the lock for a few dozen instructions of list work: worth a short spin.
     for (int32_t spin = 0; spin < 256; ++spin) {
-        if (mServing.load(std::memory_order_acquire) == ticket) return;
+        uint32_t expected = 0;
+        if (mWord.load(std::memory_order_relaxed) == 0 &&
+            mWord.compare_exchange_strong(expected, cHeld, std::memory_order_acquire, std::memory_order_relaxed))
+            return;
 #if defined(__i386__) || defined(__x86_64__)
         __builtin_ia32_pause();
 #endif
     }
     std::unique_lock<std::mutex> sleep(mSleep);
+    Waiter me{nullptr, false};
+    (mNewest ? mNewest->next : mOldest) = &me;
+    mNewest = &me;
     mSleepers.fetch_add(1, std::memory_order_seq_cst);
-    while (mServing.load(std::memory_order_seq_cst) != ticket) mTurn.wait(sleep);
+    for (bool woken = false;; woken = true) {
+        if (me.granted) break;  // handed over: held for this thread already, and unlinked
+        uint32_t word = mWord.load(std::memory_order_seq_cst);
+        if (word == 0) {
+            if (mWord.compare_exchange_strong(word, cHeld, std::memory_order_acquire, std::memory_order_relaxed)) {
+                Waiter** link = &mOldest;
+                Waiter* previous = nullptr;
+                while (*link != &me) {
+                    previous = *link;
+                    link = &previous->next;
+                }
+                *link = me.next;
+                if (mNewest == &me) mNewest = previous;
+                break;
+            }
+            continue;  // taken meanwhile: look again
+        }
+        // Woken and still shut out: the next release hands the lock over. Asked only while it
+        // is held, so that a release is sure to see it.
+        if (woken && !(word & cHandOver) &&
+            !mWord.compare_exchange_strong(word, word | cHandOver, std::memory_order_relaxed, std::memory_order_relaxed))
+            continue;
+        mWake.wait(sleep);
+    }
     mSleepers.fetch_sub(1, std::memory_order_relaxed);
 }
 
-void GAllocatorLock::WakeAll()
+void GAllocatorLock::HandOver()
 {
-    // Under the sleepers' mutex, so that none is between its look at the turn and its sleep.
+    // Still held, so no one else takes it; the oldest sleeper gets it, and sees what this
+    // holder wrote through the sleepers' mutex.
     std::lock_guard<std::mutex> sleep(mSleep);
-    mTurn.notify_all();
+    Waiter* oldest = mOldest;
+    mOldest = oldest->next;
+    if (!mOldest) mNewest = nullptr;
+    oldest->granted = true;
+    mWord.store(cHeld, std::memory_order_relaxed);
+    mWake.notify_all();
+}
+
+void GAllocatorLock::WakeOne()
+{
+    // Under the sleepers' mutex, so that none is between its look at the word and its sleep.
+    std::lock_guard<std::mutex> sleep(mSleep);
+    mWake.notify_one();
 }
 
 // ---- GAllocatorChunk

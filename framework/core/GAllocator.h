@@ -157,11 +157,11 @@ private:
     GAllocatorChunk* mFreeChunk = nullptr;
 };
 
-/// A lock of the allocator's, granted in the order it was asked for: a thread that releases it
-/// and at once asks again queues behind the threads already waiting, so that no caller, however
-/// often it takes the lock, keeps another out for longer than the turns ahead of it. A waiter
-/// spins briefly, then sleeps until its turn. Not re-entrant. Named lock/unlock for the
-/// standard scope locks.
+/// A lock of the allocator's. Taken at once when free, as a plain lock is, but a waiter that was
+/// woken and still found it taken asks for it, and the holder's release then hands it straight
+/// to the longest waiter: no caller, however often it releases and takes the lock again, keeps
+/// a waiting thread out for more than one turn after it asked. A waiter spins briefly, then
+/// sleeps. Not re-entrant. Named lock/unlock for the standard scope locks.
 class GAllocatorLock
 {
 public:
@@ -171,26 +171,42 @@ public:
 
     void lock()
     {
-        const uint32_t ticket = mNext.fetch_add(1, std::memory_order_relaxed);
-        if (mServing.load(std::memory_order_acquire) != ticket) Wait(ticket);
+        uint32_t expected = 0;
+        if (!mWord.compare_exchange_strong(expected, cHeld, std::memory_order_acquire, std::memory_order_relaxed))
+            LockSlow();
     }
     void unlock()
     {
-        // Sequentially consistent with a sleeper's count and its look at the turn, so that
-        // either the sleeper sees its turn or this sees the sleeper.
-        mServing.store(mServing.load(std::memory_order_relaxed) + 1, std::memory_order_seq_cst);
-        if (mSleepers.load(std::memory_order_seq_cst) > 0) WakeAll();
+        // Sequentially consistent with a sleeper's count and its look at the word, so that
+        // either the sleeper sees the lock free or this sees the sleeper.
+        uint32_t expected = cHeld;
+        if (!mWord.compare_exchange_strong(expected, 0, std::memory_order_seq_cst, std::memory_order_relaxed)) {
+            HandOver();
+        } else if (mSleepers.load(std::memory_order_seq_cst) > 0) {
+            WakeOne();
+        }
     }
 
 private:
-    void Wait(uint32_t ticket);
-    void WakeAll();
+    static constexpr uint32_t cHeld = 1;
+    static constexpr uint32_t cHandOver = 2;  // a waiter asked; never without cHeld
 
-    std::atomic<uint32_t> mNext{0};
-    std::atomic<uint32_t> mServing{0};
+    struct Waiter
+    {
+        Waiter* next;
+        bool granted;
+    };
+
+    void LockSlow();
+    void HandOver();
+    void WakeOne();
+
+    std::atomic<uint32_t> mWord{0};
     std::atomic<int32_t> mSleepers{0};
     std::mutex mSleep;
-    std::condition_variable mTurn;
+    std::condition_variable mWake;
+    Waiter* mOldest = nullptr;  // the sleepers, oldest first; under mSleep
+    Waiter* mNewest = nullptr;
 };
 
 /// The process-wide block allocator. Blocks carry no header: Free must be given the size that
