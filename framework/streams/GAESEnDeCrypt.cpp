@@ -3,10 +3,12 @@
 #include "GCryptLibrary.h"
 #include "GException.h"
 #include "GMessageIDs.h"
-#include "rijndael.h"
+
+#include <gcrypt.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -15,9 +17,9 @@ const int32_t cBlock = 16;
 // source into memory at once.
 const int32_t cMostInputPerStep = 65536;
 
-void XorBlock(unsigned char* into, const unsigned char* with)
+gcry_cipher_hd_t Handle(void* cipher)
 {
-    for (int i = 0; i < cBlock; ++i) into[i] ^= with[i];
+    return static_cast<gcry_cipher_hd_t>(cipher);
 }
 
 /// Makes room for `length` bytes in `out`, growing by doubling so that a Read of many steps copies
@@ -54,28 +56,33 @@ GAESEnDeCrypt::GAESEnDeCrypt(GInStream* source, const GBuffer& key, AESDirection
 GAESEnDeCrypt::GAESEnDeCrypt(const GAESEnDeCrypt& other, GInStream* source)
     : mSource(source),
       mOwner(true),
-      mInput(other.mInput),
+      mCarry(other.mCarry),
+      mChunk(other.mChunk),
+      mChunkAt(other.mChunkAt),
       mPending(other.mPending),
       mEndSeen(other.mEndSeen),
       mFinished(other.mFinished),
       mAnyBlock(other.mAnyBlock),
       mError(other.mError),
       mKey(other.mKey),
-      mRounds(other.mRounds),
       mDirection(other.mDirection),
       mMode(other.mMode),
       mGivenInitVector(other.mGivenInitVector),
       mInitVector(other.mInitVector)
 {
-    std::memcpy(mRoundKeys, other.mRoundKeys, sizeof mRoundKeys);
     std::memcpy(mChain, other.mChain, sizeof mChain);
+    // The constructor that throws deletes nothing: the caller still holds the source.
+    std::unique_ptr<GInStream> adopted(source);
+    OpenCipher();
+    adopted.release();
 }
 
 GAESEnDeCrypt::~GAESEnDeCrypt()
 {
     if (mOwner) delete mSource;
+    if (mCipher) gcry_cipher_close(Handle(mCipher));
     if (!mKey.IsEmpty()) GCryptLibrary::Wipe(mKey.GetWritePtr(), static_cast<size_t>(mKey.GetLength()));
-    GCryptLibrary::Wipe(mRoundKeys, sizeof mRoundKeys);
+    if (!mCarry.IsEmpty()) GCryptLibrary::Wipe(mCarry.GetWritePtr(), static_cast<size_t>(mCarry.GetLength()));
     GCryptLibrary::Wipe(mChain, sizeof mChain);
 }
 
@@ -84,40 +91,61 @@ void GAESEnDeCrypt::Initialize(const GBuffer& key)
     const int32_t length = key.GetLength();
     if (length != 16 && length != 24 && length != 32) throw GSimpleException(GMessageID::cIncorrectAESKeyLength);
     mKey = key;
-    mRounds = mDirection == cEncrypt ? rijndaelSetupEncrypt(mRoundKeys, mKey.GetPtr(), 8 * length)
-                                     : rijndaelSetupDecrypt(mRoundKeys, mKey.GetPtr(), 8 * length);
     ResetChaining();
+}
+
+void GAESEnDeCrypt::OpenCipher()
+{
+    GCryptLibrary::Initialize();
+    if (mCipher) {
+        gcry_cipher_close(Handle(mCipher));
+        mCipher = nullptr;
+    }
+    const int32_t length = mKey.GetLength();
+    const int algorithm = length == 16 ? GCRY_CIPHER_AES128 : length == 24 ? GCRY_CIPHER_AES192 : GCRY_CIPHER_AES256;
+    gcry_cipher_hd_t handle = nullptr;
+    if (gcry_cipher_open(&handle, algorithm, mMode == cCBC ? GCRY_CIPHER_MODE_CBC : GCRY_CIPHER_MODE_ECB, 0) != 0)
+        throw GSimpleException(GMessageID::cIncorrectAESKeyLength);
+    mCipher = handle;
+    if (gcry_cipher_setkey(handle, mKey.GetPtr(), static_cast<size_t>(length)) != 0 ||
+        (mMode == cCBC && gcry_cipher_setiv(handle, mChain, cBlock) != 0))
+        throw GSimpleException(GMessageID::cIncorrectAESKeyLength);
 }
 
 void GAESEnDeCrypt::ResetChaining()
 {
-    mInput.Clear();
+    mCarry.Clear();
+    mChunk.Clear();
+    mChunkAt = 0;
     mPending.Clear();
     mEndSeen = false;
     mFinished = false;
     mAnyBlock = false;
     mError = 0;
-    if (mMode == cECB) return;
-    if (mDirection == cEncrypt) {
-        if (mInitVector.IsEmpty()) {
-            if (mGivenInitVector.IsEmpty()) {
-                mInitVector.SetLength(cBlock);
-                GCryptLibrary::Randomize(mInitVector.GetWritePtr(), cBlock);
-            } else if (mGivenInitVector.GetLength() != cBlock) {
-                throw GSimpleException(GMessageID::cInvalidDataToEncode);
-            } else {
-                mInitVector = mGivenInitVector;
+    std::memset(mChain, 0, sizeof mChain);
+    if (mMode == cCBC) {
+        if (mDirection == cEncrypt) {
+            if (mInitVector.IsEmpty()) {
+                if (mGivenInitVector.IsEmpty()) {
+                    mInitVector.SetLength(cBlock);
+                    GCryptLibrary::Randomize(mInitVector.GetWritePtr(), cBlock);
+                } else if (mGivenInitVector.GetLength() != cBlock) {
+                    throw GSimpleException(GMessageID::cInvalidDataToEncode);
+                } else {
+                    mInitVector = mGivenInitVector;
+                }
             }
+            mPending = mInitVector;
+        } else {
+            FillInput(cBlock);
+            unsigned char vector[cBlock];
+            const int32_t got = TakeInput(vector, cBlock);
+            if (got > 0 && got < cBlock) throw GSimpleException(GMessageID::cInvalidDataToDecode);
+            mInitVector.Set(vector, got);
         }
-        mPending = mInitVector;
-    } else {
-        FillInput(cBlock);
-        if (mInput.GetLength() > 0 && mInput.GetLength() < cBlock)
-            throw GSimpleException(GMessageID::cInvalidDataToDecode);
-        mInput.GetSubBuffer(mInitVector, 0, mInput.GetLength());
-        mInput.Clear();
+        if (mInitVector.GetLength() == cBlock) std::memcpy(mChain, mInitVector.GetPtr(), cBlock);
     }
-    if (mInitVector.GetLength() == cBlock) std::memcpy(mChain, mInitVector.GetPtr(), cBlock);
+    OpenCipher();
 }
 
 void GAESEnDeCrypt::GetInitVector(GBuffer& initVector) const
@@ -132,62 +160,93 @@ GInStream* GAESEnDeCrypt::CreateClone() const
     return new GAESEnDeCrypt(*this, source);
 }
 
+int32_t GAESEnDeCrypt::Available() const
+{
+    return mCarry.GetLength() + mChunk.GetLength() - mChunkAt;
+}
+
 void GAESEnDeCrypt::FillInput(int32_t size)
 {
-    if (mEndSeen || mInput.GetLength() >= size) return;
-    if (mInput.GetAllocatedLength() < size) mInput.Allocate(size);
-    GBuffer chunk;
-    while (mInput.GetLength() < size) {
-        const int32_t got = mSource->Read(chunk, size - mInput.GetLength());
-        if (got <= 0 || chunk.IsEmpty()) {
+    while (!mEndSeen && Available() < size) {
+        // A source that gives less than asked: what is left of its last piece joins the carry.
+        if (mChunkAt < mChunk.GetLength())
+            mCarry.AppendByteArray(mChunk.GetPtr() + mChunkAt, mChunk.GetLength() - mChunkAt);
+        mChunkAt = 0;
+        const int32_t got = mSource->Read(mChunk, size - mCarry.GetLength());
+        if (got <= 0 || mChunk.IsEmpty()) {
+            mChunk.Clear();
             mEndSeen = true;
-            return;
         }
-        mInput.AppendByteArray(chunk.GetPtr(), chunk.GetLength());
     }
+}
+
+int32_t GAESEnDeCrypt::TakeInput(unsigned char* to, int32_t bytes)
+{
+    const int32_t fromCarry = std::min(bytes, mCarry.GetLength());
+    std::memcpy(to, mCarry.GetPtr(), static_cast<size_t>(fromCarry));
+    mCarry.Remove(0, fromCarry);
+    const int32_t fromChunk = std::min(bytes - fromCarry, mChunk.GetLength() - mChunkAt);
+    std::memcpy(to + fromCarry, mChunk.GetPtr() + mChunkAt, static_cast<size_t>(fromChunk));
+    mChunkAt += fromChunk;
+    return fromCarry + fromChunk;
+}
+
+void GAESEnDeCrypt::Run(unsigned char* to, const unsigned char* from, int32_t bytes)
+{
+    if (bytes <= 0) return;
+    const size_t length = static_cast<size_t>(bytes);
+    gcry_cipher_hd_t handle = Handle(mCipher);
+    gcry_error_t failed;
+    if (mDirection == cEncrypt) {
+        failed = gcry_cipher_encrypt(handle, to, length, from, length);
+        if (mMode == cCBC) std::memcpy(mChain, to + length - cBlock, cBlock);
+    } else {
+        // CBC decryption chains on the last cipher block, kept before `to` may overwrite it.
+        if (mMode == cCBC) std::memcpy(mChain, from + length - cBlock, cBlock);
+        failed = gcry_cipher_decrypt(handle, to, length, from, length);
+    }
+    if (failed != 0) throw GSimpleException(GMessageID::cIncorrectAESKeyLength);
+    mAnyBlock = true;
 }
 
 void GAESEnDeCrypt::ChainedEnDeCrypt(unsigned char* out, int32_t blocks)
 {
-    const unsigned char* in = mInput.GetPtr();
-    for (int32_t i = 0; i < blocks; ++i, in += cBlock, out += cBlock) {
-        if (mDirection == cEncrypt) {
-            if (mMode == cCBC) {
-                unsigned char block[cBlock];
-                std::memcpy(block, in, cBlock);
-                XorBlock(block, mChain);
-                rijndaelEncrypt(mRoundKeys, mRounds, block, out);
-                std::memcpy(mChain, out, cBlock);
-            } else {
-                rijndaelEncrypt(mRoundKeys, mRounds, in, out);
-            }
-        } else {
-            rijndaelDecrypt(mRoundKeys, mRounds, in, out);
-            if (mMode == cCBC) {
-                XorBlock(out, mChain);
-                std::memcpy(mChain, in, cBlock);
-            }
+    int32_t bytes = blocks * cBlock;
+    if (bytes > 0 && !mCarry.IsEmpty()) {
+        // The carry, its last block completed from the chunk, runs on its own.
+        const int32_t carried = mCarry.GetLength();
+        const int32_t whole = std::min(bytes, (carried + cBlock - 1) / cBlock * cBlock);
+        if (whole > carried) {
+            mCarry.AppendByteArray(mChunk.GetPtr() + mChunkAt, whole - carried);
+            mChunkAt += whole - carried;
         }
+        Run(out, mCarry.GetPtr(), whole);
+        GCryptLibrary::Wipe(mCarry.GetWritePtr(), static_cast<size_t>(whole));
+        mCarry.Remove(0, whole);
+        out += whole;
+        bytes -= whole;
     }
-    if (blocks > 0) mAnyBlock = true;
-    mInput.Remove(0, blocks * cBlock);
+    // The rest straight from the source's piece to the output.
+    Run(out, mChunk.GetPtr() + mChunkAt, bytes);
+    mChunkAt += bytes;
 }
 
 void GAESEnDeCrypt::FinishData(GBuffer& out)
 {
+    unsigned char block[cBlock];
+    const int32_t rest = TakeInput(block, cBlock);
     if (mDirection == cEncrypt) {
-        const int32_t rest = mInput.GetLength();
         const unsigned char pad = static_cast<unsigned char>(cBlock - rest);
-        for (int32_t i = rest; i < cBlock; ++i) mInput += pad;
+        for (int32_t i = rest; i < cBlock; ++i) block[i] = pad;
         const int32_t old = out.GetLength();
-        ChainedEnDeCrypt(GrowTo(out, old + cBlock) + old, 1);
+        Run(GrowTo(out, old + cBlock) + old, block, cBlock);
+        GCryptLibrary::Wipe(block, sizeof block);
         mFinished = true;
         return;
     }
     // Valid data always ends in a block with padding, also for an empty plaintext.
-    if (mInput.GetLength() != cBlock) Fail(GMessageID::cUnexpectedEndOfData);
-    unsigned char block[cBlock];
-    ChainedEnDeCrypt(block, 1);
+    if (rest != cBlock || Available() != 0) Fail(GMessageID::cUnexpectedEndOfData);
+    Run(block, block, cBlock);
     const unsigned char pad = block[cBlock - 1];
     bool valid = pad >= 1 && pad <= cBlock;
     if (valid) {
@@ -226,7 +285,7 @@ int32_t GAESEnDeCrypt::Read(GBuffer& buffer, int32_t count)
             const int32_t step = static_cast<int32_t>(std::min<int64_t>(whole, cMostInputPerStep));
             // One block more than the step, so that the last block is known before it is run.
             FillInput(step + cBlock);
-            const int32_t available = mInput.GetLength();
+            const int32_t available = Available();
             int32_t blocks;
             if (!mEndSeen) {
                 blocks = mDirection == cDecrypt ? (available - 1) / cBlock : available / cBlock;
@@ -241,7 +300,7 @@ int32_t GAESEnDeCrypt::Read(GBuffer& buffer, int32_t count)
                 const int32_t old = buffer.GetLength();
                 ChainedEnDeCrypt(GrowTo(buffer, old + blocks * cBlock) + old, blocks);
             }
-            const int32_t left = mInput.GetLength();
+            const int32_t left = Available();
             if (mEndSeen && (mDirection == cDecrypt ? left <= cBlock : left < cBlock)) FinishData(buffer);
         }
     } catch (...) {

@@ -34,7 +34,7 @@ public:
     /// Adopts the source, also when the construction throws.
     GAESEnDeCrypt(GInStream* source, const GBuffer& key, AESDirection direction, AESMode mode,
                   const GBuffer& initVector);
-    /// Wipes the key and the round keys.
+    /// Wipes the key; the library wipes its round keys.
     ~GAESEnDeCrypt() override;
 
     /// The vector in use: the given one, the generated one, or the one read from the data; empty
@@ -56,10 +56,19 @@ private:
     /// For CreateClone: the state of `other` over `source`, which the clone adopts.
     GAESEnDeCrypt(const GAESEnDeCrypt& other, GInStream* source);
     void Initialize(const GBuffer& key);
+    /// A library handle of the key, mode and direction; its chain starts at mChain.
+    void OpenCipher();
     void ResetChaining();
-    /// Reads from the source until the unprocessed input holds `size` bytes or the source ends.
+    /// Source bytes read and not yet run through the cipher: the carry, then the chunk from
+    /// mChunkAt on.
+    int32_t Available() const;
+    /// Reads from the source until `size` bytes are available or the source ends.
     void FillInput(int32_t size);
-    /// Runs `blocks` blocks of the unprocessed input to `out` and drops them from the input.
+    /// Moves up to `bytes` available bytes to `to`; the number moved.
+    int32_t TakeInput(unsigned char* to, int32_t bytes);
+    /// Runs whole blocks through the library's cipher, keeping the chaining block.
+    void Run(unsigned char* to, const unsigned char* from, int32_t bytes);
+    /// Runs `blocks` available blocks through the cipher to `out`.
     void ChainedEnDeCrypt(unsigned char* out, int32_t blocks);
     /// The end of the data: encrypting, pads and encrypts the rest; decrypting, checks and drops
     /// the padding of the last block. Appends the result to `out`.
@@ -69,8 +78,11 @@ private:
 
     GInStream* mSource;
     bool mOwner;
-    /// Source bytes read and not yet run through the cipher.
-    GBuffer mInput;
+    /// Fewer than two blocks of input left over between source reads, completed from the next.
+    GBuffer mCarry;
+    /// The last source read: whole runs of blocks go from it through the cipher uncopied.
+    GBuffer mChunk;
+    int32_t mChunkAt = 0;
     /// Output made and not yet given out: at most a block, or the vector first in CBC encryption.
     GBuffer mPending;
     bool mEndSeen = false;
@@ -79,12 +91,14 @@ private:
     /// The message ID of the bad data found, thrown again by every Read until Reset.
     int32_t mError = 0;
     GBuffer mKey;
-    unsigned long mRoundKeys[60] = {};
-    int mRounds = 0;
+    /// The library's cipher handle (gcry_cipher_hd_t): its AES runs on the processor's AES
+    /// instructions where there are any.
+    void* mCipher = nullptr;
     AESDirection mDirection;
     AESMode mMode;
     GBuffer mGivenInitVector;
     GBuffer mInitVector;
+    /// The chaining block after the blocks run so far (CBC), for clones and resets.
     unsigned char mChain[16] = {};
 };
 

@@ -1,5 +1,6 @@
 #include "GAESEnDeCrypt.h"
 
+#include "GAESVectors.h"
 #include "GCipherTestSupport.h"
 #include "GCryptLibrary.h"
 #include "GExceptionTestSupport.h"
@@ -27,42 +28,47 @@ GBuffer Filtered(const GBuffer& input, const GBuffer& key, AES::AESDirection dir
     return ReadAll(filter, chunk);
 }
 
-const char* const kSp800Plaintext = "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
-                                    "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710";
-const char* const kSp800InitVector = "000102030405060708090a0b0c0d0e0f";
-
-struct CbcCase
-{
-    const char* name;
-    const char* key;
-    const char* ciphertext;
-};
-
-// SP 800-38A F.2.1, F.2.3 and F.2.5.
-const CbcCase kSp800Cbc[] = {
-    {"CBC_AES128", "2b7e151628aed2a6abf7158809cf4f3c",
-     "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b273bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7"},
-    {"CBC_AES192", "8e73b0f7da0e6452c810f32b809079e562f8ead2522c6b7b",
-     "4f021db243bc633d7178183a9fa071e8b4d9ada9ad7dedf4e5e738763f69145a571b242012fb7ae07fa9baac3df102e008b0e27988598881d920a9e64f5615cd"},
-    {"CBC_AES256", "603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4",
-     "f58c4c04d6e5f1ba779eabfb5f7bfbd69cfc4e967edb808d679f777bc6702c7d39f23369a9d9bacfa530e26304231461b2eb05e2c39be9fcda6c19078c6a9d1b"},
-};
-
-class GAESSp800Test : public ::testing::TestWithParam<CbcCase>
+class GAESSp800Test : public ::testing::TestWithParam<GAESModeVector>
 {
 };
 
-TEST_P(GAESSp800Test, EncryptsToTheVectorsAfterTheInitVectorAndBack)
+// The filter's ciphertext is the CBC vector, the blocks and a whole padding block; decrypting
+// it gives the plaintext back, the padding checked and dropped.
+TEST_P(GAESSp800Test, EncryptsToTheVectorsAndBack)
 {
-    const CbcCase& c = GetParam();
+    const GAESModeVector& c = GetParam();
     const GBuffer key = Hex(c.key);
-    const GBuffer encrypted = Filtered(Hex(kSp800Plaintext), key, AES::cEncrypt, AES::cCBC, Hex(kSp800InitVector));
-    ASSERT_EQ(encrypted.GetLength(), 16 + 64 + 16);  // the vector, four blocks, a whole padding block
-    EXPECT_EQ(HexOf(encrypted.GetSubBuffer(0, 80)), std::string(kSp800InitVector) + c.ciphertext);
-    EXPECT_EQ(HexOf(Filtered(encrypted, key, AES::cDecrypt, AES::cCBC)), kSp800Plaintext);
+    const AES::AESMode mode = c.cbc ? AES::cCBC : AES::cECB;
+    const std::string prefix = c.cbc ? kSp800InitVector : "";
+    for (int32_t chunk : {16, 4096}) {
+        SCOPED_TRACE(chunk);
+        const GBuffer encrypted = Filtered(Hex(kSp800Plaintext), key, AES::cEncrypt, mode, Hex(kSp800InitVector), chunk);
+        const int32_t head = static_cast<int32_t>(prefix.size() / 2) + 64;
+        ASSERT_EQ(encrypted.GetLength(), head + 16);
+        EXPECT_EQ(HexOf(encrypted.GetSubBuffer(0, head)), prefix + c.ciphertext);
+        EXPECT_EQ(HexOf(Filtered(encrypted, key, AES::cDecrypt, mode, GBuffer(), chunk)), kSp800Plaintext);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Vectors, GAESSp800Test, ::testing::ValuesIn(kSp800Cbc),
+INSTANTIATE_TEST_SUITE_P(Vectors, GAESSp800Test, ::testing::ValuesIn(kSp800),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class GAESFips197Test : public ::testing::TestWithParam<GAESBlockVector>
+{
+};
+
+// One block in ECB: the example's ciphertext, then the padding block.
+TEST_P(GAESFips197Test, EncryptsTheExampleBlock)
+{
+    const GAESBlockVector& c = GetParam();
+    const GBuffer key = Hex(c.key);
+    const GBuffer encrypted = Filtered(Hex(c.plaintext), key, AES::cEncrypt, AES::cECB);
+    ASSERT_EQ(encrypted.GetLength(), 32);
+    EXPECT_EQ(HexOf(encrypted.GetSubBuffer(0, 16)), c.ciphertext);
+    EXPECT_EQ(HexOf(Filtered(encrypted, key, AES::cDecrypt, AES::cECB)), c.plaintext);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vectors, GAESFips197Test, ::testing::ValuesIn(kFips197),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GAESEnDeCryptTest, OutputLengthsOfEmptyAndWholeBlockPlaintexts)

@@ -1,5 +1,6 @@
 #include "rijndael.h"
 
+#include "GAESVectors.h"
 #include "GCipherTestSupport.h"
 #include "GCryptLibrary.h"
 
@@ -11,33 +12,13 @@
 
 namespace {
 
-struct BlockCase
-{
-    const char* name;
-    const char* key;
-    const char* plaintext;
-    const char* ciphertext;
-};
-
-// FIPS-197 Appendix B and Appendix C.1 to C.3.
-const BlockCase kFips197[] = {
-    {"AppendixB", "2b7e151628aed2a6abf7158809cf4f3c", "3243f6a8885a308d313198a2e0370734",
-     "3925841d02dc09fbdc118597196a0b32"},
-    {"C1_AES128", "000102030405060708090a0b0c0d0e0f", "00112233445566778899aabbccddeeff",
-     "69c4e0d86a7b0430d8cdb78070b4c55a"},
-    {"C2_AES192", "000102030405060708090a0b0c0d0e0f1011121314151617", "00112233445566778899aabbccddeeff",
-     "dda97ca4864cdfe06eaf70a0ec0d7191"},
-    {"C3_AES256", "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f",
-     "00112233445566778899aabbccddeeff", "8ea2b7ca516745bfeafc49904b496089"},
-};
-
-class GRijndaelFips197Test : public ::testing::TestWithParam<BlockCase>
+class GRijndaelFips197Test : public ::testing::TestWithParam<GAESBlockVector>
 {
 };
 
 TEST_P(GRijndaelFips197Test, EncryptsAndDecryptsTheExampleBlock)
 {
-    const BlockCase& c = GetParam();
+    const GAESBlockVector& c = GetParam();
     const GBuffer key = Hex(c.key);
     const int bits = 8 * key.GetLength();
     unsigned long encryptKeys[RKLENGTH(256)], decryptKeys[RKLENGTH(256)];
@@ -54,6 +35,44 @@ TEST_P(GRijndaelFips197Test, EncryptsAndDecryptsTheExampleBlock)
 }
 
 INSTANTIATE_TEST_SUITE_P(Vectors, GRijndaelFips197Test, ::testing::ValuesIn(kFips197),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class GRijndaelSp800Test : public ::testing::TestWithParam<GAESModeVector>
+{
+};
+
+// The one-block core chained by hand gives the modes' vectors too.
+TEST_P(GRijndaelSp800Test, BlocksChainedByHandGiveTheVectors)
+{
+    const GAESModeVector& c = GetParam();
+    const GBuffer key = Hex(c.key), plaintext = Hex(kSp800Plaintext), expected = Hex(c.ciphertext);
+    const int bits = 8 * key.GetLength();
+    unsigned long encryptKeys[RKLENGTH(256)], decryptKeys[RKLENGTH(256)];
+    const int rounds = rijndaelSetupEncrypt(encryptKeys, key.GetPtr(), bits);
+    ASSERT_EQ(rijndaelSetupDecrypt(decryptKeys, key.GetPtr(), bits), rounds);
+    unsigned char chain[16], block[16];
+    std::memcpy(chain, Hex(kSp800InitVector).GetPtr(), 16);
+    GBuffer encrypted, decrypted;
+    for (int32_t at = 0; at < plaintext.GetLength(); at += 16) {
+        std::memcpy(block, plaintext.GetPtr() + at, 16);
+        if (c.cbc)
+            for (int i = 0; i < 16; ++i) block[i] ^= chain[i];
+        rijndaelEncrypt(encryptKeys, rounds, block, chain);
+        encrypted.AppendByteArray(chain, 16);
+    }
+    EXPECT_EQ(HexOf(encrypted), c.ciphertext);
+    std::memcpy(chain, Hex(kSp800InitVector).GetPtr(), 16);
+    for (int32_t at = 0; at < expected.GetLength(); at += 16) {
+        rijndaelDecrypt(decryptKeys, rounds, expected.GetPtr() + at, block);
+        if (c.cbc)
+            for (int i = 0; i < 16; ++i) block[i] ^= chain[i];
+        std::memcpy(chain, expected.GetPtr() + at, 16);
+        decrypted.AppendByteArray(block, 16);
+    }
+    EXPECT_EQ(HexOf(decrypted), kSp800Plaintext);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vectors, GRijndaelSp800Test, ::testing::ValuesIn(kSp800),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GRijndaelTest, OtherKeySizesGiveNoRounds)
