@@ -3,18 +3,17 @@
 
 #include "GAllocator.h"
 #include "GException.h"
-#include "GFileInStream.h"
-#include "GFileOutStream.h"
 #include "GImageLimits.h"
 #include "GImageRowFilter.h"
 #include "GJPXLibrary.h"
 #include "GJPXParser.h"
 #include "GMessageIDs.h"
 
+#include <climits>
+#include <cstring>
+
 namespace {
 
-/// Rows are written in pieces of about this many bytes.
-const int32_t cWritePiece = 65536;
 /// What the library keeps for each tile of the grid before decoding any (its coding parameters
 /// and tile records), counted in samples against the image limit.
 const uint64_t cSamplesPerTile = 16384;
@@ -73,6 +72,11 @@ bool ComponentsMatch(const opj_image_t& image, const GJPXImageInfo& info)
 
 } // namespace
 
+struct GJPXDecode::Image
+{
+    GJPXLibrary::Image decoded;
+};
+
 GJPXDecode::GJPXDecode(GInStream& source) : mSource(&source), mOwnsSource(false) {}
 
 GJPXDecode::GJPXDecode(GInStream* source) : mSource(source), mOwnsSource(true) {}
@@ -80,8 +84,9 @@ GJPXDecode::GJPXDecode(GInStream* source) : mSource(source), mOwnsSource(true) {
 GJPXDecode::~GJPXDecode()
 {
     if (mOwnsSource) delete mSource;
+    mImage.reset();
     mInfo = nullptr;
-    mStream = nullptr;  // the last reader of the temporary file removes it
+    mStream = nullptr;
     GAllocator::GetInstance().ReleaseFreeLists(-1);
 }
 
@@ -100,7 +105,7 @@ GSmartPtr<GJPXImageInfo> GJPXDecode::GetImageInfo()
     return mInfo;
 }
 
-void GJPXDecode::DecodeInto(GOutStream& out) const
+void GJPXDecode::Decode()
 {
     const GJPXImageInfo& info = *mInfo;
     const int32_t bits = info.mBitsPerComponent;
@@ -130,30 +135,46 @@ void GJPXDecode::DecodeInto(GOutStream& out) const
     for (uint32_t c = 0; c < info.mComponents; ++c)
         if (!image->comps[c].data) throw GSimpleException(GMessageID::cInvalidDataToDecode);
 
-    const int32_t width = static_cast<int32_t>(info.mWidth);
+    mImage.reset(new Image{std::move(image)});
+    const int64_t samplesPerRow = int64_t(info.mWidth) * info.mComponents;
+    const bool packed = bits == 1 || bits == 2 || bits == 4;
+    const int64_t rowBytes = packed ? (samplesPerRow * bits + 7) / 8 : samplesPerRow * (bits > 8 ? 2 : 1);
+    if (rowBytes > INT32_MAX / 2) throw GSimpleException(GMessageID::cInvalidDataToDecode);
+    mRowBytes = static_cast<int32_t>(rowBytes);
+}
+
+void GJPXDecode::ConvertRow(uint32_t y, unsigned char* to)
+{
+    const GJPXImageInfo& info = *mInfo;
+    const int32_t bits = info.mBitsPerComponent;
     const int32_t components = info.mComponents;
-    const int32_t samplesPerRow = width * components;
-    GBuffer samples, piece;
-    samples.SetLength(bits > 8 ? 2 * samplesPerRow : samplesPerRow);
-    for (uint32_t y = 0; y < info.mHeight; ++y) {
-        unsigned char* to = samples.GetWritePtr();
-        for (int32_t x = 0; x < width; ++x) {
-            const size_t at = static_cast<size_t>(y) * info.mWidth + static_cast<size_t>(x);
-            for (int32_t c = 0; c < components; ++c) {
-                const uint32_t value = static_cast<uint32_t>(image->comps[c].data[at]);
-                if (bits > 8) *to++ = static_cast<unsigned char>(value >> 8);
-                *to++ = static_cast<unsigned char>(value);
+    const size_t width = info.mWidth;
+    const bool packed = bits == 1 || bits == 2 || bits == 4;
+    // Packed depths go through a row of byte samples; the others are written in place.
+    unsigned char* samples = to;
+    if (packed) {
+        mSamples.SetLength(static_cast<int32_t>(width) * components);
+        samples = mSamples.GetWritePtr();
+    }
+    const size_t first = static_cast<size_t>(y) * width;
+    for (int32_t c = 0; c < components; ++c) {
+        const OPJ_INT32* data = mImage->decoded->comps[c].data + first;
+        if (bits > 8) {
+            unsigned char* out = samples + 2 * c;
+            for (size_t x = 0; x < width; ++x, out += 2 * components) {
+                const uint32_t value = static_cast<uint32_t>(data[x]);
+                out[0] = static_cast<unsigned char>(value >> 8);
+                out[1] = static_cast<unsigned char>(value);
             }
+        } else {
+            unsigned char* out = samples + c;
+            for (size_t x = 0; x < width; ++x, out += components) *out = static_cast<unsigned char>(data[x]);
         }
-        // The row format packs 1, 2 and 4 bits; other depths below 8 keep a byte per sample.
-        if (bits == 1 || bits == 2 || bits == 4)
-            GImageRowFilter::PackRow(samples.GetRawData(), samplesPerRow, bits, piece);
-        else
-            piece += samples;
-        if (piece.GetLength() >= cWritePiece || y + 1 == info.mHeight) {
-            if (out.Write(piece) != piece.GetLength()) throw GSimpleException(GMessageID::cCouldNotOpenFileToStream);
-            piece.Clear();
-        }
+    }
+    if (packed) {
+        mPacked.Clear();
+        GImageRowFilter::PackRow(samples, static_cast<int32_t>(width) * components, bits, mPacked);
+        std::memcpy(to, mPacked.GetRawData(), static_cast<size_t>(mRowBytes));
     }
 }
 
@@ -161,12 +182,9 @@ void GJPXDecode::Init()
 {
     GetImageInfo();
     if (!mStream.Get()) throw GSimpleException(GMessageID::cInvalidDataToDecode);
-    GSmartPtr<GFile> file = GJPXLibrary::CreateTemporaryFile("jpxDecode_XXX");
-    {
-        GFileOutStream out(file.Get());
-        DecodeInto(out);
-    }
-    mStream = new GFileInStream(file);
+    Decode();
+    mStream = nullptr;
+    mRow.SetLength(mRowBytes);
     mDecoded = true;
 }
 
@@ -174,10 +192,32 @@ int32_t GJPXDecode::Read(GBuffer& buffer, int32_t count)
 {
     buffer.Clear();
     if (!mDecoded) Init();
-    return mStream->Read(buffer, count);
+    if (count <= 0) return -1;
+    const int64_t left = mRowLeft + (int64_t(mInfo->mHeight) - mNextRow) * mRowBytes;
+    const int32_t size = static_cast<int32_t>(left < count ? left : count);
+    if (size <= 0) return -1;
+    buffer.SetLength(size);
+    unsigned char* out = buffer.GetWritePtr();
+    int32_t filled = mRowLeft < size ? mRowLeft : size;
+    std::memcpy(out, mRow.GetRawData() + (mRowBytes - mRowLeft), static_cast<size_t>(filled));
+    mRowLeft -= filled;
+    // Whole rows go straight into the caller's buffer; a row cut by the count goes through the
+    // row buffer, whose rest waits for the next Read.
+    while (size - filled >= mRowBytes) {
+        ConvertRow(mNextRow++, out + filled);
+        filled += mRowBytes;
+    }
+    if (filled < size) {
+        ConvertRow(mNextRow++, mRow.GetWritePtr());
+        const int32_t part = size - filled;
+        std::memcpy(out + filled, mRow.GetRawData(), static_cast<size_t>(part));
+        mRowLeft = mRowBytes - part;
+    }
+    return size;
 }
 
 void GJPXDecode::Reset()
 {
-    if (mStream.Get()) mStream->Reset();
+    mNextRow = 0;
+    mRowLeft = 0;
 }

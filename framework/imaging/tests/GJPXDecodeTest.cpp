@@ -41,8 +41,8 @@ TEST_F(GJPXDecodeTest, LosslessOpjCompressFilesDecodeToTheirSource)
         EXPECT_EQ(info->mComponents, row.components);
         EXPECT_EQ(info->mBitsPerComponent, row.bits);
         EXPECT_EQ(Hex(ReadAll(decode, 100)), Hex(source.samples));
-        // While the filter lives, its decoded image lies in one temporary file.
-        EXPECT_EQ(CountTemporaryFiles(), mTemporaryFiles + 1);
+        // The image is handed out of memory: no temporary file.
+        EXPECT_EQ(CountTemporaryFiles(), mTemporaryFiles);
     }
 }
 
