@@ -1,6 +1,7 @@
 // Decoding and encoding an 8-bit RGB 4000 x 3000 image (12 megapixels) through the DCT filters,
 // read from memory and delivered in pieces of 64 KB, against libjpeg-turbo's own calls on the
 // same bytes: a memory source or destination, and one row at a time, as a plain program does.
+#include "GBenchImage.h"
 #include "GBuffer.h"
 #include "GDCTDecode.h"
 #include "GDCTEncode.h"
@@ -19,22 +20,9 @@ constexpr int32_t cWidth = 4000;
 constexpr int32_t cHeight = 3000;
 constexpr int32_t cQuality = 85;
 
-/// Smooth waves with some grain: compresses like a photograph, unlike noise.
 const GBuffer& Image()
 {
-    static const GBuffer image = [] {
-        GBuffer b;
-        b.SetLength(cWidth * cHeight * 3);
-        uint32_t grain = 1;
-        for (int32_t y = 0; y < cHeight; ++y)
-            for (int32_t x = 0; x < cWidth; ++x)
-                for (int32_t c = 0; c < 3; ++c) {
-                    grain = grain * 1103515245u + 12345u;
-                    const double wave = 110 * std::sin(x / 97.0 + c) * std::cos(y / 61.0 - c);
-                    b[(y * cWidth + x) * 3 + c] = static_cast<unsigned char>(128 + wave + (grain >> 28));
-                }
-        return b;
-    }();
+    static const GBuffer image = WavesImage(cWidth, cHeight);
     return image;
 }
 

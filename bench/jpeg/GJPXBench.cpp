@@ -2,6 +2,7 @@
 // filter, read from memory and delivered in pieces of 64 KB, against OpenJPEG's own calls on the
 // same bytes: a stream over the memory, the header, the decode, and the samples interleaved into
 // rows of bytes, as a plain program does.
+#include "GBenchImage.h"
 #include "GBuffer.h"
 #include "GJPXDecode.h"
 #include "GJPXEncode.h"
@@ -11,7 +12,6 @@
 #include <benchmark/benchmark.h>
 #include <openjpeg.h>
 
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -19,21 +19,12 @@ namespace {
 constexpr int32_t cWidth = 2000;
 constexpr int32_t cHeight = 1500;
 
-/// Smooth waves with some grain, encoded once by the filter.
+/// The waves picture, encoded once by the filter.
 const GBuffer& File()
 {
     static const GBuffer file = [] {
         GJPXSupportLayer::Initialize();
-        GBuffer rows;
-        rows.SetLength(cWidth * cHeight * 3);
-        uint32_t grain = 1;
-        for (int32_t y = 0; y < cHeight; ++y)
-            for (int32_t x = 0; x < cWidth; ++x)
-                for (int32_t c = 0; c < 3; ++c) {
-                    grain = grain * 1103515245u + 12345u;
-                    const double wave = 110 * std::sin(x / 97.0 + c) * std::cos(y / 61.0 - c);
-                    rows[(y * cWidth + x) * 3 + c] = static_cast<unsigned char>(128 + wave + (grain >> 28));
-                }
+        const GBuffer rows = WavesImage(cWidth, cHeight);
         GSmartPtr<GJPXImageInfo> info(
             new GJPXImageInfo(3, cWidth, cHeight, 8, GSmartPtr<GTable<GJPXImageInfo::ColourSpaceInfo>>()));
         GMemoryInStream source(rows);

@@ -170,7 +170,7 @@ void GDCTDecode::Initialize()
     });
     if (!started) Abandon();
     mRowBytes = static_cast<int32_t>(info.output_width) * info.output_components;
-    mRow.SetLength(mRowBytes);
+    mRow.SetRowBytes(mRowBytes);
 }
 
 void GDCTDecode::Release()
@@ -217,22 +217,18 @@ int32_t GDCTDecode::Read(GBuffer& buffer, int32_t count)
     if (count <= 0) return -1;
     const jpeg_decompress_struct& info = mLibrary->decompressor;
     const __int64 rowsLeft = static_cast<__int64>(info.output_height) - info.output_scanline;
-    const __int64 available = mRowLeft + rowsLeft * mRowBytes;
+    const __int64 available = mRow.GetLeft() + rowsLeft * mRowBytes;
     const int32_t size = static_cast<int32_t>(available < count ? available : count);
     if (size <= 0) return -1;
     buffer.SetLength(size);
     unsigned char* out = buffer.GetWritePtr();
-    int32_t filled = mRowLeft < size ? mRowLeft : size;
-    std::memcpy(out, mRow.GetRawData() + (mRowBytes - mRowLeft), static_cast<size_t>(filled));
-    mRowLeft -= filled;
+    int32_t filled = mRow.Take(out, size);
     // Whole rows go straight into the caller's buffer; only a row cut by the count goes through
     // the row buffer, whose rest waits for the next Read.
     while (size - filled >= mRowBytes) filled += mRowBytes * DecodeRows(out + filled, (size - filled) / mRowBytes);
     if (filled < size) {
-        DecodeRows(mRow.GetWritePtr(), 1);
-        const int32_t part = size - filled;
-        std::memcpy(out + filled, mRow.GetRawData(), static_cast<size_t>(part));
-        mRowLeft = mRowBytes - part;
+        DecodeRows(mRow.GetRow(), 1);
+        mRow.Cut(out + filled, size - filled);
         filled = size;
     }
     mDelivered += filled;
@@ -246,6 +242,6 @@ void GDCTDecode::Reset()
     mStarted = false;
     mFailed = false;
     mInput.Clear();
-    mRowLeft = 0;
+    mRow.Clear();
     mDelivered = 0;
 }

@@ -4,6 +4,7 @@
 
 #include "GBuffer.h"
 #include "GDCTEnums.h"
+#include "GImageRowRemainder.h"
 #include "GInStream.h"
 
 #include <cstdint>
@@ -68,9 +69,8 @@ private:
     bool mStarted = false;
     bool mFailed = false;
     GBuffer mInput;
-    GBuffer mRow;
     int32_t mRowBytes = 0;
-    int32_t mRowLeft = 0;
+    GImageRowRemainder mRow;
     __int64 mDelivered = 0;
     Library* mLibrary = nullptr;
 };

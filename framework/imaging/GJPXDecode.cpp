@@ -184,7 +184,7 @@ void GJPXDecode::Init()
     if (!mStream.Get()) throw GSimpleException(GMessageID::cInvalidDataToDecode);
     Decode();
     mStream = nullptr;
-    mRow.SetLength(mRowBytes);
+    mRow.SetRowBytes(mRowBytes);
     mDecoded = true;
 }
 
@@ -193,14 +193,12 @@ int32_t GJPXDecode::Read(GBuffer& buffer, int32_t count)
     buffer.Clear();
     if (!mDecoded) Init();
     if (count <= 0) return -1;
-    const int64_t left = mRowLeft + (int64_t(mInfo->mHeight) - mNextRow) * mRowBytes;
+    const int64_t left = mRow.GetLeft() + (int64_t(mInfo->mHeight) - mNextRow) * mRowBytes;
     const int32_t size = static_cast<int32_t>(left < count ? left : count);
     if (size <= 0) return -1;
     buffer.SetLength(size);
     unsigned char* out = buffer.GetWritePtr();
-    int32_t filled = mRowLeft < size ? mRowLeft : size;
-    std::memcpy(out, mRow.GetRawData() + (mRowBytes - mRowLeft), static_cast<size_t>(filled));
-    mRowLeft -= filled;
+    int32_t filled = mRow.Take(out, size);
     // Whole rows go straight into the caller's buffer; a row cut by the count goes through the
     // row buffer, whose rest waits for the next Read.
     while (size - filled >= mRowBytes) {
@@ -208,10 +206,8 @@ int32_t GJPXDecode::Read(GBuffer& buffer, int32_t count)
         filled += mRowBytes;
     }
     if (filled < size) {
-        ConvertRow(mNextRow++, mRow.GetWritePtr());
-        const int32_t part = size - filled;
-        std::memcpy(out + filled, mRow.GetRawData(), static_cast<size_t>(part));
-        mRowLeft = mRowBytes - part;
+        ConvertRow(mNextRow++, mRow.GetRow());
+        mRow.Cut(out + filled, size - filled);
     }
     return size;
 }
@@ -219,5 +215,5 @@ int32_t GJPXDecode::Read(GBuffer& buffer, int32_t count)
 void GJPXDecode::Reset()
 {
     mNextRow = 0;
-    mRowLeft = 0;
+    mRow.Clear();
 }

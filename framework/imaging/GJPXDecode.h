@@ -2,6 +2,7 @@
 #ifndef FRAMEWORK_IMAGING_GJPXDECODE_H
 #define FRAMEWORK_IMAGING_GJPXDECODE_H
 
+#include "GImageRowRemainder.h"
 #include "GInStream.h"
 #include "GJPXImageInfo.h"
 #include "GSmartPtr.h"
@@ -63,9 +64,8 @@ private:
     std::unique_ptr<Image> mImage;
     int32_t mRowBytes = 0;
     uint32_t mNextRow = 0;
-    /// The row cut by the last Read, and how much of it is still to be handed out.
-    GBuffer mRow;
-    int32_t mRowLeft = 0;
+    /// The row cut by the last Read.
+    GImageRowRemainder mRow;
     GBuffer mSamples;
     GBuffer mPacked;
 };
