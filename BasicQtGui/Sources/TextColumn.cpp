@@ -5,6 +5,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+#include <iterator>
+
 TextColumn::TextColumn(QWidget* owner)
     : ViewWidgetBase(owner), mLineHeight(QFontMetrics(owner ? owner->font() : QFont()).height())
 {
@@ -25,7 +28,7 @@ bool TextColumn::setHighlight(QStringList* words, const QList<int>* ids)
 
 bool TextColumn::setHighlightWords(QStringList* words) { return setHighlight(words); }
 
-const QList<TextColumn::Entry>& TextColumn::entries() const { return mSlave && mMaster ? mMaster->mEntries : mEntries; }
+const QVector<TextColumn::Entry>& TextColumn::entries() const { return mSlave && mMaster ? mMaster->mEntries : mEntries; }
 
 int TextColumn::capacity() const { return static_cast<int>(mHeight / static_cast<float>(mLineHeight)) - 1; }
 
@@ -40,7 +43,10 @@ bool TextColumn::moveEntriesFrom(TextColumn* other)
 bool TextColumn::fillFrom(TextColumn* other)
 {
     if (!other || other == this || entries().size() >= capacity()) return false;
-    while (!other->mEntries.isEmpty() && entries().size() < capacity()) mEntries.append(other->mEntries.takeFirst());
+    const int count = std::min(other->mEntries.size(), capacity() - entries().size());
+    mEntries.reserve(mEntries.size() + count);
+    std::move(other->mEntries.begin(), other->mEntries.begin() + count, std::back_inserter(mEntries));
+    other->mEntries.erase(other->mEntries.begin(), other->mEntries.begin() + count);
     return true;
 }
 
@@ -79,7 +85,7 @@ void TextColumn::toolTip(int x, int y)
 {
     if (!contains(static_cast<float>(x), static_cast<float>(y))) return;
     const int row = static_cast<int>((static_cast<float>(y) - mY) / static_cast<float>(mLineHeight)) - 1;
-    const QList<Entry>& shown = entries();
+    const QVector<Entry>& shown = entries();
     if (row < 0 || row >= shown.size()) return;
     const Entry& entry = shown.at(row);
     Q_EMIT toolTipStr(entry.full == entry.display ? QString() : entry.full);
@@ -95,7 +101,7 @@ void TextColumn::paint(QPainter* painter)
     const QFontMetrics metrics = painter->fontMetrics();
     mLineHeight = metrics.height();
     QStringList* words = mSlave && mMaster ? mMaster->mHighlightWords : mHighlightWords;
-    QList<Entry>& shown = mSlave && mMaster ? mMaster->mEntries : mEntries;
+    QVector<Entry>& shown = mSlave && mMaster ? mMaster->mEntries : mEntries;
     float rowTop = mY;
     for (Entry& entry : shown) {
         if ((rowTop - mY) + static_cast<float>(mLineHeight) >= mHeight) break;

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVector>
 
 /// Entries one font line apart, the first one line below the top, each elided to the width; the
 /// full text is the entry's tool tip while it is cut. A column linked to another (its master)
@@ -38,7 +39,7 @@ public:
     int capacity() const;
     int lineHeight() const { return mLineHeight; }
     /// The entries shown: the own ones, or the master's for a slave.
-    const QList<Entry>& entries() const;
+    const QVector<Entry>& entries() const;
     /// All of the other's entries when both fit into this column together; false and nothing
     /// moved otherwise.
     bool moveEntriesFrom(TextColumn* other);
@@ -59,8 +60,8 @@ public Q_SLOTS:
     void toolTip(int x, int y);
 
 private:
-    QList<Entry> mEntries;
-    TextColumn* mMaster = nullptr;
+    QVector<Entry> mEntries;
+    QPointer<TextColumn> mMaster;
     QStringList* mHighlightWords = nullptr;
     QList<int> mHighlightIds;
     bool mBold = false;
@@ -68,5 +69,7 @@ private:
     QPointer<TextColumn> mLinked;
     int mLineHeight;
 };
+
+Q_DECLARE_TYPEINFO(TextColumn::Entry, Q_MOVABLE_TYPE);
 
 #endif // BASICQTGUI_SOURCES_TEXTCOLUMN_H

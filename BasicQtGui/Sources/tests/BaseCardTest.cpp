@@ -188,13 +188,15 @@ TEST(BaseCardTest, ForeignItemsLeaveTheCardUnchanged)
 {
     GBQTestCard card;
     GBQTestCard stranger;
+    stranger.addItem(BaseCard::cText, nullptr); // index 3: past the end of the card's items
     TextString loose(nullptr);
     card.anchor(card.pictureItem(), BaseCard::cLeft, 10);
     card.anchor(card.pictureItem(), BaseCard::cTop, 10);
     const QRect expected = PicturePlace(card);
     ASSERT_EQ(QRect(10, 10, 40, 20), expected);
     for (ViewWidgetBase* foreign : {static_cast<ViewWidgetBase*>(stranger.pictureItem()),
-                                    static_cast<ViewWidgetBase*>(stranger.linkItem()), static_cast<ViewWidgetBase*>(&loose)}) {
+                                    static_cast<ViewWidgetBase*>(stranger.linkItem()), stranger.item(3),
+                                    static_cast<ViewWidgetBase*>(&loose)}) {
         card.anchor(foreign, BaseCard::cLeft, 100);
         card.anchor(card.pictureItem(), BaseCard::cLeft, 100, foreign);
         card.showOnlyWith(card.pictureItem(), foreign);
