@@ -88,24 +88,25 @@ TEST_F(CardMouseTest, AClickNeedsThePressAndTheReleaseInside)
     EXPECT_EQ(1, mClicks.count()) << "disabled";
 }
 
+// The pointer really moves (QTest warps it), so its events arrive when the X server sends them.
 TEST_F(CardMouseTest, TheCursorIsThePointingHandOnlyOverTheLink)
 {
-    QTest::mouseMove(&mView, QPoint(150, 50));
-    EXPECT_EQ(Qt::ArrowCursor, mView.cursor().shape());
-    QTest::mouseMove(&mView, mView.linkCentre());
-    EXPECT_EQ(Qt::PointingHandCursor, mView.cursor().shape());
-    EXPECT_TRUE(mView.card().linkItem()->isHovered());
+    const auto movedTo = [&](QPoint point, Qt::CursorShape shape, bool hovered) {
+        QTest::mouseMove(&mView, point);
+        return QTest::qWaitFor([&] {
+            return mView.cursor().shape() == shape && mView.card().linkItem()->isHovered() == hovered;
+        }, 5000);
+    };
+    EXPECT_TRUE(movedTo(QPoint(150, 50), Qt::ArrowCursor, false));
+    EXPECT_TRUE(movedTo(mView.linkCentre(), Qt::PointingHandCursor, true));
     mView.update();
     QTest::qWait(50);
     SaveScreenshot(mView.grab().toImage(), QStringLiteral("card-link-hovered"));
-    QTest::mouseMove(&mView, QPoint(150, 50));
-    EXPECT_EQ(Qt::ArrowCursor, mView.cursor().shape());
-    EXPECT_FALSE(mView.card().linkItem()->isHovered());
+    EXPECT_TRUE(movedTo(QPoint(150, 52), Qt::ArrowCursor, false));
 
     // A disabled link is no link for the cursor.
     mView.card().linkItem()->setEnabled(false);
-    QTest::mouseMove(&mView, mView.linkCentre());
-    EXPECT_EQ(Qt::ArrowCursor, mView.cursor().shape());
+    EXPECT_TRUE(movedTo(mView.linkCentre(), Qt::ArrowCursor, true));
 }
 
 } // namespace
