@@ -82,24 +82,17 @@ bool GPPIPCMessageQueueMgr::AreSessionsInUse(int32_t osCode)
 int32_t GPPIPCMessageQueueMgr::FindUnusedChannelID()
 {
     try {
-        uint32_t seed;
-        {
-            GSharedMemoryLocker lock(mBlock);
-            seed = static_cast<uint32_t>(Words::ReadWordAt(mBlock, cSeedOffset)) + 1u;
-            Words::WriteWordAt(mBlock, cSeedOffset, static_cast<int32_t>(seed));
-        }
-        int32_t end;
-        {
-            GSharedMemoryLocker lock(mBlock);
-            end = ReadEndOffset(mBlock);
-        }
+        GSharedMemoryLocker lock(mBlock);
+        const uint32_t next = static_cast<uint32_t>(Words::ReadWordAt(mBlock, cSeedOffset)) + 1u;
+        Words::WriteWordAt(mBlock, cSeedOffset, static_cast<int32_t>(next));
+        uint32_t seed = next;
+        const int32_t end = ReadEndOffset(mBlock);
         for (;;) {
             int32_t candidate;
             do {
                 candidate = static_cast<int32_t>(GRandom::rand_r(&seed));
             } while (candidate == 0);
             bool taken = false;
-            GSharedMemoryLocker lock(mBlock);
             for (int32_t offset = cHeaderSize; offset < end && !taken; offset += cEntrySize)
                 taken = Words::ReadWordAt(mBlock, offset + cChannelInEntry) == candidate;
             if (!taken) return candidate;
@@ -111,9 +104,11 @@ int32_t GPPIPCMessageQueueMgr::FindUnusedChannelID()
 
 int32_t GPPIPCMessageQueueMgr::Register(int32_t processID)
 {
-    const int32_t channelID = FindUnusedChannelID();
     try {
+        // One hold for the draw and the entry: two processes registering at once never take
+        // one channel ID.
         GSharedMemoryLocker lock(mBlock);
+        const int32_t channelID = FindUnusedChannelID();
         const int32_t end = ReadEndOffset(mBlock);
         if (end + cEntrySize > cDirectorySize) return 0;
         Words::WriteWordAt(mBlock, end, processID);
@@ -121,10 +116,10 @@ int32_t GPPIPCMessageQueueMgr::Register(int32_t processID)
         mBlock.Write(int32_t(0));
         Words::WriteWordAt(mBlock, cEndOffset, end + cEntrySize);
         mPairs.Append(GPair<int32_t, int32_t>(processID, channelID));
+        return channelID;
     } catch (const GException&) {
         return 0;
     }
-    return channelID;
 }
 
 int32_t GPPIPCMessageQueueMgr::FindEntry(GSharedMemory& block, int32_t processID, int32_t channelID)

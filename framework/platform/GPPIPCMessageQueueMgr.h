@@ -43,8 +43,9 @@ public:
     GPPIPCMessageQueueMgr(const GPPIPCMessageQueueMgr&) = delete;
     GPPIPCMessageQueueMgr& operator=(const GPPIPCMessageQueueMgr&) = delete;
 
-    /// Appends an entry with a new channel ID and a clear delivery flag and returns the ID. A
-    /// full directory (or any other failure) adds nothing and gives 0; a failed draw still
+    /// Appends an entry with a new channel ID and a clear delivery flag and returns the ID; the ID
+    /// is drawn and entered under one hold of the lock, so no two processes take one. A full
+    /// directory (or any other failure) adds nothing and gives 0; a failed draw still
     /// writes an entry, with channel ID 0, and gives 0.
     int32_t Register(int32_t processID);
     /// Removes the first entry of the pair by moving the last entry into its slot.

@@ -17,11 +17,15 @@
 //   race <process ID> <registration ID> <prefix> <gate id>: creates or opens that queue in the
 //     global namespace, appends message 1, and keeps the queue until the gate block holds 1 at
 //     0; 0 when it created the queue
+//   channels <prefix> <gate id> <threads> <count>: once the gate block holds 1 at 0, each of the
+//     threads registers `count` times in the printer-processor test directory of the session,
+//     through a directory object of its own, and keeps the entries until the gate holds 2
 #include "GException.h"
 #include "GIPCManager.h"
 #include "GIPCMessageQueue.h"
 #include "GIPCReceiver.h"
 #include "GIPMutex.h"
+#include "GPPIPCMessageQueueMgr.h"
 #include "GPlatformLayer.h"
 #include "GShMemID.h"
 #include "GSharedMemory.h"
@@ -29,9 +33,12 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -189,6 +196,31 @@ int Race(int32_t processID, int32_t registrationID, const GBuffer& prefix, const
     return created ? 0 : cOpenedNotCreated;
 }
 
+int TakeChannels(const GBuffer& prefix, const GBuffer& gateID, int32_t threads, int32_t count)
+{
+    std::atomic<int> result{0};
+    std::vector<std::thread> workers;
+    for (int32_t t = 0; t < threads; ++t) {
+        workers.emplace_back([&] {
+            try {
+                GSharedMemory gate(prefix, gateID);
+                if (!WaitForGate(gate, 1)) {
+                    result = cGaveUp;
+                    return;
+                }
+                GPPIPCMessageQueueMgr directory(false, 1);
+                for (int32_t i = 0; i < count; ++i)
+                    if (directory.Register(static_cast<int32_t>(::GetCurrentProcessId())) == 0) result = cFrameworkError;
+                if (!WaitForGate(gate, 2)) result = cGaveUp;
+            } catch (const GException&) {
+                result = cFrameworkError;
+            }
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    return result;
+}
+
 /// The framework pieces that the message channel needs, as the framework's start-up makes them.
 class ChannelSetUp
 {
@@ -225,6 +257,10 @@ int main(int argc, char** argv)
         if (verb == "listen" && argc == 4) {
             ChannelSetUp setUp;
             return Listen(Prefix(argv[2]), argv[3]);
+        }
+        if (verb == "channels" && argc == 6) {
+            ChannelSetUp setUp;
+            return TakeChannels(Prefix(argv[2]), argv[3], Number(argv[4]), Number(argv[5]));
         }
         if (verb == "race" && argc == 6) {
             ChannelSetUp setUp;
