@@ -71,7 +71,7 @@ bool SendToListeners(int32_t messageID, const GBuffer& payload, bool includeSelf
         const GProcessInfo* processes = GProcessInfo::GetInstance();
         if (!manager || !processes) return false;
         GTable<int32_t> targets;
-        GPPIPCManager::GetTargetProcessIDs(GString(cPrinterProcessorName), targets);
+        manager->GetListeningProcessIDs(GString(cPrinterProcessorName), targets);
         const int32_t self = processes->GetCurrentProcessID();
         for (int32_t i = 0; i < targets.GetCount(); ++i) {
             if ((targets[i] == self && !includeSelf) || manager->GetListeningState(targets[i]) != GPPIPCManager::cListening)

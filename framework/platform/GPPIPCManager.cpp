@@ -8,7 +8,6 @@
 #include "GProcessInfo.h"
 #include "GSessionInfo.h"
 #include "PSystem.h"
-#include "win32/PWin32SystemAccount.h"
 
 #include <chrono>
 
@@ -416,14 +415,18 @@ void GPPIPCManager::CleanupCorruptedProcesses()
     mCorruptedProcesses.RemoveAll();
 }
 
-void GPPIPCManager::GetTargetProcessIDs(const GString& executableName, GTable<int32_t>& ids)
+void GPPIPCManager::GetListeningProcessIDs(const GString& executableName, GTable<int32_t>& ids)
 {
-    const GProcessInfo* processes = GProcessInfo::GetInstance();
-    GTable<int32_t> all, user, system;
-    processes->GetProcessIDs(executableName, all, false);
-    processes->GetProcessIDs(executableName, user, true);
-    PWin32SystemAccount::GetProcessIDs(executableName, system);
     ids.RemoveAll();
-    for (int32_t i = 0; i < all.GetCount(); ++i)
-        if (user.IndexOf(all[i]) >= 0 || system.IndexOf(all[i]) >= 0) ids.Append(all[i]);
+    OpenDirectories();
+    GTable<int32_t> registered;
+    GTable<GPair<int32_t, GPair<int32_t, int32_t>>> entries;
+    for (GPPIPCMessageQueueMgr* directory : {mSessionDirectory.Get(), mGlobalDirectory.Get()}) {
+        if (!directory) continue;
+        directory->GetRegistered(entries);
+        for (int32_t i = 0; i < entries.GetCount(); ++i) registered.AddUnique(entries[i].mSecond.mFirst);
+    }
+    const GProcessInfo* processes = GProcessInfo::GetInstance();
+    for (int32_t i = 0; i < registered.GetCount(); ++i)
+        if (processes->RunsExecutable(registered[i], executableName)) ids.Append(registered[i]);
 }

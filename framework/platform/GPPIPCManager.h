@@ -73,10 +73,12 @@ public:
     /// What signal 101 does: resends delayed messages and delivers received ones.
     void ForceProcessPendingMessages();
 
-    /// Empties the table, then adds, in the system's order, the processes of that executable
-    /// name (case counts) that run as the current user or as the local system account: a
-    /// message goes to this user's programs and to services, never to another user's.
-    static void GetTargetProcessIDs(const GString& executableName, GTable<int32_t>& ids);
+    /// Empties the table, then adds, each once, the processes with an entry in the session's or
+    /// the global directory that run that executable name (case counts): what the directories
+    /// record and one look at each of those processes, never a walk of the machine's processes.
+    /// Only this user and the system account may write the directories (their blocks' DACL),
+    /// and a message reaches only who may open the target's queue block: the same two.
+    void GetListeningProcessIDs(const GString& executableName, GTable<int32_t>& ids);
 
     /// This process's channel IDs (0 while not registered).
     int32_t GetSessionChannelID() const { return mSessionChannelID; }

@@ -25,7 +25,12 @@ public:
     /// Empties the table, then adds the executable file name of every process that can be asked.
     virtual void GetProcessNames(GTable<GString>& names, bool currentUserOnly) const = 0;
     virtual int32_t GetCurrentProcessID() const = 0;
+    /// Whether the process exists and has not ended: one look at that process, not a walk of
+    /// all of them. A process that this one may not open counts as running.
     virtual bool IsProcessRunning(int32_t processID) const = 0;
+    /// Whether the process runs and its executable file name equals the name exactly (case
+    /// counts); false for a process that this one may not open.
+    virtual bool RunsExecutable(int32_t processID, const GString& executableName) const = 0;
     /// The processes whose parent is that process, in the system's order.
     virtual GTable<int32_t> GetChildProcessIDs(int32_t processID) const = 0;
 

@@ -1,5 +1,6 @@
 #include "PWinProcessInfo.h"
 
+#include "PWin32Error.h"
 #include "PWin32SystemException.h"
 #include "PWin32Support.h"
 
@@ -94,6 +95,14 @@ void VisitProcesses(bool currentUserOnly, const ProcessVisitor& visit)
     else VisitAllProcesses(visit);
 }
 
+/// A process handle with query rights: whether its process has not ended. An exit code the
+/// system will not tell counts as ended.
+bool HasNotEnded(HANDLE process)
+{
+    DWORD code = 0;
+    return GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+}
+
 MEMORYSTATUSEX MemoryStatus()
 {
     MEMORYSTATUSEX status = {};
@@ -140,9 +149,24 @@ int32_t PWinProcessInfo::GetCurrentProcessID() const
 
 bool PWinProcessInfo::IsProcessRunning(int32_t processID) const
 {
-    bool found = false;
-    VisitSnapshot([&](const PROCESSENTRY32W& entry) { found = found || int32_t(entry.th32ProcessID) == processID; });
-    return found;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(processID));
+    if (!process) return PWin32ErrorKind(GetLastError()) == GErrorKind::Denied;
+    const PWin32Handle closer(process);
+    return HasNotEnded(process);
+}
+
+bool PWinProcessInfo::RunsExecutable(int32_t processID, const GString& executableName) const
+{
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(processID));
+    if (!process) return false;
+    const PWin32Handle closer(process);
+    if (!HasNotEnded(process)) return false;
+    std::vector<GUniChar> buffer(cPathBufferSize);
+    DWORD length = cPathBufferSize;
+    if (!QueryFullProcessImageNameW(process, 0, reinterpret_cast<WCHAR*>(buffer.data()), &length)) return false;
+    GPathName path;
+    path.SetNativePathString(PWin32WideString::ToString(buffer.data(), int32_t(length)));
+    return path.GetLeaf() == executableName;
 }
 
 GTable<int32_t> PWinProcessInfo::GetChildProcessIDs(int32_t processID) const

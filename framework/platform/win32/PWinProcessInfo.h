@@ -7,7 +7,7 @@
 
 /// Names of all processes come from Toolhelp snapshots and the module file names of the
 /// processes that can be opened; the current user's processes from the terminal-services list,
-/// matched by the user's security identifier.
+/// matched by the user's security identifier. Questions about one process open that process.
 class PWinProcessInfo : public GProcessInfo
 {
 public:
@@ -21,6 +21,7 @@ public:
     void GetProcessNames(GTable<GString>& names, bool currentUserOnly) const override;
     int32_t GetCurrentProcessID() const override;
     bool IsProcessRunning(int32_t processID) const override;
+    bool RunsExecutable(int32_t processID, const GString& executableName) const override;
     GTable<int32_t> GetChildProcessIDs(int32_t processID) const override;
 
     /// The current process's executable as a native path.
