@@ -9,7 +9,9 @@
 // a job that is not valid is refused and kept as refused-<n>.txt; each message 146 becomes an
 // empty file empty-<n>.txt, counted on its own. A file named "stop" in the
 // folder ends the program. With --deaf it registers but never polls, like a printer processor
-// that hangs.
+// that hangs. It always says why it ends: a line on standard output when asked to stop (exit 0),
+// "RorerirIrazedizaZed.exe: <cause>" on standard error when it cannot go on (1 usage, 2 the
+// folder, 3 the channel).
 #include "GBuffer.h"
 #include "GException.h"
 #include "GPPIPCManager.h"
@@ -19,6 +21,7 @@
 #include "GSessionInfo.h"
 #include "GSignal.h"
 #include "GUTF8Encoding.h"
+#include "GUnicodeEncoding.h"
 #include "PSystem.h"
 
 #include <windows.h>
@@ -55,6 +58,18 @@ bool WriteFileBytes(const std::u16string& path, const void* bytes, DWORD n)
     return ok;
 }
 
+std::string Utf8(const GString& text)
+{
+    const GBuffer bytes = text.GetBuffer(GUTF8Encoding::GetInstance());
+    return std::string(reinterpret_cast<const char*>(bytes.GetPtr()), static_cast<size_t>(bytes.GetLength()));
+}
+
+std::string Utf8(const std::u16string& text)
+{
+    return Utf8(GString(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int32_t>(2 * text.size()),
+                        GUnicodeEncoding::GetInstance(), false));
+}
+
 bool Exists(const std::u16string& path)
 {
     return GetFileAttributesW(reinterpret_cast<LPCWSTR>(path.c_str())) != INVALID_FILE_ATTRIBUTES;
@@ -74,7 +89,8 @@ public:
     {
         if (message.GetMessageID() == cEmptyMessage) {
             const std::string leaf = "empty-" + std::to_string(++mEmptyCount) + ".txt";
-            if (!WriteFileBytes(Join(mFolder, leaf), "", 0)) std::fprintf(stderr, "cannot write %s\n", leaf.c_str());
+            if (!WriteFileBytes(Join(mFolder, leaf), "", 0))
+                std::fprintf(stderr, "RorerirIrazedizaZed.exe: cannot write %s\n", leaf.c_str());
             return;
         }
         if (message.GetMessageID() != GPrinterJob::cPrintJobMessage) return;
@@ -82,7 +98,7 @@ public:
         const GPrinterJob job(GString(payload, GUTF8Encoding::GetInstance(), true));
         const std::string leaf = (job.IsValid() ? "job-" : "refused-") + std::to_string(++mCount) + ".txt";
         if (!WriteFileBytes(Join(mFolder, leaf), payload.GetPtr(), static_cast<DWORD>(payload.GetLength())))
-            std::fprintf(stderr, "cannot write %s\n", leaf.c_str());
+            std::fprintf(stderr, "RorerirIrazedizaZed.exe: cannot write %s\n", leaf.c_str());
     }
 
 private:
@@ -94,22 +110,29 @@ private:
 int Run(const std::u16string& folder, bool deaf)
 {
     const GPPIPCSupportLayer::Scope channel;  // stopped also when a step throws
-    int status = 0;
-    {
-        PrintJobReceiver receiver(folder);
-        GPPIPCManager& manager = *GPPIPCManager::GetInstance();
-        const std::string ready = std::to_string(GetCurrentProcessId()) + " " +
-                                  std::to_string(GSessionInfo::GetInstance()->GetCurrentSessionID()) + " " +
-                                  std::to_string(manager.GetSessionChannelID()) + " " +
-                                  std::to_string(manager.GetGlobalChannelID()) + "\n";
-        if (!WriteFileBytes(Join(folder, "ready.txt"), ready.data(), static_cast<DWORD>(ready.size()))) status = 2;
-        const std::u16string stop = Join(folder, "stop");
-        while (status == 0 && !Exists(stop)) {
-            if (!deaf) GBasicSignals::DevoteTimeToRepeaters();
-            PSystem::MilliSleep(cPollMilliseconds);
-        }
+    const DWORD attributes = GetFileAttributesW(reinterpret_cast<LPCWSTR>(folder.c_str()));
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        std::fprintf(stderr, "RorerirIrazedizaZed.exe: the folder %s does not exist\n", Utf8(folder).c_str());
+        return 2;
     }
-    return status;
+    PrintJobReceiver receiver(folder);
+    GPPIPCManager& manager = *GPPIPCManager::GetInstance();
+    const std::string ready = std::to_string(GetCurrentProcessId()) + " " +
+                              std::to_string(GSessionInfo::GetInstance()->GetCurrentSessionID()) + " " +
+                              std::to_string(manager.GetSessionChannelID()) + " " +
+                              std::to_string(manager.GetGlobalChannelID()) + "\n";
+    if (!WriteFileBytes(Join(folder, "ready.txt"), ready.data(), static_cast<DWORD>(ready.size()))) {
+        std::fprintf(stderr, "RorerirIrazedizaZed.exe: cannot write ready.txt in %s (Windows error %lu)\n",
+                     Utf8(folder).c_str(), static_cast<unsigned long>(GetLastError()));
+        return 2;
+    }
+    const std::u16string stop = Join(folder, "stop");
+    while (!Exists(stop)) {
+        if (!deaf) GBasicSignals::DevoteTimeToRepeaters();
+        PSystem::MilliSleep(cPollMilliseconds);
+    }
+    std::printf("RorerirIrazedizaZed.exe: stopping, as %s asks\n", Utf8(stop).c_str());
+    return 0;
 }
 
 } // namespace
@@ -118,17 +141,19 @@ int main()
 {
     int count = 0;
     LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (!arguments || count < 2 || count > 3) {
-        std::fprintf(stderr, "usage: RorerirIrazedizaZed.exe <folder> [--deaf]\n");
+    if (!arguments || count < 2 || count > 3 ||
+        (count == 3 && std::u16string(reinterpret_cast<const char16_t*>(arguments[2])) != u"--deaf")) {
+        std::fprintf(stderr, "RorerirIrazedizaZed.exe: usage: RorerirIrazedizaZed.exe <folder> [--deaf]\n");
+        LocalFree(arguments);
         return 1;
     }
     const std::u16string folder(reinterpret_cast<const char16_t*>(arguments[1]));
-    const bool deaf = count == 3 && std::u16string(reinterpret_cast<const char16_t*>(arguments[2])) == u"--deaf";
+    const bool deaf = count == 3;
     LocalFree(arguments);
     try {
         return Run(folder, deaf);
     } catch (const GException& e) {
-        std::fprintf(stderr, "printer processor failed with message %d\n", static_cast<int>(e.GetExceptionID()));
+        std::fprintf(stderr, "RorerirIrazedizaZed.exe: the channel failed: %s\n", Utf8(e.GetDescription()).c_str());
         return 3;
     }
 }

@@ -117,7 +117,7 @@ TEST_F(GPPIPCSystemAccountTest, AProcessorOfTheSystemAccountReceivesFromASenderW
         ASSERT_TRUE(standIn.IsReady()) << "the printer processor did not start as the system account";
         const std::string pdf = standIn.Folder() + "/a.pdf";
         std::fclose(std::fopen(pdf.c_str(), "w"));
-        EXPECT_EQ(0u, GChildProcess(G_SEND_PRINT_JOB_PATH, {OnDriveZ(pdf), "Parcelon"}).Finish());
+        EXPECT_EQ(0u, GChildProcess(G_SEND_PRINT_JOB_PATH, {"--send-anyway", OnDriveZ(pdf), "Parcelon"}).Finish());
         EXPECT_TRUE(standIn.HasJob());
     }
     ::umask(old);
