@@ -6,17 +6,36 @@
 # PDF is (its page count and boxes as qpdf reads them), what the printer processor received and
 # where the dialog's screenshot is. Fails when any step fails.
 #
-# usage: scripts/road.sh <build folder> <output folder>   (the output folder is made anew)
+# usage: scripts/road.sh <build folder> <output folder>
+# The output folder is made, or must be empty, or hold only what an earlier road left there
+# (which is then removed): the road never empties a folder of anything else.
 set -euo pipefail
-[ $# -eq 2 ] || { echo "usage: $0 <build folder> <output folder>" >&2; exit 2; }
+refuse() { echo "road: $*" >&2; exit 2; }
+fail() { echo "road: $*" >&2; exit 1; }
+[ $# -eq 2 ] || refuse "usage: $0 <build folder> <output folder>"
 repo=$(cd "$(dirname "$0")/.." && pwd)
+[ -d "$1" ] || refuse "the build folder $1 does not exist"
 build=$(cd "$1" && pwd)
 out=$2
-rm -rf "$out"
+# What the road makes in its output folder, and the mark that says the road made the folder.
+made=(.road root objects tmp processor parcelons screenshots Brochure.txt host.txt pdf.json)
+if [ -L "$out" ]; then
+  refuse "the output folder $out is a symbolic link"
+elif [ -e "$out" ]; then
+  [ -d "$out" ] || refuse "the output folder $out is not a folder"
+  for entry in "$out"/* "$out"/.[!.]* "$out"/..?*; do
+    [ -e "$entry" ] || [ -L "$entry" ] || continue
+    leaf=${entry##*/}
+    known=0
+    for name in "${made[@]}"; do [ "$leaf" = "$name" ] && known=1; done
+    [ "$known" -eq 1 ] && [ -e "$out/.road" ] ||
+      refuse "the output folder $out holds $leaf, which the road did not make; name an empty or new folder"
+  done
+  for name in "${made[@]}"; do rm -rf "${out:?}/$name"; done
+fi
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-
-fail() { echo "road: $*" >&2; exit 1; }
+touch "$out/.road"
 
 # A stand-in root and named objects of this run only: nothing of another run reaches it.
 export W32_ROOT="$out/root" W32_OBJECTS="$out/objects" TMPDIR="$out/tmp"

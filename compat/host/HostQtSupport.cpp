@@ -98,7 +98,10 @@ void ModalAutoAnswer::Answer(int attempt)
     QWidget* window = QApplication::activeModalWidget();
     if (!window) {
         // The run may not have shown its window yet: look again on the next turns of its loop.
-        if (attempt < 50) QTimer::singleShot(10, [this, attempt] { Answer(attempt + 1); });
+        if (attempt < 50)
+            QTimer::singleShot(10, [this, attempt] { Answer(attempt + 1); });
+        else
+            mFailures << QStringLiteral("a modal run began but showed no window");
         return;
     }
     if (!mFolder.isEmpty()) {
@@ -118,12 +121,17 @@ void ModalAutoAnswer::Answer(int attempt)
         QAbstractButton* button = nullptr;
         if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
             button = buttons->button(mAccept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
-        if (button && button->isEnabled())
+        if (button && button->isEnabled()) {
             button->click();
-        else if (mAccept)
-            dialog->accept();
-        else
+        } else if (button && mAccept) {
+            mFailures << QStringLiteral("the dialog \"%1\" could not be accepted: its OK button is disabled")
+                             .arg(dialog->windowTitle());
             dialog->reject();
+        } else if (mAccept) {
+            dialog->accept();
+        } else {
+            dialog->reject();
+        }
     } else {
         window->close();
     }

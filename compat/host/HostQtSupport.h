@@ -43,6 +43,9 @@ public:
 
     const QStringList& GetBoxTexts() const { return mBoxTexts; }
     const QStringList& GetScreenshots() const { return mScreenshots; }
+    /// What could not be answered as asked: a dialog whose Ok is disabled (it is then
+    /// cancelled, as a user could only do), a window that never showed.
+    const QStringList& GetFailures() const { return mFailures; }
 
 private:
     void Answer(int attempt);
@@ -50,7 +53,7 @@ private:
     StandInHost& mHost;
     bool mAccept;
     QString mFolder;
-    QStringList mBoxTexts, mScreenshots;
+    QStringList mBoxTexts, mScreenshots, mFailures;
 };
 
 } // namespace standin

@@ -24,7 +24,9 @@ const char cUsage[] =
     "accepted or cancelled, message boxes closed); --screenshots keeps a PNG of each. --unit sets\n"
     "the measurement unit (4609 points .. 4614 centimetres). --gui shows the host's main window\n"
     "with its File menu: it runs the item in its event loop and ends, or, without --invoke, runs until\n"
-    "it is closed. Exit status: 0 done, 1 a step failed, 2 usage.\n";
+    "it is closed. Exit status: 0 done, 1 a step failed (a failed export, a message box of the\n"
+    "module, a dialog that could not be answered as asked, an unbalanced modal state, a fault),\n"
+    "2 usage; each failure ends with a line \"standin-host: <cause>\" on standard error.\n";
 
 int Fail(const std::string& error)
 {
@@ -107,14 +109,16 @@ int main(int argc, char** argv)
         std::printf("menu %s: \"%s\" %s%s%s\n", item.menuPath.c_str(), action ? action->name.c_str() : "",
                     action && action->enabled ? "enabled" : "disabled", shortcut.empty() ? "" : " ", shortcut.c_str());
     }
-    int status = 0;
+    // The report goes to standard output; the first failure, one line, to standard error at the end.
+    std::string failure;
+    auto failed = [&](const std::string& cause) {
+        if (failure.empty()) failure = cause;
+    };
     auto runInvoke = [&] {
-        if (host.Invoke(invoke, error)) {
+        if (host.Invoke(invoke, error))
             std::printf("invoked: %s\n", invoke.c_str());
-        } else {
-            std::fprintf(stderr, "standin-host: %s\n", error.c_str());
-            status = 1;
-        }
+        else
+            failed(error);
     };
     if (gui) {
         // The item runs inside the host's event loop, as a click on it would, and the host ends
@@ -136,19 +140,31 @@ int main(int argc, char** argv)
     for (const standin::AlertRecord& alert : host.GetAlerts().GetAlerts())
         std::printf("alert: %s\n", alert.message.c_str());
     if (answer) {
-        for (const QString& text : answer->GetBoxTexts()) std::printf("box: %s\n", text.toStdString().c_str());
+        for (const QString& text : answer->GetBoxTexts()) {
+            std::printf("box: %s\n", text.toStdString().c_str());
+            failed("the module showed a message box: " + text.simplified().toStdString());
+        }
         for (const QString& path : answer->GetScreenshots()) std::printf("screenshot: %s\n", path.toStdString().c_str());
+        for (const QString& text : answer->GetFailures()) failed(text.toStdString());
     }
     for (const auto& record : host.GetExports()) {
         if (!record->processed) continue;
-        if (record->result == kSuccess)
+        if (record->result == kSuccess) {
             std::printf("pdf: %s (%zu page(s))\n", record->outputPath.c_str(), record->pages.size());
-        else
+        } else {
             std::printf("pdf failed: %s\n", record->error.c_str());
+            failed("the PDF export failed: " + record->error);
+        }
     }
     window.reset();
     host.UnloadModules();
-    for (const std::string& fault : host.GetFaults()) std::printf("fault: %s\n", fault.c_str());
-    if (!modal.IsBalanced() || !host.GetFaults().empty()) status = 1;
-    return status;
+    for (const std::string& fault : host.GetFaults()) {
+        std::printf("fault: %s\n", fault.c_str());
+        failed("fault: " + fault);
+    }
+    if (!modal.IsBalanced()) failed("the modal state did not balance: " + modal.Describe());
+    std::fflush(stdout);
+    if (failure.empty()) return 0;
+    std::fprintf(stderr, "standin-host: %s\n", failure.c_str());
+    return 1;
 }
