@@ -64,6 +64,13 @@ std::string Utf8(const GString& text)
     return std::string(reinterpret_cast<const char*>(bytes.GetPtr()), static_cast<size_t>(bytes.GetLength()));
 }
 
+/// The exception's text, or its number where no text is known.
+std::string Cause(const GException& e)
+{
+    const std::string text = Utf8(e.GetDescription());
+    return text.empty() ? "message " + std::to_string(e.GetExceptionID()) : text;
+}
+
 std::string Utf8(const std::u16string& text)
 {
     return Utf8(GString(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int32_t>(2 * text.size()),
@@ -153,7 +160,7 @@ int main()
     try {
         return Run(folder, deaf);
     } catch (const GException& e) {
-        std::fprintf(stderr, "RorerirIrazedizaZed.exe: the channel failed: %s\n", Utf8(e.GetDescription()).c_str());
+        std::fprintf(stderr, "RorerirIrazedizaZed.exe: the channel failed: %s\n", Cause(e).c_str());
         return 3;
     }
 }

@@ -61,6 +61,13 @@ std::string Utf8(const GString& text)
     return std::string(reinterpret_cast<const char*>(bytes.GetPtr()), static_cast<size_t>(bytes.GetLength()));
 }
 
+/// The exception's text, or its number where no text is known.
+std::string Cause(const GException& e)
+{
+    const std::string text = Utf8(e.GetDescription());
+    return text.empty() ? "message " + std::to_string(e.GetExceptionID()) : text;
+}
+
 int Refuse(const std::string& cause)
 {
     std::fprintf(stderr, "send-print-job: %s\n", cause.c_str());
@@ -93,7 +100,7 @@ int Send(LPCWSTR pdfPath, LPCWSTR printerName, bool anyway)
         std::fprintf(stderr, "send-print-job: no printer processor took the print job (none listens, or none took it "
                              "within 3.3 seconds)\n");
     } catch (const GException& e) {
-        std::fprintf(stderr, "send-print-job: the hand-off failed: %s\n", Utf8(e.GetDescription()).c_str());
+        std::fprintf(stderr, "send-print-job: the hand-off failed: %s\n", Cause(e).c_str());
     }
     return cNotTaken;
 }

@@ -198,6 +198,9 @@ void GPPIPCMessageQueueMgr::Reenter(int32_t processID, int32_t channelID)
 {
     try {
         GSharedMemoryLocker lock(mBlock);
+        // A wrong length word makes every later opener refuse the block (or map too little of
+        // it), so that no new sender would find this entry.
+        mBlock.RestoreLengthWord();
         if (Words::ReadWordAt(mBlock, 0) != cVersion) {
             // A damaged header counts as an empty directory, as a damaged end offset does.
             Words::WriteWordAt(mBlock, 0, cVersion);

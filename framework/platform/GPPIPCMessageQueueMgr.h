@@ -55,7 +55,8 @@ public:
     /// Whether this object's block has an entry of the process.
     bool IsRegistered(int32_t processID);
     /// Enters the pair again, with a clear delivery flag, when its entry is missing (a damaged
-    /// version word first starts the directory afresh); nothing when the directory is full.
+    /// version word first starts the directory afresh, a damaged length word is written back
+    /// first); nothing when the directory is full.
     /// Failures are swallowed.
     void Reenter(int32_t processID, int32_t channelID);
     /// Sets or clears the delivery flag of the first entry of the pair; nothing without one.

@@ -92,6 +92,13 @@ int32_t GSharedMemoryBase<Imp>::GetLength() const
 }
 
 template <class Imp>
+bool GSharedMemoryBase<Imp>::RestoreLengthWord()
+{
+    GSharedMemoryLocker lock(*this);
+    return mMapping->RestoreLengthWord();
+}
+
+template <class Imp>
 int64_t GSharedMemoryBase<Imp>::GetRoomLeft() const
 {
     return int64_t(GetLength()) - mCursor;

@@ -35,6 +35,10 @@ public:
     int32_t GetLength() const;
     int32_t GetPosition() const { return mCursor; }
     void SetPosition(int32_t position) { mCursor = position; }
+    /// Writes the payload length this object holds back into the block's length word when
+    /// another program changed it, under the lock, so that the next opener maps the block
+    /// whole again; whether it had to.
+    bool RestoreLengthWord();
 
     /// Move min(n, length - cursor) bytes at the cursor and advance it; 0 when the cursor lies
     /// outside the payload or n is not positive. They never throw for lack of room.

@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -221,6 +222,58 @@ TEST_F(GPPIPCDamageTest, TheProcessorLivesThroughDamagedBlocksAndJobsFlowAgain)
         EXPECT_TRUE(Send(standIn, after)) << "no job flows once the damage is gone";
         EXPECT_TRUE(Delivered(standIn, after));
         ASSERT_TRUE(standIn.IsRunning()) << "the printer processor died";
+    }
+    EXPECT_EQ(0u, standIn.Stop()) << "the printer processor did not end cleanly";
+}
+
+TEST_F(GPPIPCDamageTest, ThePrinterProcessorRepairsItsDirectoriesAndANewSenderReachesIt)
+{
+    GStandIn standIn;
+    ASSERT_NE(0, standIn.GetProcessID());
+    const int32_t session = standIn.GetSession();
+    const GBuffer directoryID = GPPIPCMessageQueueMgr::GetDirectoryID(0);
+    GRawMapping sessionDirectory(session, directoryID, GPPIPCMessageQueueMgr::cDirectorySize);
+    std::unique_ptr<GRawMapping> globalDirectory;
+    if (standIn.GetGlobalChannelID() != 0)
+        globalDirectory = std::make_unique<GRawMapping>(-1, directoryID, GPPIPCMessageQueueMgr::cDirectorySize);
+    ASSERT_TRUE(sessionDirectory.IsOpen());
+    GScratchFolder scratch;
+    const std::string pdf = scratch.File("repaired.pdf");
+    HANDLE file = CreateFileW(W(Wide(pdf)), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    CloseHandle(file);
+
+    const int32_t size = GPPIPCMessageQueueMgr::cDirectorySize + 4;
+    const struct
+    {
+        const char* name;
+        Damage::Block block;
+        int32_t lengthWord;
+        bool endOffsetToo;
+    } rows[] = {
+        {"global directory: a small length word", Damage::cGlobalDirectory, 16, false},
+        {"global directory: a length word past the mapping", Damage::cGlobalDirectory, 99999, false},
+        {"global directory: a length word of zero and a wild end offset", Damage::cGlobalDirectory, 0, true},
+        {"session directory: a small length word", Damage::cSessionDirectory, 16, false},
+        {"session directory: a negative length word and a wild end offset", Damage::cSessionDirectory, -1, true},
+    };
+    int jobs = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        GRawMapping* block = row.block == Damage::cSessionDirectory ? &sessionDirectory : globalDirectory.get();
+        if (!block) continue;  // one namespace only: no global directory
+        // The damage stays: only the processor can mend it.
+        block->SetWord(-4, row.lengthWord);
+        if (row.endOffsetToo) block->SetWord(8, 0x7FFFFFF0);
+        for (int i = 0; i < 250 && block->Word(-4) != size; ++i) PSystem::MilliSleep(20);
+        EXPECT_EQ(size, block->Word(-4)) << "the processor left the length word as it was";
+        ASSERT_TRUE(standIn.IsRunning()) << "the printer processor died of the damage";
+
+        // A sender that opens the directories afresh, as every hand-off does.
+        EXPECT_EQ(0u, GChildProcess(G_SEND_PRINT_JOB_PATH, {"--send-anyway", pdf, "Parcelon"}).Finish());
+        const std::string job = "job-" + std::to_string(++jobs) + ".txt";
+        for (int i = 0; i < 100 && !standIn.HasFile(job); ++i) PSystem::MilliSleep(20);  // written after the take
+        EXPECT_TRUE(standIn.HasFile(job)) << "the job did not arrive";
     }
     EXPECT_EQ(0u, standIn.Stop()) << "the printer processor did not end cleanly";
 }

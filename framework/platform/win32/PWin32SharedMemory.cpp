@@ -105,6 +105,16 @@ int32_t PWin32SharedMemory::GetViewSize() const
     return region.RegionSize > SIZE_T(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(region.RegionSize);
 }
 
+bool PWin32SharedMemory::RestoreLengthWord()
+{
+    const int32_t expected = mLength + cOverhead;
+    int32_t word = 0;
+    std::memcpy(&word, mView, sizeof word);
+    if (word == expected) return false;
+    std::memcpy(mView, &expected, sizeof expected);
+    return true;
+}
+
 void PWin32SharedMemory::Read(int32_t offset, unsigned char* to, int32_t n) const
 {
     std::memcpy(to, mView + cOverhead + offset, static_cast<size_t>(n));

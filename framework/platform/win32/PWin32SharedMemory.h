@@ -33,6 +33,9 @@ public:
 
     /// The payload length, fixed when the object was made (0 or more).
     int32_t GetLength() const { return mLength; }
+    /// Writes GetLength() + cOverhead into the length word when it holds anything else; whether
+    /// it did. The caller holds the block's lock.
+    bool RestoreLengthWord();
     /// Copy n bytes at a payload offset. They check nothing: the caller stays in the payload.
     void Read(int32_t offset, unsigned char* to, int32_t n) const;
     void Write(int32_t offset, const unsigned char* from, int32_t n);
