@@ -201,11 +201,19 @@ bool CodePageTable::DecodesTo(uint16_t code, WCHAR& unit) const
 void CodePageTable::BuildEncoding(iconv_t converter)
 {
     // iconv picks the code for each unit, as glibc's table orders duplicates; a code only counts
-    // when it decodes back to the same unit, so glibc's one-way mappings drop out.
+    // when it decodes back to the same unit, so glibc's one-way mappings drop out. Only units
+    // that some code decodes to can pass that test, so only they are asked of iconv: a few
+    // hundred calls for a single-byte code page instead of one per unit.
+    std::vector<bool> decoded(0x10000, false);
+    const unsigned codes = mInfo.doubleByte ? 0x10000 : 256;
+    for (unsigned code = 0; code < codes; ++code) {
+        WCHAR unit = 0;
+        if (DecodesTo(uint16_t(code), unit)) decoded[unit] = true;
+    }
     std::string out;
     bool incomplete = false;
     for (uint32_t unit = 0; unit < 0x10000; ++unit) {
-        if (unit >= 0xD800 && unit < 0xE000) continue;
+        if (!decoded[unit] || (unit >= 0xD800 && unit < 0xE000)) continue;
         const char in[2] = {char(unit & 0xFF), char(unit >> 8)};
         if (!ConvertOnce(converter, in, 2, out, incomplete) || out.empty() || out.size() > 2) continue;
         const uint16_t code = out.size() == 1 ? uint8_t(out[0]) : uint16_t(uint8_t(out[0]) << 8 | uint8_t(out[1]));
