@@ -3,7 +3,9 @@
 
 #include "GDPTSaveAsAction.h"
 #include "GDPTSaveAsProperties.h"
+#include "GException.h"
 #include "GPrinterJob.h"
+#include "GPrinterProcessorRegistry.h"
 #include "GSignal.h"
 #include "GStringPool.h"
 #include "GUserMessage.h"
@@ -13,8 +15,20 @@ namespace {
 constexpr int32_t cErrorTitle = 30060014;        // "Export to Parcelon error"
 constexpr int32_t cUnableToLaunch = 30060003;    // "Unable to automatically launch Parcelon. ..."
 
-void ShowError(const GString& text)
+/// The error box of an export to a Parcelon: the Parcelon as the dialog names it (its key where
+/// it has no display name any more), then what went wrong.
+void ShowError(const GString& key, const GString& cause)
 {
+    GString name;
+    try {
+        if (!GetParcelonDisplayName(key, name)) name = key;
+    } catch (const GException&) {
+        name = key;  // a registry that cannot be read still leaves the key
+    }
+    GString text("\"");
+    text += name;
+    text += GString("\": ");
+    text += cause;
     GUserMessage::GetInstance().ShowErrorMessage(GStringPool::GetString(cErrorTitle), text);
 }
 
@@ -58,8 +72,8 @@ void GDPTSaveAsTool::Update(GSubject* subject, int32_t code)
     if (code == GDPTSaveAsAction::cExported) {
         // The PDF stays in the output folder either way; the user can start the Parcelon by hand.
         if (!SendPrintJob(mAction.GetParcelonName(), mAction.GetOutputPath()))
-            ShowError(GStringPool::GetString(cUnableToLaunch));
+            ShowError(mAction.GetParcelonName(), GStringPool::GetString(cUnableToLaunch));
     } else if (code == GDPTSaveAsAction::cFailed) {
-        ShowError(mAction.GetMessage());
+        ShowError(mAction.GetParcelonName(), mAction.GetMessage());
     }
 }

@@ -14,6 +14,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,6 +33,9 @@ namespace {
 
 const GBuffer cPrefsGroup("CSPluginUI");
 const GBuffer cLastSelectedKey("LastSelectedPDFSetting");
+/// The widest name the list shows whole, in average characters; longer ones are elided there and
+/// shown whole in their tool tip, so that the dialog keeps to the screen.
+constexpr int cShownNameLength = 40;
 constexpr int cAllPagesID = 0;
 constexpr int cPageRangeID = 1;
 
@@ -171,6 +175,13 @@ void GCSPUSaveAsVeristampPDFDialog::FillPDFSettingsList()
     if (mPDFSettings->count() > 0) {
         mStatus->clear();
         mPDFSettings->model()->sort(0, Qt::AscendingOrder);
+        const QFontMetrics metrics(mPDFSettings->font());
+        const int width = metrics.averageCharWidth() * cShownNameLength;
+        for (int i = 0; i < mPDFSettings->count(); ++i) {
+            const QString name = mPDFSettings->itemText(i);
+            mPDFSettings->setItemData(i, name, Qt::ToolTipRole);
+            mPDFSettings->setItemText(i, metrics.elidedText(name, Qt::ElideRight, width));
+        }
         const QString remembered =
             GQStringSupport::ToQString(GPreferences::Get(GPreferences::cUserModule, cPrefsGroup, cLastSelectedKey));
         const int found = mPDFSettings->findData(remembered, Qt::UserRole, Qt::MatchExactly);
@@ -185,10 +196,12 @@ void GCSPUSaveAsVeristampPDFDialog::FillPDFSettingsList()
 void GCSPUSaveAsVeristampPDFDialog::OnPDFSettingsSelectionChanged(int inIndex)
 {
     if (mPDFSettings->currentIndex() < 0 || inIndex < 0 || inIndex >= mPDFSettings->count()) {
+        mPDFSettings->setToolTip(QString());
         mOptions->hide();
         GPreferences::Set(GPreferences::cUserModule, cPrefsGroup, cLastSelectedKey, GString());
         return;
     }
+    mPDFSettings->setToolTip(mPDFSettings->itemData(inIndex, Qt::ToolTipRole).toString());
     const GString key = ToGString(mPDFSettings->itemData(inIndex, Qt::UserRole).toString());
     GPreferences::Set(GPreferences::cUserModule, cPrefsGroup, cLastSelectedKey, key);
     mTool->SetProperties(key);

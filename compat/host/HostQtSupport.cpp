@@ -110,7 +110,8 @@ void ModalAutoAnswer::Answer(int attempt)
         if (window->grab().save(path)) mScreenshots << path;
     }
     if (auto* box = qobject_cast<QMessageBox*>(window)) {
-        mBoxTexts << box->text();
+        // As the user reads it: the places where the text may wrap are not part of it.
+        mBoxTexts << box->text().remove(QChar(0x200B));
         if (box->defaultButton())
             box->defaultButton()->click();
         else

@@ -337,10 +337,10 @@ TEST_F(GDPTSaveAsActionTest, TheToolShowsWhatWentWrong)
         tool.SendProperties();
         EXPECT_EQ((std::vector<int32_t>{11, 12, 12}), mRecorder.mCodes);
         EXPECT_EQ((std::vector<std::string>{
-                      "Export to Parcelon error / Unable to automatically launch Parcelon. Launch the Parcelon "
-                      "manually and try again.",
-                      "Export to Parcelon error / Unable to retrieve PDF setting: Gone",
-                      "Export to Parcelon error / host export failed"}),
+                      "Export to Parcelon error / \"Full\": Unable to automatically launch Parcelon. Launch the "
+                      "Parcelon manually and try again.",
+                      "Export to Parcelon error / \"Gone\": Unable to retrieve PDF setting: Gone",
+                      "Export to Parcelon error / \"Full\": host export failed"}),
                   mMessages->mErrors);
 
         // Another subject's notifications are not the action's.

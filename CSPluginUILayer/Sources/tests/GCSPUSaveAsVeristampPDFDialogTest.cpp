@@ -7,6 +7,7 @@
 #include "GQUIUnitSpinBox.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegExpValidator>
+#include <QScreen>
 #include <QTest>
 #include <QTranslator>
 
@@ -117,6 +119,35 @@ TEST_F(GCSPUSaveAsVeristampPDFDialogTest, TextsLayoutAndScreenshots)
     options->DisclosableButtonClicked();
     QCoreApplication::processEvents();
     EXPECT_EQ(collapsed, dialog->size());
+}
+
+TEST_F(GCSPUSaveAsVeristampPDFDialogTest, ALongNameIsElidedInTheListAndWholeInItsToolTip)
+{
+    std::string name;
+    while (name.size() < 400) name += "Long Parcelon Name ";
+    name.resize(400);
+    Register("long", name, Fixture("zip-full.pkg"));
+    Register("short", "Press Quality", Fixture("zip-full.pkg"));
+    auto dialog = MakeDialog();
+    dialog->show();
+    QCoreApplication::processEvents();
+    const QRect screen = dialog->screen()->availableGeometry();
+    EXPECT_LE(dialog->frameGeometry().width(), screen.width());
+    EXPECT_LE(dialog->frameGeometry().height(), screen.height());
+
+    QComboBox* list = List(dialog.get());
+    const int index = list->findData(QStringLiteral("long"), Qt::UserRole);
+    ASSERT_GE(index, 0);
+    list->setCurrentIndex(index);
+    const QString full = QString::fromStdString(name);
+    EXPECT_LT(list->itemText(index).size(), 60);
+    EXPECT_TRUE(list->itemText(index).endsWith(QChar(0x2026))) << list->itemText(index).toStdString();
+    EXPECT_EQ(full, list->itemData(index, Qt::ToolTipRole).toString());
+    EXPECT_EQ(full, list->toolTip());
+    // A short name stays whole.
+    const int other = list->findData(QStringLiteral("short"), Qt::UserRole);
+    EXPECT_EQ(QStringLiteral("Press Quality"), list->itemText(other));
+    EXPECT_TRUE(SaveScreenshot(dialog.get(), QStringLiteral("export-dialog-long-name")));
 }
 
 TEST_F(GCSPUSaveAsVeristampPDFDialogTest, GermanScreenshots)
@@ -256,9 +287,9 @@ TEST_F(GCSPUSaveAsVeristampPDFDialogTest, OkWithARangeSendsItAndTheWidgetsValues
     EXPECT_EQ(2, settings.GetMarkWeight());
     EXPECT_TRUE(settings.GetUserSettings());
     EXPECT_FALSE(sent->GetJobOptionsPath().IsEmpty());
-    // Exported, and no printer processor listens: the tool says so.
-    EXPECT_EQ(std::vector<std::string>{"Export to Parcelon error / Unable to automatically launch Parcelon. Launch the "
-                                       "Parcelon manually and try again."},
+    // Exported, and no printer processor listens: the tool says so, naming the Parcelon.
+    EXPECT_EQ(std::vector<std::string>{"Export to Parcelon error / \"Press Quality\": Unable to automatically launch "
+                                       "Parcelon. Launch the Parcelon manually and try again."},
               mMessages->mErrors);
 }
 

@@ -4,6 +4,7 @@
 #include "GCSPluginLayer.h"
 #include "GCSPluginUILayer.h"
 
+#include "GQStringSupport.h"
 #include "GQUIUserMessage.h"
 #include "GQtUISupportLayer.h"
 #include "GQtTestSupport.h"
@@ -12,8 +13,10 @@
 #include "UtilsBoss.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -182,6 +185,30 @@ TEST_F(GCSPluginUILayerTest, BoxesHaveTheirIconsButtonsAndTexts)
     EXPECT_EQ(GUserMessage::cRefused, service.ShowWarningMessage(GString("Export"), GString("Go on?")));
     EXPECT_TRUE(mHost.GetModalStates().IsBalanced()) << mHost.GetModalStates().Describe();
     EXPECT_EQ(4, mHost.GetModalStates().GetBeginCount());
+}
+
+TEST_F(GCSPluginUILayerTest, ALongNameWrapsInsideTheBoxAndTheBoxKeepsToTheScreen)
+{
+    // A 400-character name without a space, as a path or a name of one word is.
+    QString name;
+    while (name.size() < 400) name += QStringLiteral("LongParcelonName");
+    name.truncate(400);
+    const QString text = QLatin1Char('"') + name + QStringLiteral("\": Unable to automatically launch Parcelon.");
+    int width = 0, screen = 0;
+    QString shown;
+    AnswerWith([&](QMessageBox& box) {
+        width = box.frameGeometry().width();
+        screen = box.screen()->availableGeometry().width();
+        shown = box.text();
+        QDir().mkpath(QStringLiteral(G_SCREENSHOT_DIR "/cspluginui"));
+        EXPECT_TRUE(box.grab().save(QStringLiteral(G_SCREENSHOT_DIR "/cspluginui/error-box-long-name.png")));
+        box.button(QMessageBox::Ok)->click();
+    });
+    GUserMessage::GetInstance().ShowErrorMessage(GString("Export to Parcelon error"), GQStringSupport::ToGString(text, false));
+    EXPECT_GT(width, 0);
+    EXPECT_LE(width, screen);
+    EXPECT_EQ(text, QString(shown).remove(QChar(0x200B))) << "the text lost or gained more than places to wrap";
+    EXPECT_GT(shown.count(QChar(0x200B)), 10);
 }
 
 /// The services that the plug-in does not show answer as the base does.

@@ -221,7 +221,7 @@ TEST_F(GIDCSPModuleTest, ModalTokensBalanceAcrossTheDialogAndANestedErrorBox)
     EXPECT_EQ(kSuccess, mHost->GetExports()[0]->result) << mHost->GetExports()[0]->error;
     EXPECT_EQ((std::vector<int32_t>{1, 2, 3}), mHost->GetExports()[0]->pages);
     ASSERT_EQ(1, answer.GetBoxTexts().size());
-    EXPECT_TRUE(answer.GetBoxTexts()[0].startsWith(QStringLiteral("Unable to automatically launch Parcelon")))
+    EXPECT_TRUE(answer.GetBoxTexts()[0].startsWith(QStringLiteral("\"Sample Press\": Unable to automatically launch Parcelon")))
         << answer.GetBoxTexts()[0].toStdString();
     EXPECT_EQ((std::vector<std::string>{"begin 1", "begin 2", "end 2", "end 1"}), mHost->GetModalStates().GetEvents());
 }
