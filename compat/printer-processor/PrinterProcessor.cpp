@@ -23,6 +23,7 @@
 #include "GUTF8Encoding.h"
 #include "GUnicodeEncoding.h"
 #include "PSystem.h"
+#include "ToolText.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -58,23 +59,10 @@ bool WriteFileBytes(const std::u16string& path, const void* bytes, DWORD n)
     return ok;
 }
 
-std::string Utf8(const GString& text)
-{
-    const GBuffer bytes = text.GetBuffer(GUTF8Encoding::GetInstance());
-    return std::string(reinterpret_cast<const char*>(bytes.GetPtr()), static_cast<size_t>(bytes.GetLength()));
-}
-
-/// The exception's text, or its number where no text is known.
-std::string Cause(const GException& e)
-{
-    const std::string text = Utf8(e.GetDescription());
-    return text.empty() ? "message " + std::to_string(e.GetExceptionID()) : text;
-}
-
 std::string Utf8(const std::u16string& text)
 {
-    return Utf8(GString(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int32_t>(2 * text.size()),
-                        GUnicodeEncoding::GetInstance(), false));
+    return ToolText::Utf8(GString(reinterpret_cast<const unsigned char*>(text.data()),
+                                  static_cast<int32_t>(2 * text.size()), GUnicodeEncoding::GetInstance(), false));
 }
 
 bool Exists(const std::u16string& path)
@@ -160,7 +148,7 @@ int main()
     try {
         return Run(folder, deaf);
     } catch (const GException& e) {
-        std::fprintf(stderr, "RorerirIrazedizaZed.exe: the channel failed: %s\n", Cause(e).c_str());
+        std::fprintf(stderr, "RorerirIrazedizaZed.exe: the channel failed: %s\n", ToolText::Cause(e).c_str());
         return 3;
     }
 }

@@ -14,9 +14,9 @@
 #include "GPathName.h"
 #include "GPrinterJob.h"
 #include "GPrinterProcessorRegistry.h"
-#include "GUTF8Encoding.h"
 #include "GUnicodeEncoding.h"
 #include "PSystem.h"
+#include "ToolText.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -55,19 +55,6 @@ bool IsAbsolute(LPCWSTR path)
     return drive || (separator(path[0]) && separator(path[1]) && path[2] != 0);
 }
 
-std::string Utf8(const GString& text)
-{
-    const GBuffer bytes = text.GetBuffer(GUTF8Encoding::GetInstance());
-    return std::string(reinterpret_cast<const char*>(bytes.GetPtr()), static_cast<size_t>(bytes.GetLength()));
-}
-
-/// The exception's text, or its number where no text is known.
-std::string Cause(const GException& e)
-{
-    const std::string text = Utf8(e.GetDescription());
-    return text.empty() ? "message " + std::to_string(e.GetExceptionID()) : text;
-}
-
 int Refuse(const std::string& cause)
 {
     std::fprintf(stderr, "send-print-job: %s\n", cause.c_str());
@@ -91,7 +78,7 @@ int Send(LPCWSTR pdfPath, LPCWSTR printerName, bool anyway)
                           "empty)");
         GPrinterProcessorEntry entry;
         if (!anyway && !GPrinterProcessorRegistry().Get(parcelon, entry))
-            return Refuse("no Parcelon named \"" + Utf8(parcelon) +
+            return Refuse("no Parcelon named \"" + ToolText::Utf8(parcelon) +
                           "\" is installed (--send-anyway sends the job all the same)");
         if (job.SendToPrinterProcessors()) {
             std::printf("a printer processor took the print job\n");
@@ -100,7 +87,7 @@ int Send(LPCWSTR pdfPath, LPCWSTR printerName, bool anyway)
         std::fprintf(stderr, "send-print-job: no printer processor took the print job (none listens, or none took it "
                              "within 3.3 seconds)\n");
     } catch (const GException& e) {
-        std::fprintf(stderr, "send-print-job: the hand-off failed: %s\n", Cause(e).c_str());
+        std::fprintf(stderr, "send-print-job: the hand-off failed: %s\n", ToolText::Cause(e).c_str());
     }
     return cNotTaken;
 }
