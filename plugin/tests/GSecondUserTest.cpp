@@ -209,7 +209,7 @@ TEST_F(GSecondUserTest, TheSecondUserReachesNoRecordObjectOrFileAndTheVictimWork
 
     const std::string pdf = home + "/a.pdf";
     std::ofstream(pdf) << "%PDF-1.4\n";
-    EXPECT_EQ(0u, GChildProcess(G_SEND_PRINT_JOB_PATH, {OnDriveZ(pdf), "Parcelon"}).Finish());
+    EXPECT_EQ(0u, GChildProcess(G_SEND_PRINT_JOB_PATH, {"--send-anyway", OnDriveZ(pdf), "Parcelon"}).Finish());
     for (int i = 0; i < 250 && !standIn.HasFile("job-1.txt"); ++i) PSystem::MilliSleep(20);
     EXPECT_TRUE(standIn.HasFile("job-1.txt"));
     EXPECT_TRUE(standIn.IsRunning());
