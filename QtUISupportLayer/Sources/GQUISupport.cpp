@@ -265,6 +265,33 @@ void ClearTextEntryFocus(QWidget* container)
     }
 }
 
+QLocale GetNumberLocale()
+{
+    QLocale locale = QLocale::c();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+QString GetSpinBoxNumberText(const QString& text, const QString& prefix, const QString& suffix)
+{
+    int start = 0;
+    int length = text.size();
+    if (!prefix.isEmpty() && text.startsWith(prefix)) {
+        start = prefix.size();
+        length -= start;
+    }
+    if (!suffix.isEmpty() && length >= suffix.size() && text.endsWith(suffix)) length -= suffix.size();
+    return text.mid(start, length);
+}
+
+void RebuildSpinBoxText(QString& text, int& position, const QString& prefix, const QString& number,
+                        const QString& suffix)
+{
+    if (!prefix.isEmpty() && !text.startsWith(prefix)) position += prefix.size();
+    text = prefix + number + suffix;
+    position = qBound(0, position, text.size());
+}
+
 int32_t GetUnitDecimals()
 {
     const double factor = GUnitSupport::GetDefaultUnitFactor();

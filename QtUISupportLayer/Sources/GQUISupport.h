@@ -12,6 +12,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QLocale>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -120,6 +121,18 @@ bool IsTextEntryWidget(const QObject* object);
 /// Clears the focus of the application's focus widget when it is a text entry widget inside the
 /// container (or the container itself), so that its pending entry is committed.
 void ClearTextEntryFocus(QWidget* container);
+
+// Spin boxes
+
+/// The C locale without group separators, in which the layer's spin boxes read and write numbers
+/// whatever the locale of the process or of their parents.
+QLocale GetNumberLocale();
+/// The text between the prefix and the suffix, each dropped only where the text has it.
+QString GetSpinBoxNumberText(const QString& text, const QString& prefix, const QString& suffix);
+/// text := prefix + number + suffix, also where the text lacked the prefix or suffix; the cursor
+/// position moves with a prefix put back and stays inside the text.
+void RebuildSpinBoxText(QString& text, int& position, const QString& prefix, const QString& number,
+                        const QString& suffix);
 
 /// The decimals that values in the default unit show: 4 for points, millimetres and inches (and
 /// every unit at most 3 points or at least an inch long), 3 for picas and centimetres.
