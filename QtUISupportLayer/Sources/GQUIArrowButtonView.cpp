@@ -63,6 +63,11 @@ GQUIArrowButtonView::GQUIArrowButtonView(QWidget* parent, long maximum)
     connect(mLineEdit, &QLineEdit::editingFinished, this, &GQUIArrowButtonView::PositionChanged);
 }
 
+GQUIArrowButtonView::~GQUIArrowButtonView()
+{
+    disconnect(mLineEdit, nullptr, this, nullptr);
+}
+
 long GQUIArrowButtonView::GetValue() const
 {
     return mLineEdit->text().toLong(nullptr, 10);

@@ -18,6 +18,9 @@ class GQUIArrowButtonView : public QWidget
 
 public:
     GQUIArrowButtonView(QWidget* parent, long maximum);
+    /// The field leaves focus while the view is destroyed: its editingFinished() must not reach
+    /// the view by then.
+    ~GQUIArrowButtonView() override;
 
     /// The field read as a decimal number; 0 when it holds none (empty after a maximum below 1).
     long GetValue() const;

@@ -39,6 +39,28 @@ void TrimFraction(QString& text)
     if (text == QLatin1String("-0")) text = QStringLiteral("0");
 }
 
+/// Whether a text of the real-number pattern has the shape of a canonical text: no blanks, no
+/// plus, no leading zeros, a point only between digits and without trailing zeros, at most
+/// `decimals` decimals, not "-0". `digits` is its count of digits.
+bool HasCanonicalShape(const QString& text, int decimals, int& digits)
+{
+    const QChar* c = text.constData();
+    const QChar* end = c + text.size();
+    if (c != end && *c == QLatin1Char('-')) ++c;
+    const QChar* whole = c;
+    while (c != end && c->isDigit()) ++c;
+    const int wholeDigits = int(c - whole);
+    if (wholeDigits == 0 || (wholeDigits > 1 && *whole == QLatin1Char('0'))) return false;
+    digits = wholeDigits;
+    if (c == end) return !(wholeDigits == 1 && *whole == QLatin1Char('0') && text.size() == 2);
+    if (*c != QLatin1Char('.')) return false;
+    const QChar* fraction = ++c;
+    while (c != end && c->isDigit()) ++c;
+    const int fractionDigits = int(c - fraction);
+    digits += fractionDigits;
+    return c == end && fractionDigits > 0 && fractionDigits <= decimals && *(end - 1) != QLatin1Char('0');
+}
+
 } // namespace
 
 QString FixupDoubleText(const QString& text, int decimals, double bottom, double top)
@@ -66,6 +88,14 @@ QValidator::State ValidateDoubleText(QString& text, int decimals, double bottom,
 {
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     if (!LooksLikeReal(text)) return QValidator::Invalid;
+    int digits = 0;
+    if (!HasCanonicalShape(text, decimals, digits)) return QValidator::Intermediate;
+    // Up to 15 digits a decimal reads back to a double whose shortest text it is: only the range
+    // is left to decide, without writing the number again.
+    if (digits <= 15) {
+        const double value = text.toDouble();
+        return value >= bottom && value <= top ? QValidator::Acceptable : QValidator::Intermediate;
+    }
     return FixupDoubleText(text, decimals, bottom, top) == text ? QValidator::Acceptable : QValidator::Intermediate;
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -87,6 +88,25 @@ TEST(GQUIDoubleSpinBoxTest, EveryFixedUpTextIsAcceptable)
             EXPECT_EQ(QValidator::Acceptable, ValidateDoubleText(fixed, decimals, -1000.0, 1000.0))
                 << text << " " << decimals << " " << fixed.toStdString();
         }
+}
+
+// Acceptable means equal to the fixed-up copy, however the validation gets there.
+TEST(GQUIDoubleSpinBoxTest, AcceptableIsExactlyTheFixedUpText)
+{
+    std::mt19937 random(7);
+    const char alphabet[] = "00123456789..--+ ,";
+    for (int i = 0; i < 20000; ++i) {
+        QString text;
+        const int length = int(random() % 19);
+        for (int k = 0; k < length; ++k) text.append(QLatin1Char(alphabet[random() % (sizeof(alphabet) - 1)]));
+        const int decimals = int(random() % 16);
+        const double top = (random() % 2) ? 1e6 : 999999999999.0;
+        QString validated = text;
+        const QValidator::State state = ValidateDoubleText(validated, decimals, -top, top);
+        if (state == QValidator::Invalid) continue;
+        EXPECT_EQ(FixupDoubleText(validated, decimals, -top, top) == validated, state == QValidator::Acceptable)
+            << text.toStdString() << " " << decimals;
+    }
 }
 
 TEST(GQUIDoubleSpinBoxTest, ValidatorUsesItsOwnRangeAndDecimals)
