@@ -104,7 +104,10 @@ void GAESEnDeCrypt::OpenCipher()
     const int32_t length = mKey.GetLength();
     const int algorithm = length == 16 ? GCRY_CIPHER_AES128 : length == 24 ? GCRY_CIPHER_AES192 : GCRY_CIPHER_AES256;
     gcry_cipher_hd_t handle = nullptr;
-    if (gcry_cipher_open(&handle, algorithm, mMode == cCBC ? GCRY_CIPHER_MODE_CBC : GCRY_CIPHER_MODE_ECB, 0) != 0)
+    // ECB decryption runs on a CBC handle too: the library decrypts CBC blocks in parallel but
+    // ECB blocks one at a time (see Run).
+    const bool chained = mMode == cCBC || mDirection == cDecrypt;
+    if (gcry_cipher_open(&handle, algorithm, chained ? GCRY_CIPHER_MODE_CBC : GCRY_CIPHER_MODE_ECB, 0) != 0)
         throw GSimpleException(GMessageID::cIncorrectAESKeyLength);
     mCipher = handle;
     if (gcry_cipher_setkey(handle, mKey.GetPtr(), static_cast<size_t>(length)) != 0 ||
@@ -200,10 +203,23 @@ void GAESEnDeCrypt::Run(unsigned char* to, const unsigned char* from, int32_t by
     if (mDirection == cEncrypt) {
         failed = gcry_cipher_encrypt(handle, to, length, from, length);
         if (mMode == cCBC) std::memcpy(mChain, to + length - cBlock, cBlock);
-    } else {
+    } else if (mMode == cCBC) {
         // CBC decryption chains on the last cipher block, kept before `to` may overwrite it.
-        if (mMode == cCBC) std::memcpy(mChain, from + length - cBlock, cBlock);
+        std::memcpy(mChain, from + length - cBlock, cBlock);
         failed = gcry_cipher_decrypt(handle, to, length, from, length);
+    } else {
+        // ECB through the CBC handle: with a zero vector, block i comes out XORed with cipher
+        // block i - 1, which is XORed back. Only a single block may be run in place.
+        static const unsigned char cZero[cBlock] = {};
+        failed = gcry_cipher_setiv(handle, cZero, cBlock);
+        if (failed == 0) failed = gcry_cipher_decrypt(handle, to, length, from, length);
+        for (size_t i = cBlock; i < length; i += 8) {
+            uint64_t a, b;
+            std::memcpy(&a, to + i, 8);
+            std::memcpy(&b, from + i - cBlock, 8);
+            a ^= b;
+            std::memcpy(to + i, &a, 8);
+        }
     }
     if (failed != 0) throw GSimpleException(GMessageID::cIncorrectAESKeyLength);
     mAnyBlock = true;

@@ -135,7 +135,7 @@ TEST(GAESEnDeCryptTest, SourcesWithShortReadsAndAZeroEnd)
     EXPECT_EQ(HexOf(ReadAll(decrypt, 11)), HexOf(plain));
 }
 
-TEST(GAESEnDeCryptTest, RandomDataAgreesWithLibgcryptInBothModes)
+TEST(GAESEnDeCryptTest, RandomDataAgreesWithLibgcryptInBothModesAndDirections)
 {
     GCryptLibrary::Initialize();
     std::mt19937 random(2026);
@@ -162,6 +162,13 @@ TEST(GAESEnDeCryptTest, RandomDataAgreesWithLibgcryptInBothModes)
             gcry_cipher_close(handle);
             // Ours adds the vector in front and one block of padding behind.
             EXPECT_EQ(HexOf(ours.GetSubBuffer(cbc ? 16 : 0, length)), HexOf(theirs)) << keyBytes << " " << mode;
+            // And the library's blocks, with the filter's padding block, decrypt to the plaintext.
+            GBuffer cipher = ours.GetSubBuffer(0, cbc ? 16 : 0);
+            cipher += theirs;
+            cipher += ours.GetSubBuffer(ours.GetLength() - 16, 16);
+            for (int32_t piece : {16, 1000, 4096})
+                EXPECT_EQ(HexOf(Filtered(cipher, key, AES::cDecrypt, cbc ? AES::cCBC : AES::cECB, GBuffer(), piece)), HexOf(plain))
+                    << keyBytes << " " << mode << " " << piece;
         }
     }
 }
