@@ -241,7 +241,8 @@ bool GPPIPCMessageQueueMgr::IsBusy(int32_t processID, int32_t channelID)
 bool GPPIPCMessageQueueMgr::GetMgrSharedMem(int32_t session,
                                             GAutoPtr<GSharedMemoryBase<PWin32SharedMemory>, GDeletePtr>& holder)
 {
-    if (session == mSessions->GetCurrentSessionID()) {
+    // A global directory answers for every session with the one global block, which is its own.
+    if (mGlobal || session == mSessions->GetCurrentSessionID()) {
         GAutoPtr<GSharedMemoryBase<PWin32SharedMemory>, GDeletePtr> own(&mBlock, false);
         holder = own;
         return true;

@@ -83,8 +83,9 @@ private:
     /// A channel ID of 1 to 32767 that no entry of the block has, or 0 on failure.
     int32_t FindUnusedChannelID();
     /// Makes the holder refer to the directory that answers for a session: this object's own
-    /// block for the current session, else the existing block of that session's namespace (of
-    /// the global one for a global directory). False when there is none.
+    /// block for the current session and for every session of a global directory (whose one
+    /// block answers for all), else the existing block of that session's namespace. False when
+    /// there is none.
     bool GetMgrSharedMem(int32_t session, GAutoPtr<GSharedMemoryBase<PWin32SharedMemory>, GDeletePtr>& holder);
     /// The sessions that a listing visits, in order.
     void GetListedSessions(GTable<int32_t>& sessions) const;
