@@ -151,8 +151,12 @@ bool StagedFile::Commit(QString* keptOld)
         mError = QStringLiteral("no file is being written");
         return false;
     }
-    // Data that never reached the disk would make a whole-looking file empty after a crash.
-    if (::fsync(mFile) != 0) return Fail("fsync");
+    // Where a file is replaced, its new data reaches the disk before the rename, so that a crash
+    // of the system cannot leave the name with neither file; a new name risks nothing of the
+    // user's and is not synced (a sync per file would make extracting many files slow).
+    struct stat status;
+    const bool replaces = ::fstatat(mFolder, mName.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    if (replaces && ::fsync(mFile) != 0) return Fail("fsync");
     if (::close(mFile) != 0) {
         mFile = -1;
         return Fail("close");
@@ -161,8 +165,7 @@ bool StagedFile::Commit(QString* keptOld)
     if (keptOld) {
         // A hard link keeps the old file under a name of its own, while the final name always
         // holds one whole file.
-        struct stat status;
-        if (::fstatat(mFolder, mName.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)) {
+        if (replaces && S_ISREG(status.st_mode)) {
             const QByteArray kept = QFile::encodeName(TemporaryName(QFile::decodeName(mName) + QStringLiteral(".old")));
             if (::linkat(mFolder, mName.constData(), mFolder, kept.constData(), 0) != 0) return Fail("link");
             *keptOld = mFolderPath.isEmpty() ? QFile::decodeName(kept)

@@ -11,8 +11,9 @@
 namespace Harbrix {
 
 /// A file written under a hidden temporary name of this process's own (".~#~<pid>_<random>_<name>")
-/// in the folder of its final name, and given that name by one rename once it is whole and on
-/// disk. Until then, and after any failure or a crash, whatever had the name stays as it was.
+/// in the folder of its final name, and given that name by one rename once it is whole (and, where
+/// it replaces a file, on disk). Until then, and after any failure or a crash, whatever had the
+/// name stays as it was.
 /// Errors are kept as text (the call that failed and the system's reason); nothing throws.
 class StagedFile
 {
@@ -38,9 +39,10 @@ public:
     /// that was given without a path.
     QString TemporaryPath() const;
     bool Write(const char* data, size_t size);
-    /// Flushes the temporary to disk and renames it onto the final name. With `keptOld`, a file
-    /// that had the final name is kept, whole, under a hidden name of its own, whose path
-    /// (relative to the folder when it was given open) is stored there; otherwise it is cleared.
+    /// Flushes the temporary to disk when it replaces a file, and renames it onto the final name.
+    /// With `keptOld`, a file that had the final name is kept, whole, under a hidden name of its
+    /// own, whose path (relative to the folder when it was given open) is stored there; otherwise
+    /// it is cleared.
     bool Commit(QString* keptOld = nullptr);
     void Discard();
     const QString& Error() const { return mError; }
