@@ -261,6 +261,9 @@ TEST_F(ZipKeepsOldFilesTest, TheThreadStopsAndClosesItsArchive)
 TEST_F(ZipKeepsOldFilesTest, KillAtAnyMomentLeavesOldOrNew)
 {
     const QByteArray oldEntry = Noise(50000, 4), newEntry = Noise(200000, 5);
+    // In memory where a volume can be made: the syncs of a replace would take most of the runs'
+    // time on a disk, and a kill leaves the page cache as it is either way.
+    const ScratchMount memory = ScratchMount::Volume(Path("k"), 64 << 20);
     WriteFile(Path("w/new.bin"), newEntry);
     const auto prepare = [&] {
         QDir(Path("k")).removeRecursively();
