@@ -28,6 +28,7 @@ public:
                          int paneID);
 
     bool IsExpanded() const;
+    int GetPaneID() const { return mPaneID; }
     /// Shows or hides the content and header for the state, and the title; emits nothing.
     void SetState(bool expanded);
     /// The previous header widget leaves the layout but is not deleted; null is ignored.

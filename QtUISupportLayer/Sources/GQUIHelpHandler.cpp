@@ -331,6 +331,11 @@ int32_t GetActiveCount()
     return Handler().active.GetCount();
 }
 
+bool IsArea(QWidget* widget)
+{
+    return Handler().areas.GetValuePtr(widget) != nullptr;
+}
+
 bool HasTimeIdler()
 {
     return Handler().idler != nullptr;

@@ -71,6 +71,8 @@ void ForgetWidget(QWidget* widget);
 
 /// The areas waiting for their delay.
 int32_t GetActiveCount();
+/// Whether the widget is registered as a help area.
+bool IsArea(QWidget* widget);
 /// Whether the time idler exists (exactly while an area waits).
 bool HasTimeIdler();
 /// The clock of every area's timer, for tests that drive time; null for the real clock.

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPainter>
 #include <QPalette>
@@ -229,6 +230,11 @@ QToolButton* CreateMenuToolButton(const QString& name, QWidget* parent)
     SetButtonIcon(button, name);
     button->setPopupMode(QToolButton::InstantPopup);
     return button;
+}
+
+void SetUniformItemSizes(QComboBox* combo)
+{
+    if (auto* list = qobject_cast<QListView*>(combo->view())) list->setUniformItemSizes(true);
 }
 
 void SetTextIfChanged(QLineEdit* edit, const GString& text)

@@ -111,6 +111,10 @@ QToolButton* CreateMenuToolButton(const QString& name, QWidget* parent);
 
 // Text entry
 
+/// Uniform item sizes for the combo box's list when it is a list view, so that opening a long
+/// list does not measure every item.
+void SetUniformItemSizes(QComboBox* combo);
+
 /// Sets the text only when it differs from the shown one, so that an unchanged update keeps the
 /// cursor position, the selection and the undo history.
 void SetTextIfChanged(QLineEdit* edit, const GString& text);
