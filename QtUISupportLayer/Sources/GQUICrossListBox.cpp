@@ -3,6 +3,8 @@
 
 #include "GQStringSupport.h"
 
+#include <QHeaderView>
+
 namespace {
 
 const int cCrossColumnWidth = 20;
@@ -18,6 +20,7 @@ GQUICrossListBox::GQUICrossListBox(QWidget* parent) : QTreeWidget(parent)
 {
     setColumnCount(2);
     setIndentation(0);
+    header()->setMinimumSectionSize(cCrossColumnWidth);
     setColumnWidth(0, cCrossColumnWidth);
     setHeaderHidden(true);
     setSelectionMode(QAbstractItemView::SingleSelection);

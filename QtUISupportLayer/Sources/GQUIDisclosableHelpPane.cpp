@@ -69,11 +69,12 @@ void GQUIDisclosableHelpPane::AddLayout(QLayout* layout)
 
 void GQUIDisclosableHelpPane::ApplyState()
 {
+    // Read before the text area changes: showing it may lay out the target at once.
+    const QSize size = mResizeTarget ? mResizeTarget->size() : QSize();
+    const QSize minimum = mResizeTarget ? mResizeTarget->minimumSize() : QSize();
     mTextArea->setVisible(mDisclosed);
     mButton->setText(GQStringSupport::StringIDToQString(mDisclosed ? cHideHelpStringID : cShowHelpStringID));
     if (mResizeTarget) {
-        const QSize size = mResizeTarget->size();
-        const QSize minimum = mResizeTarget->minimumSize();
         if (mDisclosed) {
             mResizeTarget->resize(size.width(), size.height() + cGrowth);
             mResizeTarget->setMinimumSize(minimum.width(), minimum.height() + cGrowth);

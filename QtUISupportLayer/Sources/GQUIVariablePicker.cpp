@@ -122,10 +122,13 @@ void GQUIVariablePickerWindow::Build(bool offerPageVariables)
 {
     GTable<GString> variables;
     mProvider->GetVariables(variables);
-    const GString pageNumber("%Page Number%");
-    const GString pageBox("%Page Box Dimensions%");
-    for (const GString& variable : variables)
-        if (offerPageVariables || (variable != pageNumber && variable != pageBox)) mVariables.Append(variable);
+    for (const GString& variable : variables) {
+        // By name: a variable text may hold parameters too.
+        GBuffer name;
+        GDict<GBuffer, GString> parameters;
+        if (!offerPageVariables && !variable.IsEmpty()) mProvider->SplitVariable(variable, name, parameters);
+        if (name != PageNumber() && name != PageBoxDimensions()) mVariables.Append(variable);
+    }
 
     mList->setSelectionMode(QAbstractItemView::SingleSelection);
     mList->setMinimumHeight(cListMinimumHeight);
