@@ -68,15 +68,16 @@ TEST(GQUICustomCheckableWidgetTest, UsingTheCustomWidgetChecksTheBox)
     QTest::mouseClick(label, Qt::LeftButton);
     EXPECT_FALSE(box->isChecked());
 
-    // The user unchecks the box itself after a label click checked it: the next label click
-    // toggles against the state the box has now.
-    QTest::mouseClick(label, Qt::LeftButton);
-    EXPECT_TRUE(box->isChecked());
+    // A press on the composite's free part toggles against the box's state at that press, not
+    // against the state saved at an earlier label click.
     QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_TRUE(box->isChecked());
+    QTest::mouseClick(label, Qt::LeftButton); // saves "checked", leaves it unchecked
     EXPECT_FALSE(box->isChecked());
-    QTest::mouseClick(&composite, Qt::LeftButton, Qt::NoModifier, QPoint(composite.width() - 2, 2));
+    const QPoint freePart(composite.width() - 2, composite.height() / 2);
+    QTest::mouseClick(&composite, Qt::LeftButton, Qt::NoModifier, freePart);
     EXPECT_TRUE(box->isChecked());
-    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::mouseClick(&composite, Qt::LeftButton, Qt::NoModifier, freePart);
     EXPECT_FALSE(box->isChecked());
 
     // A line edit takes its press: typing into it checks the box, which stays checked.
