@@ -4,9 +4,12 @@
 #include "GDict.h"
 #include "GMemoryInStream.h"
 #include "GPPIPCManager.h"
+#include "GPPIPCMessageQueue.h"
 #include "GProcessInfo.h"
 #include "GUTF8Encoding.h"
 #include "PSystem.h"
+
+#include <climits>
 
 namespace {
 
@@ -18,6 +21,34 @@ const GBuffer cCopyCountKey("CopyCount");
 const char* const cPrinterProcessorName = "RorerirIrazedizaZed.exe";
 
 using GJobDict = GDict<GBuffer, GString>;
+
+/// The count of the text form: decimal digits alone (a leading "+" allowed) of 1..2147483647, or
+/// 0 for anything else, so that a count past the 32 bits never wraps into a valid one.
+int32_t ParseCopyCount(const GString& value)
+{
+    const GBuffer text = value.GetBuffer(GUTF8Encoding::GetInstance());
+    const unsigned char* p = text.GetRawData();
+    int32_t n = text.GetLength();
+    if (n > 0 && p[0] == '+') {
+        ++p;
+        --n;
+    }
+    if (n == 0) return 0;
+    int64_t count = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9') return 0;
+        count = count * 10 + (p[i] - '0');
+        if (count > INT32_MAX) return 0;
+    }
+    return static_cast<int32_t>(count);
+}
+
+GBuffer Payload(const GPrinterJob& job)
+{
+    GString text;
+    job.ToText(text);
+    return text.GetBuffer(GUTF8Encoding::GetInstance());
+}
 
 } // namespace
 
@@ -39,13 +70,33 @@ GPrinterJob::GPrinterJob(const GString& text)
     if (const GString* value = dict.GetValuePtr(cJobPathKey)) mJobPath.SetNativePathString(*value);
     if (const GString* value = dict.GetValuePtr(cPrinterNameKey)) mPrinterName = *value;
     if (const GString* value = dict.GetValuePtr(cPortNameKey)) mPortName = *value;
-    if (const GString* value = dict.GetValuePtr(cCopyCountKey)) mCopyCount = value->GetInt32();
+    if (const GString* value = dict.GetValuePtr(cCopyCountKey)) mCopyCount = ParseCopyCount(*value);
 }
 
-bool GPrinterJob::IsValid() const
+const char* GPrinterJob::GetFault() const
 {
-    return !mUserName.IsEmpty() && !mJobPath.GetCrossPlatformString().IsEmpty() && !mPrinterName.IsEmpty() &&
-           !mPortName.IsEmpty() && mCopyCount > 0;
+    struct Field
+    {
+        const GString& text;
+        const char* empty;
+        const char* withNul;
+    };
+    const GString path = mJobPath.GetNativePathString();
+    const Field fields[] = {
+        {mUserName, "the user name is empty", "the user name holds a NUL character"},
+        {path, "the PDF path is empty", "the PDF path holds a NUL character"},
+        {mPrinterName, "the Parcelon name is empty", "the Parcelon name holds a NUL character"},
+        {mPortName, "the port name is empty", "the port name holds a NUL character"},
+    };
+    if (mJobPath.GetCrossPlatformString().IsEmpty()) return fields[1].empty;
+    for (const Field& field : fields) {
+        if (field.text.IsEmpty()) return field.empty;
+        if (field.text.FindFirst(0) >= 0) return field.withNul;
+    }
+    if (mCopyCount < 1) return "the copy count is outside 1..2147483647";
+    if (!GPPIPCMessageQueue::RawDataFitsEmptyQueue(Payload(*this)))
+        return "the print job is longer than a message of the printer-processor channel can be";
+    return nullptr;
 }
 
 void GPrinterJob::ToText(GString& text) const
@@ -82,13 +133,6 @@ bool SendToListeners(int32_t messageID, const GBuffer& payload, bool includeSelf
         // the hand-off reports only whether some printer processor took the message
     }
     return taken;
-}
-
-GBuffer Payload(const GPrinterJob& job)
-{
-    GString text;
-    job.ToText(text);
-    return text.GetBuffer(GUTF8Encoding::GetInstance());
 }
 
 } // namespace

@@ -16,7 +16,8 @@ public:
     GPrinterJob(const GString& userName, const GPathName& jobPath, const GString& printerName,
                 const GString& portName, int32_t copyCount);
     /// Reads the text form: each key present sets its field; missing keys leave empty texts and
-    /// a count of 0, and so does a text that is not a dictionary.
+    /// a count of 0, and so does a text that is not a dictionary. A count that is not a decimal
+    /// number of 1..2147483647 counts as 0.
     explicit GPrinterJob(const GString& text);
     GPrinterJob(const GPrinterJob& other) = default;
     GPrinterJob& operator=(const GPrinterJob& other) = default;
@@ -29,8 +30,12 @@ public:
     const GString& GetPortName() const { return mPortName; }
     int32_t GetCopyCount() const { return mCopyCount; }
 
-    /// Every text is non-empty and the count is above 0.
-    bool IsValid() const;
+    /// Every text is non-empty and holds no NUL, the count is above 0 and the text form fits a
+    /// message of the printer-processor channel.
+    bool IsValid() const { return GetFault() == nullptr; }
+    /// Why the job is not valid, in words for a message ("the PDF path holds a NUL character"),
+    /// or null when it is.
+    const char* GetFault() const;
     /// Replaces `text` with the dictionary text form (lines end in CR LF).
     void ToText(GString& text) const;
     /// Sends the UTF-8 text form as message 145 to every listening printer processor

@@ -3,7 +3,9 @@
 
 Writes framework/streams/tests/GASCII85Vectors.h from Python's own encoder,
 base64.a85encode(data, adobe=True), with the leading "<~" taken off (the filters neither write nor
-expect it). Run once when the inputs change and commit the output; the build never runs this script.
+expect it), and the answers of Python's decoder, base64.a85decode, for texts that no encoder
+writes (short last groups of any digits, groups past 2^32, white space of every kind between the
+digits). Run once when the inputs change and commit the output; the build never runs this script.
 Standard library only.
 """
 
@@ -32,6 +34,16 @@ INPUTS = [
     bytes(range(256)),
     bytes(range(255, -1, -1)) + b"\0\0\0\0" + b"\1\2",
 ]
+
+
+# Texts for the decoder alone, each ended by "~>" (which a85decode is given without).
+DECODE_INPUTS = [
+    "]g~>", "d`~>", "?W~>", "!!~>", "rr~>", "rs~>", "9`~>", "9jn~>", "9jqo~>", "s8W*~>", "s8W,~>",
+    "s8W-~>", "s8W.~>", "uu~>", "uuu~>", "uuuu~>", "s8W-\"~>", "s8W-!~>", "AAAAA]g~>",
+    "9j\fqo^~>", "9j\0qo^~>", "9\0\t\n\f\r jqo^\f~>", "]\fg~>", "z\0\f]g~>",
+]
+# What the filters skip between digits: PDF's white space and backspace and vertical tab.
+WHITE_SPACE = b" \t\n\r\x0b\x0c\x00\x08"
 
 
 def c_bytes(data):
@@ -64,6 +76,35 @@ def main():
         text = text[2:]
         assert base64.a85decode("<~" + text, adobe=True) == data
         lines.append("        {%s, \"%s\"}," % (c_bytes(data), text.replace("\\", "\\\\").replace('"', '\\"')))
+    lines += [
+        "    };",
+        "    return vectors;",
+        "}",
+        "",
+        "/// A text for the decoder and Python's answer: its bytes, or none when a85decode refuses it.",
+        "struct GASCII85DecodeVector",
+        "{",
+        "    std::string text;",
+        "    bool valid;",
+        "    std::vector<unsigned char> bytes;",
+        "};",
+        "",
+        "inline const std::vector<GASCII85DecodeVector>& ASCII85DecodeVectors()",
+        "{",
+        "    static const std::vector<GASCII85DecodeVector> vectors = {",
+    ]
+    for text in DECODE_INPUTS:
+        raw = text.encode("latin-1")
+        assert raw.endswith(b"~>")
+        try:
+            data = base64.a85decode(raw[:-2], ignorechars=WHITE_SPACE)
+            valid = True
+        except ValueError:
+            data, valid = b"", False
+        escaped = "".join({"\\": "\\\\", '"': '\\"', "\0": "\\0", "\t": "\\t", "\n": "\\n", "\f": "\\f",
+                           "\r": "\\r"}.get(c, c) for c in text)
+        lines.append("        {std::string(\"%s\", %d), %s, %s}," % (escaped, len(raw), "true" if valid else "false",
+                                                               c_bytes(data)))
     lines += ["    };", "    return vectors;", "}", "", "#endif // FRAMEWORK_STREAMS_TESTS_GASCII85VECTORS_H", ""]
     with open(OUT, "w", newline="\n") as f:
         f.write("\n".join(lines))

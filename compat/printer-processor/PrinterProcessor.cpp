@@ -6,7 +6,8 @@
 //
 // Once registered it writes <folder>\ready.txt: its process ID, session, session channel ID and
 // global channel ID. Each valid job becomes job-<n>.txt holding the payload's bytes as they came;
-// a job that is not valid is refused and kept as refused-<n>.txt; each message 146 becomes an
+// a job that is not valid (its text not UTF-8 included) is refused and kept as refused-<n>.txt,
+// and the program goes on; each message 146 becomes an
 // empty file empty-<n>.txt, counted on its own. A file named "stop" in the
 // folder ends the program. With --deaf it registers but never polls, like a printer processor
 // that hangs. It always says why it ends: a line on standard output when asked to stop (exit 0),
@@ -90,13 +91,27 @@ public:
         }
         if (message.GetMessageID() != GPrinterJob::cPrintJobMessage) return;
         const GBuffer& payload = message.GetRawMessageData();
-        const GPrinterJob job(GString(payload, GUTF8Encoding::GetInstance(), true));
-        const std::string leaf = (job.IsValid() ? "job-" : "refused-") + std::to_string(++mCount) + ".txt";
+        const std::string leaf = (IsValidJob(payload) ? "job-" : "refused-") + std::to_string(++mCount) + ".txt";
         if (!WriteFileBytes(Join(mFolder, leaf), payload.GetPtr(), static_cast<DWORD>(payload.GetLength())))
             std::fprintf(stderr, "RorerirIrazedizaZed.exe: cannot write %s\n", leaf.c_str());
     }
 
 private:
+    /// Outside data: a payload that is not UTF-8, or that the job's reader throws on, is refused
+    /// like a job that is not valid, and the next message is taken as usual.
+    static bool IsValidJob(const GBuffer& payload)
+    {
+        GBuffer units;
+        const int32_t decoded =
+            GUnicodeEncoding::GetInstance()->ConvertFrom(payload, GUTF8Encoding::GetInstance(), units);
+        if (decoded & GEncoding::cConversionFailed) return false;
+        try {
+            return GPrinterJob(GString(payload, GUTF8Encoding::GetInstance(), true)).IsValid();
+        } catch (const GException&) {
+            return false;
+        }
+    }
+
     std::u16string mFolder;
     int32_t mCount = 0;
     int32_t mEmptyCount = 0;

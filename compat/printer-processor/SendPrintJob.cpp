@@ -73,9 +73,7 @@ int Send(LPCWSTR pdfPath, LPCWSTR printerName, bool anyway)
         GString user;
         PSystem::GetLogonName(user);  // empty when it cannot be read
         const GPrinterJob job(user, pdf, parcelon, GString("10987"), 1);
-        if (!job.IsValid())
-            return Refuse("the print job is not valid (the user name, the PDF path and the Parcelon name must not be "
-                          "empty)");
+        if (const char* fault = job.GetFault()) return Refuse(std::string("the print job is not valid: ") + fault);
         GPrinterProcessorEntry entry;
         if (!anyway && !GPrinterProcessorRegistry().Get(parcelon, entry))
             return Refuse("no Parcelon named \"" + ToolText::Utf8(parcelon) +

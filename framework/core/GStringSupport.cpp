@@ -92,6 +92,11 @@ bool GStringSupport::IsWhiteSpace(unsigned char c)
     return IsWhiteSpace(static_cast<unsigned short>(c));
 }
 
+bool GStringSupport::IsFilterWhiteSpace(unsigned char c)
+{
+    return c == 0 || c == 12 || IsWhiteSpace(static_cast<unsigned short>(c));
+}
+
 GString& GStringSupport::StripLeadingWhiteSpace(GString& s)
 {
     const GBuffer units = UnitsOf(s);

@@ -22,6 +22,9 @@ enum RangeSpecifier : int32_t { cUpperCaseLatinRange = 0, cCJKRange = 1, cFullRa
 
 bool IsWhiteSpace(unsigned short c);
 bool IsWhiteSpace(unsigned char c);
+/// White space between the digits of the text filters (hex, ASCII85): PDF's (0, 9, 10, 12, 13
+/// and 32) and the framework's (8 and 11).
+bool IsFilterWhiteSpace(unsigned char c);
 /// The value of an ASCII hex digit (either case), or -1 for any other byte.
 int HexDigitValue(unsigned char c);
 

@@ -15,6 +15,14 @@ const GBuffer GUTF8Encoding::sASCIIDescription("UTF-8Encoding");
 namespace {
 
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool IsHighSurrogate(uint16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(uint16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+uint16_t UnitAt(const unsigned char* units, int32_t i)
+{
+    uint16_t u;
+    std::memcpy(&u, units + 2 * i, 2);
+    return u;
+}
 
 /// The exact UTF-8 length of n units.
 int64_t EncodedSize(const unsigned char* units, int32_t n)
@@ -24,6 +32,10 @@ int64_t EncodedSize(const unsigned char* units, int32_t n)
         uint16_t u;
         std::memcpy(&u, units + 2 * i, 2);
         size += 1 + (u >= 0x80) + (u >= 0x800);
+        if (IsHighSurrogate(u) && i + 1 < n && IsLowSurrogate(UnitAt(units, i + 1))) {
+            size += 1;  // the pair's four bytes
+            ++i;
+        }
     }
     return size;
 }
@@ -44,11 +56,58 @@ void Encode(const GBuffer& unicode, GBuffer& out)
     out.SetLength(start + GUTF8Encoding::EncodeUnits(units, n, first));
 }
 
-/// Keeps the units decoded before a malformed sequence.
-int32_t Failed(GBuffer& out, int32_t count)
+constexpr uint16_t cReplacement = 0xFFFD;
+
+/// Decodes the sequence at p (p < end, *p not ASCII) into one or two units at q. Returns the
+/// bytes taken; on a malformed sequence writes U+FFFD for its longest valid beginning (at least
+/// one byte), as the Unicode standard recommends, and sets `invalid`. Overlong forms, surrogates
+/// and values past U+10FFFF are malformed.
+int32_t DecodeSequence(const unsigned char* p, const unsigned char* end, unsigned char*& q, bool& invalid)
 {
-    out.SetLength(2 * count);
-    return GEncoding::cConversionFailed;
+    const unsigned char b0 = p[0];
+    int32_t length;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        if (b0 == 0xE0) low = 0xA0;
+        if (b0 == 0xED) high = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        if (b0 == 0xF0) low = 0x90;
+        if (b0 == 0xF4) high = 0x8F;
+    } else {
+        length = 0;
+    }
+    int32_t taken = 1;
+    if (length > 0) {
+        while (taken < length && p + taken < end) {
+            const unsigned char b = p[taken];
+            if (taken == 1 ? (b < low || b > high) : !IsContinuation(b)) break;
+            ++taken;
+        }
+    }
+    if (length == 0 || taken < length) {
+        const uint16_t u = cReplacement;
+        std::memcpy(q, &u, 2);
+        q += 2;
+        invalid = true;
+        return taken;
+    }
+    uint32_t c = b0 & (0x7F >> length);
+    for (int32_t i = 1; i < length; ++i) c = (c << 6) | (p[i] & 0x3F);
+    if (c >= 0x10000) {
+        const uint16_t units[2] = {static_cast<uint16_t>(0xD800 + ((c - 0x10000) >> 10)),
+                                   static_cast<uint16_t>(0xDC00 + ((c - 0x10000) & 0x3FF))};
+        std::memcpy(q, units, 4);
+        q += 4;
+    } else {
+        const uint16_t u = static_cast<uint16_t>(c);
+        std::memcpy(q, &u, 2);
+        q += 2;
+    }
+    return length;
 }
 
 } // namespace
@@ -65,12 +124,13 @@ int32_t GUTF8Encoding::ConvertTo(const GBuffer& in, const GUnicodeEncoding*, GBu
     unsigned char* q = units;
     const __m128i zero = _mm_setzero_si128();
     bool hasZero = false;
+    bool invalid = false;
     while (p < end) {
         // Sixteen ASCII bytes are widened at once. Any other block is decoded byte by byte up to
         // its last byte that is not ASCII (a sequence may reach beyond it), and the next block
         // starts behind, where the ASCII run that follows can be widened again. A zero byte
         // anywhere in a block or in the short end counts, as the bytes behind the place where
-        // decoding goes on are decoded too (or the conversion fails).
+        // decoding goes on are decoded too.
         const unsigned char* stop = end;
         if (end - p >= 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -88,28 +148,17 @@ int32_t GUTF8Encoding::ConvertTo(const GBuffer& in, const GUnicodeEncoding*, GBu
             hasZero |= std::memchr(p, 0, size_t(end - p)) != nullptr;
         }
         while (p < stop) {
-            const unsigned char b0 = *p;
-            uint16_t u;
-            if (b0 < 0x80) {
-                u = b0;
-                p += 1;
-            } else if ((b0 & 0xE0) == 0xC0) {
-                if (end - p < 2 || !IsContinuation(p[1])) return Failed(out, int32_t(q - units) / 2);
-                u = static_cast<uint16_t>(((b0 & 0x1F) << 6) | (p[1] & 0x3F));
-                p += 2;
-            } else if ((b0 & 0xF0) == 0xE0) {
-                if (end - p < 3 || !IsContinuation(p[1]) || !IsContinuation(p[2])) return Failed(out, int32_t(q - units) / 2);
-                u = static_cast<uint16_t>(((b0 & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
-                p += 3;
+            if (*p < 0x80) {
+                const uint16_t u = *p++;
+                std::memcpy(q, &u, 2);
+                q += 2;
             } else {
-                // a continuation byte first, or a four-byte (or longer) lead byte
-                return Failed(out, int32_t(q - units) / 2);
+                p += DecodeSequence(p, end, q, invalid);
             }
-            std::memcpy(q, &u, 2);
-            q += 2;
         }
     }
     out.SetLength(int32_t(q - units));
+    if (invalid) return cSubstituted | cConversionFailed;
     return hasZero ? cSubstituted : cConvertedExactly;
 }
 
@@ -157,6 +206,14 @@ int32_t GUTF8Encoding::EncodeUnits(const unsigned char* units, int32_t n, unsign
                 p[0] = static_cast<unsigned char>(0xC0 | (u >> 6));
                 p[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
                 p += 2;
+            } else if (IsHighSurrogate(u) && i + 1 < n && IsLowSurrogate(UnitAt(units, i + 1))) {
+                const uint32_t c = 0x10000 + ((uint32_t(u) - 0xD800) << 10) + (UnitAt(units, i + 1) - 0xDC00);
+                p[0] = static_cast<unsigned char>(0xF0 | (c >> 18));
+                p[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+                p[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+                p[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+                p += 4;
+                ++i;  // the pair's second unit
             } else {
                 p[0] = static_cast<unsigned char>(0xE0 | (u >> 12));
                 p[1] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));

@@ -6,9 +6,12 @@
 #include "GEncoding.h"
 #include "GSharedObject.h"
 
-/// UTF-8 of the 16-bit units: one to three bytes per unit. Decoding stops with result 4 at the
-/// first malformed sequence and does not decode four-byte sequences; encoding writes each unit,
-/// surrogates included, on its own and never substitutes.
+/// UTF-8 of the 16-bit units: one to three bytes per unit. Decoding takes four-byte sequences to
+/// surrogate pairs and writes U+FFFD for each maximal malformed subsequence (overlong forms,
+/// surrogates and values past U+10FFFF are malformed), keeping the valid text after it, with
+/// result 2 | 4: the output is whole, but a caller that must not lose bytes refuses it. Encoding
+/// writes a surrogate pair as its four-byte sequence and every other unit, a lone surrogate
+/// included, on its own, and never substitutes.
 class GUTF8Encoding : public GEncoding
 {
 public:
@@ -20,9 +23,9 @@ public:
     /// Takes a reference to p (when not null) and releases the previous instance.
     static void SetInstance(GUTF8Encoding* p) { sUTF8Encoding = p; }
 
-    /// Writes the UTF-8 form of n machine-order units at out, each unit on its own as ConvertFrom
-    /// does, and returns the number of bytes; out has room for them (one byte for each unit below
-    /// 0x80, two below 0x800, else three) and nothing beyond them is written.
+    /// Writes the UTF-8 form of n machine-order units at out as ConvertFrom does, and returns the
+    /// number of bytes; out has room for them (one byte for each unit below 0x80, two below 0x800,
+    /// else three, four for a surrogate pair) and nothing beyond them is written.
     static int32_t EncodeUnits(const unsigned char* units, int32_t n, unsigned char* out);
     /// Converts to Unicode with `from`, then encodes; returns the first step's result and leaves
     /// `out` empty when that step failed.

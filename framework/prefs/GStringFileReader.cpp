@@ -10,7 +10,10 @@
 #include "GStringPool.h"
 #include "GStringPoolSupport.h"
 #include "GUTF8Encoding.h"
+#include "GUnicodeEncoding.h"
 #include "PSystem.h"
+
+#include <climits>
 
 namespace {
 
@@ -26,6 +29,50 @@ void SkipLine(GBin2TextStream& in)
 {
     GString rest;
     in.ReadLine(rest);
+}
+
+/// Invalid data (2452) naming the record's line by its start: "String <ID> ...".
+GCustomException DataError(const GString& idToken, const char* fault)
+{
+    GString text("the record \"String ");
+    text += idToken;
+    text += GString("\" ");
+    text += GString(fault);
+    return GCustomException(GMessageID::cInvalidDataToDecode, text);
+}
+
+/// Whether the text read holds a NUL: a zero unit, or a zero byte of an 8-bit table's text
+/// (which its encoding may not take to U+0000).
+bool HoldsNul(const GString& part, const GBuffer& units)
+{
+    for (int32_t i = 0; i < units.GetLength() / 2; ++i)
+        if (units.GetWordAt(i) == 0) return true;
+    const GEncoding* encoding = part.GetEncoding().Get();
+    if (!encoding || encoding == GUnicodeEncoding::GetInstance()) return false;
+    const GBuffer bytes = part.GetBuffer(encoding);
+    for (int32_t i = 0; i < bytes.GetLength(); ++i)
+        if (bytes[i] == 0) return true;
+    return false;
+}
+
+/// A record's ID: a decimal number that must fit 32 bits; other words keep their old reading.
+int32_t ParseID(const GString& idToken)
+{
+    const GBuffer digits = idToken.GetBuffer(GASCIIEncoding::GetInstance());
+    const unsigned char* p = digits.GetRawData();
+    const int32_t n = digits.GetLength();
+    const int32_t first = n > 0 && (p[0] == '-' || p[0] == '+') ? 1 : 0;
+    bool number = n > first;
+    int64_t value = 0;
+    for (int32_t i = first; number && i < n; ++i) {
+        number = p[i] >= '0' && p[i] <= '9';
+        value = value * 10 + (p[i] - '0');
+        if (value > int64_t(INT32_MAX) + 1) break;
+    }
+    if (!number) return idToken.GetInt32();
+    if (p[0] == '-') value = -value;
+    if (value < INT32_MIN || value > INT32_MAX) throw DataError(idToken, "has an ID outside the 32 bits");
+    return static_cast<int32_t>(value);
 }
 
 } // namespace
@@ -179,7 +226,12 @@ bool GStringFileReaderBase::ParseTable(GBin2TextStream& in)
         }
         GString idToken;
         if (!NextToken(in, idToken)) throw GSimpleException(GMessageID::cUnexpectedEndOfData);  // a record without its ID
-        counter = idToken == next ? (counter < INT32_MAX ? counter + 1 : counter) : idToken.GetInt32();
+        if (idToken == next) {
+            if (counter >= INT32_MAX) throw DataError(idToken, "comes after the last ID, 2147483647");
+            ++counter;
+        } else {
+            counter = ParseID(idToken);
+        }
         GString text, part;
         in.SkipWhitespace(false);
         for (;;) {
@@ -188,6 +240,10 @@ bool GStringFileReaderBase::ParseTable(GBin2TextStream& in)
                 if (part.GetLength() > 0) throw GSimpleException(GMessageID::cUnexpectedEndOfData);  // cut off by the end
                 break;
             }
+            GBuffer units;
+            if (part.GetBuffer(units, GUnicodeEncoding::GetInstance()) & GEncoding::cConversionFailed)
+                throw DataError(idToken, "holds text that is not valid in the table's encoding");
+            if (HoldsNul(part, units)) throw DataError(idToken, "holds a NUL character in its text");
             text += part;
             SkipLine(in);
             in.SkipWhitespace(false);

@@ -6,11 +6,6 @@
 
 #include <algorithm>
 
-namespace {
-
-
-} // namespace
-
 GASCII85Decode::GASCII85Decode(GInStream& source) : mSource(&source), mOwner(false) {}
 
 GASCII85Decode::GASCII85Decode(GInStream* source) : mSource(source), mOwner(true) {}
@@ -43,7 +38,7 @@ int32_t GASCII85Decode::PrepareDataForDecode(unsigned char group[5])
             mEnded = true;
             return n;
         }
-        if (GStringSupport::IsWhiteSpace(c)) continue;
+        if (GStringSupport::IsFilterWhiteSpace(c)) continue;
         if (c >= '!' && c <= 'u') {
             group[n++] = c;
         } else if (c == 'z') {
@@ -53,7 +48,7 @@ int32_t GASCII85Decode::PrepareDataForDecode(unsigned char group[5])
         } else if (c == '~') {
             do {
                 if (!GetNextByte(c)) throw GSimpleException(GMessageID::cInvalidDataToDecode);
-            } while (GStringSupport::IsWhiteSpace(c));
+            } while (GStringSupport::IsFilterWhiteSpace(c));
             if (c != '>') throw GSimpleException(GMessageID::cInvalidDataToDecode);
             mEnded = true;
             if (n == 1) throw GSimpleException(GMessageID::cUnexpectedEndOfData);
@@ -67,14 +62,11 @@ int32_t GASCII85Decode::PrepareDataForDecode(unsigned char group[5])
 
 int32_t GASCII85Decode::DecodeBytes(const unsigned char group[5], int32_t n, unsigned char* out)
 {
+    // A short last group stands for its bytes followed by zero bytes, which the writer left out:
+    // the highest digits ('u') in their place give those bytes back, whatever the zeros rounded to.
     uint64_t value = 0;
-    for (int32_t i = 0; i < 5; ++i) value = value * 85 + (i < n ? group[i] - 33 : 0);
-    if (n == 5 && value > 0xFFFFFFFFu) throw GSimpleException(GMessageID::cInvalidDataToDecode);
-    if (n < 5) {
-        // Rounding up stands in for the digits the writer left out.
-        const uint64_t unit = uint64_t(1) << (8 * (5 - n));
-        value = (value + unit - 1) / unit * unit;
-    }
+    for (int32_t i = 0; i < 5; ++i) value = value * 85 + (i < n ? group[i] - 33 : 84);
+    if (value > 0xFFFFFFFFu) throw GSimpleException(GMessageID::cInvalidDataToDecode);
     const uint32_t word = static_cast<uint32_t>(value);
     for (int32_t i = 0; i < n - 1; ++i) out[i] = static_cast<unsigned char>(word >> (24 - 8 * i));
     return n - 1;

@@ -22,7 +22,7 @@ struct CharClasses
             const unsigned char b = static_cast<unsigned char>(c);
             const int value = GStringSupport::HexDigitValue(b);
             mValue[c] = value >= 0 ? static_cast<signed char>(value)
-                        : GStringSupport::IsWhiteSpace(b) ? cWhiteSpace
+                        : GStringSupport::IsFilterWhiteSpace(b) ? cWhiteSpace
                         : b == '>' ? cEndMarker
                                    : cInvalid;
         }

@@ -126,6 +126,60 @@ TEST_F(GPrinterJobTest, ValidOnlyWithEveryTextAndAPositiveCount)
     }
 }
 
+TEST_F(GPrinterJobTest, NulsCountsPastTheBitsAndJobsOverTheLimitAreNotValidAndSaySo)
+{
+    const GPathName path = Native("C:\\Jobs\\a.pdf");
+    const std::string nul("a\0b", 3);
+    GPathName nulPath;
+    nulPath.SetNativePathString(U8("C:\\" + nul + ".pdf"));
+    struct Row
+    {
+        const char* name;
+        GPrinterJob job;
+        const char* fault;  // a word of the fault, or null for a valid job
+    };
+    const Row rows[] = {
+        {"NUL in the user", GPrinterJob(U8(nul), path, "P", "10987", 1), "user name holds a NUL"},
+        {"NUL in the PDF path", GPrinterJob("u", nulPath, "P", "10987", 1), "PDF path holds a NUL"},
+        {"NUL in the Parcelon name", GPrinterJob("u", path, U8("P" + nul), "10987", 1), "Parcelon name holds a NUL"},
+        {"NUL in the port", GPrinterJob("u", path, "P", U8(nul), 1), "port name holds a NUL"},
+        {"a path over the message size", GPrinterJob("u", Native(("C:\\" + std::string(40000, 'x')).c_str()), "P", "10987", 1),
+         "longer than a message"},
+        {"the largest count", GPrinterJob("u", path, "P", "10987", 2147483647), nullptr},
+        {"no copies", GPrinterJob("u", path, "P", "10987", 0), "copy count"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const char* fault = r.job.GetFault();
+        EXPECT_EQ(r.fault == nullptr, r.job.IsValid());
+        if (r.fault) {
+            ASSERT_NE(nullptr, fault);
+            EXPECT_NE(std::string(fault).find(r.fault), std::string::npos) << fault;
+        }
+    }
+    // A NUL in a text read back from the text form is refused there too.
+    GString text;
+    GPrinterJob(U8(nul), path, "P", "10987", 1).ToText(text);
+    EXPECT_FALSE(GPrinterJob(text).IsValid());
+
+    // Counts in the text form: decimal numbers of 1..2147483647 only, nothing wraps.
+    const struct
+    {
+        const char* count;
+        int32_t read;
+    } counts[] = {{"1", 1}, {"2147483647", 2147483647}, {"2147483648", 0}, {"4294967297", 0},
+                  {"99999999999999999999", 0}, {"-1", 0}, {"0", 0}, {"1x", 0}, {"", 0}, {"+3", 3}};
+    for (const auto& c : counts) {
+        SCOPED_TRACE(c.count);
+        const GPrinterJob job(GString(("#BEGINDICT\r\n\"UserName\" \"u\"\r\n\"JobPath\" \"C:\\\\a.pdf\"\r\n"
+                                       "\"PrinterName\" \"P\"\r\n\"PortName\" \"1\"\r\n\"CopyCount\" \"" +
+                                       std::string(c.count) + "\"\r\n#ENDDICT\r\n")
+                                          .c_str()));
+        EXPECT_EQ(c.read, job.GetCopyCount());
+        EXPECT_EQ(c.read > 0, job.IsValid());
+    }
+}
+
 TEST_F(GPrinterJobTest, CopiesAndAssignmentTakeAllFiveFields)
 {
     const GPrinterJob original = SampleJob();
@@ -218,6 +272,32 @@ TEST_F(GPrinterJobTest, APrinterProcessorInAnotherSessionTakesTheJobThroughTheGl
     const GPrinterJob job = UniqueJob("Parcelon 3");
     EXPECT_TRUE(job.SendToPrinterProcessors());
     EXPECT_EQ(TextOf(job), standIn->WaitForFile("job-1.txt", TextOf(job)));
+}
+
+// Outside data: a record whose text is not UTF-8 is refused, and the processor takes the next.
+TEST_F(GPrinterJobTest, APrinterProcessorRefusesRecordsOfInvalidTextAndGoesOn)
+{
+    GStandIn standIn;
+    GString good;
+    SampleJob().ToText(good);
+    const std::string valid = UTF8Of(good);
+    const std::string invalid[] = {
+        valid.substr(0, 20) + "\xF8\x88\x80\x80\x80" + valid.substr(20),
+        valid.substr(0, 20) + "\xF4\x90\x80\x80" + valid.substr(20),
+        valid.substr(0, 20) + "\xC3\x28" + valid.substr(20),
+        valid.substr(0, 20) + "\xED\xA0\x80" + valid.substr(20),
+    };
+    int32_t n = 0;
+    for (const std::string& text : invalid) {
+        SCOPED_TRACE(++n);
+        const GBuffer payload(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int32_t>(text.size()));
+        ASSERT_TRUE(GPPIPCManager::GetInstance()->Send(standIn.GetProcessID(), GPrinterJob::cPrintJobMessage, payload));
+        EXPECT_EQ(text, standIn.WaitForFile("refused-" + std::to_string(n) + ".txt", text));
+    }
+    ASSERT_TRUE(SendJobMessage(standIn.GetProcessID(), GPrinterJob::cPrintJobMessage, SampleJob()));
+    EXPECT_EQ(valid, standIn.WaitForFile("job-" + std::to_string(n + 1) + ".txt", valid));
+    EXPECT_TRUE(standIn.IsRunning());
+    EXPECT_EQ(0u, standIn.Stop());
 }
 
 // The plug-in's job of an exported PDF: the logon name, the PDF, the Parcelon, port "10987" and

@@ -272,54 +272,6 @@ bool DecodeTable(const CodePageTable& table, bool strict, const uint8_t* in, siz
 // ---------------------------------------------------------------------------------------------
 // UTF-8
 
-/// Decodes UTF-8 as Windows does: each invalid sequence becomes one U+FFFD in lenient mode.
-bool DecodeUtf8(bool strict, const uint8_t* in, size_t length, std::u16string& out)
-{
-    size_t i = 0;
-    while (i < length) {
-        const uint8_t b = in[i];
-        if (b < 0x80) {
-            out += char16_t(b);
-            ++i;
-            continue;
-        }
-        // The number of continuation bytes and the range of the first one, which rules out
-        // overlong forms, surrogates and values above U+10FFFF.
-        size_t count = 0;
-        uint8_t low = 0x80, high = 0xBF;
-        uint32_t value = 0;
-        if (b >= 0xC2 && b <= 0xDF) { count = 1; value = b & 0x1F; }
-        else if (b == 0xE0) { count = 2; value = 0; low = 0xA0; }
-        else if (b >= 0xE1 && b <= 0xEC) { count = 2; value = b & 0x0F; }
-        else if (b == 0xED) { count = 2; value = 0x0D; high = 0x9F; }
-        else if (b >= 0xEE && b <= 0xEF) { count = 2; value = b & 0x0F; }
-        else if (b == 0xF0) { count = 3; value = 0; low = 0x90; }
-        else if (b >= 0xF1 && b <= 0xF3) { count = 3; value = b & 0x07; }
-        else if (b == 0xF4) { count = 3; value = 4; high = 0x8F; }
-        size_t taken = 1;
-        bool complete = count > 0;
-        for (size_t k = 0; k < count; ++k) {
-            if (i + taken >= length) { complete = false; break; }
-            const uint8_t c = in[i + taken];
-            if (c < (k == 0 ? low : 0x80) || c > (k == 0 ? high : 0xBF)) { complete = false; break; }
-            value = (value << 6) | (c & 0x3F);
-            ++taken;
-        }
-        i += taken;
-        if (!complete) {
-            if (strict) return false;
-            out += char16_t(0xFFFD);
-        } else if (value >= 0x10000) {
-            value -= 0x10000;
-            out += char16_t(0xD800 + (value >> 10));
-            out += char16_t(0xDC00 + (value & 0x3FF));
-        } else {
-            out += char16_t(value);
-        }
-    }
-    return true;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Composition: Normalization Form C, which is what Windows' MAP_PRECOMPOSED gives
 
@@ -443,14 +395,68 @@ int Fail(DWORD code)
 
 } // namespace
 
-bool w32::EncodeUtf8(bool strict, const WCHAR* in, size_t length, std::string& out)
+bool w32::DecodeUtf8(Utf8Errors errors, const uint8_t* in, size_t length, std::u16string& out)
+{
+    size_t i = 0;
+    while (i < length) {
+        const uint8_t b = in[i];
+        if (b < 0x80) {
+            out += char16_t(b);
+            ++i;
+            continue;
+        }
+        // The number of continuation bytes and the range of the first one, which rules out
+        // overlong forms, surrogates and values above U+10FFFF.
+        size_t count = 0;
+        uint8_t low = 0x80, high = 0xBF;
+        uint32_t value = 0;
+        if (b >= 0xC2 && b <= 0xDF) { count = 1; value = b & 0x1F; }
+        else if (b == 0xE0) { count = 2; value = 0; low = 0xA0; }
+        else if (b >= 0xE1 && b <= 0xEC) { count = 2; value = b & 0x0F; }
+        else if (b == 0xED) { count = 2; value = 0x0D; high = 0x9F; }
+        else if (b >= 0xEE && b <= 0xEF) { count = 2; value = b & 0x0F; }
+        else if (b == 0xF0) { count = 3; value = 0; low = 0x90; }
+        else if (b >= 0xF1 && b <= 0xF3) { count = 3; value = b & 0x07; }
+        else if (b == 0xF4) { count = 3; value = 4; high = 0x8F; }
+        size_t taken = 1;
+        bool complete = count > 0;
+        for (size_t k = 0; k < count; ++k) {
+            if (i + taken >= length) { complete = false; break; }
+            const uint8_t c = in[i + taken];
+            if (c < (k == 0 ? low : 0x80) || c > (k == 0 ? high : 0xBF)) { complete = false; break; }
+            value = (value << 6) | (c & 0x3F);
+            ++taken;
+        }
+        if (!complete) {
+            if (errors == Utf8Errors::cRefuse) return false;
+            // The maximal invalid subsequence: one U+FFFD, or each of its bytes (all 0x80 or
+            // above) as its own lone surrogate, which EncodeUtf8 turns back into the byte.
+            if (errors == Utf8Errors::cReplace) out += char16_t(0xFFFD);
+            else for (size_t k = 0; k < taken; ++k) out += char16_t(0xDC00 + in[i + k]);
+        } else if (value >= 0x10000) {
+            value -= 0x10000;
+            out += char16_t(0xD800 + (value >> 10));
+            out += char16_t(0xDC00 + (value & 0x3FF));
+        } else {
+            out += char16_t(value);
+        }
+        i += taken;
+    }
+    return true;
+}
+
+bool w32::EncodeUtf8(Utf8Errors errors, const WCHAR* in, size_t length, std::string& out)
 {
     for (size_t i = 0; i < length; ++i) {
         uint32_t c = in[i];
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < length && in[i + 1] >= 0xDC00 && in[i + 1] < 0xE000) {
             c = 0x10000 + ((c - 0xD800) << 10) + (in[++i] - 0xDC00);
         } else if (c >= 0xD800 && c < 0xE000) {
-            if (strict) return false;
+            if (errors == Utf8Errors::cRefuse) return false;
+            if (errors == Utf8Errors::cEscape && c >= 0xDC80 && c <= 0xDCFF) {
+                out += char(c - 0xDC00);  // a byte that was not UTF-8, as DecodeUtf8 kept it
+                continue;
+            }
             c = 0xFFFD;
         }
         if (c < 0x80) {
@@ -514,7 +520,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceLen
     bool ok = false;
     if (codePage == CP_UTF8) {
         if (flags & ~DWORD(MB_ERR_INVALID_CHARS)) return Fail(ERROR_INVALID_FLAGS);
-        ok = DecodeUtf8(strict, in, length, out);
+        ok = w32::DecodeUtf8(strict ? w32::Utf8Errors::cRefuse : w32::Utf8Errors::cReplace, in, length, out);
     } else {
         const CodePageTable* table = FindTable(codePage);
         if (!table) return Fail(ERROR_INVALID_PARAMETER);
@@ -546,7 +552,8 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLe
         if (defaultChar || usedDefaultChar) return Fail(ERROR_INVALID_PARAMETER);
         if (flags & ~DWORD(WC_ERR_INVALID_CHARS)) return Fail(ERROR_INVALID_FLAGS);
         std::string out;
-        if (!w32::EncodeUtf8((flags & WC_ERR_INVALID_CHARS) != 0, source, length, out))
+        if (!w32::EncodeUtf8((flags & WC_ERR_INVALID_CHARS) ? w32::Utf8Errors::cRefuse : w32::Utf8Errors::cReplace, source,
+                              length, out))
             return Fail(ERROR_NO_UNICODE_TRANSLATION);
         if (targetSize == 0) return int(out.size());
         // A character is written whole or not at all.

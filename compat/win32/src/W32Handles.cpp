@@ -104,34 +104,14 @@ std::string ToUtf8(const char16_t* text)
     if (!text) return out;
     size_t length = 0;
     while (text[length]) ++length;
-    EncodeUtf8(false, text, length, out);
+    EncodeUtf8(Utf8Errors::cEscape, text, length, out);
     return out;
 }
 
 std::u16string ToUtf16(const std::string& text)
 {
     std::u16string out;
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char b = text[i];
-        uint32_t c = 0xFFFD;
-        size_t n = 1;
-        if (b < 0x80) { c = b; }
-        else if ((b & 0xE0) == 0xC0) { n = 2; c = b & 0x1F; }
-        else if ((b & 0xF0) == 0xE0) { n = 3; c = b & 0x0F; }
-        else if ((b & 0xF8) == 0xF0) { n = 4; c = b & 0x07; }
-        if (n > 1) {
-            if (i + n > text.size()) { c = 0xFFFD; n = 1; }
-            else for (size_t k = 1; k < n; ++k) c = (c << 6) | (text[i + k] & 0x3F);
-        }
-        i += n;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += char16_t(0xD800 + (c >> 10));
-            out += char16_t(0xDC00 + (c & 0x3FF));
-        } else {
-            out += char16_t(c);
-        }
-    }
+    DecodeUtf8(Utf8Errors::cEscape, reinterpret_cast<const uint8_t*>(text.data()), text.size(), out);
     return out;
 }
 

@@ -123,9 +123,20 @@ DWORD ErrorFromErrno(int err);
 /// Sets the last error from errno and returns it.
 DWORD SetLastErrorFromErrno();
 
+/// Host text (names, command lines, settings) and UTF-16, with Utf8Errors::cEscape: every host
+/// name has one UTF-16 name of its own and back.
 std::string ToUtf8(const char16_t* text);
-/// Appends UTF-16 as UTF-8; a lone surrogate becomes U+FFFD, or fails in strict mode.
-bool EncodeUtf8(bool strict, const char16_t* in, size_t length, std::string& out);
+/// What the UTF-8 conversions do with text they cannot convert.
+enum class Utf8Errors {
+    cRefuse,   ///< fail
+    cReplace,  ///< U+FFFD, as Windows does: for each maximal invalid subsequence, or lone surrogate
+    cEscape,   ///< host names: each byte that is not UTF-8 becomes the lone surrogate U+DC80..U+DCFF
+               ///< and back (as Python's surrogateescape); other lone surrogates become U+FFFD
+};
+/// Appends UTF-8 as UTF-16. Overlong forms, surrogates and values past U+10FFFF are invalid.
+bool DecodeUtf8(Utf8Errors errors, const uint8_t* in, size_t length, std::u16string& out);
+/// Appends UTF-16 as UTF-8.
+bool EncodeUtf8(Utf8Errors errors, const char16_t* in, size_t length, std::string& out);
 std::u16string ToUtf16(const std::string& text);
 
 /// The host path for a Windows path (see ResolvePath); a bare file name comes back unchanged, for

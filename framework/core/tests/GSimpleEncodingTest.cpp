@@ -194,7 +194,7 @@ TEST_F(GSimpleEncodingTest, FailedSourceStillReportsFailure)
     const int32_t result = mEncoding->ConvertFrom(Bytes({0x41, 0xC3}), GUTF8Encoding::GetInstance(), out);
     EXPECT_TRUE(result & 4);
     EXPECT_NE(result, 1);
-    EXPECT_EQ(Text(out), "A");  // what came before the malformed byte
+    EXPECT_EQ(Text(out), "A@");  // the malformed byte as U+FFFD, which the encoding writes as its default
 }
 
 TEST_F(GSimpleEncodingTest, UnicodeSourceWalksUnitsThroughGlyphNames)

@@ -44,23 +44,30 @@ struct DecodeCase
 
 TEST_F(GUTF8EncodingTest, DecodesValidInvalidAndTruncatedSequences)
 {
+    // Python's bytes.decode("utf-8", "replace") gives the same units: one U+FFFD for each maximal
+    // malformed subsequence. Malformed text comes back whole with result 2 | 4.
     const DecodeCase cases[] = {
         {"two bytes", {0xC3, 0xA9}, u"\u00E9", 1},
         {"three bytes", {0xE2, 0x82, 0xAC}, u"\u20AC", 1},
         {"ascii", {'a', 'b', 'c'}, u"abc", 1},
         {"zero byte", {0x41, 0x00, 0x42}, std::u16string(u"A\0B", 3), 2},
-        {"lone lead byte", {0xC3}, u"", 4},
-        {"four-byte sequence", {0x41, 0xF0, 0x9F, 0x98, 0x80}, u"A", 4},
-        {"overlong zero", {0xC0, 0x80}, std::u16string(1, u'\0'), 1},
-        {"overlong slash", {0xE0, 0x80, 0xAF}, u"/", 1},
-        {"encoded surrogate", {0xED, 0xA0, 0x80}, u"\xD800", 1},
-        {"truncated three bytes", {0xE2, 0x82}, u"", 4},
-        {"truncated after text", {'x', 0xE2, 0x82}, u"x", 4},
-        {"continuation first", {0x80, 0x41}, u"", 4},
-        {"bad continuation", {0xC3, 0x41}, u"", 4},
-        {"bad third byte", {0xE2, 0x82, 0x41}, u"", 4},
-        {"byte FF", {0x41, 0xFF}, u"A", 4},
-        {"byte F8", {0xF8, 0x88, 0x80, 0x80, 0x80}, u"", 4},
+        {"lone lead byte", {0xC3}, u"\uFFFD", 6},
+        {"four-byte sequence", {0x41, 0xF0, 0x9F, 0x98, 0x80}, u"A\xD83D\xDE00", 1},
+        {"last scalar value", {0xF4, 0x8F, 0xBF, 0xBF}, u"\xDBFF\xDFFF", 1},
+        {"past U+10FFFF", {0xF4, 0x90, 0x80, 0x80}, u"\uFFFD\uFFFD\uFFFD\uFFFD", 6},
+        {"overlong zero", {0xC0, 0x80}, u"\uFFFD\uFFFD", 6},
+        {"overlong slash", {0xE0, 0x80, 0xAF}, u"\uFFFD\uFFFD\uFFFD", 6},
+        {"encoded surrogate", {0xED, 0xA0, 0x80}, u"\uFFFD\uFFFD\uFFFD", 6},
+        {"truncated three bytes", {0xE2, 0x82}, u"\uFFFD", 6},
+        {"truncated after text", {'x', 0xE2, 0x82}, u"x\uFFFD", 6},
+        {"truncated four bytes before text", {0xF0, 0x9F, 0x98, 'A'}, u"\uFFFDA", 6},
+        {"continuation first", {0x80, 0x41}, u"\uFFFDA", 6},
+        {"bad continuation keeps the next character", {0xC3, 0x28}, u"\uFFFD(", 6},
+        {"bad third byte", {0xE2, 0x82, 0x41}, u"\uFFFDA", 6},
+        {"byte FF", {0x41, 0xFF}, u"A\uFFFD", 6},
+        {"byte F8", {0xF8, 0x88, 0x80, 0x80, 0x80}, u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD", 6},
+        {"text after an invalid byte is kept", {'a', 'b', 0xFF, 'c', 'd', ' ', 'e', 'f'}, u"ab\uFFFDcd ef", 6},
+        {"maximal subparts", {0xE1, 0x80, 0xE2, 0xF0, 0x91, 0x92, 0xF1, 0xBF, 0x41}, u"\uFFFD\uFFFD\uFFFD\uFFFDA", 6},
         {"last of each length", {0x7F, 0xDF, 0xBF, 0xEF, 0xBF, 0xBF}, u"\u007F\u07FF\uFFFF", 1},
         {"empty", {}, u"", 1},
     };
@@ -72,12 +79,13 @@ TEST_F(GUTF8EncodingTest, DecodesValidInvalidAndTruncatedSequences)
     }
 }
 
-TEST_F(GUTF8EncodingTest, EncodesUnitsOneByOne)
+TEST_F(GUTF8EncodingTest, EncodesUnitsAndSurrogatePairs)
 {
     struct Row { const char* name; std::u16string in; std::vector<unsigned char> out; };
     const Row rows[] = {
         {"e acute", u"\u00E9", {0xC3, 0xA9}},
-        {"surrogate pair", u"\xD83D\xDE00", {0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80}},
+        {"surrogate pair", u"\xD83D\xDE00", {0xF0, 0x9F, 0x98, 0x80}},
+        {"lone surrogates", u"\xDE00\xD83D", {0xED, 0xB8, 0x80, 0xED, 0xA0, 0xBD}},
         {"zero", std::u16string(1, u'\0'), {0x00}},
         {"boundaries", u"\u007F\u0080\u07FF\u0800\uFFFF", {0x7F, 0xC2, 0x80, 0xDF, 0xBF, 0xE0, 0xA0, 0x80, 0xEF, 0xBF, 0xBF}},
     };
@@ -132,8 +140,9 @@ TEST_F(GUTF8EncodingTest, RunsOfASCIIEndWhereverTheOtherCharactersStand)
 
             std::string bad = StandardUTF8(text);
             bad[size_t(at)] = '\x80';
-            EXPECT_EQ(Decode(GBuffer(reinterpret_cast<const unsigned char*>(bad.data()), int32_t(bad.size())), units), 4);
-            EXPECT_TRUE(ToUnits(units) == text.substr(0, size_t(at)));
+            EXPECT_EQ(Decode(GBuffer(reinterpret_cast<const unsigned char*>(bad.data()), int32_t(bad.size())), units), 6);
+            text[size_t(at)] = u'\uFFFD';
+            EXPECT_TRUE(ToUnits(units) == text) << "the text after the bad byte is kept";
         }
     }
 }
@@ -168,7 +177,7 @@ TEST_F(GUTF8EncodingTest, ConvertFromOtherEncodingsKeepsTheFirstStepsResult)
     EXPECT_EQ(UTF8()->ConvertFrom(Bytes({0x41, 0x01}), GWinAnsiEncoding::GetInstance(), out), 2);
     EXPECT_EQ(Text(out), "A@");
     out = "stale";
-    EXPECT_EQ(UTF8()->ConvertFrom(Bytes({0x41, 0xC3}), UTF8(), out), 4);
+    EXPECT_EQ(UTF8()->ConvertFrom(Bytes({0x41, 0xC3}), UTF8(), out), 6);
     EXPECT_TRUE(out.IsEmpty());
     EXPECT_EQ(UTF8()->ConvertFrom(Bytes({0xC3, 0xA9}), UTF8(), out), 1);
     EXPECT_EQ(ToBytes(out), (std::vector<unsigned char>{0xC3, 0xA9}));

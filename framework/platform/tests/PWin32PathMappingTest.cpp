@@ -9,6 +9,9 @@
 #include <winnetwk.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -325,5 +328,55 @@ TEST_F(PWin32PathMappingTest, UniversalNamesOfNetworkDrives)
                                  {u"W32_DRIVE_" + std::u16string(1, letter) + u"=" + share});
     EXPECT_TRUE(code == 0 || code == 100) << code;
 }
+
+#ifndef _WIN32
+
+TEST_F(PWin32PathMappingTest, HostNamesThatAreNotUTF8StayReachableAndDistinct)
+{
+    // The host folder of the test's: the temporary folder's host path and the same leaf.
+    const char* tmp = std::getenv("TMPDIR");
+    ASSERT_NE(nullptr, tmp);
+    const std::u16string leaf = mFolder.substr(mFolder.find_last_of(u"\\/") + 1);
+    const std::string host = std::string(tmp) + "/" + std::string(leaf.begin(), leaf.end());
+    struct Row
+    {
+        std::string hostName;
+        std::u16string name;  // each byte that is not UTF-8 as its own unit U+DC80..U+DCFF
+    };
+    const Row rows[] = {
+        {"bad-\xFF\xFE-\xC3\x28.pdf", u"bad-\xDCFF\xDCFE-\xDCC3(.pdf"},
+        {"bad-\xEF\xBF\xBD\xEF\xBF\xBD-\xC3\xA8.pdf", u"bad-\uFFFD\uFFFD-\u00E8.pdf"},
+        {"\xED\xA0\x80\xF4\x90\x80\x80", u"\xDCED\xDCA0\xDC80\xDCF4\xDC90\xDC80\xDC80"},
+        {"\xC0\xAF\xE2\x82", u"\xDCC0\xDCAF\xDCE2\xDC82"},
+        {"\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
+    };
+    for (const Row& row : rows) {
+        FILE* file = std::fopen((host + "/" + row.hostName).c_str(), "wb");
+        ASSERT_NE(nullptr, file) << row.hostName;
+        std::fputs(row.hostName.c_str(), file);
+        std::fclose(file);
+    }
+    std::vector<std::u16string> listed;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(W(Path(u"*")), &data);
+    ASSERT_NE(INVALID_HANDLE_VALUE, find);
+    do {
+        if (U(data.cFileName) != u"." && U(data.cFileName) != u"..") listed.push_back(U(data.cFileName));
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    EXPECT_EQ(listed.size(), std::size(rows));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.hostName);
+        EXPECT_NE(std::find(listed.begin(), listed.end(), row.name), listed.end()) << "the name read is not the row's";
+        EXPECT_EQ(ReadWhole(Path(row.name)), row.hostName) << "the name read opens another file";
+    }
+    // A name made through the stand-in with such units is the host name of those bytes.
+    ASSERT_TRUE(WriteWhole(Path(u"new-\xDC80\xDCFF.txt"), "new"));
+    FILE* made = std::fopen((host + "/new-\x80\xFF.txt").c_str(), "rb");
+    EXPECT_NE(nullptr, made);
+    if (made) std::fclose(made);
+}
+
+#endif
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "GPrefFileModule.h"
 
+#include "GEncodingTestSupport.h"
 #include "GException.h"
 #include "GFileStreamTestSupport.h"
 #include "GFileSystem.h"
 #include "GPrefTestSupport.h"
+#include "GUTF8Encoding.h"
 #include "GWinAnsiEncoding.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +39,21 @@ TEST_F(GPrefFileModuleTest, WritesOnlyWhenChangedAndReadsBackWhatItWrote)
     again.Remove(B("g"), B("k"));
     again.FlushPrefs();
     EXPECT_EQ(Contents(path), Utf16LE("#BEGINPREFS\r\n\r\n#ENDPREFS\r\n"));
+}
+
+TEST_F(GPrefFileModuleTest, ValuesThatAreNotUTF8AreReplacedNeverCut)
+{
+    // Each maximal invalid sequence becomes U+FFFD and the text after it stays, read and written.
+    const GPathName path = Path("bad.uprefs");
+    const std::string value = "abc\xFF" "def \xC3\x28 \xF4\x90\x80\x80 ghi";
+    SetContents(path, "#BEGINPREFS\r\n\r\n\"g\"\r\n#BEGINDICT\r\n\"k\" \"" + value + "\"\r\n#ENDDICT\r\n\r\n#ENDPREFS\r\n");
+    GPrefFileModule module(path, GUTF8Encoding::GetInstance());
+    const GBuffer units = module.Get(B("g"), B("k")).GetBuffer(GUnicodeEncoding::GetInstance());
+    EXPECT_EQ(ToUnits(units), u"abc\uFFFD" u"def \uFFFD( \uFFFD\uFFFD\uFFFD\uFFFD ghi");
+    module.Set(B("g"), B("other"), U8("x"));
+    module.FlushPrefs();
+    const std::string replaced = "abc\xEF\xBF\xBD" "def \xEF\xBF\xBD( \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD ghi";
+    EXPECT_NE(Contents(path).find("\"k\" \"" + replaced + "\""), std::string::npos) << Contents(path);
 }
 
 TEST_F(GPrefFileModuleTest, RefreshDropsChangesAndRereadsTheFile)

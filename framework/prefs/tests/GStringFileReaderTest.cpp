@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 namespace {
@@ -149,6 +150,47 @@ TEST_F(GStringFileReaderTest, ABlockThatRunsOffTheEndIsAnErrorAfterTheRecordsBef
     EXPECT_EQ(In("enUS", 1), "before");
     EXPECT_EQ(In("enUS", 2), "-");
     EXPECT_THROW(Parse("missing.lng"), GException);
+}
+
+TEST_F(GStringFileReaderTest, IDsPastTheBitsNulsAndInvalidTextAreDataErrorsAfterTheRecordsBefore)
+{
+    struct Row
+    {
+        const char* leaf;
+        const char* named;  // what the error's text names of the record
+        int32_t lastKept;   // the ID of the last record stored
+        const char* lastText;
+    };
+    const Row rows[] = {
+        {"bad-nul.lng", "String 2", 1, "before"},
+        {"bad-id.lng", "String 99999999999", 1, "before"},
+        {"bad-next.lng", "String Next,", 2147483647, "last"},
+        {"bad-utf8.lng", "String 2", 1, "before"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.leaf);
+        GStringPool::Finalize();
+        GStringPool::Initialize();
+        int32_t id = 0;
+        std::string text;
+        try {
+            Parse(row.leaf);
+        } catch (const GException& e) {
+            id = e.GetExceptionID();
+            text = Utf8(e.GetDescription());
+        }
+        EXPECT_EQ(id, 2452);
+        EXPECT_NE(text.find(row.named), std::string::npos) << text;
+        EXPECT_EQ(In("enUS", row.lastKept), row.lastText);
+        EXPECT_EQ(In("enUS", 3), "-") << "a record after the error was stored";
+        EXPECT_EQ(In("enUS", 2147483647), row.lastKept == 2147483647 ? "last" : "-") << "the error overwrote a record";
+    }
+    GStringPool::Finalize();
+    GStringPool::Initialize();
+    Parse("edge-ids.lng");
+    EXPECT_EQ(In("enUS", INT32_MIN), "lowest");
+    EXPECT_EQ(In("enUS", 2147483646), "next to last");
+    EXPECT_EQ(In("enUS", 2147483647), "last");
 }
 
 } // namespace

@@ -79,6 +79,23 @@ TEST(GASCII85Test, DecoderMatchesPythonWithAndWithoutWhiteSpace)
     }
 }
 
+TEST(GASCII85Test, DecoderAgreesWithPythonOnTextsNoEncoderWrites)
+{
+    for (const GASCII85DecodeVector& v : ASCII85DecodeVectors()) {
+        SCOPED_TRACE(v.text);
+        for (const int32_t step : {1, 4096}) {
+            const GBuffer bytes = Of(v.text);
+            GMemoryInStream source(bytes);
+            GASCII85Decode decoder(source);
+            if (v.valid) {
+                EXPECT_EQ(ToBytes(ReadAll(decoder, step)), v.bytes);
+            } else {
+                EXPECT_EQ(DecodeError(v.text), 2452);
+            }
+        }
+    }
+}
+
 TEST(GASCII85Test, DecoderRefusesBadText)
 {
     struct Case

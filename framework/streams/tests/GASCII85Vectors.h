@@ -36,4 +36,43 @@ inline const std::vector<GASCII85Vector>& ASCII85Vectors()
     return vectors;
 }
 
+/// A text for the decoder and Python's answer: its bytes, or none when a85decode refuses it.
+struct GASCII85DecodeVector
+{
+    std::string text;
+    bool valid;
+    std::vector<unsigned char> bytes;
+};
+
+inline const std::vector<GASCII85DecodeVector>& ASCII85DecodeVectors()
+{
+    static const std::vector<GASCII85DecodeVector> vectors = {
+        {std::string("]g~>", 4), true, {0xBD}},
+        {std::string("d`~>", 4), true, {0xD2}},
+        {std::string("?W~>", 4), true, {0x5F}},
+        {std::string("!!~>", 4), true, {0x00}},
+        {std::string("rr~>", 4), true, {0xFF}},
+        {std::string("rs~>", 4), true, {0xFF}},
+        {std::string("9`~>", 4), true, {0x4D}},
+        {std::string("9jn~>", 5), true, {0x4D, 0x61}},
+        {std::string("9jqo~>", 6), true, {0x4D, 0x61, 0x6E}},
+        {std::string("s8W*~>", 6), true, {0xFF, 0xFF, 0xFF}},
+        {std::string("s8W,~>", 6), true, {0xFF, 0xFF, 0xFF}},
+        {std::string("s8W-~>", 6), false, {}},
+        {std::string("s8W.~>", 6), false, {}},
+        {std::string("uu~>", 4), false, {}},
+        {std::string("uuu~>", 5), false, {}},
+        {std::string("uuuu~>", 6), false, {}},
+        {std::string("s8W-\"~>", 7), false, {}},
+        {std::string("s8W-!~>", 7), true, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {std::string("AAAAA]g~>", 9), true, {0x64, 0xC0, 0x05, 0xA0, 0xBD}},
+        {std::string("9j\fqo^~>", 8), true, {0x4D, 0x61, 0x6E, 0x20}},
+        {std::string("9j\0qo^~>", 8), true, {0x4D, 0x61, 0x6E, 0x20}},
+        {std::string("9\0\t\n\f\r jqo^\f~>", 14), true, {0x4D, 0x61, 0x6E, 0x20}},
+        {std::string("]\fg~>", 5), true, {0xBD}},
+        {std::string("z\0\f]g~>", 7), true, {0x00, 0x00, 0x00, 0x00, 0xBD}},
+    };
+    return vectors;
+}
+
 #endif // FRAMEWORK_STREAMS_TESTS_GASCII85VECTORS_H

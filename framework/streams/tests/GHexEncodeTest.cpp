@@ -45,6 +45,7 @@ TEST(GHexDecodeTest, DigitsInEitherCaseWhiteSpaceAndTheMark)
     const Case cases[] = {
         {"pairs", "0fA5", {0x0F, 0xA5}},
         {"white space between digits", " 0\tf\r\n\b\vA5 ", {0x0F, 0xA5}},
+        {"form feed and NUL, white space to PDF", std::string("0\f\0f\fA\0" "5", 8), {0x0F, 0xA5}},
         {"mark after a single digit", "A>", {0xA0}},
         {"text after the mark is ignored", "01>zz", {0x01}},
         {"single digit at the end is dropped", "0fA", {0x0F}},
@@ -64,7 +65,7 @@ TEST(GHexDecodeTest, DigitsInEitherCaseWhiteSpaceAndTheMark)
 
 TEST(GHexDecodeTest, OtherBytesThrowInvalidData)
 {
-    for (const char* text : {"0g", "\f", "0x12", "\xFF"}) {
+    for (const char* text : {"0g", "\x1F", "0x12", "\xFF"}) {
         SCOPED_TRACE(text);
         const GBuffer bytes(text);
         GMemoryInStream source(bytes);
