@@ -229,7 +229,7 @@ TEST_F(GStringTest, GetBufferReportsWhatTheConversionDid)
         {"through Unicode", Mac("\x8E"), GWinAnsiEncoding::GetInstance(), 1, {0xE9}},
         {"substituted", Uni(u"a\u00E9\u20AC"), GASCIIEncoding::GetInstance(), 2, {'a', '@', '@'}},
         {"own encoding as stored", UTF8("a\xFF"), GUTF8Encoding::GetInstance(), 1, {'a', 0xFF}},
-        {"failed, partial text kept", UTF8("ab\xFF"), Unicode(), 4, {'a', 0, 'b', 0}},
+        {"malformed, replaced and flagged", UTF8("ab\xFF"), Unicode(), 6, {'a', 0, 'b', 0, 0xFD, 0xFF}},
         {"without encoding", GString(), GWinAnsiEncoding::GetInstance(), 1, {}},
     };
     for (const auto& row : rows) {
@@ -241,15 +241,15 @@ TEST_F(GStringTest, GetBufferReportsWhatTheConversionDid)
     }
 }
 
-TEST_F(GStringTest, TextThatFailedToConvertIsKeptAsFarAsItConverted)
+TEST_F(GStringTest, TextThatFailedToConvertIsReplacedOrKeptAsFarAsItConverted)
 {
     const GString bad = UTF8("ab\xFF" "cd");
-    EXPECT_EQ(bad.GetLength(), 2);
-    EXPECT_EQ(ToUnits(bad.GetEncodedBuffer()), u"ab");
+    EXPECT_EQ(bad.GetLength(), 5);
+    EXPECT_EQ(ToUnits(bad.GetEncodedBuffer()), u"ab\uFFFDcd");
 
     GString joined = Uni(u"x");
     joined += UTF8("ab\xFF");
-    EXPECT_EQ(UnitsOf(joined), u"xab");
+    EXPECT_EQ(UnitsOf(joined), u"xab\uFFFD");
 
     GString converted;
     converted.Set(Bytes({'a', 0x80}), GASCIIEncoding::GetInstance(), false);
