@@ -7,6 +7,7 @@
 #include "GPPIPCMessageQueue.h"
 #include "GProcessInfo.h"
 #include "GUTF8Encoding.h"
+#include "GUnicodeEncoding.h"
 #include "PSystem.h"
 
 #include <climits>
@@ -41,6 +42,22 @@ int32_t ParseCopyCount(const GString& value)
         if (count > INT32_MAX) return 0;
     }
     return static_cast<int32_t>(count);
+}
+
+/// Whether the text holds a surrogate that is not half of a pair: its UTF-8 form would not be
+/// UTF-8, and the printer processor refuses such a job.
+bool HoldsLoneSurrogate(const GString& text)
+{
+    const GBuffer units = text.GetBuffer(GUnicodeEncoding::GetInstance());
+    const int32_t n = units.GetLength() / 2;
+    for (int32_t i = 0; i < n; ++i) {
+        const unsigned short u = units.GetWordAt(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && units.GetWordAt(i + 1) >= 0xDC00 && units.GetWordAt(i + 1) <= 0xDFFF)
+            ++i;
+        else if (u >= 0xD800 && u <= 0xDFFF)
+            return true;
+    }
+    return false;
 }
 
 GBuffer Payload(const GPrinterJob& job)
@@ -80,18 +97,24 @@ const char* GPrinterJob::GetFault() const
         const GString& text;
         const char* empty;
         const char* withNul;
+        const char* notUTF8;
     };
     const GString path = mJobPath.GetNativePathString();
     const Field fields[] = {
-        {mUserName, "the user name is empty", "the user name holds a NUL character"},
-        {path, "the PDF path is empty", "the PDF path holds a NUL character"},
-        {mPrinterName, "the Parcelon name is empty", "the Parcelon name holds a NUL character"},
-        {mPortName, "the port name is empty", "the port name holds a NUL character"},
+        {mUserName, "the user name is empty", "the user name holds a NUL character",
+         "the user name holds a lone surrogate, which UTF-8 cannot carry"},
+        {path, "the PDF path is empty", "the PDF path holds a NUL character",
+         "the PDF path holds a lone surrogate (a name that is not Unicode), which UTF-8 cannot carry"},
+        {mPrinterName, "the Parcelon name is empty", "the Parcelon name holds a NUL character",
+         "the Parcelon name holds a lone surrogate, which UTF-8 cannot carry"},
+        {mPortName, "the port name is empty", "the port name holds a NUL character",
+         "the port name holds a lone surrogate, which UTF-8 cannot carry"},
     };
     if (mJobPath.GetCrossPlatformString().IsEmpty()) return fields[1].empty;
     for (const Field& field : fields) {
         if (field.text.IsEmpty()) return field.empty;
         if (field.text.FindFirst(0) >= 0) return field.withNul;
+        if (HoldsLoneSurrogate(field.text)) return field.notUTF8;
     }
     if (mCopyCount < 1) return "the copy count is outside 1..2147483647";
     if (!GPPIPCMessageQueue::RawDataFitsEmptyQueue(Payload(*this)))

@@ -4,6 +4,7 @@
 #include "GPPIPCMessageQueue.h"
 #include "GPluginTestSupport.h"
 #include "GSessionInfo.h"
+#include "GUnicodeEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,16 @@ GPathName Native(const char* path)
 {
     GPathName name;
     name.SetNativePathString(U8(path));
+    return name;
+}
+
+/// A path with a lone surrogate, as the stand-in names a host file whose name is not UTF-8.
+GPathName LonePath()
+{
+    const char16_t units[] = u"C:\\bad-\xDCFF.pdf";
+    GPathName name;
+    name.SetNativePathString(GString(reinterpret_cast<const unsigned char*>(units), 2 * (sizeof units / 2 - 1),
+                                     GUnicodeEncoding::GetInstance(), true));
     return name;
 }
 
@@ -145,6 +156,8 @@ TEST_F(GPrinterJobTest, NulsCountsPastTheBitsAndJobsOverTheLimitAreNotValidAndSa
         {"NUL in the port", GPrinterJob("u", path, "P", U8(nul), 1), "port name holds a NUL"},
         {"a path over the message size", GPrinterJob("u", Native(("C:\\" + std::string(40000, 'x')).c_str()), "P", "10987", 1),
          "longer than a message"},
+        {"a path of a host name that is not UTF-8", GPrinterJob("u", LonePath(), "P", "10987", 1), "lone surrogate"},
+        {"a character past the BMP", GPrinterJob(U8("\xF0\x9F\x98\x80"), path, "P", "10987", 1), nullptr},
         {"the largest count", GPrinterJob("u", path, "P", "10987", 2147483647), nullptr},
         {"no copies", GPrinterJob("u", path, "P", "10987", 0), "copy count"},
     };
