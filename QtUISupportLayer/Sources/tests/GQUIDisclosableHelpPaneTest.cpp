@@ -10,6 +10,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -36,7 +37,7 @@ TEST(GQUIDisclosableHelpPaneTest, OpeningGrowsTheDialogAndClosingShrinksIt)
     QSignalSpy pressed(pane, &GQUIDisclosableHelpPane::ShowHelpPressed);
     EXPECT_TRUE(GQUIHelpHandler::IsArea(dialog.get()));
     ASSERT_TRUE(ShowActive(dialog.get()));
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QSize size = dialog->size();
     const QSize minimum = dialog->minimumSize();
     auto* button = pane->findChild<QPushButton*>();
@@ -45,7 +46,7 @@ TEST(GQUIDisclosableHelpPaneTest, OpeningGrowsTheDialogAndClosingShrinksIt)
     EXPECT_TRUE(text->isHidden());
 
     QTest::mouseClick(button, Qt::LeftButton);
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_TRUE(pane->IsDisclosed());
     EXPECT_EQ(QStringLiteral("Hide Help"), button->text());
     EXPECT_FALSE(text->isHidden());
@@ -59,7 +60,7 @@ TEST(GQUIDisclosableHelpPaneTest, OpeningGrowsTheDialogAndClosingShrinksIt)
     SaveScreenshot(dialog.get(), "GQUIDisclosableHelpPane-open");
 
     QTest::mouseClick(button, Qt::LeftButton);
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_EQ(size.height(), dialog->height());
     EXPECT_EQ(minimum.height(), dialog->minimumHeight());
     EXPECT_EQ(2, pressed.count());
