@@ -3,6 +3,7 @@
 
 #include "GException.h"
 #include "GMessageIDs.h"
+#include "GImageLimits.h"
 #include "GMemoryTIFF.h"
 
 #include <tiffio.h>
@@ -70,6 +71,12 @@ void GCCITTDecode::InitializeTiff()
             throw GSimpleException(GMessageID::cTIFFLibraryFailure);
         mRowsBetweenEOLs = withEOL;
         mOneD.reset(new GCCITTOneDDecoder(std::move(data), mParams.mColumns, withEOL, mParams.mEncodedByteAlign));
+    } else if ((mParams.mK < 0 && (mParams.mEncodedByteAlign || mParams.mEndOfLine)) || (mParams.mK > 0 && !withEOL)) {
+        // Two row buffers and two lists of changing elements, each sized by Columns.
+        if (mParams.mColumns < 1 || !GImageLimits::Allows(static_cast<uint64_t>(mParams.mColumns), 10, 1))
+            throw GSimpleException(GMessageID::cInvalidDataToDecode);
+        mRowsBetweenEOLs = false;
+        mTwoD.reset(new GCCITTTwoDDecoder(std::move(data), mParams.mColumns, mParams.mK, mParams.mEncodedByteAlign));
     } else {
         const GCCITTCoding coding = GCCITTCoding::ForDecoding(mParams, withEOL);
         mTiff.reset(new GMemoryTIFF("GCCITTDecode"));
@@ -84,6 +91,7 @@ void GCCITTDecode::InitializeTiff()
 void GCCITTDecode::FinalizeTiff()
 {
     mOneD.reset();
+    mTwoD.reset();
     mTiff.reset();
     mStarted = false;
 }
@@ -91,6 +99,7 @@ void GCCITTDecode::FinalizeTiff()
 GCCITTRowResult GCCITTDecode::DecodeRow(uint32_t row)
 {
     if (mOneD) return mOneD->DecodeRow(mCurrent.data());
+    if (mTwoD) return mTwoD->DecodeRow(mCurrent.data());
     return GCCITTCoding::ReadRow(*mTiff, row, mCurrent.data(), mRow == 0);
 }
 

@@ -4,6 +4,7 @@
 
 #include "GCCITTOneDDecoder.h"
 #include "GCCITTParams.h"
+#include "GCCITTTwoDDecoder.h"
 #include "GImageRowFilter.h"
 
 #include <cstdint>
@@ -14,13 +15,15 @@ class GMemoryTIFF;
 
 /// Turns CCITT fax data (Group 3 one- or two-dimensional, Group 4) into rows of bits with the
 /// PDF CCITTFaxDecode filter's parameters. At the first row the whole source is read; one-
-/// dimensional data (K 0) is decoded by GCCITTOneDDecoder, the rest by libtiff's fax codecs,
-/// from a TIFF in memory whose one strip is the data, a scan line at a time. Decoding ends at the
-/// end of the data, at the end-of-block code (return to control for Group 3) when Rows is 0, or
-/// after Rows rows. A damaged row is replaced by the last good row (white before the first); it
-/// never fails decoding. Data libtiff cannot decode (byte-aligned Group 4, two-dimensional Group 3
-/// without end-of-line codes), rows wider than its codecs take, and the library's other errors
-/// throw GSimpleException 2458. Never copied: CreateClone gives null.
+/// dimensional data (K 0) is decoded by GCCITTOneDDecoder; Group 4 with byte-aligned rows or
+/// end-of-line codes, and two-dimensional Group 3 without end-of-line codes, by
+/// GCCITTTwoDDecoder; the rest by libtiff's fax codecs, from a TIFF in memory whose one strip is
+/// the data, a scan line at a time. Decoding ends at the end of the data, at the end-of-block
+/// code (return to control for Group 3) when Rows is 0, or after Rows rows. A damaged row is
+/// replaced by the last good row (white before the first); it never fails decoding. A row of
+/// GCCITTTwoDDecoder longer than Columns throws GSimpleException 2452, as do Columns past the
+/// image sample limit there. Rows wider than libtiff's codecs take, and the library's other
+/// errors, throw 2458. Never copied: CreateClone gives null.
 class GCCITTDecode : public GImageRowFilter
 {
 public:
@@ -52,8 +55,9 @@ private:
 
     GCCITTParams mParams;
     bool mStarted = false;
-    /// The one of the two that decodes the data.
+    /// The one of the three that decodes the data.
     std::unique_ptr<GCCITTOneDDecoder> mOneD;
+    std::unique_ptr<GCCITTTwoDDecoder> mTwoD;
     std::unique_ptr<GMemoryTIFF> mTiff;
     bool mEnded = false;
     bool mRowsBetweenEOLs = false;

@@ -77,15 +77,12 @@ const CodeText kSharedMakeUps[] = {
     {"000000011111", 2560},
 };
 
-constexpr int kModeBits = 7;
-constexpr int kRunBits = 13;
+constexpr int kModeBits = JBIG2MMRDecoder::kModeBits;
+constexpr int kRunBits = JBIG2MMRDecoder::kRunBits;
 
 // A direct lookup of every code by its first `bits` bits; entries of length 0 are no code.
 struct Lookup {
-    struct Entry {
-        uint8_t length = 0;
-        int16_t value = 0;
-    };
+    using Entry = JBIG2MMRDecoder::CodeEntry;
     std::vector<Entry> entries;
 
     Lookup(int bits, const CodeText* a, size_t na, const CodeText* b, size_t nb) : entries(size_t(1) << bits)
@@ -155,89 +152,47 @@ uint32_t JBIG2MMRDecoder::Peek(int n)
     return (mBuffer >> (mBits - n)) & ((uint32_t(1) << n) - 1);
 }
 
-int JBIG2MMRDecoder::Decode2D()
+const int32_t JBIG2MMRDecoder::kMaxRun = int32_t(JBIG2Bitmap::kMaxSide);
+
+const JBIG2MMRDecoder::CodeEntry& JBIG2MMRDecoder::ModeEntry(uint32_t next)
 {
-    const auto& e = ModeLookup().entries[Peek(kModeBits)];
-    if (e.length == 0) return -1;
-    Consume(e.length);
-    return e.value;
+    return ModeLookup().entries[next];
 }
 
-int32_t JBIG2MMRDecoder::DecodeRun(bool black)
+const JBIG2MMRDecoder::CodeEntry& JBIG2MMRDecoder::RunEntry(bool black, uint32_t next)
 {
-    const Lookup& lookup = RunLookup(black);
-    int32_t run = 0;
-    for (;;) {
-        const auto& e = lookup.entries[Peek(kRunBits)];
-        if (e.length == 0) return -1;
-        Consume(e.length);
-        run += e.value;
-        if (e.value < 64) return run;
-        // Make-up codes may repeat; a run longer than any row is already broken.
-        if (run > int32_t(JBIG2Bitmap::kMaxSide)) return -1;
+    return RunLookup(black).entries[next];
+}
+
+void JBIG2MMRDecoder::SetBits(uint8_t* row, int32_t from, int32_t to)
+{
+    if (from < 0) from = 0;
+    for (; from < to && (from & 7) != 0; ++from) row[from >> 3] |= uint8_t(0x80 >> (from & 7));
+    if (to - from >= 8) {
+        std::memset(row + (from >> 3), 0xFF, size_t((to >> 3) - (from >> 3)));
+        from = to & ~7;
     }
+    for (; from < to; ++from) row[from >> 3] |= uint8_t(0x80 >> (from & 7));
 }
 
-namespace {
-
-void SetBits(uint8_t* row, int32_t from, int32_t to)
+int32_t JBIG2MMRDecoder::ChangingElements(const uint8_t* row, int32_t width, std::vector<int32_t>& ref)
 {
-    for (int32_t x = from < 0 ? 0 : from; x < to; ++x) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
-}
-
-} // namespace
-
-bool JBIG2MMRDecoder::DecodeRow(const std::vector<int32_t>& ref, int32_t refCount, uint8_t* row, int32_t width)
-{
-    // ref holds refCount changing elements and then width at least twice: b1 and b2 always
-    // exist. Runs are painted as they are decoded; a vertical code may move a0 back, which only
-    // costs a new search for b1. Every code but pass adds a changing element, and a row may
-    // have no more than width + 2 of them: that bound ends even a row that never moves on.
-    const int32_t capacity = width + 2;
-    int32_t elements = 0;
-    int32_t a0 = -1, last = -1;
-    int color = 0;
-    int32_t bi = 0;
-    while (a0 < width) {
-        // b1: the first changing element right of a0 whose colour is the opposite of a0's.
-        if (a0 < last) bi = 0;
-        else if (bi > 0) --bi;
-        last = a0;
-        while (bi < refCount && ref[size_t(bi)] <= a0) ++bi;
-        if ((bi & 1) != color) ++bi;
-        const int32_t b1 = ref[size_t(bi)];
-        const int32_t b2 = ref[size_t(bi) + 1];
-        const int mode = Decode2D();
-        if (mode < 0) return false;
-        if (mode == Mode::kPass) {
-            if (color) SetBits(row, a0, b2);
-            a0 = b2;
+    // Whole bytes of the current colour are passed over at once.
+    int32_t count = 0;
+    int previous = 0;
+    int32_t x = 0;
+    while (x < width) {
+        if ((x & 7) == 0 && x + 8 <= width && row[x >> 3] == (previous ? 0xFF : 0x00)) {
+            x += 8;
             continue;
         }
-        if (++elements > capacity) return false;
-        if (mode == Mode::kHorizontal) {
-            if (++elements > capacity) return false;
-            const int32_t start = a0 < 0 ? 0 : a0;
-            const int32_t run1 = DecodeRun(color != 0);
-            const int32_t run2 = run1 < 0 ? -1 : DecodeRun(color == 0);
-            if (run2 < 0) return false;
-            if (start + run1 + run2 > width) mIrregular = true;
-            const int32_t a1 = std::min(start + run1, width);
-            const int32_t a2 = std::min(a1 + run2, width);
-            SetBits(row, color ? start : a1, color ? a1 : a2);
-            a0 = a2;
-        } else {
-            static const int32_t kOffsets[] = {0, 0, 0, 1, 2, 3, -1, -2, -3};
-            // Past the row's end is its end; before its start is damage.
-            const int32_t a1 = std::min(b1 + kOffsets[mode], width);
-            if (a1 < 0) return false;
-            if (b1 + kOffsets[mode] > width || a1 <= a0) mIrregular = true;
-            if (color) SetBits(row, a0, a1);
-            a0 = a1;
-            color ^= 1;
-        }
+        const int pixel = (row[x >> 3] >> (7 - (x & 7))) & 1;
+        if (pixel != previous) ref[size_t(count++)] = x;
+        previous = pixel;
+        ++x;
     }
-    return true;
+    std::fill(ref.begin() + count, ref.end(), width);
+    return count;
 }
 
 bool JBIG2MMRDecoder::Decode(JBIG2Bitmap& bitmap, int64_t length)
@@ -258,19 +213,15 @@ bool JBIG2MMRDecoder::Decode(JBIG2Bitmap& bitmap, int64_t length)
     for (uint32_t y = 0; y < bitmap.GetHeight(); ++y) {
         if (Peek(24) == kEOFB) break;
         uint8_t* row = bitmap.GetRow(y);
-        if (!DecodeRow(ref, refCount, row, width)) {
+        JBIG2MMRRowFaults faults;
+        const bool rowOk = DecodeRow(*this, ref, refCount, row, width, faults);
+        if (faults.overrun || faults.backward) mIrregular = true;
+        if (!rowOk) {
             ok = false;
             break;
         }
         // The next reference line: the changing elements of the pixels as painted.
-        refCount = 0;
-        int previous = 0;
-        for (int32_t x = 0; x < width; ++x) {
-            const int pixel = (row[x >> 3] >> (7 - (x & 7))) & 1;
-            if (pixel != previous) ref[size_t(refCount++)] = x;
-            previous = pixel;
-        }
-        std::fill(ref.begin() + refCount, ref.end(), width);
+        refCount = ChangingElements(row, width, ref);
     }
     if (length == kEndsWithEOFB) {
         if (Peek(24) == kEOFB) Consume(24);

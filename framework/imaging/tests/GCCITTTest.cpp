@@ -6,6 +6,7 @@
 #include "GExceptionTestSupport.h"
 #include "GImageTestSupport.h"
 #include "GMessageIDs.h"
+#include "JBIG2MMRDecoder.h"
 
 #include <tiffio.h>
 
@@ -206,6 +207,155 @@ std::vector<size_t> EndsOfEOLs(const std::vector<uint8_t>& data)
 
 const int32_t cWidth = 203;
 const int32_t cHeight = 61;
+
+
+/// A test-only packer of two-dimensional fax rows, after the coding rules of T.4 and T.6: Group 4
+/// (K below 0) or Group 3 with a one-dimensional row every K rows, with or without end-of-line
+/// codes and byte-aligned rows. It makes the layouts libtiff cannot write from the same rows.
+class FaxPacker
+{
+public:
+    FaxPacker(int32_t K, bool endOfLine, bool aligned) : mK(K), mEndOfLine(endOfLine), mAligned(aligned) {}
+
+    /// The rows, then with endOfBlock the end-of-block code (Group 4) or the return to control.
+    std::vector<uint8_t> Pack(const Bilevel& image, bool endOfBlock = false)
+    {
+        std::vector<int> ref(static_cast<size_t>(image.mWidth), 0), cur(ref.size());
+        for (int32_t y = 0; y < image.mHeight; ++y) {
+            for (int32_t x = 0; x < image.mWidth; ++x)
+                cur[static_cast<size_t>(x)] = (image.mBits[static_cast<size_t>(y * image.RowBytes() + x / 8)] >> (7 - x % 8)) & 1;
+            // With end-of-line codes, fill bits make each of them end on a byte boundary.
+            if (mAligned && mEndOfLine) {
+                while ((mBit + 12) % 8 != 0) Put("0");
+            } else if (mAligned) {
+                Align();
+            }
+            if (mEndOfLine) Put("000000000001");
+            const bool oneD = mK > 0 && y % mK == 0;
+            if (mK > 0) Put(oneD ? "1" : "0");
+            if (oneD) OneD(cur);
+            else TwoD(ref, cur);
+            ref = cur;
+        }
+        for (int i = 0; endOfBlock && i < (mK < 0 ? 2 : 6); ++i) Put(mK > 0 ? "0000000000011" : "000000000001");
+        Align();
+        return mOut;
+    }
+
+private:
+    static int32_t Next(const std::vector<int>& line, int32_t after, int color)
+    {
+        // The first changing element right of after whose colour is color.
+        const int32_t width = static_cast<int32_t>(line.size());
+        for (int32_t x = after + 1; x < width; ++x) {
+            const int previous = x == 0 ? 0 : line[static_cast<size_t>(x - 1)];
+            if (line[static_cast<size_t>(x)] != previous && line[static_cast<size_t>(x)] == color) return x;
+        }
+        return width;
+    }
+    void TwoD(const std::vector<int>& ref, const std::vector<int>& cur)
+    {
+        const int32_t width = static_cast<int32_t>(cur.size());
+        int32_t a0 = -1;
+        int color = 0;
+        while (a0 < width) {
+            const int32_t a1 = Next(cur, a0, !color);
+            const int32_t b1 = Next(ref, a0, !color);
+            const int32_t b2 = Next(ref, b1, color);
+            if (b2 < a1) {
+                Mode(JBIG2MMRDecoder::kPass);
+                a0 = b2;
+            } else if (a1 - b1 >= -3 && a1 - b1 <= 3) {
+                static const JBIG2MMRDecoder::Mode modes[] = {JBIG2MMRDecoder::kVL3, JBIG2MMRDecoder::kVL2,
+                                                              JBIG2MMRDecoder::kVL1, JBIG2MMRDecoder::kV0,
+                                                              JBIG2MMRDecoder::kVR1, JBIG2MMRDecoder::kVR2,
+                                                              JBIG2MMRDecoder::kVR3};
+                Mode(modes[a1 - b1 + 3]);
+                a0 = a1;
+                color = !color;
+            } else {
+                const int32_t a2 = Next(cur, a1, color);
+                Mode(JBIG2MMRDecoder::kHorizontal);
+                Run(color != 0, a1 - std::max(a0, 0));
+                Run(color == 0, a2 - a1);
+                a0 = a2;
+            }
+        }
+    }
+    void OneD(const std::vector<int>& cur)
+    {
+        const int32_t width = static_cast<int32_t>(cur.size());
+        int32_t a0 = 0;
+        int color = 0;
+        while (a0 < width) {
+            int32_t a1 = a0;
+            while (a1 < width && cur[static_cast<size_t>(a1)] == color) ++a1;
+            Run(color != 0, a1 - a0);
+            a0 = a1;
+            color = !color;
+        }
+    }
+    void Mode(int mode) { Put(Find(JBIG2MMRDecoder::kModeCodes, mode)); }
+    void Run(bool black, int32_t run)
+    {
+        const JBIG2MMRDecoder::Table table = black ? JBIG2MMRDecoder::kBlackCodes : JBIG2MMRDecoder::kWhiteCodes;
+        for (; run >= 2560; run -= 2560) Put(Find(JBIG2MMRDecoder::kSharedMakeUpCodes, 2560));
+        if (run >= 1792) Put(Find(JBIG2MMRDecoder::kSharedMakeUpCodes, run / 64 * 64));
+        else if (run >= 64) Put(Find(table, run / 64 * 64));
+        Put(Find(table, run % 64));
+    }
+    static const char* Find(JBIG2MMRDecoder::Table table, int value)
+    {
+        size_t count = 0;
+        const JBIG2MMRCode* codes = JBIG2MMRDecoder::GetCodes(table, count);
+        for (size_t i = 0; i < count; ++i)
+            if (codes[i].value == value) return codes[i].bits;
+        ADD_FAILURE() << "no code for " << value;
+        return "";
+    }
+    void Put(const char* bits)
+    {
+        for (; *bits; ++bits, ++mBit) {
+            if (mBit % 8 == 0) mOut.push_back(0);
+            if (*bits == '1') mOut.back() |= static_cast<uint8_t>(0x80 >> (mBit % 8));
+        }
+    }
+    void Align() { mBit = (mBit + 7) / 8 * 8; }
+
+    int32_t mK;
+    bool mEndOfLine;
+    bool mAligned;
+    std::vector<uint8_t> mOut;
+    size_t mBit = 0;
+};
+
+/// Pages of every kind the packer and the decoders meet: text-like, dense, random, all white,
+/// all black, a single column.
+std::vector<std::pair<std::string, Bilevel>> Pages()
+{
+    std::vector<std::pair<std::string, Bilevel>> pages;
+    pages.emplace_back("text-like", MakeImage(cWidth, cHeight));
+    pages.emplace_back("wide text-like", MakeImage(2600, 40));
+    Bilevel dense{97, 33, {}}, random{130, 40, {}};
+    dense.mBits.assign(static_cast<size_t>(dense.RowBytes()) * dense.mHeight, 0);
+    for (int32_t y = 0; y < dense.mHeight; ++y)
+        for (int32_t x = 0; x < dense.mWidth; ++x)
+            if ((x + y / 2) % 2 == 0) dense.mBits[static_cast<size_t>(y * dense.RowBytes() + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    pages.emplace_back("dense", dense);
+    std::mt19937 noise(7);
+    random.mBits.resize(static_cast<size_t>(random.RowBytes()) * random.mHeight);
+    for (uint8_t& b : random.mBits) b = static_cast<uint8_t>(noise());
+    for (int32_t y = 0; y < random.mHeight; ++y) random.mBits[static_cast<size_t>(y * random.RowBytes() + random.RowBytes() - 1)] &= 0xC0;
+    pages.emplace_back("random", random);
+    Bilevel white{77, 9, std::vector<uint8_t>(10 * 9, 0)}, black{77, 9, std::vector<uint8_t>(10 * 9, 0xFF)};
+    for (int32_t y = 0; y < black.mHeight; ++y) black.mBits[static_cast<size_t>(y * 10 + 9)] = 0xF8;
+    pages.emplace_back("all white", white);
+    pages.emplace_back("all black", black);
+    Bilevel column{1, 12, {}};
+    for (int32_t y = 0; y < 12; ++y) column.mBits.push_back(y % 3 == 0 ? 0x80 : 0);
+    pages.emplace_back("single column", column);
+    return pages;
+}
 
 } // namespace
 
@@ -472,8 +622,6 @@ TEST(GCCITTDecodeTest, WhatLibtiffCannotDecodeThrows)
         GCCITTParams params;
     };
     const Case cases[] = {
-        {"byte-aligned Group 4", Params(-1, false, true, cWidth, 0, true, true)},
-        {"2-D Group 3 without end-of-line codes", Params(2, false, false, cWidth, 0, true, true)},
         {"no columns", Params(-1, false, false, 0, 0, true, true)},
         {"negative columns", Params(-1, false, false, -8, 0, true, true)},
         {"columns beyond the library's memory limit", Params(-1, false, false, 40000000, 0, true, true)},
@@ -771,4 +919,95 @@ TEST(GCCITTEncodeTest, WhatLibtiffCannotEncodeThrows)
 TEST(GCCITTEncodeTest, EmptySourceWithRowsZeroGivesNoData)
 {
     EXPECT_TRUE(Encode({}, Params(-1, false, false, cWidth, 0, true, true)).empty());
+}
+
+// libtiff's encodings of every page in every mode it writes decode as libtiff decodes them; the
+// packer's rows decode through libtiff the same, so its byte-aligned and EOL-less layouts of the
+// same rows, which only our decoder reads, must decode to the same bits too.
+TEST(GCCITTDecodeTest, TwoDimensionalLayoutsDecodeToTheSameBits)
+{
+    struct Layout
+    {
+        const char* name;
+        int32_t K;
+        bool endOfLine;
+        bool aligned;
+    };
+    const Layout libtiffs[] = {{"G4", -1, false, false}, {"G3 2-D", 2, true, false}, {"G3 2-D fill", 4, true, true}};
+    const Layout packed[] = {{"G4", -1, false, false},           {"G4 aligned", -1, false, true},
+                             {"G3 2-D EOL", 3, true, false},       {"G3 2-D no EOL", 3, false, false},
+                             {"G3 2-D no EOL aligned", 2, false, true}, {"G3 2-D K 1 no EOL", 1, false, false},
+                             {"G4 EOL", -1, true, false},          {"G4 EOL aligned", -1, true, true}};
+    for (const auto& page : Pages()) {
+        const Bilevel& image = page.second;
+        for (const bool blackIs1 : {true, false}) {
+            for (const Layout& l : libtiffs) {
+                SCOPED_TRACE(page.first + ", libtiff's " + l.name);
+                const std::vector<uint8_t> data =
+                    Encode(image.mBits, Params(l.K, l.endOfLine, l.aligned, image.mWidth, 0, false, true));
+                EXPECT_EQ(Decode(data, Params(l.K, l.endOfLine, l.aligned, image.mWidth, 0, false, blackIs1)),
+                          image.AsRows(blackIs1));
+            }
+            for (const Layout& l : packed) {
+                SCOPED_TRACE(page.first + ", packed " + l.name + (blackIs1 ? ", BlackIs1" : ""));
+                const std::vector<uint8_t> data = FaxPacker(l.K, l.endOfLine, l.aligned).Pack(image);
+                for (const int32_t rows : {image.mHeight, 0})
+                    EXPECT_EQ(Decode(data, Params(l.K, l.endOfLine, l.aligned, image.mWidth, rows, false, blackIs1), 5),
+                              image.AsRows(blackIs1));
+            }
+        }
+        // The packer writes Group 4 as libtiff does, bit for bit (libtiff ends it with the
+        // end-of-block code).
+        EXPECT_EQ(FaxPacker(-1, false, false).Pack(image, true),
+                  Encode(image.mBits, Params(-1, false, false, image.mWidth, 0, false, true)))
+            << page.first;
+    }
+}
+
+// The end-of-block code ends byte-aligned Group 4 rows and the return to control ends Group 3
+// rows without end-of-line codes; Rows given stops before either.
+TEST(GCCITTDecodeTest, EndOfBlockEndsTwoDimensionalRowsOfOurDecoder)
+{
+    const Bilevel image = MakeImage(cWidth, cHeight);
+    std::vector<uint8_t> g4 = FaxPacker(-1, false, true).Pack(image);
+    for (const uint8_t b : {0x00, 0x10, 0x01, 0xFF, 0x12}) g4.push_back(b);  // EOFB, then garbage
+    std::vector<uint8_t> g3 = FaxPacker(2, false, false).Pack(image);
+    // Six end-of-line codes, each with its tag bit 1, then garbage.
+    for (const uint8_t b : {0x00, 0x18, 0x00, 0xC0, 0x06, 0x00, 0x30, 0x01, 0x80, 0x0C, 0xFF}) g3.push_back(b);
+    EXPECT_EQ(Decode(g4, Params(-1, false, true, cWidth, 0, true, true)), image.AsRows(true));
+    EXPECT_EQ(Decode(g3, Params(2, false, false, cWidth, 0, true, true)), image.AsRows(true));
+    const std::vector<uint8_t> all = image.AsRows(true);
+    EXPECT_EQ(Decode(g4, Params(-1, false, true, cWidth, 5, true, true)),
+              std::vector<uint8_t>(all.begin(), all.begin() + 5 * image.RowBytes()));
+}
+
+// A bad code (here the uncompressed extension's) damages its row, which repeats the last good
+// row; with no end-of-line code to start the next row nothing more decodes. A run past the
+// row's end is a data error, whatever comes before it.
+TEST(GCCITTDecodeTest, DamagedTwoDimensionalRows)
+{
+    const Bilevel image = MakeImage(cWidth, 3);
+    std::vector<uint8_t> data = FaxPacker(-1, false, true).Pack(image);
+    const std::vector<uint8_t> good = data;
+    for (const uint8_t b : {0x03, 0xC0, 0x80, 0x80}) data.push_back(b);  // 0000001111: uncompressed mode
+    std::vector<uint8_t> expected = image.AsRows(true);
+    expected.insert(expected.end(), expected.end() - image.RowBytes(), expected.end());
+    EXPECT_EQ(Decode(data, Params(-1, false, true, cWidth, 0, true, true)), expected);
+    // Cut inside the last row: the rows before it and the last good row again.
+    std::vector<uint8_t> cut(good.begin(), good.end() - 3);
+    std::vector<uint8_t> rows = Decode(cut, Params(-1, false, true, cWidth, 0, true, true));
+    ASSERT_EQ(rows.size(), static_cast<size_t>(3 * image.RowBytes()));
+    EXPECT_TRUE(std::equal(rows.begin() + 2 * image.RowBytes(), rows.end(), expected.begin() + image.RowBytes()));
+    // Horizontal mode, a white run of 200 and a black run of 0 in rows of 100 pixels.
+    const std::vector<uint8_t> overrun = {0x32, 0x98, 0x6E};  // 001 10010 10011 0000110111
+    for (const int32_t K : {-1, 1}) {
+        std::vector<uint8_t> d = overrun;
+        if (K > 0) d = {0x19, 0x4C, 0x37};  // the tag bit 0 first
+        EXPECT_EQ(ExceptionIDOf([&] { Decode(d, Params(K, false, K < 0, 100, 0, true, true)); }),
+                  GMessageID::cInvalidDataToDecode)
+            << K;
+    }
+    // One-dimensional rows of Group 3 past the row's end too: tag 1, white 200.
+    EXPECT_EQ(ExceptionIDOf([&] { Decode({0xCA, 0x60}, Params(2, false, false, 100, 0, true, true)); }),
+              GMessageID::cInvalidDataToDecode);
 }
