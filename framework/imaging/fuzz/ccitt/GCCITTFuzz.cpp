@@ -1,12 +1,13 @@
 // Feeds arbitrary fax data to the decoder under parameters taken from the first five bytes.
 // Besides not crashing, hanging or allocating without bound, the decoder must give whole rows,
-// no more than Rows, with zero padding bits, and stay ended; the only failure it may report is
-// the TIFF library's. One-dimensional data must decode row by row as libtiff's own codec decodes
-// it. When asked, the data's first bytes also go through the encoder as rows and must decode back
+// no more than Rows, with zero padding bits, and stay ended; the only failures it may report are
+// the TIFF library's and invalid data. One-dimensional data must decode row by row as libtiff's
+// own codec decodes it, Group 4 data libtiff reads as our two-dimensional reader reads it. When asked, the data's first bytes also go through the encoder as rows and must decode back
 // to themselves.
 #include "GCCITTDecode.h"
 #include "GCCITTEncode.h"
 #include "GCCITTOneDDecoder.h"
+#include "GCCITTTwoDDecoder.h"
 #include "GException.h"
 #include "GMessageIDs.h"
 #include "GFuzzDrain.h"
@@ -82,6 +83,35 @@ void CompareWithLibtiff(const GBuffer& input, const GCCITTParams& p)
     }
 }
 
+/// Group 4 rows without end-of-line codes, not byte-aligned, are libtiff's to read: our
+/// two-dimensional reader must give the same bits for every row both read as good, up to the
+/// first row either finds damaged.
+void CompareTwoDWithLibtiff(const GBuffer& input, const GCCITTParams& p)
+{
+    const std::vector<uint8_t> data(input.GetRawData(), input.GetRawData() + input.GetLength());
+    if (data.empty() || GCCITTCoding::StartsWithEOL(data)) return;
+    GMemoryTIFF file("libtiff");
+    const uint32_t rows = static_cast<uint32_t>(data.size()) * 8 + 8;
+    try {
+        GCCITTCoding::ForDecoding(p, false).OpenForDecoding(file, p, data, rows);
+    } catch (const GException&) {
+        return;
+    }
+    GCCITTTwoDDecoder ours(data, p.mColumns, p.mK, false);
+    std::vector<uint8_t> theirRow(static_cast<size_t>(p.GetRowBytes())), ourRow(theirRow.size());
+    for (uint32_t row = 0; row < rows; ++row) {
+        GCCITTRowResult theirs, result;
+        try {
+            theirs = GCCITTCoding::ReadRow(file, row, theirRow.data(), row == 0);
+            result = ours.DecodeRow(ourRow.data());
+        } catch (const GException&) {
+            return;
+        }
+        if (theirs != GCCITTRowResult::Good || result != GCCITTRowResult::Good) return;
+        if (Masked(ourRow, p.mColumns) != Masked(theirRow, p.mColumns)) abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -104,9 +134,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                              p.mBlackIs1, 0);
         CheckRows(FuzzDrain(decoder, step), p);
     } catch (const GException& e) {
-        if (e.GetExceptionID() != GMessageID::cTIFFLibraryFailure) abort();
+        // Our two-dimensional reader refuses rows past Columns as invalid data.
+        if (e.GetExceptionID() != GMessageID::cTIFFLibraryFailure && e.GetExceptionID() != GMessageID::cInvalidDataToDecode)
+            abort();
     }
     if (p.mK == 0) CompareWithLibtiff(input, p);
+    if (p.mK < 0 && !p.mEndOfLine && !p.mEncodedByteAlign) CompareTwoDWithLibtiff(input, p);
     if (!roundTrip) return 0;
     // Whole rows of the input, padding cleared, as the image to encode.
     const int32_t rowBytes = p.GetRowBytes();
