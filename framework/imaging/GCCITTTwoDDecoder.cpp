@@ -21,7 +21,8 @@ GCCITTTwoDDecoder::GCCITTTwoDDecoder(std::vector<uint8_t> data, int32_t columns,
       mK(K),
       mByteAligned(byteAligned),
       mEnd(static_cast<uint64_t>(mData.size()) * 8),
-      mReference(static_cast<size_t>(columns) + 4, columns)
+      mReference(static_cast<size_t>(columns) + 4, columns),
+      mChanges(mReference.size(), columns)
 {
     mData.insert(mData.end(), 8, 0);
 }
@@ -76,8 +77,11 @@ GCCITTRowResult GCCITTTwoDDecoder::DecodeRow(uint8_t* row)
     }
     const uint64_t start = mPosition;
     JBIG2MMRRowFaults faults;
-    const bool ok = twoD ? JBIG2MMRDecoder::DecodeRow(*this, mReference, mReferenceCount, row, mColumns, faults)
-                         : JBIG2MMRDecoder::DecodeOneDRow(*this, row, mColumns, faults);
+    JBIG2MMRDecoder::Changes changes;
+    changes.at = mChanges.data();
+    const bool ok = twoD ? JBIG2MMRDecoder::DecodeRow(*this, mReference, mReferenceCount, row, mColumns, faults,
+                                                      &changes)
+                         : JBIG2MMRDecoder::DecodeOneDRow(*this, row, mColumns, faults, &changes);
     if (mPosition > mEnd) return start >= mEnd ? GCCITTRowResult::DataEnded : GCCITTRowResult::DataEndedInRow;
     if (faults.overrun) throw GSimpleException(GMessageID::cInvalidDataToDecode);
     if (!ok || faults.backward) {
@@ -88,6 +92,9 @@ GCCITTRowResult GCCITTTwoDDecoder::DecodeRow(uint8_t* row)
         mPosition -= cEOLBits;
         return GCCITTRowResult::Damaged;
     }
-    mReferenceCount = JBIG2MMRDecoder::ChangingElements(row, mColumns, mReference);
+    // A good row's codes moved a0 only on, so their changing elements are those of its pixels.
+    mReference.swap(mChanges);
+    mReferenceCount = changes.count;
+    std::fill(mReference.begin() + mReferenceCount, mReference.begin() + mReferenceCount + 3, mColumns);
     return GCCITTRowResult::Good;
 }

@@ -48,6 +48,8 @@ private:
     /// The changing elements of the last good row; all white before the first.
     std::vector<int32_t> mReference;
     int32_t mReferenceCount = 0;
+    /// The changing elements of the row being decoded.
+    std::vector<int32_t> mChanges;
 };
 
 #endif // FRAMEWORK_IMAGING_GCCITTTWODDECODER_H

@@ -59,14 +59,28 @@ public:
     /// One run (make-up codes and the terminating code); -1 for a bad code or a run over maxRun.
     template <class Bits>
     static int32_t DecodeRun(Bits& bits, bool black, int32_t maxRun);
+    /// The changing elements of a row as its codes paint it, while a0 only moves on: a run of 0
+    /// takes back the element before it; the row's end is none.
+    struct Changes {
+        int32_t* at = nullptr;  ///< room for width + 4
+        int32_t count = 0;
+        void Add(int32_t x, int32_t width)
+        {
+            if (!at || x >= width) return;
+            if (count > 0 && at[count - 1] == x) --count;
+            else at[count++] = x;
+        }
+    };
     /// A 2-D coded row against the reference line ref (refCount changing elements, then width
-    /// at least twice) into row (all zero). False for a bad code or too many changing elements.
+    /// at least twice) into row (all zero), its changing elements into changes. False for a bad
+    /// code or too many changing elements.
     template <class Bits>
     static bool DecodeRow(Bits& bits, const std::vector<int32_t>& ref, int32_t refCount, uint8_t* row,
-                          int32_t width, JBIG2MMRRowFaults& faults);
+                          int32_t width, JBIG2MMRRowFaults& faults, Changes* changes = nullptr);
     /// A 1-D (modified Huffman) coded row into row (all zero); false for a bad code.
     template <class Bits>
-    static bool DecodeOneDRow(Bits& bits, uint8_t* row, int32_t width, JBIG2MMRRowFaults& faults);
+    static bool DecodeOneDRow(Bits& bits, uint8_t* row, int32_t width, JBIG2MMRRowFaults& faults,
+                              Changes* changes = nullptr);
     /// The row's changing elements into ref, then width to its end; returns their count. ref
     /// holds width + 4 entries.
     static int32_t ChangingElements(const uint8_t* row, int32_t width, std::vector<int32_t>& ref);
@@ -117,7 +131,7 @@ int32_t JBIG2MMRDecoder::DecodeRun(Bits& bits, bool black, int32_t maxRun)
 
 template <class Bits>
 bool JBIG2MMRDecoder::DecodeRow(Bits& bits, const std::vector<int32_t>& ref, int32_t refCount, uint8_t* row,
-                                int32_t width, JBIG2MMRRowFaults& faults)
+                                int32_t width, JBIG2MMRRowFaults& faults, Changes* changes)
 {
     // Runs are painted as they are decoded; a vertical code may move a0 back, which only costs
     // a new search for b1. Every code but pass adds a changing element, and a row may have no
@@ -156,6 +170,10 @@ bool JBIG2MMRDecoder::DecodeRow(Bits& bits, const std::vector<int32_t>& ref, int
             const int32_t a1 = std::min(start + run1, width);
             const int32_t a2 = std::min(a1 + run2, width);
             SetBits(row, color ? start : a1, color ? a1 : a2);
+            if (changes) {
+                changes->Add(a1, width);
+                changes->Add(a2, width);
+            }
             a0 = a2;
         } else {
             static const int32_t kOffsets[] = {0, 0, 0, 1, 2, 3, -1, -2, -3};
@@ -165,6 +183,7 @@ bool JBIG2MMRDecoder::DecodeRow(Bits& bits, const std::vector<int32_t>& ref, int
             if (b1 + kOffsets[mode] > width) faults.overrun = true;
             if (a1 <= a0) faults.backward = true;
             if (color) SetBits(row, a0, a1);
+            if (changes) changes->Add(a1, width);
             a0 = a1;
             color ^= 1;
         }
@@ -173,7 +192,8 @@ bool JBIG2MMRDecoder::DecodeRow(Bits& bits, const std::vector<int32_t>& ref, int
 }
 
 template <class Bits>
-bool JBIG2MMRDecoder::DecodeOneDRow(Bits& bits, uint8_t* row, int32_t width, JBIG2MMRRowFaults& faults)
+bool JBIG2MMRDecoder::DecodeOneDRow(Bits& bits, uint8_t* row, int32_t width, JBIG2MMRRowFaults& faults,
+                                    Changes* changes)
 {
     int32_t a0 = 0;
     bool black = false;
@@ -183,6 +203,7 @@ bool JBIG2MMRDecoder::DecodeOneDRow(Bits& bits, uint8_t* row, int32_t width, JBI
         if (int64_t(a0) + run > width) faults.overrun = true;
         const int32_t a1 = std::min(a0 + run, width);
         if (black) SetBits(row, a0, a1);
+        if (changes) changes->Add(a1, width);
         a0 = a1;
         black = !black;
     }
