@@ -108,14 +108,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckSame(first.GetGroups(), second.GetGroups(), false);
     CheckSame(second.GetGroups(), first.GetGroups(), false);
 
+    // UTF-8 cannot carry a lone surrogate: the first round through it reads one back as U+FFFD.
     // From then on every round gives the very same content, in either encoding.
     GFuzzModule third;
     Read(third.GetGroups(), Write(second, GUTF8Encoding::GetInstance()), GUTF8Encoding::GetInstance());
-    CheckSame(second.GetGroups(), third.GetGroups(), true);
-    CheckSame(third.GetGroups(), second.GetGroups(), true);
+    CheckSame(second.GetGroups(), third.GetGroups(), false);
+    CheckSame(third.GetGroups(), second.GetGroups(), false);
     GFuzzModule fourth;
     Read(fourth.GetGroups(), Write(third, GUnicodeEncoding::GetInstance()), nullptr);
     CheckSame(third.GetGroups(), fourth.GetGroups(), true);
+    CheckSame(fourth.GetGroups(), third.GetGroups(), true);
+    GFuzzModule fifth;
+    Read(fifth.GetGroups(), Write(fourth, GUTF8Encoding::GetInstance()), GUTF8Encoding::GetInstance());
+    CheckSame(fourth.GetGroups(), fifth.GetGroups(), true);
 
     // The memory module's own reading of a text in its own encoding; it passes the streams'
     // errors on.

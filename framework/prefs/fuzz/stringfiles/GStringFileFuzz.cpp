@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GCheckingReader reader;
     try {
         reader.Parse(GBuffer(data, static_cast<int32_t>(size)));
-    } catch (const GSimpleException& e) {
+    } catch (const GException& e) {
+        // Invalid data (a record's own, with its text) and an unexpected end are the reader's.
         if (e.GetExceptionID() != GMessageID::cInvalidDataToDecode && e.GetExceptionID() != GMessageID::cUnexpectedEndOfData)
             throw;
     }
