@@ -1,0 +1,125 @@
+// QtUISupportLayer/Sources/tests/GQUIColoredSliderGridTest.cpp - the CMYK grid's rows typed into
+// and dragged, its sliders recoloured, and the one-line CMYK entry, on a real X server.
+//
+// The mouse goes through the window system's path (QWindowSystemInterface), as a user's does.
+#define QTEST_QPA_MOUSE_HANDLING
+#include "GQUIColoredSliderGrid.h"
+
+#include "GQUICMYKColorEntry.h"
+#include "GQUIColoredSlider.h"
+#include "GQUIDoubleSpinBox.h"
+#include "GQUITestSupport.h"
+#include "GQtUIModalAnswers.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void TypeInto(GQUIDoubleSpinBox* entry, const QString& text)
+{
+    entry->setFocus();
+    entry->selectAll();
+    GQtUIModalAnswers::TypeKeys(entry, text);
+    QTest::keyClick(entry, Qt::Key_Return);
+}
+
+class GQUIColoredSliderGridTest : public ::testing::Test
+{
+protected:
+    ScopedLayer mLayer; // the layer's texts
+};
+
+TEST_F(GQUIColoredSliderGridTest, CyanAtFullRecoloursTheOtherSlidersOnly)
+{
+    GQUICMYKColoredSliderGrid grid(nullptr);
+    grid.resize(300, 120);
+    ASSERT_TRUE(ShowActive(&grid));
+    auto grabStrip = [&](int channel) { return grid.GetSlider(channel)->grab().toImage(); };
+    // Column 0 is read inside the marker's box at value 0, which shows the colour under it; the
+    // C strip is compared away from its marker, which moves.
+    const QImage cyanBefore = grabStrip(0);
+    const QRect clearOfMarkers(16, 1, cyanBefore.width() - 24, cyanBefore.height() - 2);
+    for (int channel = 1; channel < 4; ++channel)
+        EXPECT_EQ(QColor(Qt::white), ColorAt(grabStrip(channel), QPoint(5, 6))) << channel;
+
+    QSignalSpy spy(&grid, &GQUICMYKColoredSliderGrid::ValueChanged);
+    TypeInto(grid.GetEntry(0), "100");
+    EXPECT_EQ(1, spy.count());
+    SaveScreenshot(&grid, "GQUICMYKColoredSliderGrid");
+    EXPECT_EQ(cyanBefore.copy(clearOfMarkers), grabStrip(0).copy(clearOfMarkers));
+    for (int channel = 1; channel < 4; ++channel)
+        EXPECT_EQ(QColor(0, 255, 255), ColorAt(grabStrip(channel), QPoint(5, 6))) << channel;
+    double c = 0, m = 0, y = 0, k = 0;
+    grid.GetCMYK(c, m, y, k);
+    EXPECT_DOUBLE_EQ(1.0, c);
+    EXPECT_DOUBLE_EQ(1.0, grid.GetSlider(0)->GetValue());
+}
+
+TEST_F(GQUIColoredSliderGridTest, EverySlotRunEmitsOneSignal)
+{
+    GQUICMYKColoredSliderGrid grid(nullptr);
+    grid.resize(300, 120);
+    ASSERT_TRUE(ShowActive(&grid));
+    QSignalSpy spy(&grid, &GQUICMYKColoredSliderGrid::ValueChanged);
+    for (int channel = 0; channel < 4; ++channel) {
+        SCOPED_TRACE(testing::Message() << "channel " << channel);
+        spy.clear();
+        TypeInto(grid.GetEntry(channel), "40");
+        EXPECT_EQ(1, spy.count());
+        EXPECT_DOUBLE_EQ(0.4, grid.GetSlider(channel)->GetValue());
+
+        GQUICMYKColoredSlider* slider = grid.GetSlider(channel);
+        const int w = slider->width(), h = slider->height() / 2;
+        spy.clear();
+        QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, QPoint(5 + (w - 10) / 4, h));
+        EXPECT_EQ(1, spy.count());
+        QTest::mouseMove(slider, QPoint(5 + (w - 10) / 2, h));
+        EXPECT_EQ(2, spy.count());
+        EXPECT_TRUE(grid.IsDragging());
+        QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(5 + (w - 10) / 2, h));
+        EXPECT_EQ(3, spy.count());
+        EXPECT_FALSE(grid.IsDragging());
+        EXPECT_NEAR(100.0 * ((w - 10) / 2) / (w - 10), grid.GetEntry(channel)->value(), 0.006);
+    }
+}
+
+TEST_F(GQUIColoredSliderGridTest, SetCMYKRefreshesOnlyWhenSomethingDiffersOrAnEntryIsEmpty)
+{
+    GQUICMYKColoredSliderGrid grid(nullptr);
+    QSignalSpy spy(&grid, &GQUICMYKColoredSliderGrid::ValueChanged);
+    grid.SetCMYK(0.1, 0.2, 0.3, 0.4);
+    EXPECT_DOUBLE_EQ(30, grid.GetEntry(2)->value());
+    // A control changed behind the grid's back shows whether the next call refreshed.
+    grid.GetEntry(0)->blockSignals(true);
+    grid.GetEntry(0)->setValue(77);
+    grid.GetEntry(0)->blockSignals(false);
+    grid.SetCMYK(0.1, 0.2, 0.3, 0.4);
+    EXPECT_DOUBLE_EQ(77, grid.GetEntry(0)->value());
+    grid.Clear();
+    for (int channel = 0; channel < 4; ++channel) EXPECT_TRUE(grid.GetEntry(channel)->text().isEmpty());
+    grid.SetCMYK(0, 0, 0, 0);
+    for (int channel = 0; channel < 4; ++channel) EXPECT_FALSE(grid.GetEntry(channel)->text().isEmpty());
+    EXPECT_EQ(0, spy.count());
+}
+
+TEST_F(GQUIColoredSliderGridTest, CMYKEntryReportsFinishedEdits)
+{
+    GQUICMYKColorEntry entry(nullptr);
+    QSignalSpy spy(&entry, &GQUICMYKColorEntry::ValueChanged);
+    entry.SetCMYK(0.25, 0.5, 0.75, 1);
+    EXPECT_EQ(0, spy.count());
+    ASSERT_TRUE(ShowActive(&entry));
+    SaveScreenshot(&entry, "GQUICMYKColorEntry");
+    TypeInto(entry.GetEntry(3), "12.5");
+    EXPECT_GE(spy.count(), 1);
+    double c = 0, m = 0, y = 0, k = 0;
+    entry.GetCMYK(c, m, y, k);
+    EXPECT_DOUBLE_EQ(0.25, c);
+    EXPECT_DOUBLE_EQ(0.75, y);
+    EXPECT_DOUBLE_EQ(0.125, k);
+}
+
+} // namespace
