@@ -6,8 +6,11 @@
 #include "GQStringSupport.h"
 #include "GQUIColoredSlider.h"
 #include "GQUIDoubleSpinBox.h"
+#include "GQUIOpacitySlider.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 
 #include <algorithm>
@@ -15,7 +18,25 @@
 namespace {
 
 const int32_t cCyanLabel = 11010000;
+const int32_t cBrightnessLabel = 11010024;
 const int32_t cPercent = 19;
+
+/// A channel's entry: 0 to `maximum`, 2 decimals, keyboard tracking off, no buttons, 50 wide at most.
+GQUIDoubleSpinBox* MakeChannelEntry(double maximum)
+{
+    auto* entry = new GQUIDoubleSpinBox;
+    entry->setKeyboardTracking(false);
+    entry->setDecimals(2);
+    entry->setRange(0, maximum);
+    entry->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    entry->setMaximumWidth(50);
+    return entry;
+}
+
+bool Differs(double a, double b)
+{
+    return !AreEqual(a, b, GLocalPrecisionSetter::GetPrecision(), GLocalPrecisionSetter::GetPrecisionType());
+}
 
 } // namespace
 
@@ -24,12 +45,7 @@ void GQUIColorChannelRow::Build(QGridLayout* layout, int row, const QString& lab
 {
     label = new QLabel(labelText);
     slider = channelSlider;
-    entry = new GQUIDoubleSpinBox;
-    entry->setKeyboardTracking(false);
-    entry->setDecimals(2);
-    entry->setRange(0, maximum);
-    entry->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    entry->setMaximumWidth(50);
+    entry = MakeChannelEntry(maximum);
     layout->addWidget(label, row, 0);
     layout->addWidget(slider, row, 1);
     layout->addWidget(entry, row, 2);
@@ -75,9 +91,7 @@ void GQUICMYKColoredSliderGrid::SetCMYK(double c, double m, double y, double k)
     const double values[4] = {c, m, y, k};
     bool refresh = false;
     for (int channel = 0; channel < 4; ++channel)
-        refresh = refresh || mRows[channel].entry->text().isEmpty() ||
-                  !AreEqual(values[channel], mValues[channel], GLocalPrecisionSetter::GetPrecision(),
-                            GLocalPrecisionSetter::GetPrecisionType());
+        refresh = refresh || mRows[channel].entry->text().isEmpty() || Differs(values[channel], mValues[channel]);
     if (!refresh) return;
     std::copy(values, values + 4, mValues);
     Refresh(cAll);
@@ -141,4 +155,140 @@ void GQUICMYKColoredSliderGrid::SetUpSlider(int channel)
     slider->SetStartColor(start[0], start[1], start[2], start[3]);
     slider->SetEndColor(end[0], end[1], end[2], end[3]);
     slider->SetValue(mValues[channel]);
+}
+
+GQUIGrayColoredSliderGrid::GQUIGrayColoredSliderGrid(QWidget* parent, const GString& label, int mode)
+    : QWidget(parent), mSlider(new GQUIGrayColoredSlider(this)), mEntry(MakeChannelEntry(100))
+{
+    const bool ownLabel = !label.IsEmpty();
+    mLabelText = ownLabel ? GQStringSupport::ToQString(label) : GQStringSupport::StringIDToQString(cBrightnessLabel);
+    const bool whiteToBlack = mode == 2 || (mode == 0 && ownLabel);
+    mSlider->SetStartGray(whiteToBlack ? 1 : 0);
+    mSlider->SetEndGray(whiteToBlack ? 0 : 1);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 4, 0);
+    row->addWidget(new QLabel(mLabelText), 0);
+    row->addWidget(mSlider, 1);
+    row->addWidget(mEntry, 0);
+    row->addWidget(new QLabel(GQStringSupport::StringIDToQString(cPercent)), 0);
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(row);
+    column->addStretch();
+    setLayout(column);
+    connect(mEntry, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            &GQUIGrayColoredSliderGrid::GrayEntryChanged);
+    connect(mSlider, &GQUIColoredSlider::ValueChanged, this, &GQUIGrayColoredSliderGrid::GraySliderChanged);
+}
+
+GQUIGrayColoredSliderGrid::~GQUIGrayColoredSliderGrid()
+{
+    disconnect(mEntry, nullptr, this, nullptr);
+}
+
+void GQUIGrayColoredSliderGrid::SetValue(double value)
+{
+    if (!mEntry->text().isEmpty() && !Differs(value, mValue)) return;
+    mValue = value;
+    Refresh(2);
+}
+
+double GQUIGrayColoredSliderGrid::GetValue() const
+{
+    return mSlider->GetValue();
+}
+
+void GQUIGrayColoredSliderGrid::Clear()
+{
+    SetValue(0);
+    mEntry->clear();
+}
+
+bool GQUIGrayColoredSliderGrid::IsDragging() const
+{
+    return mSlider->IsDragging();
+}
+
+void GQUIGrayColoredSliderGrid::GrayEntryChanged()
+{
+    mValue = std::clamp(mEntry->value() / 100, 0.0, 1.0);
+    Refresh(1);
+    Q_EMIT ValueChanged();
+}
+
+void GQUIGrayColoredSliderGrid::GraySliderChanged()
+{
+    mValue = mSlider->GetValue();
+    Refresh(0);
+    Q_EMIT ValueChanged();
+}
+
+void GQUIGrayColoredSliderGrid::Refresh(int source)
+{
+    if (source != 0) {
+        const GBQCSignalBlocker blocker(mSlider);
+        mSlider->SetValue(mValue);
+    }
+    if (source != 1) {
+        const GBQCSignalBlocker blocker(mEntry);
+        mEntry->setValue(mValue * 100);
+    }
+}
+
+GQUIOpacitySliderGrid::GQUIOpacitySliderGrid(QWidget* parent)
+    : QWidget(parent), mSlider(new GQUIOpacitySlider(this)), mEntry(MakeChannelEntry(100))
+{
+    auto* layout = new QGridLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(mSlider, 0, 0);
+    layout->addWidget(mEntry, 0, 1);
+    layout->addWidget(new QLabel(GQStringSupport::StringIDToQString(cPercent)), 0, 2);
+    layout->setColumnStretch(0, 1);
+    setLayout(layout);
+    connect(mEntry, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            &GQUIOpacitySliderGrid::OpacityEntryChanged);
+    connect(mSlider, &GQUIOpacitySlider::ValueChanged, this, &GQUIOpacitySliderGrid::OpacitySliderChanged);
+}
+
+GQUIOpacitySliderGrid::~GQUIOpacitySliderGrid()
+{
+    disconnect(mEntry, nullptr, this, nullptr);
+}
+
+void GQUIOpacitySliderGrid::SetValue(double value)
+{
+    if (!mEntry->text().isEmpty() && !Differs(value, mValue)) return;
+    mValue = value;
+    {
+        const GBQCSignalBlocker blocker(mSlider);
+        mSlider->SetValue(value);
+    }
+    const GBQCSignalBlocker blocker(mEntry);
+    mEntry->setValue(value * 100);
+}
+
+void GQUIOpacitySliderGrid::Clear()
+{
+    SetValue(1);
+    mEntry->clear();
+}
+
+void GQUIOpacitySliderGrid::OpacityEntryChanged()
+{
+    mValue = std::clamp(mEntry->value() / 100, 0.0, 1.0);
+    {
+        const GBQCSignalBlocker blocker(mSlider);
+        mSlider->SetValue(mValue);
+    }
+    Q_EMIT ValueChanged(mValue);
+}
+
+void GQUIOpacitySliderGrid::OpacitySliderChanged()
+{
+    mValue = mSlider->GetValue();
+    {
+        const GBQCSignalBlocker blocker(mEntry);
+        mEntry->setValue(mValue * 100);
+    }
+    Q_EMIT ValueChanged(mValue);
 }

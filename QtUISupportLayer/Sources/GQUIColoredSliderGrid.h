@@ -4,8 +4,12 @@
 #define QTUISUPPORTLAYER_SOURCES_GQUICOLOREDSLIDERGRID_H
 #include <QWidget>
 
+#include "GString.h"
+
 class GQUICMYKColoredSlider;
 class GQUIDoubleSpinBox;
+class GQUIGrayColoredSlider;
+class GQUIOpacitySlider;
 class QGridLayout;
 class QLabel;
 
@@ -73,6 +77,77 @@ private:
     double mValues[4] = {0, 0, 0, 0};
     GQUICMYKColoredSlider* mSliders[4];
     GQUIColorChannelRow mRows[4];
+};
+
+/// One grey level in per cent. The gradient is fixed by the mode: 1 black to white, 2 white to
+/// black, 0 white to black with a label of the caller's and black to white without (the label
+/// then reads "Brightness"), any other black to white.
+class GQUIGrayColoredSliderGrid : public QWidget
+{
+    Q_OBJECT
+
+public:
+    GQUIGrayColoredSliderGrid(QWidget* parent, const GString& label, int mode);
+    ~GQUIGrayColoredSliderGrid() override;
+
+    /// Refreshes when the value differs or the entry is empty; emits nothing.
+    void SetValue(double value);
+    /// The slider's position.
+    double GetValue() const;
+    /// 0 with an empty entry.
+    void Clear();
+    bool IsDragging() const;
+
+    GQUIGrayColoredSlider* GetSlider() const { return mSlider; }
+    GQUIDoubleSpinBox* GetEntry() const { return mEntry; }
+    const QString& GetLabelText() const { return mLabelText; }
+
+Q_SIGNALS:
+    void ValueChanged();
+
+private Q_SLOTS:
+    void GrayEntryChanged();
+    void GraySliderChanged();
+
+private:
+    /// Source 0 the slider, 1 the entry, 2 none.
+    void Refresh(int source);
+
+    double mValue = 0;
+    QString mLabelText;
+    GQUIGrayColoredSlider* mSlider;
+    GQUIDoubleSpinBox* mEntry;
+};
+
+/// The opacity in per cent over a checkerboard slider; ValueChanged carries the new value.
+class GQUIOpacitySliderGrid : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit GQUIOpacitySliderGrid(QWidget* parent);
+    ~GQUIOpacitySliderGrid() override;
+
+    /// Refreshes when the value differs or the entry is empty; emits nothing.
+    void SetValue(double value);
+    double GetValue() const { return mValue; }
+    /// 1 (fully opaque) with an empty entry.
+    void Clear();
+
+    GQUIOpacitySlider* GetSlider() const { return mSlider; }
+    GQUIDoubleSpinBox* GetEntry() const { return mEntry; }
+
+Q_SIGNALS:
+    void ValueChanged(double value);
+
+private Q_SLOTS:
+    void OpacityEntryChanged();
+    void OpacitySliderChanged();
+
+private:
+    double mValue = 0;
+    GQUIOpacitySlider* mSlider;
+    GQUIDoubleSpinBox* mEntry;
 };
 
 #endif // QTUISUPPORTLAYER_SOURCES_GQUICOLOREDSLIDERGRID_H

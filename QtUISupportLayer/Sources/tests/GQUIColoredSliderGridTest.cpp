@@ -8,6 +8,7 @@
 #include "GQUICMYKColorEntry.h"
 #include "GQUIColoredSlider.h"
 #include "GQUIDoubleSpinBox.h"
+#include "GQUIOpacitySlider.h"
 #include "GQUITestSupport.h"
 #include "GQtUIModalAnswers.h"
 
@@ -103,6 +104,69 @@ TEST_F(GQUIColoredSliderGridTest, SetCMYKRefreshesOnlyWhenSomethingDiffersOrAnEn
     grid.SetCMYK(0, 0, 0, 0);
     for (int channel = 0; channel < 4; ++channel) EXPECT_FALSE(grid.GetEntry(channel)->text().isEmpty());
     EXPECT_EQ(0, spy.count());
+}
+
+TEST_F(GQUIColoredSliderGridTest, GrayGridLabelRampAndOneSignalPerEdit)
+{
+    struct Case
+    {
+        const char* label;
+        int mode;
+        const char* shown;
+        bool whiteToBlack;
+    };
+    for (const Case& c : {Case{"", 0, "Brightness", false}, Case{"Tint", 0, "Tint", true}, Case{"", 2, "Brightness", true},
+                          Case{"", 1, "Brightness", false}, Case{"", 7, "Brightness", false}}) {
+        SCOPED_TRACE(testing::Message() << c.label << " mode " << c.mode);
+        GQUIGrayColoredSliderGrid grid(nullptr, GString(c.label), c.mode);
+        EXPECT_EQ(QString(c.shown), grid.GetLabelText());
+        grid.SetValue(1);
+        grid.resize(300, 40);
+        ASSERT_TRUE(ShowActive(&grid));
+        if (c.mode == 0 && !*c.label) SaveScreenshot(&grid, "GQUIGrayColoredSliderGrid");
+        const QImage strip = grid.GetSlider()->grab().toImage();
+        // Column 11 and the column 12 from the end, clear of the marker at the right end.
+        const int near = ColorAt(strip, QPoint(16, 6)).red(), far = ColorAt(strip, QPoint(strip.width() - 30, 6)).red();
+        EXPECT_EQ(c.whiteToBlack, near > far) << near << " " << far;
+    }
+    GQUIGrayColoredSliderGrid grid(nullptr, GString(), 0);
+    grid.resize(300, 40);
+    ASSERT_TRUE(ShowActive(&grid));
+    QSignalSpy spy(&grid, &GQUIGrayColoredSliderGrid::ValueChanged);
+    TypeInto(grid.GetEntry(), "30");
+    EXPECT_EQ(1, spy.count());
+    EXPECT_DOUBLE_EQ(0.3, grid.GetValue());
+    const int w = grid.GetSlider()->width();
+    QTest::mousePress(grid.GetSlider(), Qt::LeftButton, Qt::NoModifier, QPoint(5 + (w - 10) / 2, 10));
+    EXPECT_EQ(2, spy.count());
+    QTest::mouseRelease(grid.GetSlider(), Qt::LeftButton, Qt::NoModifier, QPoint(5 + (w - 10) / 2, 10));
+    EXPECT_EQ(3, spy.count());
+    EXPECT_NEAR(100.0 * ((w - 10) / 2) / (w - 10), grid.GetEntry()->value(), 0.006);
+    grid.Clear();
+    EXPECT_TRUE(grid.GetEntry()->text().isEmpty());
+    EXPECT_DOUBLE_EQ(0.0, grid.GetValue());
+    EXPECT_EQ(3, spy.count());
+}
+
+TEST_F(GQUIColoredSliderGridTest, OpacityGridCarriesTheValueAndClearsToOpaque)
+{
+    GQUIOpacitySliderGrid grid(nullptr);
+    grid.resize(300, 40);
+    ASSERT_TRUE(ShowActive(&grid));
+    SaveScreenshot(&grid, "GQUIOpacitySliderGrid");
+    QSignalSpy spy(&grid, &GQUIOpacitySliderGrid::ValueChanged);
+    TypeInto(grid.GetEntry(), "25");
+    ASSERT_EQ(1, spy.count());
+    EXPECT_DOUBLE_EQ(0.25, spy.at(0).at(0).toDouble());
+    EXPECT_DOUBLE_EQ(0.25, grid.GetSlider()->GetValue());
+    grid.SetValue(0.5);
+    EXPECT_DOUBLE_EQ(50, grid.GetEntry()->value());
+    EXPECT_EQ(1, spy.count());
+    grid.Clear();
+    EXPECT_DOUBLE_EQ(1.0, grid.GetSlider()->GetValue());
+    EXPECT_DOUBLE_EQ(1.0, grid.GetValue());
+    EXPECT_TRUE(grid.GetEntry()->text().isEmpty());
+    EXPECT_EQ(1, spy.count());
 }
 
 TEST_F(GQUIColoredSliderGridTest, CMYKEntryReportsFinishedEdits)
