@@ -7,6 +7,7 @@
 #include "GQUIColoredSlider.h"
 #include "GQUIDoubleSpinBox.h"
 #include "GQUIOpacitySlider.h"
+#include "GQUIPreferenceBridge.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 namespace {
 
 const int32_t cCyanLabel = 11010000;
+const int32_t cRedLabel = 11010004;
 const int32_t cBrightnessLabel = 11010024;
 const int32_t cPercent = 19;
 
@@ -291,4 +293,125 @@ void GQUIOpacitySliderGrid::OpacitySliderChanged()
         mEntry->setValue(mValue * 100);
     }
     Q_EMIT ValueChanged(mValue);
+}
+
+GQUIRGBColoredSliderGrid::GQUIRGBColoredSliderGrid(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QGridLayout;
+    layout->setContentsMargins(0, 0, 4, 0);
+    for (int channel = 0; channel < 3; ++channel) {
+        mSliders[channel] = new GQUIRGBColoredSlider(this);
+        mRows[channel].Build(layout, channel + 1, GQStringSupport::StringIDToQString(cRedLabel + channel),
+                             mSliders[channel], 100, GQStringSupport::StringIDToQString(cPercent));
+    }
+    layout->setColumnStretch(1, 1);
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(layout);
+    column->addStretch();
+    setLayout(column);
+    Refresh(cAll);
+    using Slot = void (GQUIRGBColoredSliderGrid::*)();
+    const Slot entrySlots[3] = {&GQUIRGBColoredSliderGrid::REntryChanged, &GQUIRGBColoredSliderGrid::GEntryChanged,
+                                &GQUIRGBColoredSliderGrid::BEntryChanged};
+    const Slot sliderSlots[3] = {&GQUIRGBColoredSliderGrid::RSliderChanged, &GQUIRGBColoredSliderGrid::GSliderChanged,
+                                 &GQUIRGBColoredSliderGrid::BSliderChanged};
+    for (int channel = 0; channel < 3; ++channel) {
+        connect(mRows[channel].entry, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, entrySlots[channel]);
+        connect(mSliders[channel], &GQUIColoredSlider::ValueChanged, this, sliderSlots[channel]);
+    }
+    GQUIPreferenceBridge::GetInstance().Attach(this, 0);
+}
+
+GQUIRGBColoredSliderGrid::~GQUIRGBColoredSliderGrid()
+{
+    GQUIPreferenceBridge::GetInstance().Detach(this);
+    for (const GQUIColorChannelRow& row : mRows) disconnect(row.entry, nullptr, this, nullptr);
+}
+
+void GQUIRGBColoredSliderGrid::SetRGB(double r, double g, double b)
+{
+    const double values[3] = {r, g, b};
+    bool refresh = false;
+    for (int channel = 0; channel < 3; ++channel)
+        refresh = refresh || mRows[channel].entry->text().isEmpty() || Differs(values[channel], mValues[channel]);
+    if (!refresh) return;
+    std::copy(values, values + 3, mValues);
+    Refresh(cAll);
+}
+
+void GQUIRGBColoredSliderGrid::GetRGB(double& r, double& g, double& b) const
+{
+    r = mSliders[0]->GetValue();
+    g = mSliders[1]->GetValue();
+    b = mSliders[2]->GetValue();
+}
+
+void GQUIRGBColoredSliderGrid::Clear()
+{
+    SetRGB(0, 0, 0);
+    for (const GQUIColorChannelRow& row : mRows) row.entry->clear();
+}
+
+bool GQUIRGBColoredSliderGrid::IsDragging() const
+{
+    return std::any_of(mSliders, mSliders + 3, [](const GQUIRGBColoredSlider* s) { return s->IsDragging(); });
+}
+
+void GQUIRGBColoredSliderGrid::Update(GSubject*)
+{
+    Refresh(cAll);
+}
+
+double GQUIRGBColoredSliderGrid::Scale() const
+{
+    return GQUIPreferenceBridge::GetInstance().GetOption1() ? 100 : 255;
+}
+
+void GQUIRGBColoredSliderGrid::EntryChanged(int channel)
+{
+    mValues[channel] = std::clamp(mRows[channel].entry->value() / Scale(), 0.0, 1.0);
+    Refresh(2 * channel + 1);
+    Q_EMIT ValueChanged();
+}
+
+void GQUIRGBColoredSliderGrid::SliderChanged(int channel)
+{
+    mValues[channel] = mSliders[channel]->GetValue();
+    Refresh(2 * channel);
+    Q_EMIT ValueChanged();
+}
+
+void GQUIRGBColoredSliderGrid::Refresh(int source)
+{
+    const double scale = Scale();
+    const QString unit = scale == 100 ? GQStringSupport::StringIDToQString(cPercent) : QStringLiteral("/255");
+    for (const GQUIColorChannelRow& row : mRows) {
+        row.unit->setText(unit);
+        const GBQCSignalBlocker blocker(row.entry);
+        row.entry->setMaximum(scale);
+    }
+    for (int channel = 0; channel < 3; ++channel) {
+        if (source != 2 * channel) {
+            const GBQCSignalBlocker blocker(mSliders[channel]);
+            SetUpSlider(channel);
+        }
+        if (source != 2 * channel + 1) {
+            const GBQCSignalBlocker blocker(mRows[channel].entry);
+            mRows[channel].entry->setValue(mValues[channel] * scale);
+        }
+    }
+}
+
+void GQUIRGBColoredSliderGrid::SetUpSlider(int channel)
+{
+    double start[3], end[3];
+    std::copy(mValues, mValues + 3, start);
+    std::copy(mValues, mValues + 3, end);
+    start[channel] = 0;
+    end[channel] = 1;
+    GQUIRGBColoredSlider* slider = mSliders[channel];
+    slider->SetStartColor(start[0], start[1], start[2]);
+    slider->SetEndColor(end[0], end[1], end[2]);
+    slider->SetValue(mValues[channel]);
 }

@@ -5,11 +5,13 @@
 #include <QWidget>
 
 #include "GString.h"
+#include "GSubject.h"
 
 class GQUICMYKColoredSlider;
 class GQUIDoubleSpinBox;
 class GQUIGrayColoredSlider;
 class GQUIOpacitySlider;
+class GQUIRGBColoredSlider;
 class QGridLayout;
 class QLabel;
 
@@ -77,6 +79,55 @@ private:
     double mValues[4] = {0, 0, 0, 0};
     GQUICMYKColoredSlider* mSliders[4];
     GQUIColorChannelRow mRows[4];
+};
+
+/// Red, green and blue, each slider's gradient over its channel with the other two at the
+/// current values. The preference bridge's first option chooses per cent (on) or 0 to 255 (off);
+/// a change of it refreshes the grid without a signal.
+class GQUIRGBColoredSliderGrid : public QWidget, public GObserver
+{
+    Q_OBJECT
+
+public:
+    explicit GQUIRGBColoredSliderGrid(QWidget* parent);
+    ~GQUIRGBColoredSliderGrid() override;
+
+    /// Refreshes when a value differs or an entry is empty; emits nothing.
+    void SetRGB(double r, double g, double b);
+    /// The sliders' values.
+    void GetRGB(double& r, double& g, double& b) const;
+    void Clear();
+    bool IsDragging() const;
+    void Update(GSubject* subject) override;
+
+    GQUIRGBColoredSlider* GetSlider(int channel) const { return mSliders[channel]; }
+    GQUIDoubleSpinBox* GetEntry(int channel) const { return mRows[channel].entry; }
+    QLabel* GetUnit(int channel) const { return mRows[channel].unit; }
+
+Q_SIGNALS:
+    void ValueChanged();
+
+private Q_SLOTS:
+    void REntryChanged() { EntryChanged(0); }
+    void RSliderChanged() { SliderChanged(0); }
+    void GEntryChanged() { EntryChanged(1); }
+    void GSliderChanged() { SliderChanged(1); }
+    void BEntryChanged() { EntryChanged(2); }
+    void BSliderChanged() { SliderChanged(2); }
+
+private:
+    static const int cAll = 6;
+
+    void EntryChanged(int channel);
+    void SliderChanged(int channel);
+    /// Applies the bridge's mode, then every control but the source follows, signals blocked.
+    void Refresh(int source);
+    void SetUpSlider(int channel);
+    double Scale() const;
+
+    double mValues[3] = {0, 0, 0};
+    GQUIRGBColoredSlider* mSliders[3];
+    GQUIColorChannelRow mRows[3];
 };
 
 /// One grey level in per cent. The gradient is fixed by the mode: 1 black to white, 2 white to

@@ -9,9 +9,11 @@
 #include "GQUIColoredSlider.h"
 #include "GQUIDoubleSpinBox.h"
 #include "GQUIOpacitySlider.h"
+#include "GQUIPreferenceBridge.h"
 #include "GQUITestSupport.h"
 #include "GQtUIModalAnswers.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -30,6 +32,9 @@ void TypeInto(GQUIDoubleSpinBox* entry, const QString& text)
 class GQUIColoredSliderGridTest : public ::testing::Test
 {
 protected:
+    // The bridge is process-wide: its first option goes back to per cent after every test.
+    ~GQUIColoredSliderGridTest() override { GQUIPreferenceBridge::GetInstance().SetOption1(true); }
+
     ScopedLayer mLayer; // the layer's texts
 };
 
@@ -166,6 +171,40 @@ TEST_F(GQUIColoredSliderGridTest, OpacityGridCarriesTheValueAndClearsToOpaque)
     EXPECT_DOUBLE_EQ(1.0, grid.GetSlider()->GetValue());
     EXPECT_DOUBLE_EQ(1.0, grid.GetValue());
     EXPECT_TRUE(grid.GetEntry()->text().isEmpty());
+    EXPECT_EQ(1, spy.count());
+}
+
+TEST_F(GQUIColoredSliderGridTest, RGBGridFollowsTheBridgesModeWithoutASignal)
+{
+    GQUIPreferenceBridge::GetInstance().SetOption1(true);
+    GQUIRGBColoredSliderGrid grid(nullptr);
+    QSignalSpy spy(&grid, &GQUIRGBColoredSliderGrid::ValueChanged);
+    grid.SetRGB(0.5, 0.25, 1);
+    EXPECT_EQ(QString("50"), grid.GetEntry(0)->text()); // the spin box writes canonical texts
+    EXPECT_EQ(QString("%"), grid.GetUnit(0)->text());
+    EXPECT_DOUBLE_EQ(100, grid.GetEntry(0)->maximum());
+    GQUIPreferenceBridge::GetInstance().SetOption1(false);
+    EXPECT_EQ(QString("127.5"), grid.GetEntry(0)->text());
+    EXPECT_DOUBLE_EQ(127.5, grid.GetEntry(0)->value());
+    for (int channel = 0; channel < 3; ++channel) {
+        EXPECT_EQ(QString("/255"), grid.GetUnit(channel)->text());
+        EXPECT_DOUBLE_EQ(255, grid.GetEntry(channel)->maximum());
+    }
+    EXPECT_EQ(0, spy.count());
+
+    grid.resize(300, 120);
+    ASSERT_TRUE(ShowActive(&grid));
+    SaveScreenshot(&grid, "GQUIRGBColoredSliderGrid");
+    TypeInto(grid.GetEntry(1), "255");
+    EXPECT_EQ(1, spy.count());
+    double r = 0, g = 0, b = 0;
+    grid.GetRGB(r, g, b);
+    EXPECT_DOUBLE_EQ(0.5, r);
+    EXPECT_DOUBLE_EQ(1.0, g);
+    // The red strip now runs with green and blue at full: column 0 is cyan.
+    EXPECT_EQ(QColor(0, 255, 255), ColorAt(grid.GetSlider(0)->grab().toImage(), QPoint(5, 6)));
+    grid.Clear();
+    for (int channel = 0; channel < 3; ++channel) EXPECT_TRUE(grid.GetEntry(channel)->text().isEmpty());
     EXPECT_EQ(1, spy.count());
 }
 
