@@ -236,6 +236,11 @@ public:
         ThrowIfRelative(replacement);
         Imp::ReplaceFileWith(target, replacement);
     }
+    static GPathName CreateSiblingFile(const GPathName& path)
+    {
+        ThrowIfRelative(path);
+        return Imp::CreateSiblingFile(path);
+    }
 
     // File types
 
@@ -847,6 +852,20 @@ private:
         return false;
     }
 
+    /// The same for a junction or symbolic link (or a mount point), whose target has no path to
+    /// read here: the identity of the folder it leads to decides, against each folder in progress
+    /// and each one above it.
+    static bool ReparsePointLeadsIntoRemoval(const GPathName& link, const GTable<GPathName>& inProgress)
+    {
+        for (int32_t i = 0; i < inProgress.GetCount(); ++i) {
+            for (GPathName above = inProgress[i];; above = above.GetBranch()) {
+                if (Imp::IsSameFileOrFolder(link, above, false)) return true;
+                if (!above.HasBranch() || above.GetBranch() == above) break;
+            }
+        }
+        return false;
+    }
+
     /// `inProgress` holds the real folders (link targets in place of links) whose content is
     /// being removed, outermost first.
     static bool RecursiveRemoveFolder(const GPathName& folder, int32_t removeMask, int32_t descendMask,
@@ -879,7 +898,10 @@ private:
             } else if (Imp::FolderExists(entry)) {
                 const int32_t kind = alias ? cAliasBit : cFolderBit;
                 // A link back into the removal is taken as a link that is not entered.
-                if ((descendMask & kind) && !(shellLink && LeadsIntoRemoval(entry, inProgress))) {
+                const bool leadsBack = (descendMask & kind) && alias &&
+                                       (shellLink ? LeadsIntoRemoval(entry, inProgress)
+                                                  : ReparsePointLeadsIntoRemoval(entry, inProgress));
+                if ((descendMask & kind) && !leadsBack) {
                     if (hidden && !(descendMask & cHiddenBit))
                         result = false;
                     else if (!RecursiveRemoveFolder(entry, removeMask, descendMask, inProgress) ||

@@ -192,8 +192,9 @@ void GPrefModule::WritePrefsFile(const GPathName& path, const GEncoding* encodin
         GMemoryOutStream out(bytes);
         GetPrefsDataToStream(out, encoding);
     }
-    GPathName temporary;
-    GFileSystem::CreateUniqueFile(path.GetBranch() / GPathName("~prefs_XXXXXXXX.tmp"), temporary);
+    const GPathName branch = path.GetBranch();
+    if (!GFileSystem::FolderExists(branch)) GFileSystem::CreateFolder(branch);
+    const GPathName temporary = GFileSystem::CreateSiblingFile(path);
     try {
         GFile file(temporary, false);
         file.Open(GFile::cModeWrite | GFile::cModeCreateAlways | GFile::cModeWriteThrough);

@@ -34,9 +34,10 @@ typedef struct _SHFILEOPSTRUCTW {
 } SHFILEOPSTRUCTW, *LPSHFILEOPSTRUCTW;
 
 /// Only FO_DELETE, of named entries (no wildcards). With FOF_ALLOWUNDO each file or folder of the
-/// list moves into the recycle folder (W32_RECYCLE, by default C:\$Recycle.Bin); on a share, on
-/// another host file system than that folder, or without the flag, it is deleted with its content.
-/// No dialogs are ever shown.
+/// list on a fixed drive moves into its volume's recycle folder, "$Recycle.Bin" at the nearest
+/// host mount point above it or else at the drive's root (for drive C W32_RECYCLE may name
+/// another); one that cannot move there stays and the call fails. On a share or another kind of
+/// drive, or without the flag, it is deleted with its content. No dialogs are ever shown.
 int SHFileOperationW(LPSHFILEOPSTRUCTW fileOp);
 
 #define SHGFI_DISPLAYNAME 0x000000200

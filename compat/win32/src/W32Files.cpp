@@ -443,6 +443,28 @@ Access ClassifyAccess(DWORD desired, bool deleteOnClose)
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+} // namespace
+
+bool SameEntry(const std::string& a, const std::string& b)
+{
+    const size_t slashA = a.rfind('/'), slashB = b.rfind('/');
+    if (a.compare(slashA, std::string::npos, b, slashB, std::string::npos) != 0) return false;
+    struct stat parentA, parentB;
+    return ::stat(slashA == 0 ? "/" : a.substr(0, slashA).c_str(), &parentA) == 0 &&
+           ::stat(slashB == 0 ? "/" : b.substr(0, slashB).c_str(), &parentB) == 0 && SameFile(parentA, parentB);
+}
+
+bool CanChangeNamesIn(const std::string& host)
+{
+    const size_t slash = host.rfind('/');
+    const std::string parent = slash == 0 ? std::string("/") : host.substr(0, slash);
+    if (::access(parent.c_str(), W_OK | X_OK) == 0) return true;
+    SetLastErrorFromErrno();
+    return false;
+}
+
+namespace {
+
 // Deletes a file or empty folder tree entry honouring the Windows refusals.
 BOOL DeleteResolved(const ResolvedPath& path, bool folder)
 {
@@ -475,11 +497,21 @@ BOOL DeleteResolved(const ResolvedPath& path, bool folder)
 
 } // namespace
 
+bool IsMountPoint(const std::string& host)
+{
+    struct statx own;
+    return ::statx(AT_FDCWD, host.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, 0, &own) == 0 &&
+           (own.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (own.stx_attributes & STATX_ATTR_MOUNT_ROOT) &&
+           S_ISDIR(own.stx_mode);
+}
+
 DWORD AttributesOf(const std::string& host, const struct stat& info)
 {
     DWORD attributes = ReadAttributes(host, -1, info);
     struct stat own;
-    if (::lstat(host.c_str(), &own) == 0 && S_ISLNK(own.st_mode))
+    // A host mount point is what Windows shows a volume mounted in a folder as: a mount-point
+    // junction.
+    if ((::lstat(host.c_str(), &own) == 0 && S_ISLNK(own.st_mode)) || (S_ISDIR(info.st_mode) && IsMountPoint(host)))
         attributes = (attributes & ~DWORD(FILE_ATTRIBUTE_NORMAL)) | FILE_ATTRIBUTE_REPARSE_POINT;
     return attributes;
 }
@@ -593,6 +625,9 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
                 SetLastError(ERROR_ACCESS_DENIED);
                 return INVALID_HANDLE_VALUE;
             }
+            // Delete access is granted only where the name could go: a folder that refuses
+            // changes (a read-only volume, no write right) refuses it, as Windows does.
+            if ((desiredAccess & DELETE) && !w32::CanChangeNamesIn(path.host)) return INVALID_HANDLE_VALUE;
             fd = ::open(path.host.c_str(), openFlags);
         } else {
             if (!path.parentExists) {
@@ -941,7 +976,9 @@ DWORD GetFileAttributesW(LPCWSTR fileName)
         SetLastError(w32::MissingPathError(path));
         return INVALID_FILE_ATTRIBUTES;
     }
-    return w32::AttributesOf(path.host, path.info);
+    const DWORD attributes = w32::AttributesOf(path.host, path.info);
+    // A drive's root is no junction, whatever the host mounted there.
+    return path.isRoot ? attributes & ~DWORD(FILE_ATTRIBUTE_REPARSE_POINT) : attributes;
 }
 
 BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes)
@@ -1039,6 +1076,10 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
     };
     if (w32::WhenDeletable(source.info, replaceAndMove)) return TRUE;
     if (!crossVolume) return FALSE;
+    // One entry reached through two mounts of one file system is where it is to go; a copy would
+    // replace it and then delete it.
+    if (target.exists && w32::SameFile(target.info, source.info) && w32::SameEntry(source.host, target.host))
+        return TRUE;
     if (sourceIsFolder || !(flags & MOVEFILE_COPY_ALLOWED)) {
         SetLastError(ERROR_NOT_SAME_DEVICE);
         return FALSE;

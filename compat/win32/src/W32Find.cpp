@@ -55,7 +55,8 @@ void Fill(const FindEntry& entry, const struct stat& info, WIN32_FIND_DATAW& dat
 {
     std::memset(&data, 0, sizeof data);
     data.dwFileAttributes = w32::AttributesOf(entry.host, info);
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) data.dwReserved0 = IO_REPARSE_TAG_SYMLINK;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        data.dwReserved0 = w32::IsMountPoint(entry.host) ? IO_REPARSE_TAG_MOUNT_POINT : IO_REPARSE_TAG_SYMLINK;
     data.ftCreationTime = w32::CreationTimeOf(entry.host, info);
     data.ftLastAccessTime = w32::ToFileTime(info.st_atim);
     data.ftLastWriteTime = w32::ToFileTime(info.st_mtim);

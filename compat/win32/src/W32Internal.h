@@ -221,10 +221,19 @@ bool MakeHostFolders(const std::string& hostPath);
 
 /// The Windows attributes of a host file: read-only is a file's owner write bit, the rest (and a
 /// folder's read-only bit) live in the user.w32.attrib extended attribute. A regular file without
-/// it is FILE_ATTRIBUTE_ARCHIVE, as a new file is. A host symbolic link adds
+/// it is FILE_ATTRIBUTE_ARCHIVE, as a new file is. A host symbolic link or mount point adds
 /// FILE_ATTRIBUTE_REPARSE_POINT to its target's attributes.
 DWORD AttributesOf(const std::string& host, const struct stat& info);
+/// Whether the host path is a folder that another file system, or a bind mount, is mounted on;
+/// AttributesOf shows it as a reparse point, a mount-point junction.
+bool IsMountPoint(const std::string& host);
 FILETIME ToFileTime(const struct timespec& time);
+/// Whether names in the host folder of the path may be made and removed (write and search
+/// rights, a writable volume); false with the last error set.
+bool CanChangeNamesIn(const std::string& host);
+/// Whether two host paths name one entry of one folder (through two mounts of it, say): equal
+/// leaves in the same folder.
+bool SameEntry(const std::string& a, const std::string& b);
 /// The creation time: one set by SetFileTime (user.w32.created), else the birth time, else the
 /// modification time.
 FILETIME CreationTimeOf(const std::string& host, const struct stat& info);

@@ -95,13 +95,30 @@ bool RemoveTree(const std::u16string& path)
     return RemoveDirectoryW(path.c_str());
 }
 
-// Moves an entry into the recycle folder under a new unique name that keeps its extension. An
-// entry on another host file system than the folder cannot be moved there and is deleted, as
-// Windows deletes what lies on a volume without a recycle bin.
+// The recycle folder of the volume that holds the entry, as Windows keeps one at the root of
+// every fixed volume: at the nearest host mount point above the entry (a volume mounted in a
+// folder), else at the drive's root; W32_RECYCLE names drive C's.
+std::u16string RecycleFolderFor(const w32::ResolvedPath& path)
+{
+    std::u16string windows = path.windows.substr(0, path.windows.rfind(u'\\'));
+    std::string host = path.host.substr(0, path.host.rfind('/'));
+    while (windows.size() > path.rootLength) {
+        if (w32::IsMountPoint(host)) return windows + u"\\$Recycle.Bin";
+        windows = windows.substr(0, windows.rfind(u'\\'));
+        host = host.substr(0, host.rfind('/'));
+    }
+    const std::u16string root = path.windows.substr(0, path.rootLength);
+    const std::u16string setting = w32::ToUtf16(w32::Setting("W32_RECYCLE"));
+    if (!setting.empty() && w32::EqualNoCase(root, u"C:\\")) return setting;
+    return root + u"$Recycle.Bin";
+}
+
+// Moves an entry into its volume's recycle folder under a new unique name that keeps its
+// extension. What cannot be moved there stays, with the error: nothing is deleted in place of
+// recycling.
 bool Recycle(const w32::ResolvedPath& path)
 {
-    std::u16string bin = w32::ToUtf16(w32::Setting("W32_RECYCLE"));
-    if (bin.empty()) bin = u"C:\\$Recycle.Bin";
+    const std::u16string bin = RecycleFolderFor(path);
     if (!MakeFolders(bin)) return false;
     const size_t leaf = path.windows.rfind(u'\\') + 1;
     const size_t dot = path.windows.rfind(u'.');
@@ -114,7 +131,6 @@ bool Recycle(const w32::ResolvedPath& path)
         for (int shift = 20; shift >= 0; shift -= 4) name += cDigits[(seed >> shift) & 0xF];
         name += extension;
         if (MoveFileExW(path.windows.c_str(), name.c_str(), 0)) return true;
-        if (GetLastError() == ERROR_NOT_SAME_DEVICE) return RemoveTree(path.windows);
         if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
     }
     return false;
@@ -169,9 +185,11 @@ int SHFileOperationW(LPSHFILEOPSTRUCTW operation)
         if (!w32::ResolvePath(source, path)) return int(GetLastError());
         if (!path.exists) return ERROR_FILE_NOT_FOUND;
         if (path.isRoot) return ERROR_ACCESS_DENIED;
-        // Shares keep no recycle bin: there the entry is deleted, as without FOF_ALLOWUNDO.
-        const bool done = (operation->fFlags & FOF_ALLOWUNDO) && !path.remote ? Recycle(path)
-                                                                            : RemoveTree(path.windows);
+        // Shares and drives other than fixed ones keep no recycle bin: there the entry is
+        // deleted, as without FOF_ALLOWUNDO.
+        const std::u16string root = path.windows.substr(0, path.rootLength);
+        const bool recycled = (operation->fFlags & FOF_ALLOWUNDO) && GetDriveTypeW(root.c_str()) == DRIVE_FIXED;
+        const bool done = recycled ? Recycle(path) : RemoveTree(path.windows);
         if (!done) return int(GetLastError() ? GetLastError() : DWORD(ERROR_ACCESS_DENIED));
     }
     return 0;

@@ -12,6 +12,7 @@
 #include "GString.h"
 #include "PSystem.h"
 #include "PWin32Support.h"
+#include "PWin32SystemException.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -287,6 +288,11 @@ void PWin32FileSystemImp::MoveFolderToTrash(const GPathName& path) { MoveToTrash
 void PWin32FileSystemImp::MoveToTrash(const GPathName& path)
 {
     const GExceptionLocation location(path);
+    // Only fixed volumes keep a recycle bin; elsewhere the shell would delete for good.
+    const PWin32WideString native(path);
+    const std::unique_ptr<WCHAR[]> root(new WCHAR[cPathUnits]);
+    if (!::GetVolumePathNameW(W(native), root.get(), cPathUnits)) PWin32ThrowError(::GetLastError());
+    if (::GetDriveTypeW(root.get()) != DRIVE_FIXED) throw PWin32SystemException(ERROR_NOT_SUPPORTED);
     // The shell takes a list of names, each ending with a zero, closed by one more zero.
     GString list = path.GetNativePathString();
     list += static_cast<GUniChar>(0);

@@ -120,7 +120,9 @@ protected:
     /// True when an empty folder or a folder link went; never removes content. A folder with
     /// content throws 145, unless it was read-only: then false.
     static bool RemoveFolderOnly(const GPathName& path);
-    /// Into the recycle bin without any dialog (deleted where the volume has none).
+    /// Into the recycle bin of the entry's volume without any dialog. A volume that keeps none
+    /// (anything but a fixed volume) refuses with 50 and keeps the entry; a failing shell
+    /// throws 40072.
     static void MoveFileToTrash(const GPathName& path);
     static void MoveFolderToTrash(const GPathName& path);
 
@@ -202,6 +204,10 @@ protected:
     /// the volume, replacing a file there, written through to the disk). When it fails, the
     /// target stays as it was and the replacement where it is.
     static void ReplaceFileWith(const GPathName& target, const GPathName& replacement);
+    /// Makes a new empty file beside `path`, named "~<leaf>~<process ID>-<n>.tmp", for content
+    /// that is to take its place once complete; returns its path. First, once per folder and
+    /// process, removes the temporary files of that form in the folder whose writer has ended.
+    static GPathName CreateSiblingFile(const GPathName& path);
 
     // File times of the resolved path (context; PWin32FileSystemImpTimes.cpp), in UTC. Reading
     // drops the milliseconds; a time written carries 777 of them. Writing needs the file
@@ -263,6 +269,10 @@ private:
     /// SHGetFolderPathW of the shell-folder number, creating a missing folder.
     static void GetSHFolder(int32_t csidl, GPathName& folder);
     static void MoveToTrash(const GPathName& path);
+    /// Whether two paths of one file or folder (IsSameFileOrFolder) name one entry of one
+    /// folder, not two names (hard links) of it.
+    static bool IsSameEntry(const GPathName& a, const GPathName& b);
+    static void RemoveStaleTemporaries(const GPathName& folder);
     /// Whether any bit of the mask is set in the attributes of the path, or of its resolved path.
     static bool GetFileAttribute(const GPathName& path, uint32_t mask, bool followAlias);
     static void SetFileAttribute(const GPathName& path, uint32_t mask, bool set, bool followAlias);

@@ -15,12 +15,17 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
 /// Units of the destination's name that the name of a copy made beside it keeps.
 constexpr int32_t cSiblingLeafUnits = 64;
+/// Folders whose stale temporary files this process remembers having removed.
+constexpr size_t cSweptFoldersKept = 256;
 /// Names tried for a folder that an overwriting move puts aside.
 constexpr int32_t cAsideAttempts = 1000;
 
@@ -82,9 +87,99 @@ void ThrowIfNoBareLeaf(const GPathName& path, const GString& newName)
     throw PWin32SystemException(ERROR_INVALID_NAME);
 }
 
-/// Makes a new empty file beside `path`, for content that is to take its place once complete.
-GPathName MakeSibling(const GPathName& path)
+/// The process ID in the name of a temporary file of this system ("~<leaf>~<ID>-<n>.tmp"), or 0.
+uint32_t WriterOfTemporary(const GString& leaf)
 {
+    const int32_t length = leaf.GetLength();
+    if (length < 9 || leaf[0] != GUniChar('~') || leaf.GetSubstring(length - 4, 4) != GString(".tmp")) return 0;
+    const int32_t tilde = leaf.FindLast(GUniChar('~'), length - 5);
+    if (tilde <= 0) return 0;
+    uint64_t id = 0;
+    int32_t i = tilde + 1;
+    for (; i < length - 4 && leaf[i] >= GUniChar('0') && leaf[i] <= GUniChar('9') && id <= 0xFFFFFFFFu; ++i)
+        id = id * 10 + (leaf[i] - GUniChar('0'));
+    if (i == tilde + 1 || id > 0xFFFFFFFFu || leaf[i] != GUniChar('-')) return 0;
+    int32_t digits = 0;
+    for (++i; i < length - 4; ++i, ++digits)
+        if (leaf[i] < GUniChar('0') || leaf[i] > GUniChar('9')) return 0;
+    return digits > 0 ? static_cast<uint32_t>(id) : 0;
+}
+
+/// Whether the process has ended; a process that cannot be asked (another user's) is running.
+bool HasEnded(uint32_t processID)
+{
+    HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, processID);
+    if (!process) return ::GetLastError() == ERROR_INVALID_PARAMETER;
+    const bool ended = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    ::CloseHandle(process);
+    return ended;
+}
+
+void RemoveSibling(const PWin32WideString& sibling)
+{
+    ::SetFileAttributesW(W(sibling), FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileW(W(sibling));
+}
+
+/// Puts the complete file `content` in the destination's place in one step (a rename within the
+/// volume, replacing what is there); the error code, 0 when done. On failure the content goes
+/// and the destination stays as it was.
+uint32_t ReplaceWith(const PWin32WideString& content, const PWin32WideString& destination, bool overwrite)
+{
+    if (::MoveFileExW(W(content), W(destination), overwrite ? MOVEFILE_REPLACE_EXISTING : 0)) return 0;
+    const uint32_t code = ::GetLastError();
+    RemoveSibling(content);
+    return code ? code : ERROR_ALREADY_EXISTS;
+}
+
+/// Copies the file into the new empty file beside the destination and then puts the copy in its
+/// place; the error code, 0 when done.
+uint32_t CopyBesideAndReplace(const PWin32WideString& from, const GPathName& siblingPath, const GPathName& destination,
+                              bool overwrite)
+{
+    const PWin32WideString sibling(siblingPath);
+    if (!::CopyFileW(W(from), W(sibling), FALSE)) {
+        const uint32_t code = ::GetLastError();
+        RemoveSibling(sibling);
+        return code;
+    }
+    return ReplaceWith(sibling, PWin32WideString(destination), overwrite);
+}
+
+/// Clears a read-only source's attribute and opens it for deletion, which a source that cannot
+/// go (a read-only volume, a folder without the write right, another handle without delete
+/// sharing) refuses; the error code, 0 when it can go. On failure the attribute is back.
+uint32_t ProveDeletable(const PWin32WideString& source, bool readOnly)
+{
+    if (readOnly && !::SetFileAttributesW(W(source), ::GetFileAttributesW(W(source)) & ~DWORD(FILE_ATTRIBUTE_READONLY)))
+        return ::GetLastError() ? ::GetLastError() : ERROR_ACCESS_DENIED;
+    HANDLE file = ::CreateFileW(W(source), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(file);
+        return 0;
+    }
+    const uint32_t code = ::GetLastError();
+    if (readOnly) ::SetFileAttributesW(W(source), ::GetFileAttributesW(W(source)) | FILE_ATTRIBUTE_READONLY);
+    return code ? code : ERROR_ACCESS_DENIED;
+}
+
+/// Renames `path` to `newPath` and then holds the new path in it; throws when the rename fails.
+void RenameTo(GPathName& path, const GPathName& newPath)
+{
+    const PWin32WideString from(path);
+    const PWin32WideString to(newPath);
+    if (!::MoveFileW(W(from), W(to))) ThrowLastError();
+    path = newPath;
+}
+
+} // namespace
+
+// ---- temporary files
+
+GPathName PWin32FileSystemImp::CreateSiblingFile(const GPathName& path)
+{
+    RemoveStaleTemporaries(path.GetBranch());
     // The leaf is shortened so that the name stays within the system's limit of 255 units.
     const GString leaf = path.GetLeaf();
     const GString shortLeaf = leaf.GetLength() > cSiblingLeafUnits ? leaf.GetSubstring(0, cSiblingLeafUnits) : leaf;
@@ -105,46 +200,48 @@ GPathName MakeSibling(const GPathName& path)
     }
 }
 
-void RemoveSibling(const PWin32WideString& sibling)
+void PWin32FileSystemImp::RemoveStaleTemporaries(const GPathName& folder)
 {
-    ::SetFileAttributesW(W(sibling), FILE_ATTRIBUTE_NORMAL);
-    ::DeleteFileW(W(sibling));
-}
-
-/// Puts the complete file `content` in the destination's place in one step (a rename within the
-/// volume, replacing what is there); the error code, 0 when done. On failure the content goes
-/// and the destination stays as it was.
-uint32_t ReplaceWith(const PWin32WideString& content, const PWin32WideString& destination, bool overwrite)
-{
-    if (::MoveFileExW(W(content), W(destination), overwrite ? MOVEFILE_REPLACE_EXISTING : 0)) return 0;
-    const uint32_t code = ::GetLastError();
-    RemoveSibling(content);
-    return code ? code : ERROR_ALREADY_EXISTS;
-}
-
-/// Copies the file beside the destination and then puts the copy in its place; the error code,
-/// 0 when done.
-uint32_t CopyBesideAndReplace(const PWin32WideString& from, const GPathName& destination, bool overwrite)
-{
-    const PWin32WideString sibling(MakeSibling(destination));
-    if (!::CopyFileW(W(from), W(sibling), FALSE)) {
-        const uint32_t code = ::GetLastError();
-        RemoveSibling(sibling);
-        return code;
+    {
+        // Once per folder and process: a writer killed while this process runs leaves its file to
+        // the next process, which keeps overwriting copies into a large folder linear.
+        static std::mutex lock;
+        static std::vector<GString> swept;
+        const GString key = folder.GetNativePathString();
+        const std::lock_guard<std::mutex> guard(lock);
+        if (std::find(swept.begin(), swept.end(), key) != swept.end()) return;
+        if (swept.size() >= cSweptFoldersKept) swept.clear();
+        swept.push_back(key);
     }
-    return ReplaceWith(sibling, PWin32WideString(destination), overwrite);
+    GPathName pattern = folder;
+    pattern /= GPathName("~*.tmp");
+    const PWin32WideString wide(pattern);
+    WIN32_FIND_DATAW data;
+    HANDLE find = ::FindFirstFileW(W(wide), &data);
+    if (find == INVALID_HANDLE_VALUE) return;
+    std::vector<GString> stale;
+    const uint32_t self = ::GetCurrentProcessId();
+    do {
+        if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+        const GString leaf = FromWide(data.cFileName);
+        const uint32_t writer = WriterOfTemporary(leaf);
+        if (writer != 0 && writer != self && HasEnded(writer)) stale.push_back(leaf);
+    } while (::FindNextFileW(find, &data));
+    ::FindClose(find);
+    for (const GString& leaf : stale) {
+        GPathName path = folder;
+        path /= GPathName(leaf);
+        RemoveSibling(PWin32WideString(path));
+    }
 }
 
-/// Renames `path` to `newPath` and then holds the new path in it; throws when the rename fails.
-void RenameTo(GPathName& path, const GPathName& newPath)
+bool PWin32FileSystemImp::IsSameEntry(const GPathName& a, const GPathName& b)
 {
-    const PWin32WideString from(path);
-    const PWin32WideString to(newPath);
-    if (!::MoveFileW(W(from), W(to))) ThrowLastError();
-    path = newPath;
+    const GString leafA = a.GetLeaf();
+    const GString leafB = b.GetLeaf();
+    return !GString::IsLessThanIgnoreCase(leafA, leafB) && !GString::IsLessThanIgnoreCase(leafB, leafA) &&
+           IsSameFileOrFolder(a.GetBranch(), b.GetBranch(), false);
 }
-
-} // namespace
 
 bool PWin32FileSystemImp::IsDestinationExistsError(const GException& exception)
 {
@@ -200,6 +297,16 @@ void PWin32FileSystemImp::MoveFileTo(const GPathName& sourcePath, const GPathNam
     const PWin32WideString resultWide(result);
     bool readOnly = false;
     if (FileExists(result)) {
+        // One file reached by two paths (a second drive or mount of one volume) is already there;
+        // a second name of it (a hard link) in the way only loses the source's name.
+        if (IsSameFileOrFolder(source, result, false)) {
+            if (IsSameEntry(source, result)) return;
+            if (overwrite) {
+                if (!::SetFileAttributesW(W(sourceWide), FILE_ATTRIBUTE_NORMAL) || !::DeleteFileW(W(sourceWide)))
+                    ThrowLastError();
+                return;
+            }
+        }
         readOnly = IsReadOnly(resultWide);
         if (readOnly) SetReadOnly(resultWide, false);
     } else {
@@ -210,17 +317,33 @@ void PWin32FileSystemImp::MoveFileTo(const GPathName& sourcePath, const GPathNam
 
     // Within the volume a rename replaces a file in the way in one step. Across volumes the copy is
     // made beside the destination and then renamed over it, so that a copy that fails (a full
-    // volume) leaves the file in the way as it was.
+    // volume) leaves the file in the way as it was; and only once the source is known to be
+    // deletable, so that a source that must stay (a read-only volume) never costs the file in
+    // the way.
     uint32_t code = 0;
+    bool sourceReadOnly = false;
     if (!::MoveFileExW(W(sourceWide), W(resultWide), overwrite ? MOVEFILE_REPLACE_EXISTING : 0)) {
         code = ::GetLastError();
-        if (code == ERROR_NOT_SAME_DEVICE) code = CopyBesideAndReplace(sourceWide, result, overwrite);
-        if (code == 0 && !(::SetFileAttributesW(W(sourceWide), FILE_ATTRIBUTE_NORMAL) && ::DeleteFileW(W(sourceWide))))
-            code = ::GetLastError();  // copied, but the original stays: no move
+        if (code == ERROR_NOT_SAME_DEVICE) {
+            sourceReadOnly = IsReadOnly(sourceWide);
+            code = ProveDeletable(sourceWide, sourceReadOnly);
+            if (code == 0) {
+                try {
+                    code = CopyBesideAndReplace(sourceWide, CreateSiblingFile(result), result, overwrite);
+                } catch (...) {
+                    if (sourceReadOnly) SetReadOnly(sourceWide, true);
+                    if (readOnly) SetReadOnly(resultWide, true);
+                    throw;
+                }
+            }
+            // Copied, but the original stays: no move, and both files are whole.
+            if (code == 0 && !::DeleteFileW(W(sourceWide))) code = ::GetLastError() ? ::GetLastError() : ERROR_ACCESS_DENIED;
+            if (code != 0 && sourceReadOnly) SetReadOnly(sourceWide, true);
+        }
     }
     const bool moved = code == 0;
     if (moved) {
-        readOnly = IsReadOnly(resultWide);
+        readOnly = sourceReadOnly || IsReadOnly(resultWide);
         if (readOnly) SetReadOnly(resultWide, false);
         SetCreationDateTime(result, created);
     }
@@ -250,6 +373,7 @@ void PWin32FileSystemImp::MoveFolderTo(const GPathName& sourcePath, const GPathN
     // A folder in the way is put aside rather than removed, so that a move that fails leaves it
     // as it was; it goes only once the move is done.
     aside.Clear();
+    if (FolderExists(result) && IsSameEntry(source, result)) return;  // one folder by two paths
     if (!FolderExists(result)) {
         CreateFolder(destinationFolder);
     } else if (!overwrite) {
@@ -323,6 +447,8 @@ void PWin32FileSystemImp::CopyAndRenameFile(const GPathName& source, const GPath
     const GPathName parent = to.GetBranch();
     if (!FolderExists(parent)) CreateFolder(parent);
 
+    // A copy onto the file itself, reached by another path or name, has nothing to do.
+    if (!IsAlias(from) && TryFileExists(to) && IsSameFileOrFolder(from, to, false)) return;
     // A file in the way is replaced only by a complete copy made beside it.
     const bool replacing = overwrite && TryFileExists(to);
     if (IsAlias(from)) {
@@ -333,7 +459,7 @@ void PWin32FileSystemImp::CopyAndRenameFile(const GPathName& source, const GPath
             CopyShellLink(from, to);
             return;
         }
-        const GPathName sibling = MakeSibling(to);
+        const GPathName sibling = CreateSiblingFile(to);
         const PWin32WideString siblingWide(sibling);
         try {
             CopyShellLink(from, sibling);
@@ -351,7 +477,7 @@ void PWin32FileSystemImp::CopyAndRenameFile(const GPathName& source, const GPath
     }
     const PWin32WideString fromWide(from);
     if (replacing) {
-        PWin32CheckError(CopyBesideAndReplace(fromWide, to, true));
+        PWin32CheckError(CopyBesideAndReplace(fromWide, CreateSiblingFile(to), to, true));
         return;
     }
     const PWin32WideString toWide(to);
