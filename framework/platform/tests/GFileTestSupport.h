@@ -15,6 +15,13 @@
 
 #include <string>
 
+#ifndef _WIN32
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+#include <unistd.h>
+#endif
+
 // The Windows headers map CreateFile to CreateFileW, which would rename the facade's member.
 #undef CreateFile
 
@@ -49,6 +56,56 @@ inline bool MakeSymbolicLink(const std::u16string& link, const std::u16string& t
     const DWORD attributes = GetFileAttributesW(W(link));
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
+
+#ifndef _WIN32
+/// A host mount for one test, taken down (detached) by Unmount or the destructor: a bind mount of
+/// a folder, or a small tmpfs that may then turn read-only. Needs root; `Failure` says why none
+/// was made, for the test to skip with.
+class GHostMount
+{
+public:
+    /// Binds the host folder `source` onto the existing host folder `point`.
+    static GHostMount Bind(const std::string& source, const std::string& point)
+    {
+        return GHostMount(point, ::mount(source.c_str(), point.c_str(), nullptr, MS_BIND, nullptr));
+    }
+    /// A tmpfs of 4 MB on the existing host folder `point`.
+    static GHostMount Tmpfs(const std::string& point)
+    {
+        return GHostMount(point, ::mount("tmpfs", point.c_str(), "tmpfs", 0, "size=4m,mode=0700"));
+    }
+    GHostMount(GHostMount&& other) noexcept : mPoint(std::move(other.mPoint)), mFailure(std::move(other.mFailure))
+    {
+        other.mPoint.clear();
+    }
+    GHostMount(const GHostMount&) = delete;
+    GHostMount& operator=(const GHostMount&) = delete;
+    ~GHostMount() { Unmount(); }
+
+    /// Empty when the mount stands.
+    const std::string& Failure() const { return mFailure; }
+    /// Makes the mount read-only.
+    bool MakeReadOnly()
+    {
+        return ::mount(nullptr, mPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    void Unmount()
+    {
+        if (!mPoint.empty() && mFailure.empty()) ::umount2(mPoint.c_str(), MNT_DETACH);
+        mPoint.clear();
+    }
+
+private:
+    GHostMount(const std::string& point, int result) : mPoint(point)
+    {
+        if (::geteuid() != 0) mFailure = "mounts need root";
+        else if (result != 0) mFailure = std::string("mount refused: ") + std::strerror(errno);
+    }
+
+    std::string mPoint;
+    std::string mFailure;
+};
+#endif
 
 /// A suite with a new folder under the temporary folder for each test, removed afterwards, and
 /// the platform layer (COM included) started.
