@@ -1,8 +1,9 @@
 // framework/prefs/GPrefFileModule.cpp - a preference module kept in a text file.
 #include "GPrefFileModule.h"
 
-#include "GDictListReader.h"
 #include "GException.h"
+#include "GExceptionLocation.h"
+#include "GMessageIDs.h"
 
 GPrefFileModule::GPrefFileModule(const GPathName& path, const GEncoding* encoding)
     : GPrefModule(encoding), mPath(path)
@@ -10,7 +11,7 @@ GPrefFileModule::GPrefFileModule(const GPathName& path, const GEncoding* encodin
     try {
         ReadDict();
     } catch (const GException&) {
-        SetDirty(false);  // a file that cannot be read leaves what was read of it
+        SetDirty(false);  // reported by the first write, which refuses to replace the file
     }
 }
 
@@ -18,6 +19,11 @@ GPrefFileModule::~GPrefFileModule() = default;
 
 void GPrefFileModule::SaveAs(const GPathName& path)
 {
+    if (!(path == mPath)) {
+        // What could not be read stays in its file; the new one holds only this module.
+        mUnread = false;
+        mDamaged = false;
+    }
     mPath = path;
     SetDirty(true);
     WriteDict();
@@ -26,14 +32,22 @@ void GPrefFileModule::SaveAs(const GPathName& path)
 void GPrefFileModule::ReadDict()
 {
     SetDirty(false);
-    GetGroups().RemoveAll();
-    GDictBufferReader<GBuffer, GString> reader(&GetGroups());
-    reader.ReadFromFile(mPath, GetModuleEncoding());
+    mUnread = true;
+    mDamaged = false;
+    mDamaged = !ReadPrefsFile(mPath, GetModuleEncoding(), GetGroups());
+    mUnread = false;
 }
 
 void GPrefFileModule::WriteDict()
 {
     if (!IsDirty()) return;
+    if (mUnread) {
+        // Writing now would replace settings this module never saw.
+        const GExceptionLocation location(mPath);
+        throw GSimpleException(GMessageID::cCouldNotReadFile);
+    }
+    if (mDamaged) KeepDamagedFile(mPath);
     WritePrefsFile(mPath, GetModuleEncoding());
+    mDamaged = false;
     SetDirty(false);
 }

@@ -12,7 +12,7 @@ GPrefMemoryModule::GPrefMemoryModule(const GString& text) : GPrefModule(nullptr)
 {
     GMemoryInStream source(text.GetEncodedBuffer());
     GDictBufferReader<GBuffer, GString> reader(&mStored);
-    reader.ReadFromStream(source, text.GetEncoding().Get());  // what was read up to a fault counts
+    reader.ReadFromStream(source, text.GetEncoding().Get());  // the groups that read whole count
     GetGroups() = mStored;
     SetDirty(false);
 }

@@ -1,12 +1,18 @@
 // framework/prefs/GPrefModule.cpp - the in-memory part of every preference module.
 #include "GPrefModule.h"
 
+#include "GCodeLocation.h"
+#include "GException.h"
+#include "GExceptionLocation.h"
 #include "GFile.h"
 #include "GFileSystem.h"
+#include "GMessageIDs.h"
 #include "GMemoryOutStream.h"
 #include "GOutStream.h"
 #include "GPathName.h"
 #include "GText2BinStream.h"
+#include "GTrace.h"
+#include "GUTF8Encoding.h"
 #include "GUnicodeEncoding.h"
 
 namespace {
@@ -208,5 +214,34 @@ void GPrefModule::WritePrefsFile(const GPathName& path, const GEncoding* encodin
     } catch (...) {
         GFileSystem::TryToRemoveFile(temporary);
         throw;
+    }
+}
+
+bool GPrefModule::ReadPrefsFile(const GPathName& path, const GEncoding* encoding, GPrefGroups& groups)
+{
+    groups.RemoveAll();
+    GDictBufferReader<GBuffer, GString> reader(&groups);
+    if (!reader.ReadFromFile(path, encoding)) {
+        groups.RemoveAll();
+        const GExceptionLocation location(path);
+        throw GSimpleException(GMessageID::cCouldNotReadFile);
+    }
+    return reader.GetDamageCount() == 0;
+}
+
+void GPrefModule::KeepDamagedFile(const GPathName& path)
+{
+    if (!GFileSystem::TryFileExists(path)) return;
+    GPathName copy = path;
+    copy.ReplaceLeaf(path.GetLeaf() + GString(".damaged"));
+    GFileSystem::CopyAndRenameFile(path, copy, true, false);
+    if (GTrace* trace = GTrace::GetInstance()) {
+        GBuffer text("Preference file read with damage, kept as ");
+        text += copy.GetNativePathString().GetBuffer(GUTF8Encoding::GetInstance());
+        try {
+            trace->Trace(GBuffer("Prefs"), GCodeLocation(__FILE__, __LINE__, __func__), text);
+        } catch (const GException&) {
+            // The copy is made; a trace that cannot be written does not stop the save.
+        }
     }
 }

@@ -96,6 +96,14 @@ protected:
     /// then takes the old file's place in one step. The folder is made when missing. On failure
     /// the old file stays as it was and the new one is removed.
     void WritePrefsFile(const GPathName& path, const GEncoding* encoding) const;
+    /// Reads the preference file at the path into the groups (emptied first) through the
+    /// reader's encoding rule; true when it read whole, false when some of it was damaged. A
+    /// missing file reads as empty and whole. A file that cannot be opened or decoded throws;
+    /// one that is no preference text throws 2454, with the path as its context.
+    static bool ReadPrefsFile(const GPathName& path, const GEncoding* encoding, GPrefGroups& groups);
+    /// Before a file read with damage is written over: keeps it as "<name>.damaged" beside it,
+    /// replacing an older copy, and says so through the trace. Nothing for a missing file.
+    static void KeepDamagedFile(const GPathName& path);
 
     const GEncoding* GetModuleEncoding() const { return mEncoding.Get(); }
     GPrefGroups& GetGroups() { return mGroups; }

@@ -1,7 +1,6 @@
 // framework/prefs/GPrefSharedFileModule.cpp - a preference file that several processes share.
 #include "GPrefSharedFileModule.h"
 
-#include "GDictListReader.h"
 #include "GException.h"
 #include "GFileSystem.h"
 #include "GLockFile.h"
@@ -63,10 +62,9 @@ void GPrefSharedFileModule::GetLockPathName(GPathName& lockPath) const
     lockPath.ReplaceExtension(mPath.GetExtension() + GString("lock"));
 }
 
-void GPrefSharedFileModule::ReadFile(GPrefGroups& groups) const
+bool GPrefSharedFileModule::ReadFile(GPrefGroups& groups) const
 {
-    GDictBufferReader<GBuffer, GString> reader(&groups);
-    reader.ReadFromFile(mPath, nullptr);  // the file's mark decides, whatever the module's encoding
+    return ReadPrefsFile(mPath, nullptr, groups);  // the file's mark decides, whatever the module's encoding
 }
 
 void GPrefSharedFileModule::ReadDict()
@@ -90,8 +88,10 @@ void GPrefSharedFileModule::WriteDict()
     // One hold of the exclusive lock for reading, merging and writing: between this process's
     // last read and now others may have written, and their entries must survive.
     GLockByFile lock(lockPath, GLockFile::cExclusiveLock, true);
+    // A file that cannot be read throws here and is never written over; one read with damage
+    // is kept beside it first.
     GPrefGroups merged;
-    if (GFileSystem::TryFileExists(mPath)) ReadFile(merged);
+    if (GFileSystem::TryFileExists(mPath) && !ReadFile(merged)) KeepDamagedFile(mPath);
     ApplyChanges(mBase, GetGroups(), merged);
     const GPrefGroups own = GetGroups();
     GetGroups() = merged;

@@ -29,14 +29,16 @@ protected:
     /// lock and makes no lock file.
     void ReadDict() override;
     /// When dirty, merges into the file under the exclusive lock, in the module's encoding;
-    /// then clean. A lock file that cannot be made throws 40092; after any failure the module
-    /// keeps its data and stays dirty.
+    /// then clean. A file that cannot be read is not written (its error passes); one read with
+    /// damage is first kept as "<name>.damaged". A lock file that cannot be made throws 40092;
+    /// after any failure the module keeps its data and stays dirty.
     void WriteDict() override;
 
 private:
     void GetLockPathName(GPathName& lockPath) const;
-    /// The file's groups, by its own byte-order mark; the caller holds a lock.
-    void ReadFile(GPrefGroups& groups) const;
+    /// The file's groups, by its own byte-order mark; the caller holds a lock. False when some
+    /// of it was damaged (ReadPrefsFile).
+    bool ReadFile(GPrefGroups& groups) const;
 
     GPathName mPath;
     /// The groups as last read from or written to the file: what this module's changes are

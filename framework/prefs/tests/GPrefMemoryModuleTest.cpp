@@ -12,7 +12,7 @@ class GPrefMemoryModuleTest : public GEncodingTestBase
 {
 };
 
-TEST_F(GPrefMemoryModuleTest, ReadsThePreferenceTextUpToItsEndOrFirstFault)
+TEST_F(GPrefMemoryModuleTest, ReadsThePreferenceTextAroundDamagedGroups)
 {
     const std::string good1 = "\"a\"\r\n#BEGINDICT\r\n\"k\" \"1\"\r\n#ENDDICT\r\n";
     const std::string good2 = "\"b\"\r\n#BEGINDICT\r\n\"x\" \"2\"\r\n\"y\" \"\"\r\n#ENDDICT\r\n";
@@ -21,26 +21,28 @@ TEST_F(GPrefMemoryModuleTest, ReadsThePreferenceTextUpToItsEndOrFirstFault)
         std::string text;
         bool result;
         const char* groups;
+        int32_t damage;
     };
     const Row rows[] = {
-        {"empty text", "", false, ""},
-        {"white space only", " \r\n\t\r\n", false, ""},
-        {"no begin marker", "#BEGINDICT\r\n" + good1 + "#ENDPREFS\r\n", false, ""},
-        {"begin marker, then the end of the data", "#BEGINPREFS", true, ""},
-        {"no groups", "#BEGINPREFS\r\n\r\n#ENDPREFS\r\n", true, ""},
+        {"empty text", "", true, "", 0},
+        {"white space only", " \r\n\t\r\n", true, "", 0},
+        {"no begin marker", "#BEGINDICT\r\n" + good1 + "#ENDPREFS\r\n", false, "", 0},
+        {"begin marker, then the end of the data", "#BEGINPREFS", true, "", 1},
+        {"no groups", "#BEGINPREFS\r\n\r\n#ENDPREFS\r\n", true, "", 0},
         {"two groups, blank lines between", "#BEGINPREFS\r\n\r\n" + good1 + "\r\n\r\n" + good2 + "\r\n#ENDPREFS\r\n",
-         true, "a{k=1} b{x=2,y=}"},
+         true, "a{k=1} b{x=2,y=}", 0},
         {"a group met twice keeps the later one",
-         "#BEGINPREFS\r\n" + good1 + "\"a\"\r\n#BEGINDICT\r\n\"z\" \"9\"\r\n#ENDDICT\r\n#ENDPREFS\r\n", true, "a{z=9}"},
-        {"a damaged group after two good ones",
-         "#BEGINPREFS\r\n" + good1 + good2 + "\"c\"\r\n#BEGINDICT\r\n\"k\"\r\n#ENDDICT\r\n" + good1 + "#ENDPREFS\r\n",
-         true, "a{k=1} b{x=2,y=}"},
-        {"a group without a dictionary", "#BEGINPREFS\r\n" + good1 + "\"c\"\r\n#ENDPREFS\r\n", true, "a{k=1}"},
+         "#BEGINPREFS\r\n" + good1 + "\"a\"\r\n#BEGINDICT\r\n\"z\" \"9\"\r\n#ENDDICT\r\n#ENDPREFS\r\n", true, "a{z=9}", 0},
+        {"a damaged group costs itself only",
+         "#BEGINPREFS\r\n" + good1 + "\"c\"\r\n#BEGINDICT\r\n\"k\"\r\n#ENDDICT\r\n" + good2 + "#ENDPREFS\r\n",
+         true, "a{k=1} b{x=2,y=}", 1},
+        {"a group without a dictionary", "#BEGINPREFS\r\n" + good1 + "\"c\"\r\n#ENDPREFS\r\n", true, "a{k=1}", 1},
         {"the end marker closes a dictionary", "#BEGINPREFS\r\n\"a\"\r\n#BEGINDICT\r\n\"k\" \"1\"\r\n#ENDPREFS\r\n",
-         true, "a{k=1}"},
-        {"a word in place of a group name", "#BEGINPREFS\r\n" + good1 + "stray\r\n" + good2, false, "a{k=1}"},
-        {"nothing read after the end marker", "#BEGINPREFS\r\n" + good1 + "#ENDPREFS\r\n" + good2, true, "a{k=1}"},
-        {"an entry takes the rest of its line", "#BEGINPREFS \"a\" #BEGINDICT \"k\" \"1\" #ENDDICT #ENDPREFS", true, ""},
+         true, "a{k=1}", 0},
+        {"a word in place of a group name, then the end of the data", "#BEGINPREFS\r\n" + good1 + "stray\r\n" + good2,
+         true, "a{k=1} b{x=2,y=}", 2},
+        {"nothing read after the end marker", "#BEGINPREFS\r\n" + good1 + "#ENDPREFS\r\n" + good2, true, "a{k=1}", 0},
+        {"an entry takes the rest of its line", "#BEGINPREFS \"a\" #BEGINDICT \"k\" \"1\" #ENDDICT #ENDPREFS", true, "", 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -50,6 +52,7 @@ TEST_F(GPrefMemoryModuleTest, ReadsThePreferenceTextUpToItsEndOrFirstFault)
         GMemoryInStream source(bytes);
         GDictBufferReader<GBuffer, GString> reader(&groups);
         EXPECT_EQ(reader.ReadFromStream(source, GUTF8Encoding::GetInstance()), row.result);
+        EXPECT_EQ(reader.GetDamageCount(), row.damage);
 
         const GPrefMemoryModule module(U8(row.text));
         EXPECT_EQ(Describe(module), row.groups);
