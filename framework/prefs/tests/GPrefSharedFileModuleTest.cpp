@@ -211,6 +211,11 @@ TEST_F(GPrefSharedFileModuleTest, AWriterKilledAtAnyMomentLeavesAWholeFile)
             if (!(module.Get(B("g"), keys[i]) == round)) ++differing;
         EXPECT_EQ(differing, 0) << "all values of the same round";
     }
+    // The next save in the folder removes what the killed writers left beside the file.
+    GPrefSharedFileModule module(path, GUnicodeEncoding::GetInstance());
+    module.Set(B("g"), B("k0"), U8("after"));
+    module.FlushPrefs();
+    EXPECT_EQ(FolderLeaves().find(".tmp"), std::string::npos) << FolderLeaves();
 }
 
 TEST_F(GPrefSharedFileModuleTest, ReadsBesideAnotherReaderAndWritesOnlyAfterIt)
