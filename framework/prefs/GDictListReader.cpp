@@ -9,6 +9,8 @@
 namespace {
 
 constexpr int32_t cReadChunk = 64 * 1024;
+/// Lines that are no text in the encoding after which a text counts as none at all.
+constexpr int32_t cMaxFaults = 100000;
 
 bool IsBlank(GUniChar c) { return c == GUniChar(' ') || c == GUniChar('\t'); }
 
@@ -34,25 +36,44 @@ GBuffer GDictListText::ReadAll(GInStream& source)
     }
 }
 
-void GDictListText::ReadLines(const GBuffer& bytes, const GEncoding* encoding, GTable<GString>& lines)
+int32_t GDictListText::ReadLines(const GBuffer& bytes, const GEncoding* encoding, GTable<GString>& lines)
 {
     const unsigned char* p = bytes.GetPtr();
     const int32_t n = bytes.GetLength();
     const int32_t mark = MarkLength(p, n);
     GBuffer text = bytes;
+    int32_t damage = 0;
     if (mark > 0) {
         // The mark names the encoding whatever the reader was told; a mark written twice (a
         // text saved again by an editor that adds one) counts once.
         int32_t at = mark;
         while (n - at >= mark && std::memcmp(p + at, p, static_cast<size_t>(mark)) == 0) at += mark;
+        int32_t rest = n - at;
+        // A 16-bit text cut inside a unit loses that half unit only.
+        if (mark == 2 && rest % 2 != 0) {
+            --rest;
+            ++damage;
+        }
         text = bytes.GetSubBuffer(0, mark);
-        text += bytes.GetSubBuffer(at, n - at);
+        text += bytes.GetSubBuffer(at, rest);
         encoding = nullptr;
     }
     GMemoryInStream source(text);
     GBin2TextStream in(source, encoding);
     GString line;
-    while (in.ReadLine(line)) lines.Append(line);
+    int32_t faults = 0;
+    for (;;) {
+        try {
+            if (!in.ReadLine(line)) return damage;
+            lines.Append(line);
+        } catch (const GSimpleException& e) {
+            // Bytes that are no text are read past; a line of damage in their place breaks the
+            // list they were in, which the reading then drops, and no other.
+            if (e.GetExceptionID() != GMessageID::cInvalidDataToDecode || ++faults > cMaxFaults) throw;
+            lines.Append(GString("?"));
+            ++damage;
+        }
+    }
 }
 
 GString GDictListText::FirstWord(const GString& line)

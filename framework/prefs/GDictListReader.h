@@ -33,9 +33,11 @@ public:
     static GBuffer ReadAll(GInStream& source);
     /// The lines of the text. An unambiguous byte-order mark at the start (FF FE, FE FF: 16-bit
     /// Unicode; EF BB BF: UTF-8), repeated or not, decides the encoding; without one the given
-    /// encoding does, or with a null one the platform encoding. Bytes that are not text in it
-    /// throw GSimpleException 2452.
-    static void ReadLines(const GBuffer& bytes, const GEncoding* encoding, GTable<GString>& lines);
+    /// encoding does, or with a null one the platform encoding. A line with bytes that are not
+    /// text in it reads as "?" (which no list text holds there); past 100000 of them 2452 is
+    /// thrown. A 16-bit text of an odd length loses its last byte. Returns the damage met: such
+    /// lines and a lost byte.
+    static int32_t ReadLines(const GBuffer& bytes, const GEncoding* encoding, GTable<GString>& lines);
     /// The first word of the line (up to a space, tab or the end), empty for a blank line.
     static GString FirstWord(const GString& line);
     /// Whether the line holds one quoted string and nothing else but spaces and tabs.
@@ -129,12 +131,13 @@ bool GDictListReader<G, K, V>::ReadFromStream(GInStream& source, const GEncoding
     mTarget->RemoveAll();
     mDamage = 0;
     GTable<GString> lines;
-    GDictListText::ReadLines(GDictListText::ReadAll(source), encoding, lines);
+    const int32_t undecoded = GDictListText::ReadLines(GDictListText::ReadAll(source), encoding, lines);
     const int32_t count = lines.GetCount();
     int32_t i = 0;
     while (i < count && GDictListText::FirstWord(lines[i]).IsEmpty()) ++i;
     if (i == count) return true;
     if (!IsBegin(GDictListText::FirstWord(lines[i]))) return false;
+    mDamage = undecoded;
     for (++i; i < count;) {
         const GString word = GDictListText::FirstWord(lines[i]);
         if (word.IsEmpty()) {

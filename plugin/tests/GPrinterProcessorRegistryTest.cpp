@@ -292,7 +292,7 @@ TEST_F(GPrinterProcessorRegistryTest, DamagedFilesReadAsFarAsTheyAreWhole)
         const char* name;
         std::string bytes;
         bool changeable;
-    } cases[] = {{"cut in a value", golden.substr(0, golden.find("k-dup1") + 5), true},
+    } cases[] = {{"cut in a value", golden.substr(0, golden.find(Utf16WithMark("k-dup1").substr(2)) + 5), true},
                  {"odd length", golden.substr(0, golden.size() - 1), true},
                  {"mark only", "\xFF\xFE", true},
                  {"empty", "", true},

@@ -68,7 +68,6 @@ TEST_F(GPrefUnreadFileTest, AFileThatCannotBeReadIsNeverWrittenOver)
         {"held unshared by another handle", many, true},
         {"no preference text", "not preferences", false},
         {"a UTF-8 mark before a UTF-16LE one", "\xEF\xBB\xBF" + Utf16LE(many), false},
-        {"bytes that are no UTF-8", "#BEGINPREFS\r\n\"g\"\r\n#BEGINDICT\r\n\"k\" \"\xC3\x28\"\r\n#ENDDICT\r\n", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
