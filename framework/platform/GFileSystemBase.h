@@ -414,9 +414,11 @@ public:
 
     // Recursive removal. Mask bits: 1 plain files, 2 folders, 4 aliases, 8 hidden entries (-1
     // all). removeMask says what may go, descendMask where the removal goes down (2 plain
-    // folders, 4 alias folders, whose targets then go too, 8 hidden folders). A junction or
-    // symbolic link counts as an alias, except that entering it removes the content it leads to
-    // and then the link, never the folder it names. A ".DS_Store" file always goes.
+    // folders, 4 alias folders, whose targets then go too, 8 hidden folders). A junction,
+    // symbolic link or mount point counts as an alias, except that entering it removes the
+    // content it leads to and then the link, never the folder it names. An alias of any kind
+    // that leads to a folder being removed, or above one, is never entered. A ".DS_Store" file
+    // always goes.
 
     /// Removes what the masks allow inside the folder, then the folder when nothing is left (for
     /// an alias that descendMask does not enter, the link alone). True only when the folder is

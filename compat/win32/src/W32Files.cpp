@@ -454,13 +454,10 @@ bool SameEntry(const std::string& a, const std::string& b)
            ::stat(slashB == 0 ? "/" : b.substr(0, slashB).c_str(), &parentB) == 0 && SameFile(parentA, parentB);
 }
 
-bool CanChangeNamesIn(const std::string& host)
+bool IsOnReadOnlyVolume(const std::string& host)
 {
-    const size_t slash = host.rfind('/');
-    const std::string parent = slash == 0 ? std::string("/") : host.substr(0, slash);
-    if (::access(parent.c_str(), W_OK | X_OK) == 0) return true;
-    SetLastErrorFromErrno();
-    return false;
+    struct statvfs volume;
+    return ::statvfs(host.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY);
 }
 
 namespace {
@@ -625,9 +622,11 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
                 SetLastError(ERROR_ACCESS_DENIED);
                 return INVALID_HANDLE_VALUE;
             }
-            // Delete access is granted only where the name could go: a folder that refuses
-            // changes (a read-only volume, no write right) refuses it, as Windows does.
-            if ((desiredAccess & DELETE) && !w32::CanChangeNamesIn(path.host)) return INVALID_HANDLE_VALUE;
+            // A read-only volume grants no delete access, as on Windows.
+            if ((desiredAccess & DELETE) && w32::IsOnReadOnlyVolume(path.host)) {
+                SetLastError(ERROR_ACCESS_DENIED);
+                return INVALID_HANDLE_VALUE;
+            }
             fd = ::open(path.host.c_str(), openFlags);
         } else {
             if (!path.parentExists) {

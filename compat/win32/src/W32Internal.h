@@ -228,9 +228,8 @@ DWORD AttributesOf(const std::string& host, const struct stat& info);
 /// AttributesOf shows it as a reparse point, a mount-point junction.
 bool IsMountPoint(const std::string& host);
 FILETIME ToFileTime(const struct timespec& time);
-/// Whether names in the host folder of the path may be made and removed (write and search
-/// rights, a writable volume); false with the last error set.
-bool CanChangeNamesIn(const std::string& host);
+/// Whether the host path lies on a file system mounted read-only.
+bool IsOnReadOnlyVolume(const std::string& host);
 /// Whether two host paths name one entry of one folder (through two mounts of it, say): equal
 /// leaves in the same folder.
 bool SameEntry(const std::string& a, const std::string& b);
