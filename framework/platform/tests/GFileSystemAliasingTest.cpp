@@ -2,6 +2,7 @@
 // recycle bin of each volume and the temporary files of writers that were killed: nothing is lost.
 #include "GFileSystem.h"
 #include "GFileTestSupport.h"
+#include "GWineTestSupport.h"
 
 #include <windows.h>
 
@@ -266,8 +267,13 @@ TEST_F(GFileSystemAliasingTest, ALinkToAnAncestorIsNotEnteredUnderAnyMask)
     MakeFile(Path("r/sub/own.txt"), "own");
     if (!MakeSymbolicLink(Native(Path("r/sub/up")), mFolder, true)) GTEST_SKIP() << "no symbolic links here";
     if (!MakeSymbolicLink(Native(Path("r/self")), Native(Path("r")), true)) GTEST_SKIP() << "no symbolic links here";
-    EXPECT_TRUE(GFileSystem::RemoveFolder(Path("r"), -1, -1));
-    EXPECT_FALSE(Exists(Path("r")));
+    if (RunsUnderWine()) {
+        // Wine's RemoveDirectoryW refuses a host link to a folder (145): the link stays.
+        EXPECT_EQ(SystemErrorOf([&] { GFileSystem::RemoveFolder(Path("r"), -1, -1); }), ERROR_DIR_NOT_EMPTY);
+    } else {
+        EXPECT_TRUE(GFileSystem::RemoveFolder(Path("r"), -1, -1));
+        EXPECT_FALSE(Exists(Path("r")));
+    }
     EXPECT_EQ(Content(Path("keep.txt")), "an ancestor's file");
 }
 

@@ -179,15 +179,23 @@ void RenameTo(GPathName& path, const GPathName& newPath)
 
 GPathName PWin32FileSystemImp::CreateSiblingFile(const GPathName& path)
 {
-    RemoveStaleTemporaries(path.GetBranch());
+    // Folder and leaf as Windows reads the path, whatever form the path name was made from.
+    const GString native = path.GetNativePathString();
+    const int32_t length = native.GetLength();
+    const int32_t cut = std::max(native.FindLast(GUniChar('\\'), length - 1), native.FindLast(GUniChar('/'), length - 1));
+    const GString folderText = native.GetSubstring(0, cut <= 2 ? cut + 1 : cut);  // "C:\" keeps its separator
+    const GString separator = cut <= 2 ? GString() : GString("\\");
+    GPathName folder;
+    folder.SetNativePathString(folderText);
+    RemoveStaleTemporaries(folder);
     // The leaf is shortened so that the name stays within the system's limit of 255 units.
-    const GString leaf = path.GetLeaf();
+    const GString leaf = native.GetSubstring(cut + 1, length - cut - 1);
     const GString shortLeaf = leaf.GetLength() > cSiblingLeafUnits ? leaf.GetSubstring(0, cSiblingLeafUnits) : leaf;
     for (int32_t attempt = 1;; ++attempt) {
-        GPathName sibling = path;
-        sibling.ReplaceLeaf(GString("~") + shortLeaf + GString("~") +
-                            GString(std::to_string(::GetCurrentProcessId()).c_str()) + GString("-") +
-                            GString(std::to_string(attempt).c_str()) + GString(".tmp"));
+        GPathName sibling;
+        sibling.SetNativePathString(folderText + separator + GString("~") + shortLeaf + GString("~") +
+                                    GString(std::to_string(::GetCurrentProcessId()).c_str()) + GString("-") +
+                                    GString(std::to_string(attempt).c_str()) + GString(".tmp"));
         const PWin32WideString wide(sibling);
         HANDLE file = ::CreateFileW(W(wide), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
