@@ -309,6 +309,8 @@ TEST_F(GPrinterProcessorRegistryTest, DamagedFilesReadAsFarAsTheyAreWhole)
             std::string bytes;
             ASSERT_TRUE(ReadWholeFile(Utf8Of(path.GetNativePathString()), bytes));
             EXPECT_EQ(c.bytes, bytes) << c.name;
+            // Kept as it was, the file would refuse every later test's registrations too.
+            GFileSystem::RemoveFile(path);
             continue;
         }
         EXPECT_TRUE(GPrinterProcessorRegistry().Add("New", SampleEntry("C:/p/n.pkg"))) << c.name;
