@@ -60,6 +60,21 @@ int32_t GDictListText::ReadLines(const GBuffer& bytes, const GEncoding* encoding
     }
     GMemoryInStream source(text);
     GBin2TextStream in(source, encoding);
+    if (!dynamic_cast<const GUnicodeEncoding*>(in.GetEncoding())) {
+        // Bytes of 8-bit units (UTF-8 included) break lines at CR and LF bytes alone; each line
+        // is text in its encoding as it stands, a NUL included.
+        const unsigned char* units = text.GetPtr();
+        const int32_t end = text.GetLength();
+        int32_t at = mark == 3 ? mark : 0;
+        while (at < end) {
+            int32_t stop = at;
+            while (stop < end && units[stop] != '\r' && units[stop] != '\n') ++stop;
+            lines.Append(GString(units + at, stop - at, in.GetEncoding(), true));
+            if (stop < end && units[stop] == '\r' && stop + 1 < end && units[stop + 1] == '\n') ++stop;
+            at = stop + 1;
+        }
+        return damage;
+    }
     GString line;
     int32_t faults = 0;
     for (;;) {

@@ -33,9 +33,10 @@ public:
     static GBuffer ReadAll(GInStream& source);
     /// The lines of the text. An unambiguous byte-order mark at the start (FF FE, FE FF: 16-bit
     /// Unicode; EF BB BF: UTF-8), repeated or not, decides the encoding; without one the given
-    /// encoding does, or with a null one the platform encoding. A line with bytes that are not
-    /// text in it reads as "?" (which no list text holds there); past 100000 of them 2452 is
-    /// thrown. A 16-bit text of an odd length loses its last byte. Returns the damage met: such
+    /// encoding does, or with a null one the platform encoding. A text of 8-bit units breaks at
+    /// CR and LF bytes and each line keeps its bytes in the encoding. In 16-bit Unicode, a line
+    /// with units that are no text reads as "?" (which no list text holds there); past 100000
+    /// of them 2452 is thrown. A 16-bit text of an odd length loses its last byte. Returns the damage met: such
     /// lines and a lost byte.
     static int32_t ReadLines(const GBuffer& bytes, const GEncoding* encoding, GTable<GString>& lines);
     /// The first word of the line (up to a space, tab or the end), empty for a blank line.
