@@ -1,6 +1,7 @@
 // framework/core/GMacExpertEncoding.cpp - the expert-set encoding of PDF fonts.
 #include "GMacExpertEncoding.h"
 
+#include "GDict.h"
 #include "GUnicodeEncoding.h"
 #include "data/GEncodingData.h"
 
@@ -9,12 +10,15 @@ const GBuffer GMacExpertEncoding::sMacExpertDescription("MacExpertEncoding");
 
 GMacExpertEncoding::GMacExpertEncoding() : GSimpleEncoding(sMacExpertDescription)
 {
-    const GUnicodeEncoding* unicode = GUnicodeEncoding::GetInstance();
+    GDict<GBuffer, GCharCode> characters;
     GBuffer name;
-    GCharCode character;
     for (const GEncodingData::MacExpertRow* row = GEncodingData::cMacExpertCharSet; row->mName; ++row) {
         name.SetFromStatic(row->mName);
-        unicode->GetCharCode(name, character);
-        AddMapping(row->mCode, name, character, false);
+        characters.Put(name, GCharCode());
+    }
+    GUnicodeEncoding::FindCharCodes(characters);
+    for (const GEncodingData::MacExpertRow* row = GEncodingData::cMacExpertCharSet; row->mName; ++row) {
+        name.SetFromStatic(row->mName);
+        AddMapping(row->mCode, name, *characters.GetValuePtr(name), false);
     }
 }

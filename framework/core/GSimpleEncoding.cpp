@@ -9,21 +9,36 @@ const GBuffer GSimpleEncoding::sSimpleDescription("SimpleEncoding");
 
 namespace {
 
-/// The longest run of values below 0x80 that stand for themselves, first and last (1 and 0
-/// while none do).
-template <class IsSelf> void FindLongestSelfRun(IsSelf isSelf, int32_t& runFirst, int32_t& runLast)
+/// The first place from `from` on (128 when none) whose bit is `set`.
+int32_t FindBit(const uint64_t bits[2], int32_t from, bool set)
+{
+    for (int32_t i = from; i < 128; i = (i | 63) + 1) {
+        const uint64_t word = (set ? bits[i >> 6] : ~bits[i >> 6]) >> (i & 63);
+        if (word) return i + __builtin_ctzll(word);
+    }
+    return 128;
+}
+
+/// The longest run of set bits among the 128, first and last (1 and 0 while none is set). A
+/// run at a time, so that the 256 mappings of a table cost little.
+void FindLongestRun(const uint64_t bits[2], int32_t& runFirst, int32_t& runLast)
 {
     runFirst = 1;
     runLast = 0;
-    for (int32_t first = 0; first < 0x80;) {
-        int32_t last = first;
-        while (last < 0x80 && isSelf(last)) ++last;
-        if (last - first > runLast - runFirst + 1) {
+    for (int32_t first = FindBit(bits, 0, true); first < 128;) {
+        const int32_t end = FindBit(bits, first, false);
+        if (end - first > runLast - runFirst + 1) {
             runFirst = first;
-            runLast = last - 1;
+            runLast = end - 1;
         }
-        first = last + 1;
+        first = FindBit(bits, end, true);
     }
+}
+
+void SetBit(uint64_t bits[2], int32_t i, bool on)
+{
+    const uint64_t mask = uint64_t(1) << (i & 63);
+    bits[i >> 6] = on ? bits[i >> 6] | mask : bits[i >> 6] & ~mask;
 }
 
 } // namespace
@@ -157,7 +172,10 @@ void GSimpleEncoding::AddMapping(unsigned char code, const GBuffer& name, const 
         uint16_t unit = 0;
         if (units.GetLength() == 2) std::memcpy(&unit, units.GetRawData(), 2);
         mUnitByCode[code] = units.GetLength() == 2 ? unit : units.IsEmpty() ? cNoUnit : cSeveralUnits;
-        FindSelfCodes();
+        if (code < 0x80) {
+            SetBit(mSelfCodes, code, mUnitByCode[code] == code);
+            FindLongestRun(mSelfCodes, mSelfFirst, mSelfLast);
+        }
         // Only a 2-byte code is a unit that conversion from Unicode can meet.
         if (unicode.GetLength() == 2) AddCodeOfUnit(static_cast<uint16_t>((unicode.Get()[0] << 8) | unicode.Get()[1]), code);
     }
@@ -175,18 +193,10 @@ void GSimpleEncoding::AddCodeOfUnit(uint16_t unit, unsigned char code)
     int16_t& entry = mCodePages[(mPageOf[high] << 8) | (unit & 0xFF)];
     if (entry >= 0) return;
     entry = code;
-    if (unit < 0x80) FindSelfUnits();
-}
-
-void GSimpleEncoding::FindSelfUnits()
-{
-    const int16_t* page = mCodePages.GetData() + (mPageOf[0] << 8);
-    FindLongestSelfRun([page](int32_t unit) { return page[unit] == unit; }, mUnitSelfFirst, mUnitSelfLast);
-}
-
-void GSimpleEncoding::FindSelfCodes()
-{
-    FindLongestSelfRun([this](int32_t code) { return mUnitByCode[code] == uint32_t(code); }, mSelfFirst, mSelfLast);
+    if (unit < 0x80 && unit == code) {
+        SetBit(mSelfUnits, unit, true);
+        FindLongestRun(mSelfUnits, mUnitSelfFirst, mUnitSelfLast);
+    }
 }
 
 void GSimpleEncoding::AddMapping(unsigned char code, const GBuffer& name, unsigned short unicode)

@@ -39,12 +39,8 @@ public:
     void AddMapping(unsigned char code, unsigned short unicode);
 
 private:
-    /// Sets mSelfFirst and mSelfLast from the table.
-    void FindSelfCodes();
     /// Gives `unit` the code unless it has one already.
     void AddCodeOfUnit(uint16_t unit, unsigned char code);
-    /// Sets mUnitSelfFirst and mUnitSelfLast from the code pages.
-    void FindSelfUnits();
 
     /// Values of mUnitByCode above the 16-bit units.
     static constexpr uint32_t cNoUnit = 0x10000, cSeveralUnits = 0x10001;
@@ -59,6 +55,8 @@ private:
     /// The longest run of codes below 0x80 that decode to themselves, first and last (empty
     /// while none do).
     int32_t mSelfFirst = 1, mSelfLast = 0;
+    /// Bit c is set while code c (below 0x80) decodes to itself.
+    uint64_t mSelfCodes[2] = {};
     /// The code of each 16-bit unit, -1 where it has none: pages of 256 entries, one for each
     /// high byte that has codes, found through mPageOf; page 0 is all -1 and serves the others.
     GTable<int16_t> mCodePages;
@@ -66,6 +64,8 @@ private:
     /// The longest run of units below 0x80 whose codes are themselves, first and last (empty
     /// while none are).
     int32_t mUnitSelfFirst = 1, mUnitSelfLast = 0;
+    /// Bit u is set when unit u (below 0x80) has code u.
+    uint64_t mSelfUnits[2] = {};
 };
 
 #endif // FRAMEWORK_CORE_GSIMPLEENCODING_H

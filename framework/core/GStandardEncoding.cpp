@@ -1,6 +1,7 @@
 // framework/core/GStandardEncoding.cpp - the standard Latin encoding of PDF fonts.
 #include "GStandardEncoding.h"
 
+#include "GDict.h"
 #include "GUnicodeEncoding.h"
 #include "data/GEncodingData.h"
 
@@ -9,13 +10,17 @@ const GBuffer GStandardEncoding::sStandardDescription("StandardEncoding");
 
 GStandardEncoding::GStandardEncoding() : GSimpleEncoding(sStandardDescription)
 {
-    const GUnicodeEncoding* unicode = GUnicodeEncoding::GetInstance();
+    GDict<GBuffer, GCharCode> characters;
     GBuffer name;
-    GCharCode character;
     for (const GEncodingData::LatinCharSetRow* row = GEncodingData::cLatinCharSet; row->mName; ++row)
         if (row->mStandard) {
             name.SetFromStatic(row->mName);
-            unicode->GetCharCode(name, character);
-            AddMapping(row->mStandard, name, character, false);
+            characters.Put(name, GCharCode());
+        }
+    GUnicodeEncoding::FindCharCodes(characters);
+    for (const GEncodingData::LatinCharSetRow* row = GEncodingData::cLatinCharSet; row->mName; ++row)
+        if (row->mStandard) {
+            name.SetFromStatic(row->mName);
+            AddMapping(row->mStandard, name, *characters.GetValuePtr(name), false);
         }
 }

@@ -9,6 +9,9 @@
 
 GSharedObject<GUnicodeEncoding> GUnicodeEncoding::sTheUnicodeEncoding;
 const GBuffer GUnicodeEncoding::sUnicodeDescription("UnicodeEncoding");
+std::atomic<bool> GUnicodeEncoding::sInitialized{false};
+std::atomic<bool> GUnicodeEncoding::sGlyphTablesBuilt{false};
+std::mutex GUnicodeEncoding::sGlyphTablesLock;
 GDict<GBuffer, unsigned short>* GUnicodeEncoding::sCharCodes = nullptr;
 GDict<unsigned short, GBuffer>* GUnicodeEncoding::sGlyphNames = nullptr;
 GDict<unsigned short, GTable<GBuffer>*>* GUnicodeEncoding::sGlyphNameTables = nullptr;
@@ -104,6 +107,31 @@ void GUnicodeEncoding::Initialize()
     for (const GEncodingData::CompatCharPair* p = GEncodingData::cUnicodeCompatChars; p->mChar; ++p)
         sUnicodeCompatCharsDict->Put(p->mChar, p->mCompat);
 
+    sInitialized.store(true, std::memory_order_release);
+}
+
+const GDict<GBuffer, unsigned short>* GUnicodeEncoding::GlyphTables()
+{
+    if (!sGlyphTablesBuilt.load(std::memory_order_acquire)) {
+        const std::lock_guard<std::mutex> lock(sGlyphTablesLock);
+        if (!sInitialized.load(std::memory_order_acquire)) return nullptr;
+        if (!sGlyphTablesBuilt.load(std::memory_order_relaxed)) BuildGlyphTables();
+    }
+    return sCharCodes;
+}
+
+void GUnicodeEncoding::FindCharCodes(GDict<GBuffer, GCharCode>& names)
+{
+    if (!sInitialized.load(std::memory_order_acquire)) return;
+    GBuffer name;
+    for (const GEncodingData::GlyphListRow* row = GEncodingData::cGlyphList; row->mName; ++row) {
+        name.SetFromStatic(row->mName);
+        if (GCharCode* code = names.GetValuePtr(name)) code->Set(row->mUnicode);
+    }
+}
+
+void GUnicodeEncoding::BuildGlyphTables()
+{
     sGlyphNames = new GDict<unsigned short, GBuffer>;
     sGlyphNameTables = new GDict<unsigned short, GTable<GBuffer>*>;
     sCharCodes = new GDict<GBuffer, unsigned short>;
@@ -128,10 +156,14 @@ void GUnicodeEncoding::Initialize()
             sGlyphNames->Put(u, name);
         }
     }
+    sGlyphTablesBuilt.store(true, std::memory_order_release);
 }
 
 void GUnicodeEncoding::Finalize()
 {
+    const std::lock_guard<std::mutex> lock(sGlyphTablesLock);
+    sInitialized.store(false, std::memory_order_release);
+    sGlyphTablesBuilt.store(false, std::memory_order_release);
     delete sCharCodes;
     sCharCodes = nullptr;
     delete sGlyphNames;
@@ -201,7 +233,7 @@ bool GUnicodeEncoding::GetGlyphName(const GCharCode& code, GBuffer& name) const
 void GUnicodeEncoding::GetGlyphNameTable(const GCharCode& code, GTable<GBuffer>& names) const
 {
     names.RemoveAll();
-    if ((code.GetLength() != 1 && code.GetLength() != 2) || !sGlyphNames) return;
+    if ((code.GetLength() != 1 && code.GetLength() != 2) || !GlyphTables()) return;
     const unsigned short u = static_cast<unsigned short>(static_cast<uint32_t>(code));
     if (const GBuffer* single = sGlyphNames->GetValuePtr(u))
         names.Append(*single);
@@ -211,7 +243,8 @@ void GUnicodeEncoding::GetGlyphNameTable(const GCharCode& code, GTable<GBuffer>&
 
 void GUnicodeEncoding::GetCharCode(const GBuffer& name, GCharCode& code) const
 {
-    const unsigned short* u = sCharCodes ? sCharCodes->GetValuePtr(name) : nullptr;
+    const GDict<GBuffer, unsigned short>* codes = GlyphTables();
+    const unsigned short* u = codes ? codes->GetValuePtr(name) : nullptr;
     if (u)
         code.Set(*u);
     else

@@ -8,6 +8,9 @@
 #include "GSharedObject.h"
 #include "GTable.h"
 
+#include <atomic>
+#include <mutex>
+
 /// The hub of every conversion: text as 16-bit units in the machine's byte order. Also knows
 /// which glyph names belong to which character (from the glyph list), each character's plain
 /// counterpart, and direct paths to the ASCII, MacRoman, WinAnsi and PDFDoc encodings.
@@ -25,7 +28,11 @@ public:
     static void Initialize();
     static void Finalize();
     /// Glyph name to character, one entry per glyph-list row.
-    static const GDict<GBuffer, unsigned short>& GetCharCodes() { return *sCharCodes; }
+    static const GDict<GBuffer, unsigned short>& GetCharCodes() { return *GlyphTables(); }
+    /// Gives each key of `names` the character GetCharCode gives it (a name outside the glyph
+    /// list keeps its value), in one pass over the glyph list: the tables that start with the
+    /// framework look their few names up without building the glyph dictionaries.
+    static void FindCharCodes(GDict<GBuffer, GCharCode>& names);
 
     using GEncoding::ConvertTo;
     int32_t ConvertFrom(const GBuffer& in, const GEncoding* from, GBuffer& out) const override;
@@ -57,8 +64,19 @@ public:
 private:
     ~GUnicodeEncoding() override = default;
 
+    /// The glyph-name dictionaries are built at the first lookup after Initialize, not by it: a
+    /// process that never looks a glyph up (a short-lived tool) does not pay for them. Returns
+    /// the name-to-character dictionary, null outside Initialize and Finalize.
+    static const GDict<GBuffer, unsigned short>* GlyphTables();
+    static void BuildGlyphTables();
+
     static GSharedObject<GUnicodeEncoding> sTheUnicodeEncoding;
     static const GBuffer sUnicodeDescription;
+    /// Set by Initialize, cleared by Finalize.
+    static std::atomic<bool> sInitialized;
+    /// Set once the dictionaries below are built (release), read before they are used (acquire).
+    static std::atomic<bool> sGlyphTablesBuilt;
+    static std::mutex sGlyphTablesLock;
     static GDict<GBuffer, unsigned short>* sCharCodes;
     static GDict<unsigned short, GBuffer>* sGlyphNames;
     /// Owns its tables: a GTable is not relocatable, so the dictionary holds pointers.
