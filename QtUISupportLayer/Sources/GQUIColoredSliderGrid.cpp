@@ -15,12 +15,14 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 const int32_t cCyanLabel = 11010000;
 const int32_t cRedLabel = 11010004;
 const int32_t cBrightnessLabel = 11010024;
+const int32_t cLightnessLabel = 11010025;
 const int32_t cPercent = 19;
 
 /// A channel's entry: 0 to `maximum`, 2 decimals, keyboard tracking off, no buttons, 50 wide at most.
@@ -414,4 +416,163 @@ void GQUIRGBColoredSliderGrid::SetUpSlider(int channel)
     slider->SetStartColor(start[0], start[1], start[2]);
     slider->SetEndColor(end[0], end[1], end[2]);
     slider->SetValue(mValues[channel]);
+}
+
+GQUILabColoredSliderGrid::GQUILabColoredSliderGrid(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QGridLayout;
+    layout->setContentsMargins(0, 0, 4, 0);
+    for (int channel = 0; channel < 3; ++channel) {
+        mSliders[channel] = new GQUIGrayColoredSlider(this);
+        // L runs black to white, a and b white to black.
+        mSliders[channel]->SetStartGray(channel == 0 ? 0 : 1);
+        mSliders[channel]->SetEndGray(channel == 0 ? 1 : 0);
+        mRows[channel].Build(layout, channel + 1, GQStringSupport::StringIDToQString(cLightnessLabel + channel),
+                             mSliders[channel], 100, QString());
+    }
+    for (int channel = 1; channel < 3; ++channel) mRows[channel].entry->setRange(-128, 127);
+    layout->setColumnStretch(1, 1);
+    setLayout(layout);
+    Refresh(cAll);
+    using Slot = void (GQUILabColoredSliderGrid::*)();
+    const Slot entrySlots[3] = {&GQUILabColoredSliderGrid::LEntryChanged, &GQUILabColoredSliderGrid::AEntryChanged,
+                                &GQUILabColoredSliderGrid::BEntryChanged};
+    const Slot sliderSlots[3] = {&GQUILabColoredSliderGrid::LSliderChanged, &GQUILabColoredSliderGrid::ASliderChanged,
+                                 &GQUILabColoredSliderGrid::BSliderChanged};
+    for (int channel = 0; channel < 3; ++channel) {
+        connect(mRows[channel].entry, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, entrySlots[channel]);
+        connect(mSliders[channel], &GQUIColoredSlider::ValueChanged, this, sliderSlots[channel]);
+    }
+}
+
+GQUILabColoredSliderGrid::~GQUILabColoredSliderGrid()
+{
+    for (const GQUIColorChannelRow& row : mRows) disconnect(row.entry, nullptr, this, nullptr);
+}
+
+void GQUILabColoredSliderGrid::SetLab(double l, double a, double b)
+{
+    const double values[3] = {l, a, b};
+    bool refresh = false;
+    for (int channel = 0; channel < 3; ++channel)
+        refresh = refresh || mRows[channel].entry->text().isEmpty() || Differs(values[channel], mValues[channel]);
+    if (!refresh) return;
+    std::copy(values, values + 3, mValues);
+    Refresh(cAll);
+}
+
+void GQUILabColoredSliderGrid::GetLab(double& l, double& a, double& b) const
+{
+    l = mSliders[0]->GetValue();
+    a = mSliders[1]->GetValue();
+    b = mSliders[2]->GetValue();
+}
+
+void GQUILabColoredSliderGrid::Clear()
+{
+    SetLab(0, 0, 0);
+    for (const GQUIColorChannelRow& row : mRows) row.entry->clear();
+}
+
+bool GQUILabColoredSliderGrid::IsDragging() const
+{
+    return std::any_of(mSliders, mSliders + 3, [](const GQUIGrayColoredSlider* s) { return s->IsDragging(); });
+}
+
+void GQUILabColoredSliderGrid::SetAMinimum(double minimum)
+{
+    GQUIDoubleSpinBox* entry = mRows[1].entry;
+    {
+        // A setter emits nothing; the fraction stays and is shown within the new range.
+        const GBQCSignalBlocker blocker(entry);
+        entry->setMinimum(minimum);
+    }
+    Refresh(cAll);
+}
+
+void GQUILabColoredSliderGrid::SetAMaximum(double maximum)
+{
+    GQUIDoubleSpinBox* entry = mRows[1].entry;
+    {
+        // A setter emits nothing; the fraction stays and is shown within the new range.
+        const GBQCSignalBlocker blocker(entry);
+        entry->setMaximum(maximum);
+    }
+    Refresh(cAll);
+}
+
+void GQUILabColoredSliderGrid::SetBMinimum(double minimum)
+{
+    GQUIDoubleSpinBox* entry = mRows[2].entry;
+    {
+        // A setter emits nothing; the fraction stays and is shown within the new range.
+        const GBQCSignalBlocker blocker(entry);
+        entry->setMinimum(minimum);
+    }
+    Refresh(cAll);
+}
+
+void GQUILabColoredSliderGrid::SetBMaximum(double maximum)
+{
+    GQUIDoubleSpinBox* entry = mRows[2].entry;
+    {
+        // A setter emits nothing; the fraction stays and is shown within the new range.
+        const GBQCSignalBlocker blocker(entry);
+        entry->setMaximum(maximum);
+    }
+    Refresh(cAll);
+}
+
+double GQUILabColoredSliderGrid::GetAMinimum() const
+{
+    return mRows[1].entry->minimum();
+}
+
+double GQUILabColoredSliderGrid::GetAMaximum() const
+{
+    return mRows[1].entry->maximum();
+}
+
+double GQUILabColoredSliderGrid::GetBMinimum() const
+{
+    return mRows[2].entry->minimum();
+}
+
+double GQUILabColoredSliderGrid::GetBMaximum() const
+{
+    return mRows[2].entry->maximum();
+}
+
+void GQUILabColoredSliderGrid::EntryChanged(int channel)
+{
+    const GQUIDoubleSpinBox* entry = mRows[channel].entry;
+    const double width = channel == 0 ? 100 : std::fabs(entry->maximum() - entry->minimum());
+    const double bottom = channel == 0 ? 0 : entry->minimum();
+    // A range of no width leaves the fraction at 0 rather than dividing by it.
+    mValues[channel] = width > 0 ? std::clamp((entry->value() - bottom) / width, 0.0, 1.0) : 0.0;
+    Refresh(2 * channel + 1);
+    Q_EMIT ValueChanged();
+}
+
+void GQUILabColoredSliderGrid::SliderChanged(int channel)
+{
+    mValues[channel] = mSliders[channel]->GetValue();
+    Refresh(2 * channel);
+    Q_EMIT ValueChanged();
+}
+
+void GQUILabColoredSliderGrid::Refresh(int source)
+{
+    for (int channel = 0; channel < 3; ++channel) {
+        if (source != 2 * channel) {
+            const GBQCSignalBlocker blocker(mSliders[channel]);
+            mSliders[channel]->SetValue(mValues[channel]);
+        }
+        if (source != 2 * channel + 1) {
+            GQUIDoubleSpinBox* entry = mRows[channel].entry;
+            const GBQCSignalBlocker blocker(entry);
+            entry->setValue(channel == 0 ? mValues[0] * 100
+                                         : entry->minimum() + std::fabs(entry->maximum() - entry->minimum()) * mValues[channel]);
+        }
+    }
 }

@@ -130,6 +130,57 @@ private:
     GQUIColorChannelRow mRows[3];
 };
 
+/// L, a and b as fractions in [0, 1]: L shown 0 to 100, a and b within their entries' ranges
+/// (−128 to 127 unless set), fraction f showing minimum + |maximum − minimum| · f.
+class GQUILabColoredSliderGrid : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit GQUILabColoredSliderGrid(QWidget* parent);
+    ~GQUILabColoredSliderGrid() override;
+
+    /// Refreshes when a value differs or an entry is empty; emits nothing.
+    void SetLab(double l, double a, double b);
+    /// The sliders' values.
+    void GetLab(double& l, double& a, double& b) const;
+    void Clear();
+    bool IsDragging() const;
+    void SetAMinimum(double minimum);
+    void SetAMaximum(double maximum);
+    void SetBMinimum(double minimum);
+    void SetBMaximum(double maximum);
+    double GetAMinimum() const;
+    double GetAMaximum() const;
+    double GetBMinimum() const;
+    double GetBMaximum() const;
+
+    GQUIGrayColoredSlider* GetSlider(int channel) const { return mSliders[channel]; }
+    GQUIDoubleSpinBox* GetEntry(int channel) const { return mRows[channel].entry; }
+
+Q_SIGNALS:
+    void ValueChanged();
+
+private Q_SLOTS:
+    void LEntryChanged() { EntryChanged(0); }
+    void LSliderChanged() { SliderChanged(0); }
+    void AEntryChanged() { EntryChanged(1); }
+    void ASliderChanged() { SliderChanged(1); }
+    void BEntryChanged() { EntryChanged(2); }
+    void BSliderChanged() { SliderChanged(2); }
+
+private:
+    static const int cAll = 6;
+
+    void EntryChanged(int channel);
+    void SliderChanged(int channel);
+    void Refresh(int source);
+
+    double mValues[3] = {0, 0, 0};
+    GQUIGrayColoredSlider* mSliders[3];
+    GQUIColorChannelRow mRows[3];
+};
+
 /// One grey level in per cent. The gradient is fixed by the mode: 1 black to white, 2 white to
 /// black, 0 white to black with a label of the caller's and black to white without (the label
 /// then reads "Brightness"), any other black to white.

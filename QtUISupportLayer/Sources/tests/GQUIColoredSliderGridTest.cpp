@@ -208,6 +208,34 @@ TEST_F(GQUIColoredSliderGridTest, RGBGridFollowsTheBridgesModeWithoutASignal)
     EXPECT_EQ(1, spy.count());
 }
 
+TEST_F(GQUIColoredSliderGridTest, LabEntriesShowFractionsWithinTheirRanges)
+{
+    GQUILabColoredSliderGrid grid(nullptr);
+    EXPECT_DOUBLE_EQ(-128, grid.GetAMinimum());
+    EXPECT_DOUBLE_EQ(127, grid.GetBMaximum());
+    grid.resize(300, 120);
+    ASSERT_TRUE(ShowActive(&grid));
+    SaveScreenshot(&grid, "GQUILabColoredSliderGrid");
+    QSignalSpy spy(&grid, &GQUILabColoredSliderGrid::ValueChanged);
+    TypeInto(grid.GetEntry(1), "0");
+    EXPECT_EQ(1, spy.count());
+    double l = 0, a = 0, b = 0;
+    grid.GetLab(l, a, b);
+    EXPECT_DOUBLE_EQ(128.0 / 255, a);
+    grid.SetLab(0.5, 0, 1);
+    EXPECT_DOUBLE_EQ(50, grid.GetEntry(0)->value());
+    EXPECT_DOUBLE_EQ(-128, grid.GetEntry(1)->value());
+    EXPECT_DOUBLE_EQ(127, grid.GetEntry(2)->value());
+    grid.SetBMinimum(0);
+    grid.SetBMaximum(100);
+    TypeInto(grid.GetEntry(2), "25");
+    grid.GetLab(l, a, b);
+    EXPECT_DOUBLE_EQ(0.25, b);
+    EXPECT_EQ(2, spy.count());
+    grid.Clear();
+    for (int channel = 0; channel < 3; ++channel) EXPECT_TRUE(grid.GetEntry(channel)->text().isEmpty());
+}
+
 TEST_F(GQUIColoredSliderGridTest, CMYKEntryReportsFinishedEdits)
 {
     GQUICMYKColorEntry entry(nullptr);
