@@ -42,6 +42,40 @@ bool Differs(double a, double b)
     return !AreEqual(a, b, GLocalPrecisionSetter::GetPrecision(), GLocalPrecisionSetter::GetPrecisionType());
 }
 
+// The members the channel grids share, over their arrays of N rows and sliders.
+
+/// Stores the values and says whether the grid must refresh: an entry shows no text, or a value
+/// differs from the stored one.
+template <int N> bool TakeValues(const double (&values)[N], double (&stored)[N], const GQUIColorChannelRow (&rows)[N])
+{
+    bool refresh = false;
+    for (int channel = 0; channel < N; ++channel)
+        refresh = refresh || rows[channel].entry->text().isEmpty() || Differs(values[channel], stored[channel]);
+    if (refresh) std::copy(values, values + N, stored);
+    return refresh;
+}
+
+template <class Slider, int N> void ReadSliders(Slider* const (&sliders)[N], double* const (&into)[N])
+{
+    for (int channel = 0; channel < N; ++channel) *into[channel] = sliders[channel]->GetValue();
+}
+
+template <int N> void EmptyEntries(const GQUIColorChannelRow (&rows)[N])
+{
+    for (const GQUIColorChannelRow& row : rows) row.entry->clear();
+}
+
+template <class Slider, int N> bool AnyDragging(Slider* const (&sliders)[N])
+{
+    return std::any_of(sliders, sliders + N, [](const Slider* s) { return s->IsDragging(); });
+}
+
+/// A grid going away leaves its entries' signals, which its children still send as they go.
+template <int N> void DisconnectEntries(const GQUIColorChannelRow (&rows)[N], QObject* grid)
+{
+    for (const GQUIColorChannelRow& row : rows) QObject::disconnect(row.entry, nullptr, grid, nullptr);
+}
+
 } // namespace
 
 void GQUIColorChannelRow::Build(QGridLayout* layout, int row, const QString& labelText, QWidget* channelSlider,
@@ -87,37 +121,29 @@ GQUICMYKColoredSliderGrid::~GQUICMYKColoredSliderGrid()
 {
     // An entry losing its focus while the children are destroyed finishes its edit; by then this
     // is no longer a grid.
-    for (const GQUIColorChannelRow& row : mRows) disconnect(row.entry, nullptr, this, nullptr);
+    DisconnectEntries(mRows, this);
 }
 
 void GQUICMYKColoredSliderGrid::SetCMYK(double c, double m, double y, double k)
 {
     const double values[4] = {c, m, y, k};
-    bool refresh = false;
-    for (int channel = 0; channel < 4; ++channel)
-        refresh = refresh || mRows[channel].entry->text().isEmpty() || Differs(values[channel], mValues[channel]);
-    if (!refresh) return;
-    std::copy(values, values + 4, mValues);
-    Refresh(cAll);
+    if (TakeValues(values, mValues, mRows)) Refresh(cAll);
 }
 
 void GQUICMYKColoredSliderGrid::GetCMYK(double& c, double& m, double& y, double& k) const
 {
-    c = mSliders[0]->GetValue();
-    m = mSliders[1]->GetValue();
-    y = mSliders[2]->GetValue();
-    k = mSliders[3]->GetValue();
+    ReadSliders(mSliders, {&c, &m, &y, &k});
 }
 
 void GQUICMYKColoredSliderGrid::Clear()
 {
     SetCMYK(0, 0, 0, 0);
-    for (const GQUIColorChannelRow& row : mRows) row.entry->clear();
+    EmptyEntries(mRows);
 }
 
 bool GQUICMYKColoredSliderGrid::IsDragging() const
 {
-    return std::any_of(mSliders, mSliders + 4, [](const GQUICMYKColoredSlider* s) { return s->IsDragging(); });
+    return AnyDragging(mSliders);
 }
 
 void GQUICMYKColoredSliderGrid::EntryChanged(int channel)
@@ -328,36 +354,29 @@ GQUIRGBColoredSliderGrid::GQUIRGBColoredSliderGrid(QWidget* parent) : QWidget(pa
 GQUIRGBColoredSliderGrid::~GQUIRGBColoredSliderGrid()
 {
     GQUIPreferenceBridge::GetInstance().Detach(this);
-    for (const GQUIColorChannelRow& row : mRows) disconnect(row.entry, nullptr, this, nullptr);
+    DisconnectEntries(mRows, this);
 }
 
 void GQUIRGBColoredSliderGrid::SetRGB(double r, double g, double b)
 {
     const double values[3] = {r, g, b};
-    bool refresh = false;
-    for (int channel = 0; channel < 3; ++channel)
-        refresh = refresh || mRows[channel].entry->text().isEmpty() || Differs(values[channel], mValues[channel]);
-    if (!refresh) return;
-    std::copy(values, values + 3, mValues);
-    Refresh(cAll);
+    if (TakeValues(values, mValues, mRows)) Refresh(cAll);
 }
 
 void GQUIRGBColoredSliderGrid::GetRGB(double& r, double& g, double& b) const
 {
-    r = mSliders[0]->GetValue();
-    g = mSliders[1]->GetValue();
-    b = mSliders[2]->GetValue();
+    ReadSliders(mSliders, {&r, &g, &b});
 }
 
 void GQUIRGBColoredSliderGrid::Clear()
 {
     SetRGB(0, 0, 0);
-    for (const GQUIColorChannelRow& row : mRows) row.entry->clear();
+    EmptyEntries(mRows);
 }
 
 bool GQUIRGBColoredSliderGrid::IsDragging() const
 {
-    return std::any_of(mSliders, mSliders + 3, [](const GQUIRGBColoredSlider* s) { return s->IsDragging(); });
+    return AnyDragging(mSliders);
 }
 
 void GQUIRGBColoredSliderGrid::Update(GSubject*)
@@ -447,36 +466,29 @@ GQUILabColoredSliderGrid::GQUILabColoredSliderGrid(QWidget* parent) : QWidget(pa
 
 GQUILabColoredSliderGrid::~GQUILabColoredSliderGrid()
 {
-    for (const GQUIColorChannelRow& row : mRows) disconnect(row.entry, nullptr, this, nullptr);
+    DisconnectEntries(mRows, this);
 }
 
 void GQUILabColoredSliderGrid::SetLab(double l, double a, double b)
 {
     const double values[3] = {l, a, b};
-    bool refresh = false;
-    for (int channel = 0; channel < 3; ++channel)
-        refresh = refresh || mRows[channel].entry->text().isEmpty() || Differs(values[channel], mValues[channel]);
-    if (!refresh) return;
-    std::copy(values, values + 3, mValues);
-    Refresh(cAll);
+    if (TakeValues(values, mValues, mRows)) Refresh(cAll);
 }
 
 void GQUILabColoredSliderGrid::GetLab(double& l, double& a, double& b) const
 {
-    l = mSliders[0]->GetValue();
-    a = mSliders[1]->GetValue();
-    b = mSliders[2]->GetValue();
+    ReadSliders(mSliders, {&l, &a, &b});
 }
 
 void GQUILabColoredSliderGrid::Clear()
 {
     SetLab(0, 0, 0);
-    for (const GQUIColorChannelRow& row : mRows) row.entry->clear();
+    EmptyEntries(mRows);
 }
 
 bool GQUILabColoredSliderGrid::IsDragging() const
 {
-    return std::any_of(mSliders, mSliders + 3, [](const GQUIGrayColoredSlider* s) { return s->IsDragging(); });
+    return AnyDragging(mSliders);
 }
 
 void GQUILabColoredSliderGrid::SetAMinimum(double minimum)
