@@ -328,6 +328,12 @@ uint32_t Compose(uint32_t first, uint32_t second)
 /// Normalises UTF-16 text to form C; false for a lone surrogate.
 bool ComposeText(const WCHAR* in, size_t length, std::u16string& out)
 {
+    // Below U+0300 every character is a starter that composition leaves as it is: most texts
+    // need no decomposing at all.
+    if (std::all_of(in, in + length, [](WCHAR c) { return c < 0x300; })) {
+        out.assign(in, in + length);
+        return true;
+    }
     std::vector<uint32_t> points;
     points.reserve(length);
     for (size_t i = 0; i < length; ++i) {
