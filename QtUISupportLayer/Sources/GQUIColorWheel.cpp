@@ -58,16 +58,35 @@ double SignedDegrees(double hue)
 
 } // namespace
 
-GQUIHSPane::GQUIHSPane(QWidget* parent) : QWidget(parent), mImage(100, 100, QImage::Format_ARGB32)
+GQUIColorPane::GQUIColorPane(QWidget* parent, int width, int height)
+    : QWidget(parent), mImage(width, height, QImage::Format_ARGB32)
 {
-    setMinimumSize(100, 100);
+    setMinimumSize(width, height);
 }
 
-void GQUIHSPane::SetColor(const GScreenColor& color)
+void GQUIColorPane::SetColor(const GScreenColor& color)
 {
     mColor = color;
     mImageValid = false;
 }
+
+void GQUIColorPane::mousePressEvent(QMouseEvent* event)
+{
+    if (!mInteractive) return;
+    if (!rect().contains(event->pos())) {
+        mTracking = false;
+        return;
+    }
+    mTracking = event->button() == Qt::LeftButton;
+    if (mTracking) TakePosition(event->pos());
+}
+
+void GQUIColorPane::mouseMoveEvent(QMouseEvent* event)
+{
+    if (mTracking && event->buttons() == Qt::LeftButton) TakePosition(event->pos());
+}
+
+GQUIHSPane::GQUIHSPane(QWidget* parent) : GQUIColorPane(parent, 100, 100) {}
 
 void GQUIHSPane::HueSaturationAt(int x, int y, int width, int height, double& hue, double& saturation)
 {
@@ -129,32 +148,7 @@ void GQUIHSPane::TakePosition(const QPoint& position)
     Q_EMIT ValueChanged();
 }
 
-void GQUIHSPane::mousePressEvent(QMouseEvent* event)
-{
-    if (!mInteractive) return;
-    if (!rect().contains(event->pos())) {
-        mTracking = false;
-        return;
-    }
-    mTracking = event->button() == Qt::LeftButton;
-    if (mTracking) TakePosition(event->pos());
-}
-
-void GQUIHSPane::mouseMoveEvent(QMouseEvent* event)
-{
-    if (mTracking && event->buttons() == Qt::LeftButton) TakePosition(event->pos());
-}
-
-GQUIVPane::GQUIVPane(QWidget* parent) : QWidget(parent), mImage(16, 100, QImage::Format_ARGB32)
-{
-    setMinimumSize(16, 100);
-}
-
-void GQUIVPane::SetColor(const GScreenColor& color)
-{
-    mColor = color;
-    mImageValid = false;
-}
+GQUIVPane::GQUIVPane(QWidget* parent) : GQUIColorPane(parent, 16, 100) {}
 
 void GQUIVPane::BuildImage()
 {
@@ -190,22 +184,6 @@ void GQUIVPane::TakePosition(const QPoint& position)
     const int h = mImage.height();
     mColor.SetHSV(hue, saturation, std::clamp(double(h - 1 - position.y()) / (h - 1), 0.0, 1.0));
     Q_EMIT ValueChanged();
-}
-
-void GQUIVPane::mousePressEvent(QMouseEvent* event)
-{
-    if (!mInteractive) return;
-    if (!rect().contains(event->pos())) {
-        mTracking = false;
-        return;
-    }
-    mTracking = event->button() == Qt::LeftButton;
-    if (mTracking) TakePosition(event->pos());
-}
-
-void GQUIVPane::mouseMoveEvent(QMouseEvent* event)
-{
-    if (mTracking && event->buttons() == Qt::LeftButton) TakePosition(event->pos());
 }
 
 GQUIColorWheel::GQUIColorWheel(QWidget* parent)

@@ -9,71 +9,73 @@
 
 class GQUISliderGrid;
 
+/// What the disc and the strip share: a colour whose picture is cached until it is set again,
+/// and a left-button press or drag inside the pane (while interactive) that picks a colour.
+class GQUIColorPane : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /// Stores the colour; the picture is rebuilt at the next paint.
+    void SetColor(const GScreenColor& color);
+    const GScreenColor& GetColor() const { return mColor; }
+    void SetInteractive(bool interactive) { mInteractive = interactive; }
+
+Q_SIGNALS:
+    void ValueChanged();
+
+protected:
+    /// A pane of the picture's size.
+    GQUIColorPane(QWidget* parent, int width, int height);
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    /// Sets the colour for a point of the pane and emits ValueChanged.
+    virtual void TakePosition(const QPoint& position) = 0;
+
+    QImage mImage;
+    bool mImageValid = false;
+    GScreenColor mColor;
+
+private:
+    bool mTracking = false;
+    bool mInteractive = true;
+};
+
 /// A 100 × 100 disc: the angle is the hue, the distance from the centre the saturation, drawn at
-/// the colour's brightness. The image is cached until the colour is set again.
-class GQUIHSPane : public QWidget
+/// the colour's brightness.
+class GQUIHSPane : public GQUIColorPane
 {
     Q_OBJECT
 
 public:
     explicit GQUIHSPane(QWidget* parent);
 
-    /// Stores the colour; the disc is rebuilt at the next paint.
-    void SetColor(const GScreenColor& color);
-    const GScreenColor& GetColor() const { return mColor; }
-    void SetInteractive(bool interactive) { mInteractive = interactive; }
-
     /// Hue and saturation of an image pixel; saturation capped at 1.
     static void HueSaturationAt(int x, int y, int width, int height, double& hue, double& saturation);
 
-Q_SIGNALS:
-    void ValueChanged();
-
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void TakePosition(const QPoint& position) override;
 
 private:
-    void TakePosition(const QPoint& position);
     void BuildImage();
-
-    QImage mImage;
-    bool mImageValid = false;
-    bool mTracking = false;
-    bool mInteractive = true;
-    GScreenColor mColor;
 };
 
 /// A 16 × 100 strip from the colour's hue and saturation at full brightness (top) to black.
-class GQUIVPane : public QWidget
+class GQUIVPane : public GQUIColorPane
 {
     Q_OBJECT
 
 public:
     explicit GQUIVPane(QWidget* parent);
 
-    void SetColor(const GScreenColor& color);
-    const GScreenColor& GetColor() const { return mColor; }
-    void SetInteractive(bool interactive) { mInteractive = interactive; }
-
-Q_SIGNALS:
-    void ValueChanged();
-
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void TakePosition(const QPoint& position) override;
 
 private:
-    void TakePosition(const QPoint& position);
     void BuildImage();
-
-    QImage mImage;
-    bool mImageValid = false;
-    bool mTracking = false;
-    bool mInteractive = true;
-    GScreenColor mColor;
 };
 
 /// The disc, the strip and a grid of hue (signed degrees), saturation and brightness (per cent)
