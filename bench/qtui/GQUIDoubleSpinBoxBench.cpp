@@ -32,10 +32,10 @@ const QStringList& TypedTexts()
     return texts;
 }
 
-void BM_ValidateDouble_Ours(benchmark::State& state)
+/// Validates every typed text once per iteration, as both validators see it.
+void ValidateAll(benchmark::State& state, const QValidator& validator)
 {
     const QStringList& texts = TypedTexts();
-    GQUIDoubleValidator validator(-999999999999.0, 999999999999.0, 2);
     for (auto _ : state) {
         int acceptable = 0;
         for (const QString& text : texts) {
@@ -48,22 +48,18 @@ void BM_ValidateDouble_Ours(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * cTexts);
 }
 
+void BM_ValidateDouble_Ours(benchmark::State& state)
+{
+    const GQUIDoubleValidator validator(-999999999999.0, 999999999999.0, 2);
+    ValidateAll(state, validator);
+}
+
 void BM_ValidateDouble_Peer(benchmark::State& state)
 {
-    const QStringList& texts = TypedTexts();
     QDoubleValidator validator(-999999999999.0, 999999999999.0, 2);
     validator.setNotation(QDoubleValidator::StandardNotation);
     validator.setLocale(QLocale::c());
-    for (auto _ : state) {
-        int acceptable = 0;
-        for (const QString& text : texts) {
-            QString copy = text;
-            int position = copy.size();
-            acceptable += validator.validate(copy, position) == QValidator::Acceptable;
-        }
-        benchmark::DoNotOptimize(acceptable);
-    }
-    state.SetItemsProcessed(state.iterations() * cTexts);
+    ValidateAll(state, validator);
 }
 
 BENCHMARK(BM_ValidateDouble_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
