@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QStandardPaths>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <dirent.h>
 #include <unistd.h>
 #include <vector>
 #include <sys/statvfs.h>
@@ -60,7 +62,9 @@ bool HasCompanion(const QFileInfo& info)
 
 QString CompanionPath(const QFileInfo& info)
 {
-    return QDir(info.absolutePath()).filePath(cCompanion + info.fileName());
+    const QString folder = info.absolutePath();
+    return folder + (folder.endsWith(QLatin1Char('/')) ? cCompanion : QLatin1Char('/') + cCompanion) +
+           info.fileName();
 }
 
 QByteArray Native(const QString& path)
@@ -107,14 +111,88 @@ void WalkBreadthFirst(const QString& folder, QDir::Filters filters, Visit visit)
     }
 }
 
+// A folder's descriptor that closes itself.
+class FolderDescriptor
+{
+public:
+    explicit FolderDescriptor(int descriptor = -1) : mDescriptor(descriptor) {}
+    ~FolderDescriptor()
+    {
+        if (mDescriptor >= 0) ::close(mDescriptor);
+    }
+    FolderDescriptor(const FolderDescriptor&) = delete;
+    FolderDescriptor& operator=(const FolderDescriptor&) = delete;
+    int Get() const { return mDescriptor; }
+
+private:
+    int mDescriptor;
+};
+
+// A file for the system calls: a name inside an open folder, or a path from the working folder.
+struct Place
+{
+    int folder;
+    QByteArray name;
+};
+
+Place PathPlace(const QString& path)
+{
+    return Place{AT_FDCWD, Native(path)};
+}
+
+// An entry of a folder's one listing: whether it is a link, and whether it leads to a folder.
+struct ListedEntry
+{
+    QByteArray name;
+    bool link = false;
+    bool folder = false;
+};
+
+// Lists a folder once through its descriptor, in the system's order. The entry type the listing
+// gives saves a look at each entry; only links (followed, to tell whether they lead to a folder)
+// and entries of a file system that gives no type are looked at.
+bool ListFolder(int folder, std::vector<ListedEntry>& entries)
+{
+    const int own = ::dup(folder);
+    if (own < 0) return false;
+    DIR* listing = ::fdopendir(own);
+    if (!listing) {
+        ::close(own);
+        return false;
+    }
+    errno = 0;
+    while (const struct dirent* entry = ::readdir(listing)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        ListedEntry listed;
+        listed.name = QByteArray(name);
+        unsigned char type = entry->d_type;
+        struct stat status;
+        if (type == DT_UNKNOWN && ::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+            type = S_ISLNK(status.st_mode) ? DT_LNK : S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
+        listed.link = type == DT_LNK;
+        listed.folder = type == DT_DIR || (listed.link && ::fstatat(folder, name, &status, 0) == 0 &&
+                                           S_ISDIR(status.st_mode));
+        entries.push_back(std::move(listed));
+        errno = 0;
+    }
+    const bool complete = errno == 0;
+    ::closedir(listing);
+    return complete;
+}
+
 // The hidden folder that a folder copy on this thread is filling: it was made empty for the copy
 // and takes its final name only once complete, so a file copied into it needs no hidden name of
-// its own. The one listing of the source folder answers whether its files have companions.
+// its own. The one listing of the source folder answers what each of its entries is, and whether
+// a file has a companion; files are opened and made relative to the two folders' descriptors.
 class FillingFolder
 {
 public:
-    FillingFolder(const QString& target, const QString& source, const QSet<QString>& sourceNames)
-        : mTarget(target), mSource(source), mSourceNames(sourceNames), mPrevious(sCurrent)
+    FillingFolder(const QString& target, int targetFolder, const QString& source, int sourceFolder,
+                  const QHash<QString, ListedEntry>& sourceEntries)
+        : mTarget(target), mTargetPrefix(target + QLatin1Char('/')), mTargetDir(target),
+          mTargetFolder(targetFolder), mSourcePrefix(source + QLatin1Char('/')), mSourceFolder(sourceFolder),
+          mSourceEntries(sourceEntries), mPrevious(sCurrent)
     {
         sCurrent = this;
     }
@@ -123,19 +201,50 @@ public:
     FillingFolder& operator=(const FillingFolder&) = delete;
 
     static bool Fills(const QString& folder) { return sCurrent && sCurrent->mTarget == folder; }
-    // Whether `path`, a file or folder, exists, from the listing when it lies in the source folder.
-    static bool EntryExists(const QFileInfo& path)
+    // The folder being filled when `path` names a bare name in it, else null.
+    static const FillingFolder* Into(const QString& path)
     {
-        if (sCurrent && sCurrent->mSource == path.absolutePath())
-            return sCurrent->mSourceNames.contains(path.fileName());
-        struct stat status;
-        return StatEntry(path.absoluteFilePath(), status);
+        return sCurrent && IsBareNameIn(path, sCurrent->mTargetPrefix) ? sCurrent : nullptr;
     }
+    const QString& Target() const { return mTarget; }
+    const QDir& TargetDir() const { return mTargetDir; }
+    QString NameIn(const QString& path) const { return path.mid(mTargetPrefix.size()); }
+    QString TargetPath(const QString& name) const { return mTargetPrefix + name; }
+    // The listed entry of `path` when it lies in the source folder, else null.
+    static const ListedEntry* Listed(const QString& path)
+    {
+        if (!sCurrent || !IsBareNameIn(path, sCurrent->mSourcePrefix)) return nullptr;
+        const auto found = sCurrent->mSourceEntries.constFind(path.mid(sCurrent->mSourcePrefix.size()));
+        return found == sCurrent->mSourceEntries.constEnd() ? nullptr : &found.value();
+    }
+    // Whether `path`, a file or folder, exists, from the listing when it lies in the source folder.
+    static bool EntryExists(const QString& path)
+    {
+        if (sCurrent && IsBareNameIn(path, sCurrent->mSourcePrefix)) return Listed(path) != nullptr;
+        struct stat status;
+        return StatEntry(path, status);
+    }
+    // Where the system finds a listed entry.
+    static Place SourcePlace(const ListedEntry& listed) { return Place{sCurrent->mSourceFolder, listed.name}; }
+    // Where the system makes a file of that name in the folder being filled.
+    static Place TargetPlace(const QString& name) { return Place{sCurrent->mTargetFolder, Native(name)}; }
 
 private:
+    // True when `path` is `prefix` and a name that is neither "." nor "..".
+    static bool IsBareNameIn(const QString& path, const QString& prefix)
+    {
+        if (path.size() <= prefix.size() || !path.startsWith(prefix)) return false;
+        const QStringRef name = path.midRef(prefix.size());
+        return !name.contains(QLatin1Char('/')) && name != QLatin1String(".") && name != QLatin1String("..");
+    }
+
     const QString& mTarget;
-    const QString& mSource;
-    const QSet<QString>& mSourceNames;
+    const QString mTargetPrefix;
+    const QDir mTargetDir;
+    const int mTargetFolder;
+    const QString mSourcePrefix;
+    const int mSourceFolder;
+    const QHash<QString, ListedEntry>& mSourceEntries;
     FillingFolder* mPrevious;
     static thread_local FillingFolder* sCurrent;
 };
@@ -234,23 +343,27 @@ bool IsSameEntry(const QString& first, const QString& second)
            firstInfo.fileName().compare(secondInfo.fileName(), Qt::CaseInsensitive) == 0;
 }
 
-// Copies a file's content and permission bits to a new file that must not exist yet; the
-// kernel copies within the file system where it can. On failure `error` tells why.
-bool CopyContent(const QString& source, const QString& target, QString& error, bool& targetExisted)
+// Copies a file's content and permission bits to a new file that must not exist yet: one open of
+// each, one look at the source, the content in one call to the kernel (which copies within the
+// file system where it can) and one close of each. On failure `error` tells why, `cause` is the
+// system's code, and no part of the new file stays.
+bool CopyContent(const Place& source, const Place& target, QString& error, int& cause)
 {
-    targetExisted = false;
-    const int in = ::open(Native(source).constData(), O_RDONLY | O_CLOEXEC);
+    cause = 0;
+    const int in = ::openat(source.folder, source.name.constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
+        cause = errno;
+        error = QString::fromLocal8Bit(std::strerror(cause));
         return false;
     }
     struct stat status;
     int out = -1;
     if (::fstat(in, &status) == 0)
-        out = ::open(Native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 07777);
+        out = ::openat(target.folder, target.name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                       status.st_mode & 07777);
     if (out < 0) {
-        targetExisted = errno == EEXIST;
-        error = QString::fromLocal8Bit(std::strerror(errno));
+        cause = errno;
+        error = QString::fromLocal8Bit(std::strerror(cause));
         ::close(in);
         return false;
     }
@@ -262,7 +375,8 @@ bool CopyContent(const QString& source, const QString& target, QString& error, b
     while (status.st_size == 0 || copied < status.st_size) {
         ssize_t count = -1;
         if (kernel) {
-            count = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+            const size_t rest = status.st_size == 0 ? size_t(1) << 30 : size_t(status.st_size - copied);
+            count = ::copy_file_range(in, nullptr, out, nullptr, rest, 0);
             if (count < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
                 kernel = false;
                 continue;
@@ -288,13 +402,17 @@ bool CopyContent(const QString& source, const QString& target, QString& error, b
         }
         copied += count;
     }
-    if (!done) error = QString::fromLocal8Bit(std::strerror(errno));
+    if (!done) {
+        cause = errno;
+        error = QString::fromLocal8Bit(std::strerror(cause));
+    }
     if (::close(out) != 0 && done) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
+        cause = errno;
+        error = QString::fromLocal8Bit(std::strerror(cause));
         done = false;
     }
     ::close(in);
-    if (!done) ::unlink(Native(target).constData());
+    if (!done) ::unlinkat(target.folder, target.name.constData(), 0);
     return done;
 }
 
@@ -468,15 +586,26 @@ bool FileHandler::copy(const QString& source, const QString& destination, QStrin
                        const QString& hookText, void* logContext)
 {
     syncLog(logContext);
-    const QFileInfo info(source);
-    if (!Exists(info)) {
-        LogAssert(QStringLiteral("File does not exists: ") + source, QStringLiteral("FileHandler::copy"));
-        return false;
+    // An entry of a folder being copied was seen in the folder's listing.
+    const ListedEntry* listed = FillingFolder::Listed(source);
+    bool link = false, folder = false;
+    if (listed) {
+        link = listed->link;
+        folder = listed->folder;
+    } else {
+        const QFileInfo info(source);
+        if (!Exists(info)) {
+            LogAssert(QStringLiteral("File does not exists: ") + source, QStringLiteral("FileHandler::copy"));
+            return false;
+        }
+        link = info.isSymLink();
+        folder = info.isDir();
     }
-    if (!info.isSymLink())
+    // A listed file's want of read access shows when its copy opens it, which then prepares it.
+    if (!link && (folder || !listed))
         PrepareAccess(source, false, QStringLiteral("Failed to set permissions for the file: "),
                       QStringLiteral("FileHandler::copy"));
-    if (!IsRealFolder(info)) return copyFile(source, destination, resultPath, hookText, logContext);
+    if (!folder || link) return copyFile(source, destination, resultPath, hookText, logContext);
     return copyFolder(source, destination, resultPath, hookText, logContext);
 }
 
@@ -487,36 +616,51 @@ bool FileHandler::copyFile(const QString& source, const QString& destination, QS
     const QString context = QStringLiteral("FileHandler::copyFile");
     const QFileInfo sourceInfo(source);
     const QFileInfo destinationInfo(destination);
-    const QDir folder(destinationInfo.absolutePath());
-    QString name = destinationInfo.fileName();
+    // Into a folder being filled, its folder and the name come from the folder copy.
+    const FillingFolder* filling = FillingFolder::Into(destination);
+    const QDir folder = filling ? filling->TargetDir() : QDir(destinationInfo.absolutePath());
+    QString name = filling ? filling->NameIn(destination) : destinationInfo.fileName();
     if (!UpdateFileDestination(name, destinationInfo, folder, hookText, logContext)) return false;
-    const QString finalPath = folder.absoluteFilePath(name);
-    const QString finalName = QFileInfo(finalPath).fileName();
-    const QDir finalFolder(QFileInfo(finalPath).absolutePath());
+    // A name that the hook left bare stays in the folder being filled.
+    const QString inFilling = filling ? filling->TargetPath(name) : QString();
+    const bool bare = filling && FillingFolder::Into(inFilling) == filling;
+    const QString finalPath = bare ? inFilling : folder.absoluteFilePath(name);
+    const QString finalName = bare ? name : QFileInfo(finalPath).fileName();
+    const QString finalFolderPath = bare ? filling->Target() : QFileInfo(finalPath).absolutePath();
     resultPath = finalPath;
 
     QString error;
-    bool existed = false;
+    int cause = 0;
+    const ListedEntry* listed = FillingFolder::Listed(source);
+    const Place from = listed ? FillingFolder::SourcePlace(*listed) : PathPlace(source);
+    const auto copyContent = [&](const Place& target) {
+        if (CopyContent(from, target, error, cause)) return true;
+        if (cause != EACCES || !listed || listed->link) return false;
+        PrepareAccess(source, false, QStringLiteral("Failed to set permissions for the file: "),
+                      QStringLiteral("FileHandler::copy"));
+        return CopyContent(from, target, error, cause);
+    };
     // In a folder being filled the final name is free, unless a companion copied beside its file
     // or a renaming hook took it already; then the copy goes the hidden way.
-    if (FillingFolder::Fills(finalFolder.absolutePath())) {
-        if (CopyContent(source, finalPath, error, existed)) {
+    if (bare || FillingFolder::Fills(finalFolderPath)) {
+        if (copyContent(FillingFolder::TargetPlace(finalName))) {
             copyCompanion(sourceInfo, resultPath, hookText, logContext);
             return true;
         }
-        if (!existed) {
+        if (cause != EEXIST) {
             LogAssert(QStringLiteral("Can't copy file: ") + finalPath + error, context);
             return false;
         }
     }
     // The hidden name is this process's own: copies of other processes onto the same name
     // each have theirs, and the last one complete holds the name.
+    const QDir finalFolder(finalFolderPath);
     QString temporary = finalFolder.absoluteFilePath(HiddenName(finalName));
-    bool copied = CopyContent(source, temporary, error, existed);
-    for (int attempt = 0; !copied && existed && attempt < 8; ++attempt) {
+    bool copied = copyContent(PathPlace(temporary));
+    for (int attempt = 0; !copied && cause == EEXIST && attempt < 8; ++attempt) {
         LogDebug(QStringLiteral("Temporary 'hidden' file already exists: ") + temporary, context);
         temporary = finalFolder.absoluteFilePath(HiddenName(finalName));
-        copied = CopyContent(source, temporary, error, existed);
+        copied = copyContent(PathPlace(temporary));
     }
     if (!copied) {
         LogAssert(QStringLiteral("Can't copy file: ") + temporary + error, context);
@@ -553,7 +697,7 @@ bool FileHandler::copyFile(const QString& source, const QString& destination, QS
 void FileHandler::copyCompanion(const QFileInfo& sourceInfo, const QString& resultPath, const QString& hookText,
                                 void* logContext)
 {
-    if (HasCompanion(sourceInfo) && FillingFolder::EntryExists(QFileInfo(CompanionPath(sourceInfo)))) {
+    if (HasCompanion(sourceInfo) && FillingFolder::EntryExists(CompanionPath(sourceInfo))) {
         QString discarded;
         copy(CompanionPath(sourceInfo), CompanionPath(QFileInfo(resultPath)), discarded, hookText, logContext);
     }
@@ -982,37 +1126,59 @@ bool FileHandler::copyFolder(const QString& source, const QString& destination, 
     if (!UpdateFolderDestination(name, parent, destination, hookText, logContext)) return false;
     const QString finalName = name;
     resultPath = parent.absoluteFilePath(finalName);
-    // A copy inside the tree it copies would take itself in again, level after level.
-    if (IsInside(QFileInfo(resultPath).absolutePath(), source)) {
+    // A copy inside the tree it copies would take itself in again, level after level; a folder
+    // made inside a copy's own new folder lies outside the source as that one does.
+    if (!FillingFolder::Fills(parent.absolutePath()) && IsInside(QFileInfo(resultPath).absolutePath(), source)) {
         LogAssert(QStringLiteral("Can't copy a folder into itself: ") + resultPath, context);
         return false;
     }
     const QString hiddenName = HiddenName(finalName);
     const QString temporary = parent.absoluteFilePath(hiddenName);
+    const FolderDescriptor from(::open(Native(sourceInfo.absoluteFilePath()).constData(),
+                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::vector<ListedEntry> entries;
+    if (from.Get() < 0 || !ListFolder(from.Get(), entries)) {
+        LogAssert(QStringLiteral("Can't read dir: ") + source + QStringLiteral(". ") +
+                      QString::fromLocal8Bit(std::strerror(errno)),
+                  context);
+        return false;
+    }
     if (!parent.mkdir(hiddenName)) {
         LogAssert(QStringLiteral("Can't create 'hidden' directory: ") + hiddenName, context);
         return false;
     }
-    // One listing of the source: its files first, then its folders.
-    const QDir working(temporary);
-    const QString workingPath = working.absolutePath();
-    const QString sourcePath = sourceInfo.absoluteFilePath();
-    QStringList files, folders;
-    QSet<QString> sourceNames;
-    for (const QFileInfo& entry : sourceFolder.entryInfoList(cAllEntries, QDir::NoSort)) {
-        (entry.isDir() ? folders : files).append(entry.fileName());
-        sourceNames.insert(entry.fileName());
+    const FolderDescriptor into(
+        ::open(Native(temporary).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (into.Get() < 0) {
+        LogAssert(QStringLiteral("Can't create 'hidden' directory: ") + hiddenName + QStringLiteral(". ") +
+                      QString::fromLocal8Bit(std::strerror(errno)),
+                  context);
+        remove(temporary, true);
+        return false;
     }
+    // Files first, then folders, each in the listing's order.
+    const QString workingPath = QDir(temporary).absolutePath();
+    const QString sourcePath = sourceInfo.absoluteFilePath();
+    const QString sourcePrefix = sourcePath + QLatin1Char('/');
+    const QString workingPrefix = workingPath + QLatin1Char('/');
+    QHash<QString, ListedEntry> listed;
+    listed.reserve(static_cast<int>(entries.size()));
+    QStringList files, folders;
+    for (ListedEntry& entry : entries) {
+        const QString name = QFile::decodeName(entry.name);
+        (entry.folder ? folders : files).append(name);
+        listed.insert(name, std::move(entry));
+    }
+    entries.clear();
     {
-        const FillingFolder filling(workingPath, sourcePath, sourceNames);
+        const FillingFolder filling(workingPath, into.Get(), sourcePath, from.Get(), listed);
         for (const QStringList* names : {&files, &folders}) {
             for (const QString& entry : *names) {
                 QString discarded;
-                if (!copy(sourceFolder.absoluteFilePath(entry), working.absoluteFilePath(entry), discarded,
-                          hookText, logContext)) {
+                if (!copy(sourcePrefix + entry, workingPrefix + entry, discarded, hookText, logContext)) {
                     LogAssert((names == &files ? QStringLiteral("Can't copy file: ")
                                                : QStringLiteral("Can't copy dir: ")) +
-                                  sourceFolder.absoluteFilePath(entry),
+                                  sourcePrefix + entry,
                               context);
                     remove(temporary, true);
                     return false;

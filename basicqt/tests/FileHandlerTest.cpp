@@ -17,7 +17,10 @@
 
 #include <chrono>
 #include <functional>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -70,7 +73,14 @@ public:
     {
         return mOtherVolume ? false : FileHandler::checkSameVolume(first, second);
     }
+    bool UpdateFileDestination(QString& name, const QFileInfo& destination, const QDir& folder, const QString& hookText,
+                               void* logContext) override
+    {
+        if (mRenameFile) mRenameFile(name);
+        return FileHandler::UpdateFileDestination(name, destination, folder, hookText, logContext);
+    }
     QString mRefuseRemoval;
+    std::function<void(QString&)> mRenameFile;
     bool mRefuseRename = false;
     bool mOtherVolume = false;
 };
@@ -582,6 +592,76 @@ TEST_F(FileHandlerTest, KillDuringARenameLeavesOldOrNew)
         EXPECT_TRUE(now == oldBytes || now == newBytes) << run << ": " << now.size() << " bytes";
         if (now == oldBytes) EXPECT_EQ(newBytes, Read("k/src/f.bin")) << run;
     }
+}
+
+// A folder copy takes what each entry is from the folder's listing: a link to a file is copied as
+// the file, a renaming hook is heard for every file, and an entry that cannot be copied (a link
+// that leads nowhere) fails the whole copy, which leaves the old destination whole.
+TEST_F(FileHandlerTest, FolderCopyFollowsLinksHooksAndFailures)
+{
+    Write("src/a.pdf", "a");
+    Write("src/._a.pdf", "fa");
+    Write("src/sub/b.pdf", "b");
+    ASSERT_EQ(0, ::symlink("a.pdf", Path("src/link.pdf").toUtf8().constData()));
+    mHandler.mRenameFile = [](QString& name) {
+        if (name == "b.pdf") name = "renamed.pdf";
+    };
+    ASSERT_TRUE(mHandler.copy(Path("src"), Path("dst"), nullptr));
+    EXPECT_EQ(QStringList({"._a.pdf", "a.pdf", "link.pdf", "sub", "sub/renamed.pdf"}), Tree(Path("dst")));
+    EXPECT_FALSE(QFileInfo(Path("dst/link.pdf")).isSymLink());
+    EXPECT_EQ("a", Read("dst/link.pdf"));
+    EXPECT_EQ("fa", Read("dst/._a.pdf"));
+    EXPECT_EQ("b", Read("dst/sub/renamed.pdf"));
+
+    // A hook that sends a file out of the folder being filled is followed too.
+    QDir().mkpath(Path("elsewhere"));
+    mHandler.mRenameFile = [this](QString& name) {
+        if (name == "b.pdf") name = Path("elsewhere/b.pdf");
+    };
+    ASSERT_TRUE(mHandler.copy(Path("src"), Path("dst2"), nullptr));
+    EXPECT_EQ("b", Read("elsewhere/b.pdf"));
+    EXPECT_EQ(QStringList({"._a.pdf", "a.pdf", "link.pdf", "sub"}), Tree(Path("dst2")));
+    mHandler.mRenameFile = nullptr;
+
+    ASSERT_EQ(0, ::symlink("none", Path("src/sub/dangling").toUtf8().constData()));
+    EXPECT_FALSE(mHandler.copy(Path("src"), Path("dst"), nullptr));
+    EXPECT_EQ(1, mLog.Count("FileHandler::copyFile|Can't copy file: "));
+    EXPECT_EQ(1, mLog.Count("FileHandler::copyFolder|Can't copy file: " + Path("src/sub/dangling")));
+    EXPECT_EQ(QStringList({"._a.pdf", "a.pdf", "link.pdf", "sub", "sub/renamed.pdf"}), Tree(Path("dst")));
+    EXPECT_EQ(0, OwnHiddenNames(""));
+}
+
+// Run by a second user: a file of that user's without read access gets it and is copied; a folder
+// of another owner that cannot be listed fails the copy instead of giving an empty one.
+TEST_F(FileHandlerTest, SecondUsersUnreadableEntries)
+{
+    if (::getuid() != 0) GTEST_SKIP() << "a second user needs root to start";
+    const struct passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nullptr, nobody);
+    Write("theirs/in/locked.pdf", "locked");
+    Write("theirs/in/open.pdf", "open");
+    Write("theirs/closed/x.pdf", "x");
+    QDir().mkpath(Path("theirs/out"));
+    ASSERT_EQ(0, ::chmod(mRoot.path().toUtf8().constData(), 0711));
+    for (const char* entry : {"theirs", "theirs/in", "theirs/in/locked.pdf", "theirs/in/open.pdf", "theirs/out"})
+        ASSERT_EQ(0, ::chown(Path(entry).toUtf8().constData(), nobody->pw_uid, nobody->pw_gid)) << entry;
+    ASSERT_EQ(0, ::chmod(Path("theirs/in/locked.pdf").toUtf8().constData(), 0));
+    ASSERT_EQ(0, ::chmod(Path("theirs/closed").toUtf8().constData(), 0711));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(10);
+        const bool copied = mHandler.copy(Path("theirs/in"), Path("theirs/out/in"), nullptr);
+        const bool refused = !mHandler.copy(Path("theirs/closed"), Path("theirs/out/closed"), nullptr);
+        ::_exit((copied ? 0 : 1) | (refused ? 0 : 2) | (mLog.Count("Can't read dir: " + Path("theirs/closed")) == 1 ? 0 : 4));
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    EXPECT_EQ("locked", Read("theirs/out/in/locked.pdf"));
+    EXPECT_EQ("open", Read("theirs/out/in/open.pdf"));
+    EXPECT_EQ(QStringList({"in", "in/locked.pdf", "in/open.pdf"}), Tree(Path("theirs/out")));
 }
 
 } // namespace

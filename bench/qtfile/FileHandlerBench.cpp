@@ -1,13 +1,16 @@
-// Copying a tree of 2,000 small files and one file of 200 MB: the file handler against cp -r.
-#include "FileHandler.h"
-
-#include <QCoreApplication>
+// Copying a tree of 2,000 small files and one file of 200 MB: a process that copies through the
+// file handler (qtfile-copy) against cp -r, each started the same way and timed as a whole
+// process. Both read a source that stays in the page cache, and the target of the previous
+// iteration is removed outside the timing, so each side starts from the same state.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace {
 
@@ -43,41 +46,43 @@ QString MakeSource(bool small)
     return source;
 }
 
-void Copy_Ours(benchmark::State& state)
+// Runs the program to its end, with no shell between; true when it exited with 0.
+bool Run(std::vector<QByteArray> arguments)
 {
-    const QString source = MakeSource(state.range(0) == 0);
-    const QString target = Root().path() + QStringLiteral("/ours");
+    std::vector<char*> argv;
+    for (QByteArray& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (::posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void Copy(benchmark::State& state, bool small, bool ours)
+{
+    const QByteArray source = QFile::encodeName(MakeSource(small));
+    const QString target = Root().path() + (ours ? QStringLiteral("/ours") : QStringLiteral("/peer"));
+    const QByteArray targetName = QFile::encodeName(target);
     for (auto _ : state) {
         state.PauseTiming();
         QDir(target).removeRecursively();
         state.ResumeTiming();
-        if (!Harbrix::FileHandler::GetInstance()->copy(source, target, nullptr)) state.SkipWithError("copy failed");
+        const bool copied = ours ? Run({G_QTFILE_COPY_PATH, source, targetName})
+                                 : Run({"cp", "-r", source, targetName});
+        if (!copied) state.SkipWithError("copy failed");
     }
 }
 
-void Copy_Peer(benchmark::State& state)
-{
-    const QString source = MakeSource(state.range(0) == 0);
-    const QString target = Root().path() + QStringLiteral("/peer");
-    const QByteArray command = "cp -r '" + QFile::encodeName(source) + "' '" + QFile::encodeName(target) + "'";
-    for (auto _ : state) {
-        state.PauseTiming();
-        QDir(target).removeRecursively();
-        state.ResumeTiming();
-        if (std::system(command.constData()) != 0) state.SkipWithError("cp failed");
-    }
-}
+void BM_CopyTree_Ours(benchmark::State& state) { Copy(state, true, true); }
+void BM_CopyTree_Peer(benchmark::State& state) { Copy(state, true, false); }
+void BM_CopyLarge_Ours(benchmark::State& state) { Copy(state, false, true); }
+void BM_CopyLarge_Peer(benchmark::State& state) { Copy(state, false, false); }
 
-// 0: the tree of small files; 1: the one large file.
-BENCHMARK(Copy_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Copy_Peer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyTree_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyTree_Peer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyLarge_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyLarge_Peer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+BENCHMARK_MAIN();
