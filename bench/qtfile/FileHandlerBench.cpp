@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -46,8 +47,9 @@ QString MakeSource(bool small)
     return source;
 }
 
-// Runs the program to its end, with no shell between; true when it exited with 0.
-bool Run(std::vector<QByteArray> arguments)
+// Runs the program to its end, with no shell between, and adds the processor time it took (its
+// own and the kernel's on its behalf) to `seconds`; true when it exited with 0.
+bool Run(std::vector<QByteArray> arguments, double& seconds)
 {
     std::vector<char*> argv;
     for (QByteArray& argument : arguments) argv.push_back(argument.data());
@@ -55,7 +57,10 @@ bool Run(std::vector<QByteArray> arguments)
     pid_t child = 0;
     if (::posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
     int status = 0;
-    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    struct rusage usage {};
+    if (::wait4(child, &status, 0, &usage) != child) return false;
+    seconds += usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void Copy(benchmark::State& state, bool small, bool ours)
@@ -63,14 +68,18 @@ void Copy(benchmark::State& state, bool small, bool ours)
     const QByteArray source = QFile::encodeName(MakeSource(small));
     const QString target = Root().path() + (ours ? QStringLiteral("/ours") : QStringLiteral("/peer"));
     const QByteArray targetName = QFile::encodeName(target);
+    double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QDir(target).removeRecursively();
         state.ResumeTiming();
-        const bool copied = ours ? Run({G_QTFILE_COPY_PATH, source, targetName})
-                                 : Run({"cp", "-r", source, targetName});
+        const bool copied = ours ? Run({G_QTFILE_COPY_PATH, source, targetName}, seconds)
+                                 : Run({"cp", "-r", source, targetName}, seconds);
         if (!copied) state.SkipWithError("copy failed");
     }
+    // The copying process's processor time, less disturbed by other work on the machine than the
+    // wall time.
+    state.counters["process_cpu_ms"] = benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
 }
 
 void BM_CopyTree_Ours(benchmark::State& state) { Copy(state, true, true); }
