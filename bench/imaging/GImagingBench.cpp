@@ -100,6 +100,9 @@ void BM_ResampleBilinear_Peer(benchmark::State& state)
         benchmark::DoNotOptimize(out.data);
     }
 }
+// Up by a third each way: fractions that are no binary fractions, so ours keeps the formula's doubles.
+void BM_ResampleBilinearUp_Ours(benchmark::State& state) { Resample(state, GImageResampler::cBilinear, 5333, 4000); }
+void BM_ResampleBilinearUp_Peer(benchmark::State& state) { ResamplePeer(state, cv::INTER_LINEAR, 5333, 4000); }
 void BM_ResampleBlockAverage_Ours(benchmark::State& state)
 {
     Resample(state, GImageResampler::cBlockAverage, 1000, 750);
@@ -115,6 +118,8 @@ BENCHMARK(BM_GaussianBlur_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GaussianBlur_Peer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleBilinear_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleBilinear_Peer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResampleBilinearUp_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResampleBilinearUp_Peer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleBlockAverage_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleBlockAverage_Peer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleBicubicUp_Ours)->Unit(benchmark::kMillisecond);

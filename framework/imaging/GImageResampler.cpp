@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h> // SSE2: both builds have it
+
 namespace {
 
 struct MethodInfo
@@ -150,6 +152,82 @@ typedef double Lanes __attribute__((vector_size(32)));
 typedef int32_t IntLanes __attribute__((vector_size(16)));
 typedef unsigned char ByteLanes16 __attribute__((vector_size(16)));
 
+// floor((a + b + c + d + 2) / 4) in each byte lane, without widening: the mean of the two rounded
+// pair means less one where both roundings went up the same half step.
+inline __m128i MeanOfFour(const unsigned char* a, const unsigned char* b, const unsigned char* c,
+                          const unsigned char* d)
+{
+    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i vc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+    const __m128i vd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    const __m128i p = _mm_avg_epu8(va, vc), q = _mm_avg_epu8(vb, vd);
+    const __m128i halves = _mm_or_si128(_mm_xor_si128(va, vc), _mm_xor_si128(vb, vd));
+    const __m128i fix = _mm_and_si128(_mm_and_si128(halves, _mm_xor_si128(p, q)), _mm_set1_epi8(1));
+    return _mm_sub_epi8(_mm_avg_epu8(p, q), fix);
+}
+
+// The rounded means of 2 x 2 pixels of Components samples (0: the run-time count) of two rows,
+// for pixels output pixels. The means are made at every byte of the rows, then those that start a
+// pair of pixels are kept.
+template <int32_t Components>
+G_RESAMPLER_LANES void MeanOfTwoByTwo(const unsigned char* upper, const unsigned char* lower, int32_t pixels,
+                                      unsigned char* out, int32_t components = Components)
+{
+    const int32_t n = Components > 0 ? Components : components;
+    int32_t x = 0;
+    // Each step reads one pixel beyond its pairs, so one more pair must follow.
+    if (Components == 3) {
+        for (; x + 8 < pixels; x += 8) {
+            const unsigned char* u = upper + 6 * x;
+            const unsigned char* l = lower + 6 * x;
+            const ByteLanes16 t0 = reinterpret_cast<ByteLanes16>(MeanOfFour(u, u + 3, l, l + 3));
+            const ByteLanes16 t1 = reinterpret_cast<ByteLanes16>(MeanOfFour(u + 16, u + 19, l + 16, l + 19));
+            const ByteLanes16 t2 = reinterpret_cast<ByteLanes16>(MeanOfFour(u + 32, u + 35, l + 32, l + 35));
+            const ByteLanes16 o0 =
+                __builtin_shufflevector(t0, t1, 0, 1, 2, 6, 7, 8, 12, 13, 14, 18, 19, 20, 24, 25, 26, 30);
+            const ByteLanes16 o1 =
+                __builtin_shufflevector(t1, t2, 15, 16, 20, 21, 22, 26, 27, 28, 0, 0, 0, 0, 0, 0, 0, 0);
+            std::memcpy(out + 3 * x, &o0, 16);
+            std::memcpy(out + 3 * x + 16, &o1, 8);
+        }
+    } else if (Components == 1 || Components == 2 || Components == 4) {
+        constexpr int32_t c = Components > 0 ? Components : 1;
+        for (; x + 16 / c < pixels; x += 16 / c) {
+            const unsigned char* u = upper + 2 * c * x;
+            const unsigned char* l = lower + 2 * c * x;
+            const ByteLanes16 t0 = reinterpret_cast<ByteLanes16>(MeanOfFour(u, u + c, l, l + c));
+            const ByteLanes16 t1 = reinterpret_cast<ByteLanes16>(MeanOfFour(u + 16, u + 16 + c, l + 16, l + 16 + c));
+            ByteLanes16 o;
+            if (c == 1)
+                o = __builtin_shufflevector(t0, t1, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+            else if (c == 2)
+                o = __builtin_shufflevector(t0, t1, 0, 1, 4, 5, 8, 9, 12, 13, 16, 17, 20, 21, 24, 25, 28, 29);
+            else
+                o = __builtin_shufflevector(t0, t1, 0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27);
+            std::memcpy(out + c * x, &o, 16);
+        }
+    }
+    for (; x < pixels; ++x) {
+        const unsigned char* u = upper + static_cast<size_t>(2 * n) * x;
+        const unsigned char* l = lower + static_cast<size_t>(2 * n) * x;
+        for (int32_t c = 0; c < n; ++c)
+            out[static_cast<size_t>(n) * x + c] = static_cast<unsigned char>((u[c] + u[c + n] + l[c] + l[c + n] + 2) >> 2);
+    }
+}
+
+void MeanOfTwoByTwo(const unsigned char* upper, const unsigned char* lower, int32_t pixels, int32_t components,
+                    unsigned char* out)
+{
+    switch (components) {
+    case 1: MeanOfTwoByTwo<1>(upper, lower, pixels, out); break;
+    case 2: MeanOfTwoByTwo<2>(upper, lower, pixels, out); break;
+    case 3: MeanOfTwoByTwo<3>(upper, lower, pixels, out); break;
+    case 4: MeanOfTwoByTwo<4>(upper, lower, pixels, out); break;
+    default: MeanOfTwoByTwo<0>(upper, lower, pixels, out, components); break;
+    }
+}
+
 // The Catmull-Rom pass along a row of bytes: sample i of the result from the four bytes step
 // apart that start at at[i], at the fraction of its column.
 G_RESAMPLER_LANES
@@ -179,6 +257,53 @@ void CatMullAlong(const unsigned char* bytes, int32_t step, const int32_t* at, c
         const unsigned char* s = bytes + at[i];
         into[i] = GImageResampler::CatMull(fraction[i], s[0], s[step], s[2 * step], s[3 * step]);
     }
+}
+
+// The bilinear pass along a row of bytes: sample i of the result is (1 - fx) * a + fx * b of the
+// bytes at at[i] and next[i], fx its column's fraction; the pass across then blends two such rows in
+// the same steps as the whole formula.
+G_RESAMPLER_LANES
+void LinearAlong(const unsigned char* bytes, const int32_t* at, const int32_t* next, const double* fraction,
+                 int32_t count, double* into)
+{
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const IntLanes na = {bytes[at[i]], bytes[at[i + 1]], bytes[at[i + 2]], bytes[at[i + 3]]};
+        const IntLanes nb = {bytes[next[i]], bytes[next[i + 1]], bytes[next[i + 2]], bytes[next[i + 3]]};
+        const Lanes a = __builtin_convertvector(na, Lanes), b = __builtin_convertvector(nb, Lanes);
+        Lanes f;
+        std::memcpy(&f, fraction + i, sizeof f);
+        const Lanes v = (1 - f) * a + f * b;
+        std::memcpy(into + i, &v, sizeof v);
+    }
+    for (; i < count; ++i) {
+        const double f = fraction[i];
+        into[i] = (1 - f) * bytes[at[i]] + f * bytes[next[i]];
+    }
+}
+
+// The bilinear pass across two passed rows at fraction fy, rounded, into bytes; the blend of
+// samples from 0 to 255 stays within them, so no clamp is needed.
+G_RESAMPLER_LANES
+void LinearAcross(const double* upper, const double* lower, double fy, int32_t count, unsigned char* out)
+{
+    const double ry = 1 - fy;
+    const Lanes rr = {ry, ry, ry, ry};
+    const Lanes ff = {fy, fy, fy, fy};
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Lanes u, l;
+        std::memcpy(&u, upper + i, sizeof u);
+        std::memcpy(&l, lower + i, sizeof l);
+        const Lanes v = rr * u + ff * l + 0.5;
+        const IntLanes n = __builtin_convertvector(v, IntLanes);
+        ByteLanes16 b;
+        std::memcpy(&b, &n, sizeof b);
+        b = __builtin_shufflevector(b, b, 0, 4, 8, 12, 0, 4, 8, 12, 0, 4, 8, 12, 0, 4, 8, 12);
+        std::memcpy(out + i, &b, 4);
+    }
+    for (; i < count; ++i)
+        out[i] = static_cast<unsigned char>(static_cast<uint32_t>(ry * upper[i] + fy * lower[i] + 0.5));
 }
 
 // The Catmull-Rom pass across four passed rows at fraction t, rounded and clamped to 0 to maximum,
@@ -426,25 +551,39 @@ void GImageResampler::PrepareColumns()
     const size_t n = static_cast<size_t>(mOutWidth);
     mColumnAt.resize(n);
     mColumnNext.resize(n);
-    mColumnRest.resize(n);
     mColumnWeight.resize(n);
     mColumnsExact = true;
     mColumnsCoarse = true;
+    mColumnsPaired = true;
     for (size_t x = 0; x < n; ++x) {
         const int32_t sx = mColumnStart[x];
         const double fx = mColumnFraction[x];
         mColumnAt[x] = (sx + mLeftEdge) * mComponents;
         mColumnNext[x] = ((sx + 1 < mInWidth ? sx + 1 : sx) + mLeftEdge) * mComponents;
-        mColumnRest[x] = 1 - fx;
         const double scaled = fx * cWeightOne;
         mColumnWeight[x] = static_cast<uint32_t>(scaled);
         if (mColumnWeight[x] != scaled) mColumnsExact = false;
         if (mColumnWeight[x] != scaled || mColumnWeight[x] % (1u << (cWeightBits - cCoarseWeightBits)) != 0)
             mColumnsCoarse = false;
+        if (scaled != cWeightOne / 2 || mColumnAt[x] != static_cast<int32_t>(2 * x) * mComponents ||
+            mColumnNext[x] != mColumnAt[x] + mComponents)
+            mColumnsPaired = false;
     }
+    // Rows whose fraction is no whole number of 1/4096ths take the formula's doubles, pass by pass.
+    const size_t samples = n * static_cast<size_t>(mComponents);
+    mSampleAt.resize(samples);
+    mSampleNext.resize(samples);
+    mSampleFraction.resize(samples);
+    for (size_t x = 0; x < n; ++x)
+        for (int32_t c = 0; c < mComponents; ++c) {
+            const size_t i = x * mComponents + c;
+            mSampleAt[i] = mColumnAt[x] + c;
+            mSampleNext[i] = mColumnNext[x] + c;
+            mSampleFraction[i] = mColumnFraction[x];
+        }
 }
 
-const double* GImageResampler::HorizontalCatMull(int32_t first, int32_t window)
+const double* GImageResampler::PassAlong(int32_t first, int32_t window)
 {
     const int32_t row = first + window;
     int32_t slot = -1;
@@ -457,6 +596,11 @@ const double* GImageResampler::HorizontalCatMull(int32_t first, int32_t window)
     values.resize(static_cast<size_t>(mOutWidth) * mComponents);
     mPassedRow[slot] = row;
     const GScanline& line = mCache.Get(window);
+    if (mMethod == cBilinear) {
+        LinearAlong(line.GetBytes(), mSampleAt.data(), mSampleNext.data(), mSampleFraction.data(),
+                    static_cast<int32_t>(values.size()), values.data());
+        return values.data();
+    }
     if (WorksOnBytes()) {
         CatMullAlong(line.GetBytes(), mComponents, mSampleAt.data(), mSampleFraction.data(),
                      static_cast<int32_t>(values.size()), values.data());
@@ -478,7 +622,7 @@ void GImageResampler::WriteRow(GScanline& writer, int32_t sy, double fy, const d
     case cCatmullRom: {
         // Each image row's pass along x serves every output row whose window holds it.
         const double* h[4];
-        for (int32_t r = 0; r < 4; ++r) h[r] = HorizontalCatMull(sy - 1, r);
+        for (int32_t r = 0; r < 4; ++r) h[r] = PassAlong(sy - 1, r);
         // Sample i of the output row, whatever its pixel and component.
         const int32_t n = mOutWidth * mComponents;
         if (mBytesPerSample == 1) {
@@ -590,6 +734,11 @@ void GImageResampler::WriteBilinearBytes(int32_t sy, double fy)
     const uint32_t q = static_cast<uint32_t>(scaledY);
     const size_t count = static_cast<size_t>(mCache.Get(0).GetByteCount());
     const uint32_t coarse = (1u << (cWeightBits - cCoarseWeightBits)) - 1;
+    if (mColumnsPaired && scaledY == cWeightOne / 2) {
+        // Halfway between pairs of pixels both ways: the formula is the rounded mean of each 2 x 2.
+        MeanOfTwoByTwo(upper, lower, mOutWidth, components, out);
+        return;
+    }
     if (mColumnsCoarse && q == scaledY && (q & coarse) == 0) {
         BlendBilinear<cCoarseWeightBits>(upper, lower, count, q >> (cWeightBits - cCoarseWeightBits), mCoarseBlend,
                                          mColumnAt.data(), mColumnNext.data(), mColumnWeight.data(), mOutWidth,
@@ -601,20 +750,11 @@ void GImageResampler::WriteBilinearBytes(int32_t sy, double fy)
                                    mColumnWeight.data(), mOutWidth, components, out);
         return;
     }
-    // The general formula, its steps in the same order as for deeper samples.
-    const double ry = 1 - fy;
-    for (int32_t x = 0; x < mOutWidth; ++x) {
-        const int32_t at = mColumnAt[static_cast<size_t>(x)];
-        const int32_t next = mColumnNext[static_cast<size_t>(x)];
-        const double fx = mColumnFraction[static_cast<size_t>(x)];
-        const double rx = mColumnRest[static_cast<size_t>(x)];
-        for (int32_t c = 0; c < components; ++c) {
-            const double a = upper[at + c], b = upper[next + c];
-            const double cc = lower[at + c], d = lower[next + c];
-            const double v = ry * (rx * a + fx * b) + fy * (rx * cc + fx * d) + 0.5;
-            *out++ = static_cast<unsigned char>(static_cast<uint32_t>(v));
-        }
-    }
+    // The general formula, its steps in the same order as for deeper samples: each image row's
+    // pass along x serves every output row that blends it.
+    const double* h0 = PassAlong(sy, 0);
+    const double* h1 = sy < mInHeight - 1 ? PassAlong(sy, 1) : h0;
+    LinearAcross(h0, h1, fy, mOutWidth * components, out);
 }
 
 void GImageResampler::WriteBSplineBytes(const double* wy)
@@ -662,7 +802,11 @@ void GImageResampler::WriteBlockAverageBytes()
     // Blocks wholly inside the row, then at most one cut short, then blocks beyond the row.
     const int32_t inside = mInWidth / mBlockWidth < mOutWidth ? mInWidth / mBlockWidth : mOutWidth;
     const size_t insideCount = static_cast<size_t>(inside) * mBlockWidth * components;
-    if (mAveragesShift >= 0 && mBlockWidth <= 4 && inside > 0) {
+    if (mBlockWidth == 2 && ch == 2 && mAveragesShift == 2 && inside > 0) {
+        // Blocks of 2 x 2, the common in-between stage, straight from the two rows.
+        MeanOfTwoByTwo(mCache.Get(0).GetBytes(), mCache.Get(1).GetBytes(), inside, components, out);
+        SumColumns(mCache, insideCount, inCount, columns);
+    } else if (mAveragesShift >= 0 && mBlockWidth <= 4 && inside > 0) {
         // The averages of every run of a block's width along the row, in whole-row passes, then
         // the runs that start the blocks.
         const size_t span = insideCount - static_cast<size_t>(mBlockWidth - 1) * components;
@@ -670,15 +814,7 @@ void GImageResampler::WriteBlockAverageBytes()
         // The sums, half the area added, stay below 2^16.
         uint16_t* sums = mBlockSums16.data();
         const uint16_t half = static_cast<uint16_t>(fullArea / 2);
-        if (mBlockWidth == 2 && ch == 2) {
-            // Blocks of 2 x 2, the common in-between stage, in one pass over the two rows.
-            const unsigned char* r0 = mCache.Get(0).GetBytes();
-            const unsigned char* r1 = mCache.Get(1).GetBytes();
-            const unsigned char* n0 = r0 + components;
-            const unsigned char* n1 = r1 + components;
-            for (size_t k = 0; k < span; ++k) sums[k] = static_cast<uint16_t>(r0[k] + r1[k] + n0[k] + n1[k] + half);
-            SumColumns(mCache, insideCount, inCount, columns);
-        } else if (mBlockWidth == 1) {
+        if (mBlockWidth == 1) {
             SumColumns(mCache, 0, inCount, columns);
             for (size_t k = 0; k < span; ++k) sums[k] = static_cast<uint16_t>(columns[k] + half);
         } else {

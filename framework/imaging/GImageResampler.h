@@ -81,9 +81,9 @@ private:
     }
     double MakeValue(int32_t x, int32_t c, const double* wy) const;
     void PrepareColumns();
-    /// The Catmull-Rom pass along row `window` of the window that starts at image row `first`,
-    /// made once per image row.
-    const double* HorizontalCatMull(int32_t first, int32_t window);
+    /// The Catmull-Rom or the bilinear pass along row `window` of the window that starts at image
+    /// row `first`, made once per image row.
+    const double* PassAlong(int32_t first, int32_t window);
     void WriteRow(GScanline& writer, int32_t sy, double fy, const double* wy);
     void WriteBilinearBytes(int32_t sy, double fy);
     void WriteBSplineBytes(const double* wy);
@@ -114,24 +114,27 @@ private:
     GScanlineCache mCache;
     int32_t mNextRow = 0;
     // Work space, made on the first row: each output pixel's source pixel and fraction; for 8-bit
-    // bilinear rows the byte offsets of the two source pixels, one minus the fraction, and the
-    // fraction in 1/4096 when every fraction is a whole number of those; the column and block sums
-    // of a row, and each block average of the full blocks' area by sum; the Catmull-Rom passes of
-    // the last four image rows with their row numbers, and the output row.
+    // bilinear rows the byte offsets of the two source pixels and the fraction in 1/4096 when every
+    // fraction is a whole number of those; the column and block sums of a row, and each block
+    // average of the full blocks' area by sum; the Catmull-Rom or bilinear passes of the last four
+    // image rows with their row numbers, and the output row.
     std::vector<int32_t> mColumnStart;
     std::vector<double> mColumnFraction;
-    // For 8-bit Catmull-Rom rows, each output sample's first source byte and its column's
-    // fraction; for B-spline rows the four weights along x of each column.
+    // For 8-bit Catmull-Rom and bilinear rows, each output sample's first source byte (for
+    // bilinear rows also its second) and its column's fraction; for B-spline rows the four weights
+    // along x of each column.
     std::vector<int32_t> mSampleAt;
+    std::vector<int32_t> mSampleNext;
     std::vector<double> mSampleFraction;
     std::vector<double> mColumnWeights;
     std::vector<int32_t> mColumnAt;
     std::vector<int32_t> mColumnNext;
-    std::vector<double> mColumnRest;
     std::vector<uint32_t> mColumnWeight;
     bool mColumnsExact = false;
     // Every fraction a whole number of 1/256ths.
     bool mColumnsCoarse = false;
+    // Every output pixel halfway between source pixels 2x and 2x + 1.
+    bool mColumnsPaired = false;
     std::vector<uint32_t> mBlend;
     std::vector<uint16_t> mCoarseBlend;
     std::vector<uint64_t> mColumnSums;

@@ -102,6 +102,15 @@ TEST(GImageResamplerTest, EdgesBlocksAndOvershoot)
     // Upscaling 2 to 4 bilinearly maps to 0, 0.5, 1, 1.5; past the last column pixel 1 stands in.
     EXPECT_EQ(Resample({0, 100}, GSizeBase<int32_t>(2, 1), 8, GSizeBase<int32_t>(4, 1), R::cBilinear),
               (std::vector<uint8_t>{0, 50, 100, 100}));
+    // Five rows to six: row 1 lies 0.8333... of the way from 53 to 2, exactly 10.5 in real numbers,
+    // but the formula's doubles make 10.4999..., which truncates to 10 after the half is added; in
+    // whole steps of four samples and one more.
+    std::vector<uint8_t> sixths(25, 0);
+    for (int x = 0; x < 5; ++x) sixths[x] = 53, sixths[5 + x] = 2;
+    const std::vector<uint8_t> sixUp =
+        Resample(sixths, GSizeBase<int32_t>(5, 5), 8, GSizeBase<int32_t>(5, 6), R::cBilinear);
+    ASSERT_EQ(sixUp.size(), 30u);
+    EXPECT_EQ(std::vector<uint8_t>(sixUp.begin() + 5, sixUp.begin() + 10), std::vector<uint8_t>(5, 10));
     // 10 to 4 in blocks of 3: the last block is one pixel wide.
     std::vector<uint8_t> row;
     for (int x = 0; x < 10; ++x) row.push_back(static_cast<uint8_t>(x * 10));
@@ -182,6 +191,15 @@ TEST(GImageResamplerTest, NoiseImagesGiveEachMethodsFormula)
         // Fractions in whole 1/8ths, and in 1/1024ths across with 1/32nds down.
         {R::cBilinear, 20, 15, 16, 12, 3, 8},   {R::cBilinear, 513, 17, 512, 16, 3, 8},
         {R::cBlockAverage, 36, 24, 9, 6, 3, 8}, {R::cBlockAverage, 23, 19, 5, 4, 1, 16},
+        // Halves both ways, as 2 x 2 means, for each pixel size; blocks of 2 x 2 cut short at the
+        // right and bottom; fractions that are no binary fractions, wide enough for whole steps, in
+        // sixths among them, where blends land on halves and the doubles' rounding decides.
+        {R::cBilinear, 74, 30, 37, 15, 3, 8},   {R::cBilinear, 70, 8, 35, 4, 1, 8},
+        {R::cBilinear, 40, 6, 20, 3, 2, 8},     {R::cBilinear, 42, 6, 21, 3, 4, 8},
+        {R::cBlockAverage, 75, 31, 38, 16, 3, 8}, {R::cBlockAverage, 67, 10, 34, 5, 1, 8},
+        {R::cBlockAverage, 50, 5, 25, 3, 2, 8}, {R::cBlockAverage, 41, 6, 21, 3, 4, 8},
+        {R::cBilinear, 29, 7, 50, 12, 1, 8},    {R::cBilinear, 31, 23, 41, 30, 3, 8},
+        {R::cBilinear, 50, 40, 60, 48, 3, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
