@@ -211,8 +211,9 @@ G_RESAMPLER_LANES void MeanOfTwoByTwo(const unsigned char* upper, const unsigned
     for (; x < pixels; ++x) {
         const unsigned char* u = upper + static_cast<size_t>(2 * n) * x;
         const unsigned char* l = lower + static_cast<size_t>(2 * n) * x;
+        unsigned char* o = out + static_cast<size_t>(n) * x;
         for (int32_t c = 0; c < n; ++c)
-            out[static_cast<size_t>(n) * x + c] = static_cast<unsigned char>((u[c] + u[c + n] + l[c] + l[c + n] + 2) >> 2);
+            o[c] = static_cast<unsigned char>((u[c] + u[c + n] + l[c] + l[c + n] + 2) >> 2);
     }
 }
 
@@ -569,7 +570,7 @@ void GImageResampler::PrepareColumns()
             mColumnNext[x] != mColumnAt[x] + mComponents)
             mColumnsPaired = false;
     }
-    // Rows whose fraction is no whole number of 1/4096ths take the formula's doubles, pass by pass.
+    // Rows that the integer forms cannot take go through the formula's doubles, pass by pass.
     const size_t samples = n * static_cast<size_t>(mComponents);
     mSampleAt.resize(samples);
     mSampleNext.resize(samples);
