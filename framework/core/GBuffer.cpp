@@ -700,6 +700,15 @@ void RareBytes(const unsigned char* pattern, int32_t n, const unsigned char* sam
     if (other < 0) other = rare == 0 ? n - 1 : 0;  // one byte repeated: the ends
 }
 
+// The skip table's entry for the pair of bytes at[-1], at[0], from one 16-bit load: the factor
+// gives every pair of lower-case letters and spaces an entry of its own and spreads the others.
+inline uint32_t PairEntry(const unsigned char* at)
+{
+    uint16_t pair;
+    std::memcpy(&pair, at - 1, 2);
+    return (uint32_t{pair} * 0xc5b6d209u) >> 22;
+}
+
 // Longer patterns skip ahead as far as the pair of bytes under their end allows (Horspool on
 // byte pairs): text pairs the pattern does not hold move it by its whole length. Patterns of
 // more than 255 bytes skip by their last 255 and compare in full. Searches `text` from `pos`
@@ -710,34 +719,37 @@ int32_t PairSkipSearch(const unsigned char* text, int32_t pos, int32_t last, con
     const int32_t m = std::min<int32_t>(n, 255);
     const unsigned char* tail = pattern + (n - m);
     const int32_t m1 = m - 1;
-    // Pairs of letters of one case and spaces get entries of their own; a small table is
-    // cleared fast for short texts.
-    auto hash = [](const unsigned char* at) { return ((at[0] & 31u) << 5) | (at[-1] & 31u); };
-    uint8_t shift[1024];
+    uint8_t shift[1024];  // small, so that clearing it costs little on short texts
     std::memset(shift, 0, sizeof shift);
-    for (int32_t i = 1; i < m1; ++i) shift[hash(tail + i)] = static_cast<uint8_t>(i);
-    const int32_t endShift = m1 - shift[hash(tail + m1)];
-    shift[hash(tail + m1)] = static_cast<uint8_t>(m1);
+    for (int32_t i = 1; i < m1; ++i) shift[PairEntry(tail + i)] = static_cast<uint8_t>(i);
+    const int32_t endShift = m1 - shift[PairEntry(tail + m1)];
+    shift[PairEntry(tail + m1)] = static_cast<uint8_t>(m1);
     // `at` is where the tail's end meets the text; a match starts n - 1 bytes before it.
     const unsigned char* at = text + pos + n - 1;
     const unsigned char* const end = text + last + n - 1;
     const int32_t first = pos;
     int32_t misses = 0;
     while (at <= end) {
-        uint32_t skip = shift[hash(at)];
-        // Pairs the pattern lacks, two strides at a time while both lie inside the text.
-        while (skip == 0 && at + 2 * m1 <= end) {
-            if ((skip = shift[hash(at + m1)]) != 0) {
-                at += m1;
-                break;
+        uint32_t skip = shift[PairEntry(at)];
+        // Pairs the pattern lacks, four strides per test while they lie inside the text: the
+        // four lookups wait on nothing but the text, so the loop runs at the pace of its loads.
+        while (skip == 0 && at + 4 * m1 <= end) {
+            const uint32_t s1 = shift[PairEntry(at + m1)];
+            const uint32_t s2 = shift[PairEntry(at + 2 * m1)];
+            const uint32_t s3 = shift[PairEntry(at + 3 * m1)];
+            const uint32_t s4 = shift[PairEntry(at + 4 * m1)];
+            if ((s1 | s2 | s3 | s4) == 0) {
+                at += 4 * m1;
+                continue;
             }
-            at += 2 * m1;
-            skip = shift[hash(at)];
+            const int32_t strides = s1 ? 1 : s2 ? 2 : s3 ? 3 : 4;
+            skip = s1 ? s1 : s2 ? s2 : s3 ? s3 : s4;
+            at += strides * m1;
         }
         while (skip == 0) {
             at += m1;
             if (at > end) return -1;
-            skip = shift[hash(at)];
+            skip = shift[PairEntry(at)];
         }
         if (skip < static_cast<uint32_t>(m1)) {
             at += m1 - skip;
@@ -803,8 +815,13 @@ int32_t GBuffer::FindSubBuffer(const GBuffer& what, int32_t start, bool wide) co
     }
     const int32_t units = what.mLength / 2;
     const int32_t last = (mLength - what.mLength) / 2;
+    if (units == 0) return start <= last ? start : -1;
+    // The first unit is compared in place; only positions that hold it call memcmp.
+    const uint16_t firstUnit = LoadUnit(pattern);
     for (int32_t pos = start; pos <= last; ++pos)
-        if (std::memcmp(mData + 2 * pos, pattern, static_cast<size_t>(2 * units)) == 0) return pos;
+        if (LoadUnit(mData + 2 * pos) == firstUnit &&
+            std::memcmp(mData + 2 * pos, pattern, static_cast<size_t>(2 * units)) == 0)
+            return pos;
     return -1;
 }
 

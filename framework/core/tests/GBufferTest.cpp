@@ -73,8 +73,10 @@ TEST(GBufferTest, FindSubBufferAgreesWithStdStringFind)
 {
     // Few letters, so that partial matches and repeated ends are common; long texts on one or
     // two letters make the byte filter give way to the linear search, periodic patterns too.
+    // Sixteen letters leave most byte pairs out of a pattern, so that long runs of skips end
+    // anywhere in a text.
     struct Row { int letters; size_t text; size_t pattern; int rounds; };
-    const Row rows[] = {{3, 40, 6, 3000}, {2, 3000, 40, 300}, {1, 2000, 30, 60}, {4, 600, 300, 100}};
+    const Row rows[] = {{3, 40, 6, 3000}, {2, 3000, 40, 300}, {1, 2000, 30, 60}, {4, 600, 300, 100}, {16, 3000, 60, 1500}};
     std::mt19937 random(11);
     for (const Row& row : rows) {
         auto word = [&](size_t n) {
@@ -519,6 +521,8 @@ TEST(GBufferTest, FindsSubBuffersByByteOrWholeUnit)
     EXPECT_EQ(units.FindSubBuffer(GBuffer("bc"), 0, true), -1);
     EXPECT_EQ(units.FindSubBuffer(GBuffer("cd"), 0, true), 1);
     EXPECT_EQ(units.FindSubBuffer(GBuffer("cd"), 2, true), -1);
+    EXPECT_EQ(GBuffer("abxyabcd").FindSubBuffer(GBuffer("abcd"), 0, true), 2);  // first unit alone is no match
+    EXPECT_EQ(units.FindSubBuffer(GBuffer("c"), 1, true), 1);  // less than a unit matches anywhere
 }
 
 // ---- comparison and hash
