@@ -3,6 +3,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 GImageGaussianBlur::GImageGaussianBlur(GInStream* source, const GSizeBase<int32_t>& size, int32_t components,
                                        int32_t bits, double radius)
@@ -16,6 +21,7 @@ GImageGaussianBlur::GImageGaussianBlur(GInStream* source, const GSizeBase<int32_
     mRowSize = mBytesPerSample * mWidth * components;
     mCache.Initialize(mSource, size, components, mBytesPerSample);
     mCache.SetEdgeSizes(mEdge, mEdge);
+    mCache.SetDecoding(mBytesPerSample != 1);
 
     const double sigma = mRadius / cRadiusToPixels;
     const double factor = 1.0 / (std::sqrt(6.283185307179586) * sigma);
@@ -32,8 +38,8 @@ GImageGaussianBlur::GImageGaussianBlur(GInStream* source, const GSizeBase<int32_
     }
     for (int32_t i = 0; i < mKernelSize; ++i) sum += mKernel[i];
     for (int32_t i = 0; i < mKernelSize; ++i) mKernel[i] /= sum;
-    mRing.assign(mKernelSize, std::vector<double>(static_cast<size_t>(mWidth) * components));
-    mSums.resize(static_cast<size_t>(mWidth) * components);
+    mRing.assign(static_cast<size_t>(2 * mEdge), std::vector<double>(static_cast<size_t>(mWidth) * components));
+    mSums.resize(static_cast<size_t>(cBatchRows) * mWidth * components);
 }
 
 GImageGaussianBlur::GImageGaussianBlur(const GImageGaussianBlur& other, GInStream* source)
@@ -59,7 +65,6 @@ void GImageGaussianBlur::TakeState(const GImageGaussianBlur& other)
     mNextRow = other.mNextRow;
     mRowSize = other.mRowSize;
     mRing = other.mRing;
-    mRingStart = other.mRingStart;
     mRingPrimed = other.mRingPrimed;
     mKernel = other.mKernel;
     mSums = other.mSums;
@@ -82,115 +87,213 @@ GInStream* GImageGaussianBlur::CreateClone() const
 
 namespace {
 
-/// into[i] = sum over k of rows[k][i + k * step] * kernel[k], added in the order of k: the same
-/// sums as one pass per weight, with no store between the additions. Sixteen outputs at a time
-/// give the processor independent sums to overlap.
+// Samples of a strip: a batch is made strip after strip, both passes, so that the strip's
+// horizontally blurred rows stay in the first-level cache between the passes.
+constexpr int32_t cStripSamples = 128;
+
+/// into[i] = sum over k of rows[k][i + k * step] * kernel[k] for i below count, added in the
+/// order of k: the same sums as one pass per weight, with no store between the additions. The
+/// first product starts the sum, which is what adding it to 0 gives, as products are never -0.
+/// Thirty-two outputs at a time give the processor enough independent sums to hide the latency
+/// of the additions. With bytes, the sums (of 8-bit samples) go there truncated instead.
 #if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
 // Four lanes where the processor has them; multiplications and additions stay separate (no fused
 // multiply-add), so every lane rounds as the plain code does.
 __attribute__((target_clones("avx2", "default")))
 #endif
 void Convolve(const double* const* rows, int32_t step, const double* kernel, int32_t taps, int32_t count,
-              double* into)
+              double* into, unsigned char* bytes)
 {
-    // Four vectors of four sums; each lane adds its products in the order of k, as scalar code
+    // Eight vectors of four sums; each lane adds its products in the order of k, as scalar code
     // would, so the vector form changes no result.
     typedef double Lanes __attribute__((vector_size(32)));
+    typedef int32_t Integers __attribute__((vector_size(16)));
+    constexpr int32_t cVectors = 8;
+    constexpr int32_t cBlock = cVectors * 4;
     int32_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        Lanes a0 = {0, 0, 0, 0}, a1 = a0, a2 = a0, a3 = a0;
-        for (int32_t k = 0; k < taps; ++k) {
+    for (; i + cBlock <= count; i += cBlock) {
+        Lanes a[cVectors];
+        {
+            const double w = kernel[0];
+            const Lanes weight = {w, w, w, w};
+            const double* s = rows[0] + i;
+#pragma GCC unroll 8
+            for (int32_t v = 0; v < cVectors; ++v) {
+                std::memcpy(&a[v], s + 4 * v, sizeof a[v]);
+                a[v] *= weight;
+            }
+        }
+        for (int32_t k = 1; k < taps; ++k) {
             const double w = kernel[k];
             const Lanes weight = {w, w, w, w};
             const double* s = rows[k] + i + k * step;
-            Lanes s0, s1, s2, s3;
-            std::memcpy(&s0, s, sizeof s0);
-            std::memcpy(&s1, s + 4, sizeof s1);
-            std::memcpy(&s2, s + 8, sizeof s2);
-            std::memcpy(&s3, s + 12, sizeof s3);
-            a0 += s0 * weight;
-            a1 += s1 * weight;
-            a2 += s2 * weight;
-            a3 += s3 * weight;
+#pragma GCC unroll 8
+            for (int32_t v = 0; v < cVectors; ++v) {
+                Lanes x;
+                std::memcpy(&x, s + 4 * v, sizeof x);
+                a[v] += x * weight;
+            }
         }
-        std::memcpy(into + i, &a0, sizeof a0);
-        std::memcpy(into + i + 4, &a1, sizeof a1);
-        std::memcpy(into + i + 8, &a2, sizeof a2);
-        std::memcpy(into + i + 12, &a3, sizeof a3);
+        if (bytes) {
+            // Sums of 8-bit samples stay far below 2^31, where truncating through signed
+            // integers is truncating toward zero; below 256, narrowing with saturation keeps them.
+            Integers t[cVectors];
+#pragma GCC unroll 8
+            for (int32_t v = 0; v < cVectors; ++v) t[v] = __builtin_convertvector(a[v], Integers);
+#ifdef __SSE2__
+            for (int32_t v = 0; v < cVectors; v += 4) {
+                const __m128i low = _mm_packs_epi32(reinterpret_cast<__m128i>(t[v]), reinterpret_cast<__m128i>(t[v + 1]));
+                const __m128i high =
+                    _mm_packs_epi32(reinterpret_cast<__m128i>(t[v + 2]), reinterpret_cast<__m128i>(t[v + 3]));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i + 4 * v), _mm_packus_epi16(low, high));
+            }
+#else
+            typedef unsigned char Bytes __attribute__((vector_size(4)));
+            for (int32_t v = 0; v < cVectors; ++v) {
+                const Bytes b = __builtin_convertvector(t[v], Bytes);
+                std::memcpy(bytes + i + 4 * v, &b, sizeof b);
+            }
+#endif
+        } else {
+#pragma GCC unroll 8
+            for (int32_t v = 0; v < cVectors; ++v) std::memcpy(into + i + 4 * v, &a[v], sizeof a[v]);
+        }
     }
     for (; i < count; ++i) {
-        double a = 0;
-        for (int32_t k = 0; k < taps; ++k) a += rows[k][i + k * step] * kernel[k];
-        into[i] = a;
+        double a = rows[0][i] * kernel[0];
+        for (int32_t k = 1; k < taps; ++k) a += rows[k][i + k * step] * kernel[k];
+        if (bytes)
+            bytes[i] = static_cast<unsigned char>(static_cast<int32_t>(a));
+        else
+            into[i] = a;
+    }
+}
+
+/// Widens count samples to doubles, sixteen at a time; a short end is widened as the last sixteen
+/// again, which writes the same values, rather than one by one.
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void Widen(const unsigned char* bytes, int32_t count, double* into)
+{
+    constexpr int32_t cBlock = 16;
+    for (int32_t i = 0; i < count;) {
+        if (count < cBlock) {
+            into[i] = bytes[i];
+            ++i;
+            continue;
+        }
+        const int32_t at = i + cBlock <= count ? i : count - cBlock;
+        for (int32_t j = 0; j < cBlock; ++j) into[at + j] = bytes[at + j];
+        i = at + cBlock;
+    }
+}
+
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void Widen(const uint32_t* samples, int32_t count, bool below31, double* into)
+{
+    if (below31) {
+        // Samples below 2^31 convert exactly through signed integers, which vector code handles.
+        for (int32_t i = 0; i < count; ++i) into[i] = static_cast<int32_t>(samples[i]);
+    } else {
+        for (int32_t i = 0; i < count; ++i) into[i] = samples[i];
     }
 }
 
 } // namespace
 
-void GImageGaussianBlur::BlurHorizontally(const GScanline& row, std::vector<double>& into) const
+void GImageGaussianBlur::BlurHorizontally(const GScanline& row, int32_t first, int32_t count, double* into) const
 {
     // Sample i of the row and sample i of the result are the same component of pixels k apart.
-    const uint32_t* samples = row.GetSamples();
-    const int32_t total = row.GetSampleCount();
-    mRowSamples.resize(static_cast<size_t>(total));
-    double* values = mRowSamples.data();
-    if (mBytesPerSample < 4) {
-        // Samples below 2^31 convert exactly through signed integers, which vector code handles.
-        for (int32_t i = 0; i < total; ++i) values[i] = static_cast<int32_t>(samples[i]);
-    } else {
-        for (int32_t i = 0; i < total; ++i) values[i] = samples[i];
-    }
-    mRowPointers.assign(static_cast<size_t>(mKernelSize), mRowSamples.data());
-    Convolve(mRowPointers.data(), mComponents, mKernel.GetData(), mKernelSize, mWidth * mComponents, into.data());
+    // Rows of bytes are not decoded: the bytes are the samples.
+    const int32_t total = count + 2 * mEdge * mComponents;
+    if (mBytesPerSample == 1)
+        Widen(row.GetBytes() + first, total, mRowSamples.data());
+    else
+        Widen(row.GetSamples() + first, total, mBytesPerSample < 4, mRowSamples.data());
+    Convolve(mSamplePointers.data(), mComponents, mKernel.GetData(), mKernelSize, count, into, nullptr);
 }
 
-bool GImageGaussianBlur::BlurNextRow()
+int32_t GImageGaussianBlur::BlurNextRows(unsigned char* bytes)
 {
-    if (mNextRow >= mHeight) return false;
-    const int32_t y = mNextRow++;
-    mCache.BuildCache(y - mEdge, y + mEdge);
-    if (!mRingPrimed) {
-        for (int32_t k = 0; k < mKernelSize; ++k) BlurHorizontally(mCache.Get(k), mRing[k]);
-        mRingStart = 0;
-        mRingPrimed = true;
-    } else {
-        // The oldest row's array becomes the newest one's.
-        const int32_t newest = mRingStart;
-        mRingStart = (mRingStart + 1) % mKernelSize;
-        BlurHorizontally(mCache.Get(mKernelSize - 1), mRing[newest]);
+    const int32_t rows = RowsOfNextBatch();
+    if (rows == 0) return 0;
+    const int32_t y = mNextRow;
+    mNextRow += rows;
+    // Cache row w is image row y - mEdge + w. Window rows below 2 x mEdge were blurred
+    // horizontally for the batch before, which left them in the ring; the rest are blurred here.
+    mCache.BuildCache(y - mEdge, y + rows - 1 + mEdge);
+    const int32_t window = rows + 2 * mEdge;
+    const int32_t kept = mRingPrimed ? 2 * mEdge : 0;
+    mRingPrimed = true;
+    const int32_t samples = mWidth * mComponents;
+    const size_t strip = cStripSamples;
+    mStrip.resize(static_cast<size_t>(window) * strip);
+    mRowSamples.resize(strip + static_cast<size_t>(2 * mEdge * mComponents));
+    mSamplePointers.assign(static_cast<size_t>(mKernelSize), mRowSamples.data());
+    mRowPointers.resize(static_cast<size_t>(window));
+    // The window's last 2 x mEdge rows are the next batch's first: blurred straight into the
+    // next ring, or copied there when the last batch left them.
+    mNextRing.resize(mRing.size());
+    for (std::vector<double>& array : mNextRing) array.resize(static_cast<size_t>(samples));
+    for (int32_t begin = 0; begin < samples; begin += cStripSamples) {
+        const int32_t count = samples - begin < cStripSamples ? samples - begin : cStripSamples;
+        for (int32_t w = 0; w < window; ++w) {
+            double* into = w >= rows ? mNextRing[w - rows].data() + begin : mStrip.data() + w * strip;
+            if (w < kept) {
+                const double* from = mRing[w].data() + begin;
+                if (w >= rows) std::memcpy(into, from, count * sizeof(double));
+                mRowPointers[w] = from;
+            } else {
+                BlurHorizontally(mCache.Get(w), begin, count, into);
+                mRowPointers[w] = into;
+            }
+        }
+        // Output row j sums window rows j ... j + n - 1.
+        for (int32_t j = 0; j < rows; ++j)
+            Convolve(mRowPointers.data() + j, 0, mKernel.GetData(), mKernelSize, count,
+                     mSums.data() + static_cast<size_t>(j) * samples + begin,
+                     bytes ? bytes + static_cast<size_t>(j) * samples + begin : nullptr);
     }
-    mRowPointers.resize(static_cast<size_t>(mKernelSize));
-    for (int32_t k = 0; k < mKernelSize; ++k) mRowPointers[k] = mRing[(mRingStart + k) % mKernelSize].data();
-    Convolve(mRowPointers.data(), 0, mKernel.GetData(), mKernelSize, static_cast<int32_t>(mSums.size()), mSums.data());
-    return true;
+    std::swap(mRing, mNextRing);
+    return rows;
 }
 
 bool GImageGaussianBlur::AppendNextRow(GBuffer& out)
 {
-    if (!BlurNextRow()) return false;
-    // Rows of 8 bits and more are written in place at the end of out.
-    const bool packed = mBits < 8;
-    GBuffer& row = packed ? mPackRow : out;
-    const int32_t start = packed ? 0 : out.GetLength();
-    row.SetLength(start + mRowSize);
-    unsigned char* p = row.GetWritePtr() + start;
-    const size_t n = mSums.size();
-    const double* sums = mSums.data();
-    switch (mBytesPerSample) {
-    case 1:
-        // Sums of 8-bit samples stay far below 2^31, where truncating through signed integers
-        // gives the same result and vectorises.
-        for (size_t i = 0; i < n; ++i) p[i] = static_cast<unsigned char>(static_cast<int32_t>(sums[i]));
-        break;
-    default:
+    if (mBits == 8) {
+        // 8-bit rows are written in place at the end of out, straight from the sums.
+        const int32_t start = out.GetLength();
+        const int32_t rows = RowsOfNextBatch();
+        if (rows == 0) return false;
+        out.SetLength(start + rows * mRowSize);
+        BlurNextRows(out.GetWritePtr() + start);
+        return true;
+    }
+    const int32_t rows = BlurNextRows(nullptr);
+    if (rows == 0) return false;
+    const size_t n = static_cast<size_t>(mWidth) * mComponents;
+    for (int32_t j = 0; j < rows; ++j) {
+        // Rows of 16 and 32 bits are written in place at the end of out.
+        const bool packed = mBits < 8;
+        GBuffer& row = packed ? mPackRow : out;
+        const int32_t start = packed ? 0 : out.GetLength();
+        row.SetLength(start + mRowSize);
+        unsigned char* p = row.GetWritePtr() + start;
+        const double* sums = Sums(j);
+        if (packed) {
+            for (size_t i = 0; i < n; ++i) p[i] = static_cast<unsigned char>(static_cast<int32_t>(sums[i]));
+            AppendPacked(row, mBits, out);
+            continue;
+        }
         for (size_t i = 0; i < n; ++i) {
             const uint32_t v = static_cast<uint32_t>(sums[i]);
             for (int32_t b = 0; b < mBytesPerSample; ++b)
                 *p++ = static_cast<unsigned char>(v >> (8 * (mBytesPerSample - 1 - b)));
         }
-        break;
     }
-    if (packed) AppendPacked(row, mBits, out);
     return true;
 }
 
@@ -234,30 +337,37 @@ GInStream* GImageUnsharpMask::CreateClone() const
 bool GImageUnsharpMask::AppendNextRow(GBuffer& out)
 {
     GImageGaussianBlur& blur = *mBlur;
-    if (!blur.BlurNextRow()) return false;
-    const GScanline& source = blur.Centre();
+    const int32_t rows = blur.BlurNextRows(nullptr);
+    if (rows == 0) return false;
     GBuffer row;
     row.SetLength(blur.mRowSize);
     GScanline writer(row, blur.mBytesPerSample, blur.mComponents);
     const double h = mThreshold * 0.5;
-    for (int32_t x = 0; x < blur.mWidth; ++x)
-        for (int32_t c = 0; c < blur.mComponents; ++c) {
-            const double s = source.Get(x + blur.mEdge, c);
-            // The blurred value as the blur delivers it: truncated.
-            const double b = static_cast<uint32_t>(blur.mSums[static_cast<size_t>(x) * blur.mComponents + c]);
-            double d = s - b;
-            if (d >= 0) {
-                d -= h;
-                if (d < 0) d = 0;
-            } else {
-                d += h;
-                if (d > 0) d = 0;
+    for (int32_t j = 0; j < rows; ++j) {
+        const GScanline& source = blur.Centre(j);
+        const double* sums = blur.Sums(j);
+        const unsigned char* bytes = source.GetBytes() + blur.mEdge * blur.mComponents;
+        for (int32_t x = 0; x < blur.mWidth; ++x)
+            for (int32_t c = 0; c < blur.mComponents; ++c) {
+                // Rows of bytes are not decoded.
+                const double s =
+                    blur.mBytesPerSample == 1 ? bytes[x * blur.mComponents + c] : source.Get(x + blur.mEdge, c);
+                // The blurred value as the blur delivers it: truncated.
+                const double b = static_cast<uint32_t>(sums[static_cast<size_t>(x) * blur.mComponents + c]);
+                double d = s - b;
+                if (d >= 0) {
+                    d -= h;
+                    if (d < 0) d = 0;
+                } else {
+                    d += h;
+                    if (d > 0) d = 0;
+                }
+                double value = s + d * mAmount / 100.0;
+                if (value < 0) value = 0;
+                if (value > mMaximum) value = mMaximum;
+                writer.Set(x, c, static_cast<uint32_t>(value));
             }
-            double value = s + d * mAmount / 100.0;
-            if (value < 0) value = 0;
-            if (value > mMaximum) value = mMaximum;
-            writer.Set(x, c, static_cast<uint32_t>(value));
-        }
-    AppendPacked(row, mBits, out);
+        AppendPacked(row, mBits, out);
+    }
     return true;
 }

@@ -11,7 +11,9 @@
 
 /// A separable Gaussian convolution of an image of 1, 2, 4, 8, 16 or 32 bits per sample, in the
 /// source's own layout. The edges repeat the outer pixels and rows. Each source row is read,
-/// decoded and blurred horizontally once: a ring keeps the window's blurred rows.
+/// decoded and blurred horizontally once: a ring keeps the window's blurred rows. Rows are made
+/// a few at a time, so that each ring row is loaded once for all of them; the rows beyond a Read
+/// wait in the leftover.
 class GImageGaussianBlur : public GImageRowFilter
 {
 public:
@@ -39,11 +41,19 @@ private:
 
     GImageGaussianBlur(const GImageGaussianBlur& other, GInStream* source);
     void TakeState(const GImageGaussianBlur& other);
-    /// Blurs the next row into mSums (width x components values); false after the last row. The
-    /// unfiltered row is then Centre().
-    bool BlurNextRow();
-    const GScanline& Centre() const { return mCache.Get(mEdge); }
-    void BlurHorizontally(const GScanline& row, std::vector<double>& into) const;
+    /// Output rows made at once: their window of ring rows stays small enough to be reused from
+    /// the processor's caches.
+    static constexpr int32_t cBatchRows = 8;
+
+    int32_t RowsOfNextBatch() const { return mHeight - mNextRow < cBatchRows ? mHeight - mNextRow : cBatchRows; }
+    /// Blurs the next rows, up to cBatchRows, and returns how many; 0 after the last row.
+    /// Unfiltered row i of them is then Centre(i). The sums go to mSums (width x components
+    /// values a row), or for 8-bit samples truncated to bytes, one row after another.
+    int32_t BlurNextRows(unsigned char* bytes);
+    const GScanline& Centre(int32_t i) const { return mCache.Get(mEdge + i); }
+    const double* Sums(int32_t i) const { return mSums.data() + static_cast<size_t>(i) * mWidth * mComponents; }
+    /// Blurs count samples of the row from sample first into into.
+    void BlurHorizontally(const GScanline& row, int32_t first, int32_t count, double* into) const;
 
     double mRadius;
     int32_t mEdge;
@@ -56,14 +66,18 @@ private:
     GScanlineCache mCache;
     int32_t mNextRow = 0;
     int32_t mRowSize;
+    // The horizontally blurred rows that the last batch's window shares with the next one's.
     std::vector<std::vector<double>> mRing;
-    int32_t mRingStart = 0;
     bool mRingPrimed = false;
     GTable<double> mKernel;
     std::vector<double> mSums;
-    // Work space of one row: its samples as doubles, the rows a sum runs over, a low-bit row.
+    // Work space: a strip of a row's samples as doubles and the rows its sums run over (all that
+    // one), the horizontally blurred rows of a strip and where the window's rows are, a low-bit row.
     mutable std::vector<double> mRowSamples;
-    mutable std::vector<const double*> mRowPointers;
+    mutable std::vector<const double*> mSamplePointers;
+    std::vector<double> mStrip;
+    std::vector<std::vector<double>> mNextRing;
+    std::vector<const double*> mRowPointers;
     GBuffer mPackRow;
 };
 
