@@ -89,7 +89,7 @@ namespace {
 
 // Samples of a strip: a batch is made strip after strip, both passes, so that the strip's
 // horizontally blurred rows stay in the first-level cache between the passes.
-constexpr int32_t cStripSamples = 128;
+constexpr int32_t cStripSamples = 256;
 
 /// into[i] = sum over k of rows[k][i + k * step] * kernel[k] for i below count, added in the
 /// order of k: the same sums as one pass per weight, with no store between the additions. The
