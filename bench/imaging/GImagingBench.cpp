@@ -9,7 +9,9 @@
 #include <benchmark/benchmark.h>
 #include <opencv2/imgproc.hpp>
 
+#include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -41,13 +43,22 @@ int64_t Drain(GInStream& filter)
     return total;
 }
 
-// Radius 1: a 7-tap kernel of standard deviation 1, edges repeated.
+// Radius 1: a 7-tap kernel of standard deviation 1, edges repeated. Both deliver the whole image
+// into memory that was used before: OpenCV into its output, ours piece by piece into an image.
 void BM_GaussianBlur_Ours(benchmark::State& state)
 {
     Image();
+    std::vector<unsigned char> image(static_cast<size_t>(cWidth) * cHeight * 3);
     for (auto _ : state) {
         GImageGaussianBlur blur(new GMemoryInStream(Image()), GSizeBase<int32_t>(cWidth, cHeight), 3, 8, 1);
-        benchmark::DoNotOptimize(Drain(blur));
+        GBuffer piece;
+        size_t at = 0;
+        while (blur.Read(piece, 65536) > 0) {
+            std::memcpy(image.data() + at, piece.GetRawData(), static_cast<size_t>(piece.GetLength()));
+            at += static_cast<size_t>(piece.GetLength());
+        }
+        benchmark::DoNotOptimize(image.data());
+        benchmark::ClobberMemory();
     }
 }
 
@@ -55,10 +66,11 @@ void BM_GaussianBlur_Peer(benchmark::State& state)
 {
     cv::setNumThreads(1);
     const cv::Mat in = ImageMat();
+    cv::Mat out(cHeight, cWidth, CV_8UC3);
     for (auto _ : state) {
-        cv::Mat out;
         cv::GaussianBlur(in, out, cv::Size(7, 7), 1, 1, cv::BORDER_REPLICATE);
         benchmark::DoNotOptimize(out.data);
+        benchmark::ClobberMemory();
     }
 }
 

@@ -15,6 +15,34 @@ std::vector<uint8_t> Blur(const std::vector<uint8_t>& image, int32_t width, int3
     return ReadAll(blur, 5);
 }
 
+/// The blur's sums computed pixel by pixel as the two passes are defined, weight after weight from
+/// 0, for 1- or 2-byte samples.
+std::vector<double> ReferenceSums(const std::vector<uint8_t>& image, int32_t width, int32_t height,
+                                  int32_t components, int32_t bytes, const GTable<double>& w)
+{
+    const int32_t n = w.GetCount(), edge = n / 2;
+    std::vector<double> sums;
+    for (int32_t py = 0; py < height; ++py)
+        for (int32_t px = 0; px < width; ++px)
+            for (int32_t k = 0; k < components; ++k) {
+                double sum = 0;
+                for (int32_t r = 0; r < n; ++r) {
+                    double row = 0;
+                    for (int32_t j = 0; j < n; ++j)
+                        row += EdgeSample(image, width, height, components, bytes, px - edge + j, py - edge + r, k) * w[j];
+                    sum += row * w[r];
+                }
+                sums.push_back(sum);
+            }
+    return sums;
+}
+
+void AppendSample(uint32_t v, int32_t bytes, std::vector<uint8_t>& out)
+{
+    if (bytes == 2) out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v));
+}
+
 std::vector<uint8_t> Sharpen(const std::vector<uint8_t>& image, int32_t width, int32_t height, int32_t bits,
                              int32_t amount, double radius, int32_t threshold, bool clonable = true)
 {
@@ -70,16 +98,21 @@ TEST(GImageGaussianBlurTest, LowBitImagesKeepTheirLayout)
 
 TEST(GImageGaussianBlurTest, CloneContinuesAtTheSameRow)
 {
+    // Taken between reads, with rows made ahead waiting and more batches of rows to come.
     std::vector<uint8_t> image;
-    for (int i = 0; i < 8 * 8; ++i) image.push_back(static_cast<uint8_t>(i * 37));
-    GImageGaussianBlur blur(new GCountingSource(image), GSizeBase<int32_t>(8, 8), 1, 8, 1);
+    for (int i = 0; i < 8 * 30; ++i) image.push_back(static_cast<uint8_t>(i * 37));
+    GImageGaussianBlur blur(new GCountingSource(image), GSizeBase<int32_t>(8, 30), 1, 8, 1);
     GBuffer first;
     blur.Read(first, 20);
     GInStream* clone = blur.CreateClone();
     ASSERT_NE(clone, nullptr);
-    const std::vector<uint8_t> rest = ReadAll(blur);
-    EXPECT_EQ(ReadAll(*clone), rest);
-    EXPECT_EQ(rest.size(), 44u);
+    const std::vector<uint8_t> rest = ReadAll(blur, 7);
+    EXPECT_EQ(ReadAll(*clone, 13), rest);
+    EXPECT_EQ(rest.size(), 220u);
+    GImageGaussianBlur whole(new GCountingSource(image), GSizeBase<int32_t>(8, 30), 1, 8, 1);
+    std::vector<uint8_t> all(first.GetRawData(), first.GetRawData() + first.GetLength());
+    all.insert(all.end(), rest.begin(), rest.end());
+    EXPECT_EQ(ReadAll(whole), all);
     delete clone;
     GImageGaussianBlur unclonable(new GCountingSource(image, false), GSizeBase<int32_t>(8, 8), 1, 8, 1);
     EXPECT_EQ(unclonable.CreateClone(), nullptr);
@@ -120,39 +153,49 @@ TEST(GImageUnsharpMaskTest, LowBitResultsClampAtTheDepthsMaximum)
 
 TEST(GImageGaussianBlurTest, NoiseImagesGiveTheSumsAsWrittenOut)
 {
-    // The two passes computed pixel by pixel as they are defined, weight after weight from 0,
-    // against the filter's row-wise work, for 8-bit RGB and 16-bit grey noise.
+    // The filter's work against the sums as defined, for 8-bit RGB and 16-bit grey noise: images
+    // wider than a strip of the passes, taller than a batch of rows with a short last batch, and
+    // kernels whose window shares more rows between batches than a batch makes.
     struct Case
     {
         int32_t width, height, components, bits;
         double radius;
     };
-    for (const Case& c : {Case{37, 23, 3, 8, 1.0}, Case{29, 17, 1, 16, 0.5}, Case{5, 40, 3, 8, 2.2}}) {
+    for (const Case& c : {Case{37, 23, 3, 8, 1.0}, Case{29, 17, 1, 16, 0.5}, Case{5, 40, 3, 8, 2.2},
+                          Case{100, 21, 3, 8, 3.0}, Case{300, 3, 1, 16, 1.0}, Case{3, 9, 1, 8, 4.0}}) {
         SCOPED_TRACE(c.width);
         const int32_t bytes = c.bits / 8;
         const std::vector<uint8_t> image =
             NoiseBytes(static_cast<size_t>(c.width) * c.height * c.components * bytes, 99);
         GImageGaussianBlur blur(new GCountingSource(image), GSizeBase<int32_t>(c.width, c.height), c.components,
                                 c.bits, c.radius);
-        const GTable<double>& w = blur.GetKernel();
-        const int32_t n = w.GetCount(), edge = n / 2;
-        auto sample = [&](int32_t px, int32_t py, int32_t k) {
-            return EdgeSample(image, c.width, c.height, c.components, bytes, px, py, k);
-        };
         std::vector<uint8_t> expected;
-        for (int32_t py = 0; py < c.height; ++py)
-            for (int32_t px = 0; px < c.width; ++px)
-                for (int32_t k = 0; k < c.components; ++k) {
-                    double sum = 0;
-                    for (int32_t r = 0; r < n; ++r) {
-                        double row = 0;
-                        for (int32_t j = 0; j < n; ++j) row += sample(px - edge + j, py - edge + r, k) * w[j];
-                        sum += row * w[r];
-                    }
-                    const uint32_t v = static_cast<uint32_t>(sum);
-                    if (bytes == 2) expected.push_back(static_cast<uint8_t>(v >> 8));
-                    expected.push_back(static_cast<uint8_t>(v));
-                }
+        for (double sum : ReferenceSums(image, c.width, c.height, c.components, bytes, blur.GetKernel()))
+            AppendSample(static_cast<uint32_t>(sum), bytes, expected);
         EXPECT_EQ(ReadAll(blur, 777), expected);
+    }
+}
+
+TEST(GImageUnsharpMaskTest, NoiseImagesGiveTheFormulasResults)
+{
+    // Each row sharpened against its own blurred row, over several batches of rows.
+    for (int32_t bits : {8, 16}) {
+        SCOPED_TRACE(bits);
+        const int32_t width = 41, height = 19, bytes = bits / 8, amount = 150, threshold = 6;
+        const std::vector<uint8_t> image = NoiseBytes(static_cast<size_t>(width) * height * bytes, 5);
+        GImageGaussianBlur kernelOf(new GCountingSource({0}), GSizeBase<int32_t>(1, 1), 1, 8, 1.5);
+        const std::vector<double> sums = ReferenceSums(image, width, height, 1, bytes, kernelOf.GetKernel());
+        const double maximum = bits == 8 ? 255 : 65535;
+        std::vector<uint8_t> expected;
+        for (int32_t i = 0; i < width * height; ++i) {
+            const double s = EdgeSample(image, width, height, 1, bytes, i % width, i / width, 0);
+            double d = s - static_cast<uint32_t>(sums[static_cast<size_t>(i)]);
+            d = d >= 0 ? (d - threshold * 0.5 < 0 ? 0 : d - threshold * 0.5)
+                       : (d + threshold * 0.5 > 0 ? 0 : d + threshold * 0.5);
+            double value = s + d * amount / 100.0;
+            value = value < 0 ? 0 : (value > maximum ? maximum : value);
+            AppendSample(static_cast<uint32_t>(value), bytes, expected);
+        }
+        EXPECT_EQ(Sharpen(image, width, height, bits, amount, 1.5, threshold), expected);
     }
 }
