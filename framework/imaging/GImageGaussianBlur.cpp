@@ -91,6 +91,9 @@ namespace {
 // horizontally blurred rows stay in the first-level cache between the passes.
 constexpr int32_t cStripSamples = 256;
 
+typedef double Lanes __attribute__((vector_size(32)));
+typedef int32_t Integers __attribute__((vector_size(16)));
+
 /// into[i] = sum over k of rows[k][i + k * step] * kernel[k] for i below count, added in the
 /// order of k: the same sums as one pass per weight, with no store between the additions. The
 /// first product starts the sum, which is what adding it to 0 gives, as products are never -0.
@@ -106,8 +109,6 @@ void Convolve(const double* const* rows, int32_t step, const double* kernel, int
 {
     // Eight vectors of four sums; each lane adds its products in the order of k, as scalar code
     // would, so the vector form changes no result.
-    typedef double Lanes __attribute__((vector_size(32)));
-    typedef int32_t Integers __attribute__((vector_size(16)));
     constexpr int32_t cVectors = 8;
     constexpr int32_t cBlock = cVectors * 4;
     int32_t i = 0;
@@ -184,7 +185,20 @@ void Widen(const unsigned char* bytes, int32_t count, double* into)
             continue;
         }
         const int32_t at = i + cBlock <= count ? i : count - cBlock;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const __m128i words[2] = {_mm_unpacklo_epi8(b, zero), _mm_unpackhi_epi8(b, zero)};
+        for (int32_t h = 0; h < 2; ++h) {
+            const __m128i low = _mm_unpacklo_epi16(words[h], zero), high = _mm_unpackhi_epi16(words[h], zero);
+            const Lanes d0 = __builtin_convertvector(reinterpret_cast<Integers>(low), Lanes);
+            const Lanes d1 = __builtin_convertvector(reinterpret_cast<Integers>(high), Lanes);
+            std::memcpy(into + at + 8 * h, &d0, sizeof d0);
+            std::memcpy(into + at + 8 * h + 4, &d1, sizeof d1);
+        }
+#else
         for (int32_t j = 0; j < cBlock; ++j) into[at + j] = bytes[at + j];
+#endif
         i = at + cBlock;
     }
 }
