@@ -104,10 +104,11 @@ void GAESEnDeCrypt::OpenCipher()
     const int32_t length = mKey.GetLength();
     const int algorithm = length == 16 ? GCRY_CIPHER_AES128 : length == 24 ? GCRY_CIPHER_AES192 : GCRY_CIPHER_AES256;
     gcry_cipher_hd_t handle = nullptr;
-    // ECB decryption runs on a CBC handle too: the library decrypts CBC blocks in parallel but
-    // ECB blocks one at a time (see Run).
-    const bool chained = mMode == cCBC || mDirection == cDecrypt;
-    if (gcry_cipher_open(&handle, algorithm, chained ? GCRY_CIPHER_MODE_CBC : GCRY_CIPHER_MODE_ECB, 0) != 0)
+    // The library runs ECB one block at a time but CBC decryption and CFB decryption on several
+    // blocks at once, so ECB decryption runs on a CBC handle and ECB encryption on a CFB one (see
+    // Run).
+    const int mode = mMode == cCBC || mDirection == cDecrypt ? GCRY_CIPHER_MODE_CBC : GCRY_CIPHER_MODE_CFB;
+    if (gcry_cipher_open(&handle, algorithm, mode, 0) != 0)
         throw GSimpleException(GMessageID::cIncorrectAESKeyLength);
     mCipher = handle;
     if (gcry_cipher_setkey(handle, mKey.GetPtr(), static_cast<size_t>(length)) != 0 ||
@@ -200,9 +201,25 @@ void GAESEnDeCrypt::Run(unsigned char* to, const unsigned char* from, int32_t by
     const size_t length = static_cast<size_t>(bytes);
     gcry_cipher_hd_t handle = Handle(mCipher);
     gcry_error_t failed;
-    if (mDirection == cEncrypt) {
+    static const unsigned char cZero[cBlock] = {};
+    if (mDirection == cEncrypt && mMode == cCBC) {
         failed = gcry_cipher_encrypt(handle, to, length, from, length);
-        if (mMode == cCBC) std::memcpy(mChain, to + length - cBlock, cBlock);
+        std::memcpy(mChain, to + length - cBlock, cBlock);
+    } else if (mDirection == cEncrypt) {
+        // ECB through the CFB handle: with block 0 as the vector, CFB decryption of blocks 1 to
+        // n - 1 gives E(block i - 1) XOR block i, which is XORed back, and a zero block after
+        // them gives E(block n - 1). Not in place.
+        failed = gcry_cipher_setiv(handle, from, cBlock);
+        if (failed == 0 && length > cBlock)
+            failed = gcry_cipher_decrypt(handle, to, length - cBlock, from + cBlock, length - cBlock);
+        if (failed == 0) failed = gcry_cipher_decrypt(handle, to + length - cBlock, cBlock, cZero, cBlock);
+        for (size_t i = 0; i + cBlock < length; i += 8) {
+            uint64_t a, b;
+            std::memcpy(&a, to + i, 8);
+            std::memcpy(&b, from + i + cBlock, 8);
+            a ^= b;
+            std::memcpy(to + i, &a, 8);
+        }
     } else if (mMode == cCBC) {
         // CBC decryption chains on the last cipher block, kept before `to` may overwrite it.
         std::memcpy(mChain, from + length - cBlock, cBlock);
@@ -210,7 +227,6 @@ void GAESEnDeCrypt::Run(unsigned char* to, const unsigned char* from, int32_t by
     } else {
         // ECB through the CBC handle: with a zero vector, block i comes out XORed with cipher
         // block i - 1, which is XORed back. Only a single block may be run in place.
-        static const unsigned char cZero[cBlock] = {};
         failed = gcry_cipher_setiv(handle, cZero, cBlock);
         if (failed == 0) failed = gcry_cipher_decrypt(handle, to, length, from, length);
         for (size_t i = cBlock; i < length; i += 8) {

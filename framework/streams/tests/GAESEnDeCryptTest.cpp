@@ -148,6 +148,9 @@ TEST(GAESEnDeCryptTest, RandomDataAgreesWithLibgcryptInBothModesAndDirections)
             for (int i = 0; i < length; ++i) plain += static_cast<unsigned char>(random());
             const bool cbc = mode == GCRY_CIPHER_MODE_CBC;
             const GBuffer ours = Filtered(plain, key, AES::cEncrypt, cbc ? AES::cCBC : AES::cECB, iv, 1000);
+            for (int32_t piece : {16, 4096})
+                EXPECT_EQ(HexOf(Filtered(plain, key, AES::cEncrypt, cbc ? AES::cCBC : AES::cECB, iv, piece)), HexOf(ours))
+                    << keyBytes << " " << mode << " " << piece;
 
             gcry_cipher_hd_t handle;
             const int algorithm =
