@@ -70,6 +70,41 @@ bool ComponentsMatch(const opj_image_t& image, const GJPXImageInfo& info)
     return true;
 }
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "InterleaveBytes stores samples as little-endian words");
+
+/// The 8-bit samples of one row of 1, 3 or 4 planes, interleaved in one pass that writes the row
+/// in order, a pixel a store (a pass per plane would store every third or fourth byte alone).
+void InterleaveBytes(const opj_image_comp_t* comps, int32_t components, size_t first, size_t width,
+                     unsigned char* out)
+{
+    const OPJ_INT32* a = comps[0].data + first;
+    if (components == 1) {
+        for (size_t x = 0; x < width; ++x) out[x] = static_cast<unsigned char>(a[x]);
+        return;
+    }
+    const OPJ_INT32* b = comps[1].data + first;
+    const OPJ_INT32* c = comps[2].data + first;
+    if (components == 4) {
+        const OPJ_INT32* d = comps[3].data + first;
+        for (size_t x = 0; x < width; ++x) {
+            const uint32_t pixel = (uint32_t(a[x]) & 0xFF) | (uint32_t(b[x]) & 0xFF) << 8 |
+                                   (uint32_t(c[x]) & 0xFF) << 16 | uint32_t(d[x]) << 24;
+            std::memcpy(out + 4 * x, &pixel, 4);
+        }
+        return;
+    }
+    // Each word's fourth byte is overwritten by the next pixel; the last pixel goes byte by byte,
+    // so that nothing is written past the row.
+    for (size_t x = 0; x + 1 < width; ++x) {
+        const uint32_t pixel = (uint32_t(a[x]) & 0xFF) | (uint32_t(b[x]) & 0xFF) << 8 | (uint32_t(c[x]) & 0xFF) << 16;
+        std::memcpy(out + 3 * x, &pixel, 4);
+    }
+    const size_t last = width - 1;
+    out[3 * last] = static_cast<unsigned char>(a[last]);
+    out[3 * last + 1] = static_cast<unsigned char>(b[last]);
+    out[3 * last + 2] = static_cast<unsigned char>(c[last]);
+}
+
 } // namespace
 
 struct GJPXDecode::Image
@@ -157,6 +192,11 @@ void GJPXDecode::ConvertRow(uint32_t y, unsigned char* to)
         samples = mSamples.GetWritePtr();
     }
     const size_t first = static_cast<size_t>(y) * width;
+    const opj_image_comp_t* comps = mImage->decoded->comps;
+    if (bits == 8 && (components == 1 || components == 3 || components == 4)) {
+        InterleaveBytes(comps, components, first, width, samples);
+        return;
+    }
     for (int32_t c = 0; c < components; ++c) {
         const OPJ_INT32* data = mImage->decoded->comps[c].data + first;
         if (bits > 8) {

@@ -87,12 +87,15 @@ TEST_F(GJPXEncodeTest, LosslessOutputDecodesToItsInputBothWays)
 }
 
 // Depths the row format has no packing for: 5 bits a byte per sample, 12 bits two bytes
-// big-endian; 2 bits packed.
+// big-endian; 2 bits packed; and 8-bit rows of four components and of one pixel, which are
+// interleaved a pixel at a time.
 TEST_F(GJPXEncodeTest, OtherDepthsRoundTripLosslessly)
 {
-    struct Row { uint8_t bits; int32_t rowBytes; };
-    for (const Row& row : {Row{5, 61 * 3}, Row{12, 61 * 3 * 2}, Row{2, (61 * 3 * 2 + 7) / 8}}) {
+    struct Row { uint8_t bits; uint16_t components; uint32_t width; int32_t rowBytes; };
+    for (const Row& row : {Row{5, 3, 61, 61 * 3}, Row{12, 3, 61, 61 * 3 * 2}, Row{2, 3, 61, (61 * 3 * 2 + 7) / 8},
+                           Row{8, 4, 61, 61 * 4}, Row{8, 3, 1, 3}}) {
         SCOPED_TRACE(int(row.bits));
+        SCOPED_TRACE(row.components);
         GBytes rows;
         for (int32_t y = 0; y < 45; ++y)
             for (int32_t i = 0; i < row.rowBytes; ++i) {
@@ -101,10 +104,13 @@ TEST_F(GJPXEncodeTest, OtherDepthsRoundTripLosslessly)
                     rows.push_back(static_cast<uint8_t>(i % 2 == 0 ? (value >> 8) & 0x0F : value & 0xFF));
                 else if (row.bits == 5)
                     rows.push_back(static_cast<uint8_t>(value & 0x1F));
-                else  // the last byte's two padding bits stay zero
-                    rows.push_back(static_cast<uint8_t>(i + 1 == row.rowBytes ? value & 0xF0 : value));
+                else if (row.bits == 2 && i + 1 == row.rowBytes)  // the last byte's two padding bits stay zero
+                    rows.push_back(static_cast<uint8_t>(value & 0xF0));
+                else
+                    rows.push_back(static_cast<uint8_t>(value));
             }
-        EXPECT_EQ(Hex(Decode(Encode(rows, Description(3, 61, 45, row.bits), Lossless()))), Hex(rows));
+        EXPECT_EQ(Hex(Decode(Encode(rows, Description(row.components, row.width, 45, row.bits), Lossless()))),
+                  Hex(rows));
     }
 }
 
