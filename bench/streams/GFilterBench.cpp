@@ -99,10 +99,13 @@ void CheckDecoded(benchmark::State& state, int64_t decoded, int64_t expected)
     if (decoded != expected) state.SkipWithError("decoded a different length");
 }
 
-int64_t ThroughQPDF(Pipeline& first, const GBuffer& input)
+// The filters read their sources in pieces of this size.
+const int32_t cFlateChunk = 102400;
+
+int64_t ThroughQPDF(Pipeline& first, const GBuffer& input, int32_t piece = cRead)
 {
-    for (int32_t at = 0; at < input.GetLength(); at += cRead) {
-        const int32_t n = input.GetLength() - at < cRead ? input.GetLength() - at : cRead;
+    for (int32_t at = 0; at < input.GetLength(); at += piece) {
+        const int32_t n = input.GetLength() - at < piece ? input.GetLength() - at : piece;
         first.write(input.GetPtr() + at, static_cast<size_t>(n));
     }
     first.finish();
@@ -110,7 +113,8 @@ int64_t ThroughQPDF(Pipeline& first, const GBuffer& input)
 }
 
 // Read in pieces of the argument's size: zlib's cost per call (its window update, its slow path near
-// the end of the output) shows in short reads, on both sides of the pair.
+// the end of the output) shows in short reads, which the raw loop pays per read and our decoder
+// per piece it inflates ahead of them.
 void BM_FlateDecode_Ours(benchmark::State& state)
 {
     const GBuffer packed = Deflated(6);
@@ -129,7 +133,8 @@ void BM_FlateDecode_Peer(benchmark::State& state)
     for (auto _ : state) {
         Pl_Discard sink;
         Pl_Flate inflate("inflate", &sink, Pl_Flate::a_inflate);
-        benchmark::DoNotOptimize(ThroughQPDF(inflate, packed));
+        // The input in the pieces that our decoder reads from its source.
+        benchmark::DoNotOptimize(ThroughQPDF(inflate, packed, cFlateChunk));
     }
     state.SetBytesProcessed(state.iterations() * cSize);
 }
@@ -137,7 +142,6 @@ void BM_FlateDecode_Peer(benchmark::State& state)
 // zlib's own streaming loop, as the filters drive it: the source in pieces of the filters' 102400
 // bytes, read straight from the data, and the output in pieces of the argument's size into one
 // reused buffer.
-const int32_t cFlateChunk = 102400;
 
 int64_t ZLibStream(z_stream& z, const GBuffer& input, int32_t step, bool deflating)
 {

@@ -6,9 +6,15 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace {
 
 const int32_t cChunk = 102400;
+// Reads shorter than this are served from a piece inflated ahead: each call into zlib costs a
+// window update and a slow decode of its output's last bytes, more than copying a short read out.
+const int32_t cShortRead = 16384;
+const int32_t cAheadPiece = 65536;
 
 } // namespace
 
@@ -63,47 +69,90 @@ void GFlateDecode::End()
     mState = cEnded;
 }
 
+bool GFlateDecode::Start()
+{
+    if (!FillInput()) {
+        mState = cEnded;
+        return false;
+    }
+    z_stream_s fresh = {};
+    fresh.next_in = mZ->next_in;
+    fresh.avail_in = mZ->avail_in;
+    *mZ = fresh;
+    if (inflateInit(mZ) != Z_OK) throw GSimpleException(GMessageID::cZLibProblem);
+    mState = cInflating;
+    return true;
+}
+
+int32_t GFlateDecode::Inflate(GBuffer& out, int32_t count, bool keepMade)
+{
+    GZLibOutput output(out, count, *mZ);
+    try {
+        while (mState != cEnded && output.MakeRoom()) {
+            const int result = inflate(mZ, Z_SYNC_FLUSH);
+            if (result == Z_STREAM_END) {
+                End();
+            } else if (result == Z_OK || result == Z_BUF_ERROR) {
+                // Z_BUF_ERROR with input left would mean zlib cannot go on: nothing else changes.
+                if (result == Z_BUF_ERROR && mZ->avail_in > 0) throw GSimpleException(GMessageID::cZLibProblem);
+                // The source ended inside the zlib data.
+                if (mZ->avail_in == 0 && mZ->avail_out > 0 && !FillInput())
+                    throw GSimpleException(GMessageID::cUnexpectedEndOfData);
+            } else {
+                throw GSimpleException(GMessageID::cZLibProblem);
+            }
+        }
+    } catch (...) {
+        const int32_t made = output.Finish();
+        if (!keepMade || made == 0) {
+            out.Clear();
+            throw;
+        }
+        mFailure = std::current_exception();
+        return made;
+    }
+    return output.Finish();
+}
+
+int32_t GFlateDecode::TakeAhead(GBuffer& buffer, int32_t count)
+{
+    const int32_t n = std::min(count, mAhead.GetLength() - mAheadAt);
+    if (n <= 0) return 0;
+    buffer.AppendByteArray(mAhead.GetPtr() + mAheadAt, n);
+    mAheadAt += n;
+    return n;
+}
+
 int32_t GFlateDecode::Read(GBuffer& buffer, int32_t count)
 {
     buffer.Clear();
     if (count <= 0) return -1;
-    if (mState == cNotStarted) {
-        if (!FillInput()) {
-            mState = cEnded;
-            return -1;
-        }
-        z_stream_s fresh = {};
-        fresh.next_in = mZ->next_in;
-        fresh.avail_in = mZ->avail_in;
-        *mZ = fresh;
-        if (inflateInit(mZ) != Z_OK) throw GSimpleException(GMessageID::cZLibProblem);
-        mState = cInflating;
-    }
-    if (mState == cEnded) return -1;
-    GZLibOutput output(buffer, count, *mZ);
-    while (mState != cEnded && output.MakeRoom()) {
-        const int result = inflate(mZ, Z_SYNC_FLUSH);
-        if (result == Z_STREAM_END) {
-            End();
-        } else if (result == Z_OK || result == Z_BUF_ERROR) {
-            // Z_BUF_ERROR with input left would mean zlib cannot go on: nothing else changes.
-            if (result == Z_BUF_ERROR && mZ->avail_in > 0) {
-                buffer.Clear();
-                throw GSimpleException(GMessageID::cZLibProblem);
+    int32_t given = TakeAhead(buffer, count);
+    try {
+        while (given < count) {
+            if (mFailure) {
+                const std::exception_ptr failure = mFailure;
+                mFailure = nullptr;
+                std::rethrow_exception(failure);
             }
-            if (mZ->avail_in == 0 && mZ->avail_out > 0 && !FillInput()) {
-                // The source ended inside the zlib data.
-                buffer.Clear();
-                throw GSimpleException(GMessageID::cUnexpectedEndOfData);
+            if (mState == cNotStarted && !Start()) break;
+            if (mState == cEnded) break;
+            if (given == 0 && count >= cShortRead) {
+                given = Inflate(buffer, count, false);
+                break;
             }
-        } else {
-            buffer.Clear();
-            throw GSimpleException(GMessageID::cZLibProblem);
+            mAhead.Clear();
+            mAheadAt = 0;
+            Inflate(mAhead, cAheadPiece, true);
+            given += TakeAhead(buffer, count - given);
         }
+    } catch (...) {
+        if (given == 0) throw;
+        // The bytes before the failure are handed out; the next Read reports it.
+        mFailure = std::current_exception();
     }
-    const int32_t produced = output.Finish();
-    mPosition += produced;
-    return produced > 0 ? produced : -1;
+    mPosition += given;
+    return given > 0 ? given : -1;
 }
 
 void GFlateDecode::Reset()
@@ -111,6 +160,9 @@ void GFlateDecode::Reset()
     End();
     mState = cNotStarted;
     mInput.Clear();
+    mAhead.Clear();
+    mAheadAt = 0;
+    mFailure = nullptr;
     mSource->Reset();
     mPosition = 0;
 }

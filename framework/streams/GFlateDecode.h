@@ -6,13 +6,16 @@
 #include "GInStream.h"
 
 #include <cstdint>
+#include <exception>
 
 struct z_stream_s;
 
 /// Inflates the zlib stream (RFC 1950) of its source, read 102400 bytes at a time; zlib writes
-/// straight into the caller's buffer. Bytes after the end of the zlib data are not read. Data that
-/// zlib rejects throws GSimpleException 2455, and a stream that the source cuts short throws 2453,
-/// so damaged data never passes for complete data.
+/// straight into the caller's buffer for reads of 16 KB and more, and shorter reads are served
+/// from 64 KB inflated ahead. Bytes after the end of the zlib data are not read. Data that zlib
+/// rejects throws GSimpleException 2455, and a stream that the source cuts short throws 2453, so
+/// damaged data never passes for complete data; a short read may first hand out the bytes that
+/// zlib made before the damage, and the next Read throws.
 class GFlateDecode : public GInStream
 {
 public:
@@ -36,6 +39,13 @@ private:
     enum State { cNotStarted, cInflating, cEnded };
 
     bool FillInput();
+    /// Initialises zlib on the first chunk of the source; false for an empty source.
+    bool Start();
+    /// Inflates up to count bytes into `out`. A failure throws, or with `keepMade` and bytes made
+    /// is kept for the next Read while those bytes are returned.
+    int32_t Inflate(GBuffer& out, int32_t count, bool keepMade);
+    /// Appends up to count bytes inflated ahead to `buffer`; the number appended.
+    int32_t TakeAhead(GBuffer& buffer, int32_t count);
     void End();
 
     GInStream* mSource;
@@ -43,6 +53,12 @@ private:
     State mState = cNotStarted;
     z_stream_s* mZ;
     GBuffer mInput;
+    /// Inflated for short reads and not yet handed out from mAheadAt on.
+    GBuffer mAhead;
+    int32_t mAheadAt = 0;
+    /// A failure met after bytes that were handed out first, thrown by the next Read.
+    std::exception_ptr mFailure;
+    /// The bytes handed out.
     int32_t mPosition = 0;
 };
 
