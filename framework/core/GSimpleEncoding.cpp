@@ -1,6 +1,7 @@
 // framework/core/GSimpleEncoding.cpp - a table-driven single-byte encoding.
 #include "GSimpleEncoding.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <emmintrin.h>
@@ -9,29 +10,44 @@ const GBuffer GSimpleEncoding::sSimpleDescription("SimpleEncoding");
 
 namespace {
 
-/// The first place from `from` on (128 when none) whose bit is `set`.
-int32_t FindBit(const uint64_t bits[2], int32_t from, bool set)
+/// The first place from `from` on (`size` when none) whose bit is `set`.
+int32_t FindBit(const uint64_t* bits, int32_t size, int32_t from, bool set)
 {
-    for (int32_t i = from; i < 128; i = (i | 63) + 1) {
+    for (int32_t i = from; i < size; i = (i | 63) + 1) {
         const uint64_t word = (set ? bits[i >> 6] : ~bits[i >> 6]) >> (i & 63);
-        if (word) return i + __builtin_ctzll(word);
+        if (word) return std::min(size, i + __builtin_ctzll(word));
     }
-    return 128;
+    return size;
 }
 
-/// The longest run of set bits among the 128, first and last (1 and 0 while none is set). A
-/// run at a time, so that the 256 mappings of a table cost little.
-void FindLongestRun(const uint64_t bits[2], int32_t& runFirst, int32_t& runLast)
+/// The `count` longest runs of set bits among the `size`, longest first, each as first and last;
+/// where there are fewer runs the longest stands for the rest (1 and 0 while none is set). A run
+/// at a time, so that the 256 mappings of a table cost little.
+void FindLongestRuns(const uint64_t* bits, int32_t size, int32_t count, int32_t* runFirst, int32_t* runLast)
 {
-    runFirst = 1;
-    runLast = 0;
-    for (int32_t first = FindBit(bits, 0, true); first < 128;) {
-        const int32_t end = FindBit(bits, first, false);
-        if (end - first > runLast - runFirst + 1) {
-            runFirst = first;
-            runLast = end - 1;
+    for (int32_t k = 0; k < count; ++k) {
+        runFirst[k] = 1;
+        runLast[k] = 0;
+    }
+    for (int32_t first = FindBit(bits, size, 0, true); first < size;) {
+        const int32_t end = FindBit(bits, size, first, false);
+        // Insert the run among the longest so far, keeping them in order.
+        for (int32_t k = 0; k < count; ++k) {
+            if (end - first <= runLast[k] - runFirst[k] + 1) continue;
+            for (int32_t j = count - 1; j > k; --j) {
+                runFirst[j] = runFirst[j - 1];
+                runLast[j] = runLast[j - 1];
+            }
+            runFirst[k] = first;
+            runLast[k] = end - 1;
+            break;
         }
-        first = FindBit(bits, end, true);
+        first = FindBit(bits, size, end, true);
+    }
+    for (int32_t k = 1; k < count; ++k) {
+        if (runLast[k] >= runFirst[k]) continue;
+        runFirst[k] = runFirst[0];
+        runLast[k] = runLast[0];
     }
 }
 
@@ -69,16 +85,27 @@ int32_t GSimpleEncoding::ConvertTo(const GBuffer& in, const GUnicodeEncoding*, G
         std::memcpy(units + 2 * i, &u, 2);
     };
     // Each block is widened at once; then the codes that do not stand for themselves are looked
-    // up, one by one where they are few, all sixteen where they are many. A code stands for
-    // itself when its distance above the first, taken modulo 256, is below their number.
-    const __m128i first = _mm_set1_epi8(static_cast<char>(mSelfFirst));
-    const __m128i top = _mm_set1_epi8(static_cast<char>(mSelfLast - mSelfFirst));
+    // up, one by one where they are few, all sixteen where they are many. The codes that stand
+    // for themselves are taken as three runs (ASCII and the two parts of Latin-1 around the soft
+    // hyphen in WinAnsi); a code lies in a run when its distance above the run's first, taken
+    // modulo 256, is at most the run's length less one.
+    const __m128i first0 = _mm_set1_epi8(static_cast<char>(mSelfFirst[0]));
+    const __m128i top0 = _mm_set1_epi8(static_cast<char>(mSelfLast[0] - mSelfFirst[0]));
+    const __m128i first1 = _mm_set1_epi8(static_cast<char>(mSelfFirst[1]));
+    const __m128i top1 = _mm_set1_epi8(static_cast<char>(mSelfLast[1] - mSelfFirst[1]));
+    const __m128i first2 = _mm_set1_epi8(static_cast<char>(mSelfFirst[2]));
+    const __m128i top2 = _mm_set1_epi8(static_cast<char>(mSelfLast[2] - mSelfFirst[2]));
     const __m128i zero = _mm_setzero_si128();
-    int32_t i = 0;
-    for (; mSelfLast >= mSelfFirst && i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    const auto inRun = [](__m128i v, __m128i first, __m128i top) {
         const __m128i distance = _mm_sub_epi8(v, first);
-        uint32_t others = ~_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(distance, top), top)) & 0xFFFF;
+        return _mm_cmpeq_epi8(_mm_max_epu8(distance, top), top);
+    };
+    int32_t i = 0;
+    for (; mSelfLast[0] >= mSelfFirst[0] && i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i self = _mm_or_si128(_mm_or_si128(inRun(v, first0, top0), inRun(v, first1, top1)),
+                                          inRun(v, first2, top2));
+        uint32_t others = ~_mm_movemask_epi8(self) & 0xFFFF;
         if (__builtin_popcount(others) > 6) {
             for (int32_t k = 0; k < 16; ++k) lookUp(i + k);
             continue;
@@ -172,10 +199,8 @@ void GSimpleEncoding::AddMapping(unsigned char code, const GBuffer& name, const 
         uint16_t unit = 0;
         if (units.GetLength() == 2) std::memcpy(&unit, units.GetRawData(), 2);
         mUnitByCode[code] = units.GetLength() == 2 ? unit : units.IsEmpty() ? cNoUnit : cSeveralUnits;
-        if (code < 0x80) {
-            SetBit(mSelfCodes, code, mUnitByCode[code] == code);
-            FindLongestRun(mSelfCodes, mSelfFirst, mSelfLast);
-        }
+        SetBit(mSelfCodes, code, mUnitByCode[code] == code);
+        FindLongestRuns(mSelfCodes, 256, cSelfRuns, mSelfFirst, mSelfLast);
         // Only a 2-byte code is a unit that conversion from Unicode can meet.
         if (unicode.GetLength() == 2) AddCodeOfUnit(static_cast<uint16_t>((unicode.Get()[0] << 8) | unicode.Get()[1]), code);
     }
@@ -195,7 +220,7 @@ void GSimpleEncoding::AddCodeOfUnit(uint16_t unit, unsigned char code)
     entry = code;
     if (unit < 0x80 && unit == code) {
         SetBit(mSelfUnits, unit, true);
-        FindLongestRun(mSelfUnits, mUnitSelfFirst, mUnitSelfLast);
+        FindLongestRuns(mSelfUnits, 128, 1, &mUnitSelfFirst, &mUnitSelfLast);
     }
 }
 

@@ -52,11 +52,12 @@ private:
     /// The code's Unicode unit, cNoUnit or cSeveralUnits: a flat table, as decoding looks up
     /// every byte.
     uint32_t mUnitByCode[256];
-    /// The longest run of codes below 0x80 that decode to themselves, first and last (empty
-    /// while none do).
-    int32_t mSelfFirst = 1, mSelfLast = 0;
-    /// Bit c is set while code c (below 0x80) decodes to itself.
-    uint64_t mSelfCodes[2] = {};
+    /// The three longest runs of codes that decode to themselves, longest first, each first and
+    /// last; the longest stands for missing ones (all empty, 1 and 0, while no code decodes so).
+    static constexpr int32_t cSelfRuns = 3;
+    int32_t mSelfFirst[cSelfRuns] = {1, 1, 1}, mSelfLast[cSelfRuns] = {};
+    /// Bit c is set while code c decodes to itself.
+    uint64_t mSelfCodes[4] = {};
     /// The code of each 16-bit unit, -1 where it has none: pages of 256 entries, one for each
     /// high byte that has codes, found through mPageOf; page 0 is all -1 and serves the others.
     GTable<int16_t> mCodePages;

@@ -322,3 +322,51 @@ TEST_F(GBuiltInSimpleEncodingTest, CodesAgreeWithPythonsCodecsButForThePDFTables
         }
     }
 }
+
+// Every code decodes inside long texts as it does alone (where a single lookup decides): at every
+// place of a block among codes that stand for themselves, and in texts of random codes, where the
+// blocks mix the runs of codes that stand for themselves with the others.
+TEST_F(GBuiltInSimpleEncodingTest, EveryCodeDecodesInsideLongTextsAsAlone)
+{
+    for (const auto& [name, encoding] : BuiltInSimpleEncodings()) {
+        SCOPED_TRACE(name);
+        std::u16string alone[256];
+        bool substituted[256];
+        for (int32_t c = 0; c < 256; ++c) {
+            const unsigned char code = static_cast<unsigned char>(c);
+            GBuffer unicode;
+            substituted[c] = encoding->ConvertTo(GBuffer(&code, 1), GUnicodeEncoding::GetInstance(), unicode) ==
+                             GEncoding::cSubstituted;
+            alone[c] = ToUnits(unicode);
+            ASSERT_EQ(alone[c].size(), 1u) << c;
+        }
+        const auto check = [&](const std::vector<unsigned char>& bytes) {
+            std::u16string expected;
+            bool anySubstituted = false;
+            for (const unsigned char c : bytes) {
+                expected += alone[c];
+                anySubstituted = anySubstituted || substituted[c];
+            }
+            GBuffer unicode;
+            const int32_t result = encoding->ConvertTo(GBuffer(bytes.data(), static_cast<int32_t>(bytes.size())),
+                                                       GUnicodeEncoding::GetInstance(), unicode);
+            EXPECT_EQ(result, anySubstituted ? GEncoding::cSubstituted : GEncoding::cConvertedExactly);
+            return ToUnits(unicode) == expected;
+        };
+        for (int32_t c = 0; c < 256; ++c)
+            for (int32_t at = 0; at < 48; ++at) {
+                std::vector<unsigned char> bytes(48, 'e');
+                bytes[at] = static_cast<unsigned char>(c);
+                ASSERT_TRUE(check(bytes)) << "code " << c << " at " << at;
+            }
+        uint32_t seed = 7;
+        for (const int32_t low : {0, 0x20, 0x80}) {
+            std::vector<unsigned char> bytes(4099);
+            for (unsigned char& c : bytes) {
+                seed = seed * 1103515245u + 12345u;
+                c = static_cast<unsigned char>(low + (seed >> 16) % (256 - low));
+            }
+            ASSERT_TRUE(check(bytes)) << "random codes from " << low;
+        }
+    }
+}
