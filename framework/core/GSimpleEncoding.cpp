@@ -96,6 +96,7 @@ int32_t GSimpleEncoding::ConvertTo(const GBuffer& in, const GUnicodeEncoding*, G
     const __m128i first2 = _mm_set1_epi8(static_cast<char>(mSelfFirst[2]));
     const __m128i top2 = _mm_set1_epi8(static_cast<char>(mSelfLast[2] - mSelfFirst[2]));
     const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi8(1);
     const auto inRun = [](__m128i v, __m128i first, __m128i top) {
         const __m128i distance = _mm_sub_epi8(v, first);
         return _mm_cmpeq_epi8(_mm_max_epu8(distance, top), top);
@@ -106,7 +107,9 @@ int32_t GSimpleEncoding::ConvertTo(const GBuffer& in, const GUnicodeEncoding*, G
         const __m128i self = _mm_or_si128(_mm_or_si128(inRun(v, first0, top0), inRun(v, first1, top1)),
                                           inRun(v, first2, top2));
         uint32_t others = ~_mm_movemask_epi8(self) & 0xFFFF;
-        if (__builtin_popcount(others) > 6) {
+        // Their number from the vector (the build's baseline has no population count instruction).
+        const __m128i counts = _mm_sad_epu8(_mm_andnot_si128(self, ones), zero);
+        if (_mm_cvtsi128_si32(counts) + _mm_extract_epi16(counts, 4) > 6) {
             for (int32_t k = 0; k < 16; ++k) lookUp(i + k);
             continue;
         }
