@@ -35,12 +35,17 @@ cv::Mat ImageMat()
     return cv::Mat(cHeight, cWidth, CV_8UC3, const_cast<unsigned char*>(Image().GetRawData()));
 }
 
-int64_t Drain(GInStream& filter)
+// The filter's whole output, piece by piece, into an image reused from run to run.
+void Deliver(GInStream& filter, std::vector<unsigned char>& image)
 {
     GBuffer piece;
-    int64_t total = 0;
-    while (filter.Read(piece, 65536) > 0) total += piece.GetLength();
-    return total;
+    unsigned char* at = image.data();
+    while (filter.Read(piece, 65536) > 0) {
+        std::memcpy(at, piece.GetRawData(), static_cast<size_t>(piece.GetLength()));
+        at += piece.GetLength();
+    }
+    benchmark::DoNotOptimize(image.data());
+    benchmark::ClobberMemory();
 }
 
 // Radius 1: a 7-tap kernel of standard deviation 1, edges repeated. Both deliver the whole image
@@ -74,13 +79,16 @@ void BM_GaussianBlur_Peer(benchmark::State& state)
     }
 }
 
+// Both sides deliver the whole image into memory used before: OpenCV into its output, ours piece by
+// piece into an image (a fresh output of an enlargement would cost the peer its page faults).
 void Resample(benchmark::State& state, GImageResampler::ResampleMethod method, int32_t width, int32_t height)
 {
     Image();
+    std::vector<unsigned char> image(static_cast<size_t>(width) * height * 3);
     for (auto _ : state) {
         GImageResampler resampler(new GMemoryInStream(Image()), GSizeBase<int32_t>(cWidth, cHeight), 3, 8,
                                   GSizeBase<int32_t>(width, height), method);
-        benchmark::DoNotOptimize(Drain(resampler));
+        Deliver(resampler, image);
     }
 }
 
@@ -88,10 +96,11 @@ void ResamplePeer(benchmark::State& state, int interpolation, int32_t width, int
 {
     cv::setNumThreads(1);
     const cv::Mat in = ImageMat();
+    cv::Mat out(height, width, CV_8UC3);
     for (auto _ : state) {
-        cv::Mat out;
         cv::resize(in, out, cv::Size(width, height), 0, 0, interpolation);
         benchmark::DoNotOptimize(out.data);
+        benchmark::ClobberMemory();
     }
 }
 
@@ -105,11 +114,12 @@ void BM_ResampleBilinear_Peer(benchmark::State& state)
     const cv::Mat in = ImageMat();
     const int width = static_cast<int>(GImageResampler::GetInBetweenSize(cWidth, 1000, GImageResampler::cBilinear));
     const int height = static_cast<int>(GImageResampler::GetInBetweenSize(cHeight, 750, GImageResampler::cBilinear));
+    cv::Mat between(height, width, CV_8UC3), out(750, 1000, CV_8UC3);
     for (auto _ : state) {
-        cv::Mat between, out;
         cv::resize(in, between, cv::Size(width, height), 0, 0, cv::INTER_AREA);
         cv::resize(between, out, cv::Size(1000, 750), 0, 0, cv::INTER_LINEAR);
         benchmark::DoNotOptimize(out.data);
+        benchmark::ClobberMemory();
     }
 }
 // Up by a third each way: fractions that are no binary fractions, so ours keeps the formula's doubles.
