@@ -283,6 +283,32 @@ void LinearAlong(const unsigned char* bytes, const int32_t* at, const int32_t* n
     }
 }
 
+// The bilinear pass along a row widened to doubles, for pixels of 3 or 4 samples: each pixel's
+// samples in one vector from at[x] and one from next[x] of the row, blended at its column's fraction
+// in the same steps as LinearAlong. Pixels of 3 read and write one double past their samples, so
+// the row and the result hold one more.
+G_RESAMPLER_LANES
+void LinearAlongPixels(const double* row, const int32_t* at, const int32_t* next, const double* fraction,
+                       int32_t pixels, int32_t components, double* into)
+{
+    for (int32_t x = 0; x < pixels; ++x, into += components) {
+        Lanes a, b;
+        std::memcpy(&a, row + at[x], sizeof a);
+        std::memcpy(&b, row + next[x], sizeof b);
+        const double f = fraction[x];
+        const Lanes ff = {f, f, f, f};
+        const Lanes v = (1 - ff) * a + ff * b;
+        std::memcpy(into, &v, sizeof v);
+    }
+}
+
+// Bytes widened to doubles.
+G_RESAMPLER_LANES
+void Widen(const unsigned char* bytes, size_t count, double* into)
+{
+    for (size_t i = 0; i < count; ++i) into[i] = bytes[i];
+}
+
 // The bilinear pass across two passed rows at fraction fy, rounded, into bytes; the blend of
 // samples from 0 to 255 stays within them, so no clamp is needed.
 G_RESAMPLER_LANES
@@ -570,7 +596,9 @@ void GImageResampler::PrepareColumns()
             mColumnNext[x] != mColumnAt[x] + mComponents)
             mColumnsPaired = false;
     }
-    // Rows that the integer forms cannot take go through the formula's doubles, pass by pass.
+    // Rows that the integer forms cannot take go through the formula's doubles, pass by pass; pixels
+    // of 3 or 4 samples a pixel at a time, others a sample at a time.
+    if (mComponents == 3 || mComponents == 4) return;
     const size_t samples = n * static_cast<size_t>(mComponents);
     mSampleAt.resize(samples);
     mSampleNext.resize(samples);
@@ -597,6 +625,16 @@ const double* GImageResampler::PassAlong(int32_t first, int32_t window)
     values.resize(static_cast<size_t>(mOutWidth) * mComponents);
     mPassedRow[slot] = row;
     const GScanline& line = mCache.Get(window);
+    if (mMethod == cBilinear && (mComponents == 3 || mComponents == 4)) {
+        const size_t count = static_cast<size_t>(line.GetByteCount());
+        mWidened.resize(count + 1);
+        Widen(line.GetBytes(), count, mWidened.data());
+        mWidened[count] = 0;
+        values.resize(values.size() + 1);
+        LinearAlongPixels(mWidened.data(), mColumnAt.data(), mColumnNext.data(), mColumnFraction.data(), mOutWidth,
+                          mComponents, values.data());
+        return values.data();
+    }
     if (mMethod == cBilinear) {
         LinearAlong(line.GetBytes(), mSampleAt.data(), mSampleNext.data(), mSampleFraction.data(),
                     static_cast<int32_t>(values.size()), values.data());
@@ -617,19 +655,30 @@ const double* GImageResampler::PassAlong(int32_t first, int32_t window)
     return values.data();
 }
 
+void GImageResampler::WriteBytes(unsigned char* out, int32_t sy, double fy, const double* wy)
+{
+    switch (mMethod) {
+    case cCatmullRom: {
+        // Each image row's pass along x serves every output row whose window holds it; sample i of
+        // the output row, whatever its pixel and component.
+        const double* h[4];
+        for (int32_t r = 0; r < 4; ++r) h[r] = PassAlong(sy - 1, r);
+        CatMullAcross(h, fy, mMaximum, mOutWidth * mComponents, out);
+        return;
+    }
+    case cBilinear: WriteBilinearBytes(out, sy, fy); return;
+    case cBlockAverage: WriteBlockAverageBytes(out); return;
+    default: WriteBSplineBytes(out, wy); return;
+    }
+}
+
 void GImageResampler::WriteRow(GScanline& writer, int32_t sy, double fy, const double* wy)
 {
     switch (mMethod) {
     case cCatmullRom: {
-        // Each image row's pass along x serves every output row whose window holds it.
         const double* h[4];
         for (int32_t r = 0; r < 4; ++r) h[r] = PassAlong(sy - 1, r);
-        // Sample i of the output row, whatever its pixel and component.
         const int32_t n = mOutWidth * mComponents;
-        if (mBytesPerSample == 1) {
-            CatMullAcross(h, fy, mMaximum, n, mRow.GetWritePtr());
-            return;
-        }
         GScanline samples(mRow, mBytesPerSample, 1);
         for (int32_t i = 0; i < n; ++i) {
             const double v = CatMull(fy, h[0][i], h[1][i], h[2][i], h[3][i]) + 0.5;
@@ -638,10 +687,6 @@ void GImageResampler::WriteRow(GScanline& writer, int32_t sy, double fy, const d
         return;
     }
     case cBilinear: {
-        if (WorksOnBytes()) {
-            WriteBilinearBytes(sy, fy);
-            return;
-        }
         const GScanline& upper = mCache.Get(0);
         const GScanline& lower = mCache.Get(sy < mInHeight - 1 ? 1 : 0);
         for (int32_t x = 0; x < mOutWidth; ++x) {
@@ -659,10 +704,6 @@ void GImageResampler::WriteRow(GScanline& writer, int32_t sy, double fy, const d
         return;
     }
     case cBlockAverage: {
-        if (WorksOnBytes()) {
-            WriteBlockAverageBytes();
-            return;
-        }
         // 64 bits: a block of 16-bit samples may sum beyond 32 bits. The sums are exact, so adding
         // the block's rows column by column first, then the columns of each block, gives the same
         // values with far less work per pixel.
@@ -706,10 +747,6 @@ void GImageResampler::WriteRow(GScanline& writer, int32_t sy, double fy, const d
         return;
     }
     default: {
-        if (mMethod == cBSpline && WorksOnBytes()) {
-            WriteBSplineBytes(wy);
-            return;
-        }
         const bool clamp = mMethod == cBSpline;
         for (int32_t x = 0; x < mOutWidth; ++x)
             for (int32_t c = 0; c < mComponents; ++c) {
@@ -725,11 +762,10 @@ void GImageResampler::WriteRow(GScanline& writer, int32_t sy, double fy, const d
     }
 }
 
-void GImageResampler::WriteBilinearBytes(int32_t sy, double fy)
+void GImageResampler::WriteBilinearBytes(unsigned char* out, int32_t sy, double fy)
 {
     const unsigned char* upper = mCache.Get(0).GetBytes();
     const unsigned char* lower = mCache.Get(sy < mInHeight - 1 ? 1 : 0).GetBytes();
-    unsigned char* out = mRow.GetWritePtr();
     const int32_t components = mComponents;
     const double scaledY = fy * cWeightOne;
     const uint32_t q = static_cast<uint32_t>(scaledY);
@@ -758,13 +794,12 @@ void GImageResampler::WriteBilinearBytes(int32_t sy, double fy)
     LinearAcross(h0, h1, fy, mOutWidth * components, out);
 }
 
-void GImageResampler::WriteBSplineBytes(const double* wy)
+void GImageResampler::WriteBSplineBytes(unsigned char* out, const double* wy)
 {
     // The general formula's products and sums in its order, on the bytes.
     const unsigned char* rows[4];
     for (int32_t r = 0; r < 4; ++r) rows[r] = mCache.Get(r).GetBytes();
     const int32_t components = mComponents;
-    unsigned char* out = mRow.GetWritePtr();
     for (int32_t x = 0; x < mOutWidth; ++x) {
         const double* wx = &mColumnWeights[static_cast<size_t>(x) * 4];
         const int32_t at = (mColumnStart[static_cast<size_t>(x)] + mLeftEdge - 1) * components;
@@ -781,7 +816,7 @@ void GImageResampler::WriteBSplineBytes(const double* wy)
     }
 }
 
-void GImageResampler::WriteBlockAverageBytes()
+void GImageResampler::WriteBlockAverageBytes(unsigned char* out)
 {
     // Column sums of the block's rows, as in the general path, then the sums of each block's
     // columns: 16 bits hold those of blocks of up to cMaxTableArea pixels, 32 bits the column
@@ -789,7 +824,6 @@ void GImageResampler::WriteBlockAverageBytes()
     const int32_t ch = mCache.NrLines();
     const int32_t components = mComponents;
     const size_t inCount = static_cast<size_t>(mInWidth) * components;
-    unsigned char* out = mRow.GetWritePtr();
     const uint64_t fullArea = static_cast<uint64_t>(mBlockWidth) * static_cast<uint64_t>(ch);
     if (fullArea > cMaxTableArea) {
         mByteColumnSums.resize(inCount);
@@ -908,9 +942,20 @@ bool GImageResampler::AppendNextRow(GBuffer& out)
     }
     }
     if (mColumnStart.size() != static_cast<size_t>(mOutWidth)) PrepareColumns();
+    if (mBits == 8 && WorksOnBytes()) {
+        // Rows of bytes are made in place at the end of out, which saves copying each.
+        const int32_t at = out.GetLength();
+        out.SetLength(at + mOutRowSize);
+        WriteBytes(out.GetWritePtr() + at, sy, fy, wy);
+        return true;
+    }
     mRow.SetLength(mOutRowSize);
-    GScanline writer(mRow, mBytesPerSample, mComponents);
-    WriteRow(writer, sy, fy, wy);
+    if (WorksOnBytes()) {
+        WriteBytes(mRow.GetWritePtr(), sy, fy, wy);
+    } else {
+        GScanline writer(mRow, mBytesPerSample, mComponents);
+        WriteRow(writer, sy, fy, wy);
+    }
     AppendPacked(mRow, mBits, out);
     return true;
 }

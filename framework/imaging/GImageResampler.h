@@ -84,10 +84,13 @@ private:
     /// The Catmull-Rom or the bilinear pass along row `window` of the window that starts at image
     /// row `first`, made once per image row.
     const double* PassAlong(int32_t first, int32_t window);
+    /// The row of the methods that work on bytes (see `WorksOnBytes`), into out.
+    void WriteBytes(unsigned char* out, int32_t sy, double fy, const double* wy);
+    /// The row of the other methods, through the writer.
     void WriteRow(GScanline& writer, int32_t sy, double fy, const double* wy);
-    void WriteBilinearBytes(int32_t sy, double fy);
-    void WriteBSplineBytes(const double* wy);
-    void WriteBlockAverageBytes();
+    void WriteBilinearBytes(unsigned char* out, int32_t sy, double fy);
+    void WriteBSplineBytes(unsigned char* out, const double* wy);
+    void WriteBlockAverageBytes(unsigned char* out);
     /// The averages of full blocks of the area and rows by sum.
     void MakeAverages(uint64_t area, int32_t rows);
     /// Whether the 8-bit paths read the rows' bytes, undecoded.
@@ -147,6 +150,8 @@ private:
     uint64_t mAveragesArea = 0;
     // The shift that rounds sums to the averages, or -1 where the table is needed.
     int32_t mAveragesShift = -1;
+    // An image row in doubles, for the bilinear pass along it.
+    std::vector<double> mWidened;
     std::vector<double> mPassed[4];
     int32_t mPassedRow[4] = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
     GBuffer mRow;
