@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <grp.h>
 #include <pwd.h>
@@ -506,6 +507,16 @@ TEST_F(FileHandlerTest, NoRenameCopyOrRemovalLosesTheUsersFiles)
              SKIP_WITHOUT_MOUNT(second);
              EXPECT_FALSE(mHandler.copy(root + "/vol/src", root + "/second/src/sub/copy", nullptr));
              EXPECT_EQ(QStringList({"sub", "sub/y", "x"}), Tree(root + "/vol/src"));
+         }},
+        {"folder copy onto a full volume",
+         [&](const QString& root) {
+             ScratchMount volume = ScratchMount::Volume(root + "/full", 256 * 1024);
+             SKIP_WITHOUT_MOUNT(volume);
+             Write("row/full/dst/old.pdf", "old");
+             for (int i = 0; i < 8; ++i) Write(QStringLiteral("row/src/%1.bin").arg(i), Pattern(64 * 1024, char(i)));
+             EXPECT_FALSE(mHandler.copy(root + "/src", root + "/full/dst", nullptr));
+             EXPECT_EQ(QStringList({"dst", "dst/old.pdf"}), Tree(root + "/full"));
+             EXPECT_EQ(1, mLog.Count(QString::fromLocal8Bit(std::strerror(ENOSPC))));
          }},
         {"removal of a folder that holds a mount point",
          [&](const QString& root) {
