@@ -28,6 +28,9 @@ constexpr uint32_t cWeightOne = 1u << cWeightBits;
 constexpr int32_t cCoarseWeightBits = 8;
 // The block rows whose 8-bit column sums stay within 32 bits.
 constexpr int32_t cMaxByteBlockRows = 0xFFFFFFFFu / 255;
+// The longest output buffer that rows are made in place at the end of; its room, the next power of
+// two, stays far below what a buffer can hold.
+constexpr int64_t cMostInPlace = int64_t{1} << 29;
 // The largest block area whose averages are looked up by sum rather than divided.
 constexpr uint64_t cMaxTableArea = 256;
 
@@ -942,10 +945,16 @@ bool GImageResampler::AppendNextRow(GBuffer& out)
     }
     }
     if (mColumnStart.size() != static_cast<size_t>(mOutWidth)) PrepareColumns();
-    if (mBits == 8 && WorksOnBytes()) {
-        // Rows of bytes are made in place at the end of out, which saves copying each.
+    const int64_t needed = static_cast<int64_t>(out.GetLength()) + mOutRowSize;
+    if (mBits == 8 && WorksOnBytes() && needed <= cMostInPlace) {
+        // Rows of bytes are made in place at the end of out, which saves copying each. A length
+        // allocates just that, so out is given room in powers of two first, lest each row of one
+        // read move the whole buffer.
         const int32_t at = out.GetLength();
-        out.SetLength(at + mOutRowSize);
+        int64_t room = 64;
+        while (room < needed) room *= 2;
+        out.Allocate(static_cast<int32_t>(room));
+        out.SetLength(static_cast<int32_t>(needed));
         WriteBytes(out.GetWritePtr() + at, sy, fy, wy);
         return true;
     }
