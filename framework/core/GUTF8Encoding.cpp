@@ -2,6 +2,7 @@
 #include "GUTF8Encoding.h"
 
 #include "GCharCode.h"
+#include "GUTF8Sequence.h"
 #include "GUnicodeEncoding.h"
 
 #include <cstdint>
@@ -10,11 +11,11 @@
 #include <emmintrin.h>
 
 GSharedObject<GUTF8Encoding> GUTF8Encoding::sUTF8Encoding;
+GSharedObject<GUTF8Encoding> GUTF8Encoding::sKeepingBytes;
 const GBuffer GUTF8Encoding::sASCIIDescription("UTF-8Encoding");
 
 namespace {
 
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 bool IsHighSurrogate(uint16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLowSurrogate(uint16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 uint16_t UnitAt(const unsigned char* units, int32_t i)
@@ -24,7 +25,7 @@ uint16_t UnitAt(const unsigned char* units, int32_t i)
     return u;
 }
 
-/// The exact UTF-8 length of n units.
+/// The UTF-8 length of n units; the most that keeping bytes can write, too.
 int64_t EncodedSize(const unsigned char* units, int32_t n)
 {
     int64_t size = 0;
@@ -40,10 +41,71 @@ int64_t EncodedSize(const unsigned char* units, int32_t n)
     return size;
 }
 
-/// Appends the UTF-8 form of machine-order units to `out`. The room is reserved once for three
-/// bytes a unit, the most there can be, as counting first would take a quarter of the time; only
-/// a text too long for that is counted.
-void Encode(const GBuffer& unicode, GBuffer& out)
+constexpr uint16_t cReplacement = 0xFFFD;
+
+void PutUnit(unsigned char*& q, uint16_t u)
+{
+    std::memcpy(q, &u, 2);
+    q += 2;
+}
+
+/// Decodes the sequence at p (p < end, *p not ASCII) into one or two units at q and returns the
+/// bytes taken. A malformed subpart sets `invalid` and becomes U+FFFD, or with keepBytes an
+/// escape for each of its bytes: never more units than bytes.
+int32_t DecodeSequence(const unsigned char* p, const unsigned char* end, unsigned char*& q, bool& invalid, bool keepBytes)
+{
+    uint32_t c = 0;
+    bool valid;
+    const int32_t taken = GUTF8Sequence::Measure(p, end, c, valid);
+    if (!valid) {
+        invalid = true;
+        if (!keepBytes) {
+            PutUnit(q, cReplacement);
+        } else {
+            for (int32_t i = 0; i < taken; ++i) PutUnit(q, GUTF8Sequence::Escape(p[i]));
+        }
+    } else if (c >= 0x10000) {
+        PutUnit(q, static_cast<uint16_t>(0xD800 + ((c - 0x10000) >> 10)));
+        PutUnit(q, static_cast<uint16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+        PutUnit(q, static_cast<uint16_t>(c));
+    }
+    return taken;
+}
+
+/// EncodeUnits, but with every lone surrogate written by the rule of kept bytes: an escape as its
+/// byte (unless it would join the next ones into a character), any other as U+FFFD. The spans
+/// between lone surrogates go through EncodeUnits whole.
+int32_t EncodeKeepingBytes(const unsigned char* units, int32_t n, unsigned char* out)
+{
+    unsigned char* p = out;
+    int32_t span = 0;
+    const auto unitAt = [units](size_t j) { return UnitAt(units, static_cast<int32_t>(j)); };
+    for (int32_t i = 0; i < n; ++i) {
+        const uint16_t u = UnitAt(units, i);
+        if (u < 0xD800 || u > 0xDFFF) continue;
+        if (IsHighSurrogate(u) && i + 1 < n && IsLowSurrogate(UnitAt(units, i + 1))) {
+            ++i;
+            continue;
+        }
+        p += GUTF8Encoding::EncodeUnits(units + 2 * span, i - span, p);
+        if (GUTF8Sequence::IsEscape(u) && !GUTF8Sequence::EscapeJoins(unitAt, size_t(i), size_t(n))) {
+            *p++ = GUTF8Sequence::EscapedByte(u);
+        } else {
+            *p++ = 0xEF;  // U+FFFD
+            *p++ = 0xBF;
+            *p++ = 0xBD;
+        }
+        span = i + 1;
+    }
+    p += GUTF8Encoding::EncodeUnits(units + 2 * span, n - span, p);
+    return int32_t(p - out);
+}
+
+/// Appends the UTF-8 form of machine-order units to `out`, with keepBytes by EncodeKeepingBytes.
+/// The room is reserved once for three bytes a unit, the most there can be, as counting first
+/// would take a quarter of the time; only a text too long for that is counted.
+void Encode(const GBuffer& unicode, GBuffer& out, bool keepBytes)
 {
     const int32_t n = unicode.GetLength() / 2;
     if (n == 0) return;
@@ -53,64 +115,22 @@ void Encode(const GBuffer& unicode, GBuffer& out)
     if (room > int64_t(INT32_MAX) - 2 - start) room = EncodedSize(units, n);
     out.SetLength(start + static_cast<int32_t>(room));
     unsigned char* const first = out.GetWritePtr() + start;
-    out.SetLength(start + GUTF8Encoding::EncodeUnits(units, n, first));
-}
-
-constexpr uint16_t cReplacement = 0xFFFD;
-
-/// Decodes the sequence at p (p < end, *p not ASCII) into one or two units at q. Returns the
-/// bytes taken; on a malformed sequence writes U+FFFD for its longest valid beginning (at least
-/// one byte), as the Unicode standard recommends, and sets `invalid`. Overlong forms, surrogates
-/// and values past U+10FFFF are malformed.
-int32_t DecodeSequence(const unsigned char* p, const unsigned char* end, unsigned char*& q, bool& invalid)
-{
-    const unsigned char b0 = p[0];
-    int32_t length;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3;
-        if (b0 == 0xE0) low = 0xA0;
-        if (b0 == 0xED) high = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4;
-        if (b0 == 0xF0) low = 0x90;
-        if (b0 == 0xF4) high = 0x8F;
-    } else {
-        length = 0;
-    }
-    int32_t taken = 1;
-    if (length > 0) {
-        while (taken < length && p + taken < end) {
-            const unsigned char b = p[taken];
-            if (taken == 1 ? (b < low || b > high) : !IsContinuation(b)) break;
-            ++taken;
-        }
-    }
-    if (length == 0 || taken < length) {
-        const uint16_t u = cReplacement;
-        std::memcpy(q, &u, 2);
-        q += 2;
-        invalid = true;
-        return taken;
-    }
-    uint32_t c = b0 & (0x7F >> length);
-    for (int32_t i = 1; i < length; ++i) c = (c << 6) | (p[i] & 0x3F);
-    if (c >= 0x10000) {
-        const uint16_t units[2] = {static_cast<uint16_t>(0xD800 + ((c - 0x10000) >> 10)),
-                                   static_cast<uint16_t>(0xDC00 + ((c - 0x10000) & 0x3FF))};
-        std::memcpy(q, units, 4);
-        q += 4;
-    } else {
-        const uint16_t u = static_cast<uint16_t>(c);
-        std::memcpy(q, &u, 2);
-        q += 2;
-    }
-    return length;
+    out.SetLength(start + (keepBytes ? EncodeKeepingBytes(units, n, first) : GUTF8Encoding::EncodeUnits(units, n, first)));
 }
 
 } // namespace
+
+void GUTF8Encoding::SetInstance(GUTF8Encoding* p)
+{
+    sUTF8Encoding = p;
+    sKeepingBytes = p ? new GUTF8Encoding(true) : nullptr;
+}
+
+const GEncoding* GUTF8Encoding::KeepingBytesFor(const GEncoding* encoding)
+{
+    if (sKeepingBytes.Get() && dynamic_cast<const GUTF8Encoding*>(encoding)) return sKeepingBytes.Get();
+    return encoding;
+}
 
 int32_t GUTF8Encoding::ConvertTo(const GBuffer& in, const GUnicodeEncoding*, GBuffer& out) const
 {
@@ -153,7 +173,7 @@ int32_t GUTF8Encoding::ConvertTo(const GBuffer& in, const GUnicodeEncoding*, GBu
                 std::memcpy(q, &u, 2);
                 q += 2;
             } else {
-                p += DecodeSequence(p, end, q, invalid);
+                p += DecodeSequence(p, end, q, invalid, mKeepsBytes);
             }
         }
     }
@@ -230,12 +250,12 @@ int32_t GUTF8Encoding::ConvertFrom(const GBuffer& in, const GEncoding* from, GBu
     out.Clear();
     // Unicode needs no step through itself, which is a copy.
     if (from == GUnicodeEncoding::GetInstance()) {
-        Encode(in, out);
+        Encode(in, out, mKeepsBytes);
         return cConvertedExactly;
     }
     GBuffer unicode;
     const int32_t result = from->ConvertTo(in, GUnicodeEncoding::GetInstance(), unicode);
-    if (result == cConvertedExactly || result == cSubstituted) Encode(unicode, out);
+    if (result == cConvertedExactly || result == cSubstituted) Encode(unicode, out, mKeepsBytes);
     return result;
 }
 

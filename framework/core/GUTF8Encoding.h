@@ -12,16 +12,29 @@
 /// result 2 | 4: the output is whole, but a caller that must not lose bytes refuses it. Encoding
 /// writes a surrogate pair as its four-byte sequence and every other unit, a lone surrogate
 /// included, on its own, and never substitutes.
+///
+/// An instance that keeps bytes (for files that must read and write back as they were) decodes
+/// each byte of a malformed subpart to its own escape U+DC80..U+DCFF instead, with the same
+/// result 2 | 4, and encodes an escape as its byte again; any other lone surrogate, and an escape
+/// that would join the escapes after it into a character, it writes as U+FFFD (GUTF8Sequence).
+/// Text it decoded is ordinary Unicode: anywhere else an escape is a lone surrogate like any.
 class GUTF8Encoding : public GEncoding
 {
 public:
-    GUTF8Encoding() = default;
+    explicit GUTF8Encoding(bool keepsBytes = false) : mKeepsBytes(keepsBytes) {}
     ~GUTF8Encoding() override = default;
 
     /// The installed singleton, without a reference of the caller's; null before start-up.
     static GUTF8Encoding* GetInstance() { return sUTF8Encoding.Get(); }
-    /// Takes a reference to p (when not null) and releases the previous instance.
-    static void SetInstance(GUTF8Encoding* p) { sUTF8Encoding = p; }
+    /// The installed instance that keeps bytes; null before start-up.
+    static GUTF8Encoding* GetKeepingBytesInstance() { return sKeepingBytes.Get(); }
+    /// The instance that keeps bytes for any UTF-8 encoding once one is installed, else encoding.
+    static const GEncoding* KeepingBytesFor(const GEncoding* encoding);
+    /// Takes a reference to p (when not null) and releases the previous instance; makes (with a
+    /// null p releases) the instance that keeps bytes beside it.
+    static void SetInstance(GUTF8Encoding* p);
+
+    bool KeepsBytes() const { return mKeepsBytes; }
 
     /// Writes the UTF-8 form of n machine-order units at out as ConvertFrom does, and returns the
     /// number of bytes; out has room for them (one byte for each unit below 0x80, two below 0x800,
@@ -41,7 +54,9 @@ public:
 
 private:
     static GSharedObject<GUTF8Encoding> sUTF8Encoding;
+    static GSharedObject<GUTF8Encoding> sKeepingBytes;
     static const GBuffer sASCIIDescription;
+    const bool mKeepsBytes;
 };
 
 #endif // FRAMEWORK_CORE_GUTF8ENCODING_H

@@ -3,6 +3,7 @@
 
 #include "GException.h"
 #include "GMessageIDs.h"
+#include "GUTF8Encoding.h"
 
 #include <cstring>
 
@@ -62,14 +63,16 @@ int32_t GDictListText::ReadLines(const GBuffer& bytes, const GEncoding* encoding
     GBin2TextStream in(source, encoding);
     if (!dynamic_cast<const GUnicodeEncoding*>(in.GetEncoding())) {
         // Bytes of 8-bit units (UTF-8 included) break lines at CR and LF bytes alone; each line
-        // is text in its encoding as it stands, a NUL included.
+        // is text in its encoding as it stands, a NUL included. UTF-8 keeps a byte that is not
+        // UTF-8 as an escape, which the preference writer turns back into it.
+        const GEncoding* lineEncoding = GUTF8Encoding::KeepingBytesFor(in.GetEncoding());
         const unsigned char* units = text.GetPtr();
         const int32_t end = text.GetLength();
         int32_t at = mark == 3 ? mark : 0;
         while (at < end) {
             int32_t stop = at;
             while (stop < end && units[stop] != '\r' && units[stop] != '\n') ++stop;
-            lines.Append(GString(units + at, stop - at, in.GetEncoding(), true));
+            lines.Append(GString(units + at, stop - at, lineEncoding, true));
             if (stop < end && units[stop] == '\r' && stop + 1 < end && units[stop + 1] == '\n') ++stop;
             at = stop + 1;
         }

@@ -34,7 +34,8 @@ public:
     /// The lines of the text. An unambiguous byte-order mark at the start (FF FE, FE FF: 16-bit
     /// Unicode; EF BB BF: UTF-8), repeated or not, decides the encoding; without one the given
     /// encoding does, or with a null one the platform encoding. A text of 8-bit units breaks at
-    /// CR and LF bytes and each line keeps its bytes in the encoding. In 16-bit Unicode, a line
+    /// CR and LF bytes and each line keeps its bytes in the encoding; in UTF-8 each byte that is
+    /// not UTF-8 reads as its own escape U+DC80..U+DCFF (GUTF8Encoding, keeping bytes). In 16-bit Unicode, a line
     /// with units that are no text reads as "?" (which no list text holds there); past 100000
     /// of them 2452 is thrown. A 16-bit text of an odd length loses its last byte. Returns the damage met: such
     /// lines and a lost byte.

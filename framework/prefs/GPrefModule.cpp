@@ -172,7 +172,8 @@ void GPrefModule::UpdateWith(const GPrefModule* other)
 
 void GPrefModule::GetPrefsDataToStream(GOutStream& out, const GEncoding* encoding) const
 {
-    GText2BinStream text(out, encoding ? encoding : GUnicodeEncoding::GetInstance());
+    // UTF-8 writes the escapes that reading kept for bytes that were not UTF-8 as those bytes.
+    GText2BinStream text(out, encoding ? GUTF8Encoding::KeepingBytesFor(encoding) : GUnicodeEncoding::GetInstance());
     text.Write("#BEGINPREFS");
     text.WriteEOL();
     GDictIterator<GBuffer, GEntries> it(mGroups);

@@ -84,7 +84,10 @@ public:
     /// Writes the preference text form of the groups into the stream in the encoding (the
     /// Unicode encoding when null): "#BEGINPREFS", for each group with entries an empty line,
     /// its quoted name and its dictionary text, then an empty line and "#ENDPREFS"; CR LF line
-    /// ends. The dirty flag stays as it is.
+    /// ends. The dirty flag stays as it is. UTF-8 writes each escape U+DC80..U+DCFF, which the
+    /// reading keeps for a byte that is not UTF-8, as that byte, so that a file read and written
+    /// back keeps its bytes; any other lone surrogate (and an escape that would join the escapes
+    /// after it into a character) becomes U+FFFD.
     void GetPrefsDataToStream(GOutStream& out, const GEncoding* encoding) const;
 
 protected:

@@ -8,6 +8,8 @@
 #include "W32Internal.h"
 #include "W32CompositionData.h"
 
+#include "GUTF8Sequence.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -403,42 +405,21 @@ int Fail(DWORD code)
 
 bool w32::DecodeUtf8(Utf8Errors errors, const uint8_t* in, size_t length, std::u16string& out)
 {
-    size_t i = 0;
-    while (i < length) {
-        const uint8_t b = in[i];
-        if (b < 0x80) {
-            out += char16_t(b);
-            ++i;
+    const uint8_t* const end = in + length;
+    for (const uint8_t* p = in; p < end;) {
+        if (*p < 0x80) {
+            out += char16_t(*p++);
             continue;
         }
-        // The number of continuation bytes and the range of the first one, which rules out
-        // overlong forms, surrogates and values above U+10FFFF.
-        size_t count = 0;
-        uint8_t low = 0x80, high = 0xBF;
         uint32_t value = 0;
-        if (b >= 0xC2 && b <= 0xDF) { count = 1; value = b & 0x1F; }
-        else if (b == 0xE0) { count = 2; value = 0; low = 0xA0; }
-        else if (b >= 0xE1 && b <= 0xEC) { count = 2; value = b & 0x0F; }
-        else if (b == 0xED) { count = 2; value = 0x0D; high = 0x9F; }
-        else if (b >= 0xEE && b <= 0xEF) { count = 2; value = b & 0x0F; }
-        else if (b == 0xF0) { count = 3; value = 0; low = 0x90; }
-        else if (b >= 0xF1 && b <= 0xF3) { count = 3; value = b & 0x07; }
-        else if (b == 0xF4) { count = 3; value = 4; high = 0x8F; }
-        size_t taken = 1;
-        bool complete = count > 0;
-        for (size_t k = 0; k < count; ++k) {
-            if (i + taken >= length) { complete = false; break; }
-            const uint8_t c = in[i + taken];
-            if (c < (k == 0 ? low : 0x80) || c > (k == 0 ? high : 0xBF)) { complete = false; break; }
-            value = (value << 6) | (c & 0x3F);
-            ++taken;
-        }
-        if (!complete) {
+        bool valid;
+        const size_t taken = size_t(GUTF8Sequence::Measure(p, end, value, valid));
+        if (!valid) {
             if (errors == Utf8Errors::cRefuse) return false;
-            // The maximal invalid subsequence: one U+FFFD, or each of its bytes (all 0x80 or
-            // above) as its own lone surrogate, which EncodeUtf8 turns back into the byte.
+            // The maximal malformed subpart: one U+FFFD, or each of its bytes as its own escape,
+            // which EncodeUtf8 turns back into the byte.
             if (errors == Utf8Errors::cReplace) out += char16_t(0xFFFD);
-            else for (size_t k = 0; k < taken; ++k) out += char16_t(0xDC00 + in[i + k]);
+            else for (size_t k = 0; k < taken; ++k) out += char16_t(GUTF8Sequence::Escape(p[k]));
         } else if (value >= 0x10000) {
             value -= 0x10000;
             out += char16_t(0xD800 + (value >> 10));
@@ -446,7 +427,7 @@ bool w32::DecodeUtf8(Utf8Errors errors, const uint8_t* in, size_t length, std::u
         } else {
             out += char16_t(value);
         }
-        i += taken;
+        p += taken;
     }
     return true;
 }
@@ -459,8 +440,11 @@ bool w32::EncodeUtf8(Utf8Errors errors, const WCHAR* in, size_t length, std::str
             c = 0x10000 + ((c - 0xD800) << 10) + (in[++i] - 0xDC00);
         } else if (c >= 0xD800 && c < 0xE000) {
             if (errors == Utf8Errors::cRefuse) return false;
-            if (errors == Utf8Errors::cEscape && c >= 0xDC80 && c <= 0xDCFF) {
-                out += char(c - 0xDC00);  // a byte that was not UTF-8, as DecodeUtf8 kept it
+            // A byte that was not UTF-8, as DecodeUtf8 kept it; one that would join the next
+            // ones into a character would name another file.
+            if (errors == Utf8Errors::cEscape && GUTF8Sequence::IsEscape(c) &&
+                !GUTF8Sequence::EscapeJoins([in](size_t j) { return uint32_t(in[j]); }, i, length)) {
+                out += char(GUTF8Sequence::EscapedByte(c));
                 continue;
             }
             c = 0xFFFD;

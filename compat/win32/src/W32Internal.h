@@ -131,9 +131,11 @@ enum class Utf8Errors {
     cRefuse,   ///< fail
     cReplace,  ///< U+FFFD, as Windows does: for each maximal invalid subsequence, or lone surrogate
     cEscape,   ///< host names: each byte that is not UTF-8 becomes the lone surrogate U+DC80..U+DCFF
-               ///< and back (as Python's surrogateescape); other lone surrogates become U+FFFD
+               ///< and back (as Python's surrogateescape); other lone surrogates, and an escape
+               ///< that would join the next ones into a character, become U+FFFD
 };
-/// Appends UTF-8 as UTF-16. Overlong forms, surrogates and values past U+10FFFF are invalid.
+/// Appends UTF-8 as UTF-16, by the core's rule (GUTF8Sequence): overlong forms, surrogates and
+/// values past U+10FFFF are invalid.
 bool DecodeUtf8(Utf8Errors errors, const uint8_t* in, size_t length, std::u16string& out);
 /// Appends UTF-16 as UTF-8.
 bool EncodeUtf8(Utf8Errors errors, const char16_t* in, size_t length, std::string& out);

@@ -97,6 +97,69 @@ TEST_F(GUTF8EncodingTest, EncodesUnitsAndSurrogatePairs)
     }
 }
 
+TEST_F(GUTF8EncodingTest, KeepingBytesReadsEachBadByteAsAnEscapeAndWritesItBack)
+{
+    // Python's bytes.decode("utf-8", "surrogateescape") gives the same units.
+    const GUTF8Encoding* keeping = GUTF8Encoding::GetKeepingBytesInstance();
+    ASSERT_TRUE(keeping && keeping->KeepsBytes());
+    const DecodeCase cases[] = {
+        {"lone FF", {'a', 0xFF, 'b'}, u"a\xDCFF" u"b", 6},
+        {"bad continuation", {0xC3, 0x28}, u"\xDCC3(", 6},
+        {"overlong", {0xC0, 0xAF}, u"\xDCC0\xDCAF", 6},
+        {"encoded surrogate", {0xED, 0xA0, 0x80}, u"\xDCED\xDCA0\xDC80", 6},
+        {"past U+10FFFF", {0xF4, 0x90, 0x80, 0x80}, u"\xDCF4\xDC90\xDC80\xDC80", 6},
+        {"truncated at the end", {'x', 0xE2, 0x82}, u"x\xDCE2\xDC82", 6},
+        {"maximal subparts", {0xE1, 0x80, 0xE2, 0xF0, 0x91, 0x92, 0xF1, 0xBF, 0x41},
+         u"\xDCE1\xDC80\xDCE2\xDCF0\xDC91\xDC92\xDCF1\xDCBF" u"A", 6},
+        {"truncated before a character", {0xE2, 0x82, 0xE2, 0x82, 0xAC}, u"\xDCE2\xDC82\u20AC", 6},
+        {"valid text", {0xC3, 0xA9, 0xF0, 0x9F, 0x98, 0x80}, u"\u00E9\xD83D\xDE00", 1},
+    };
+    for (const DecodeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GBuffer bytes(c.in.data(), static_cast<int32_t>(c.in.size()));
+        GBuffer units, again;
+        EXPECT_EQ(keeping->ConvertTo(bytes, GUnicodeEncoding::GetInstance(), units), c.result);
+        EXPECT_EQ(ToUnits(units), c.out);
+        EXPECT_EQ(keeping->ConvertFrom(units, GUnicodeEncoding::GetInstance(), again), 1);
+        EXPECT_EQ(ToBytes(again), c.in);
+        // Elsewhere an escape is a lone surrogate like any other.
+        EXPECT_EQ(Decode(bytes, again), c.result);
+        if (c.result != 1) {
+            EXPECT_NE(ToUnits(again), c.out);
+        }
+    }
+
+    // Lone surrogates that no reading made: U+FFFD, also for escapes that would read back as a
+    // character together.
+    struct Row { const char* name; std::u16string in; std::vector<unsigned char> out; };
+    const Row rows[] = {
+        {"high and low", u"a\xD800" u"b\xDC00" u"c\xDFFF", {'a', 0xEF, 0xBF, 0xBD, 'b', 0xEF, 0xBF, 0xBD, 'c', 0xEF, 0xBF, 0xBD}},
+        {"escapes of a character", u"\xDCC3\xDCA9", {0xEF, 0xBF, 0xBD, 0xA9}},
+        {"escapes of a four-byte character", u"\xDCF0\xDC9F\xDC98\xDC80", {0xEF, 0xBF, 0xBD, 0x9F, 0x98, 0x80}},
+        {"escapes before a character", u"\xDCC3\u00E9", {0xC3, 0xC3, 0xA9}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        GBuffer bytes, units, again;
+        EXPECT_EQ(keeping->ConvertFrom(Units(r.in), GUnicodeEncoding::GetInstance(), bytes), 1);
+        EXPECT_EQ(ToBytes(bytes), r.out);
+        keeping->ConvertTo(bytes, GUnicodeEncoding::GetInstance(), units);
+        keeping->ConvertFrom(units, GUnicodeEncoding::GetInstance(), again);
+        EXPECT_EQ(ToBytes(again), r.out) << "written once, the text stays";
+    }
+
+    // Bad bytes at every place of runs that are widened in blocks.
+    for (int32_t at = 0; at < 40; ++at) {
+        std::string text(40, 'q');
+        text.insert(size_t(at), "\xE2\x82");
+        const GBuffer bytes(reinterpret_cast<const unsigned char*>(text.data()), int32_t(text.size()));
+        GBuffer units, again;
+        keeping->ConvertTo(bytes, GUnicodeEncoding::GetInstance(), units);
+        keeping->ConvertFrom(units, GUnicodeEncoding::GetInstance(), again);
+        ASSERT_EQ(Text(again), text) << "at " << at;
+    }
+}
+
 TEST_F(GUTF8EncodingTest, EveryBMPScalarValueRoundTripsAsTheStandardLibraryEncodesIt)
 {
     std::u16string all;

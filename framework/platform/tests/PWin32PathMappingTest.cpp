@@ -375,6 +375,13 @@ TEST_F(PWin32PathMappingTest, HostNamesThatAreNotUTF8StayReachableAndDistinct)
     FILE* made = std::fopen((host + "/new-\x80\xFF.txt").c_str(), "rb");
     EXPECT_NE(nullptr, made);
     if (made) std::fclose(made);
+    // Units that would spell a character as bytes name no file of that character's.
+    ASSERT_TRUE(WriteWhole(Path(u"new-\u00E9.txt"), "character"));
+    ASSERT_TRUE(WriteWhole(Path(u"new-\xDCC3\xDCA9.txt"), "units"));
+    EXPECT_EQ(ReadWhole(Path(u"new-\u00E9.txt")), "character");
+    made = std::fopen((host + "/new-\xEF\xBF\xBD\xA9.txt").c_str(), "rb");
+    EXPECT_NE(nullptr, made);
+    if (made) std::fclose(made);
 }
 
 #endif

@@ -41,19 +41,66 @@ TEST_F(GPrefFileModuleTest, WritesOnlyWhenChangedAndReadsBackWhatItWrote)
     EXPECT_EQ(Contents(path), Utf16LE("#BEGINPREFS\r\n\r\n#ENDPREFS\r\n"));
 }
 
-TEST_F(GPrefFileModuleTest, ValuesThatAreNotUTF8AreReplacedNeverCut)
+std::string Replaced(std::string text, const std::string& what, const std::string& with)
 {
-    // Each maximal invalid sequence becomes U+FFFD and the text after it stays, read and written.
+    const size_t at = text.find(what);
+    if (at != std::string::npos) text.replace(at, what.size(), with);
+    return text;
+}
+
+TEST_F(GPrefFileModuleTest, ValuesThatAreNotUTF8KeepTheirBytes)
+{
+    // Each byte that is not UTF-8 reads as its own escape U+DC80..U+DCFF (Python's
+    // surrogateescape gives the same units), and a file changed elsewhere is written back with
+    // those very bytes.
+    struct Row { const char* name; std::string value; std::u16string units; };
+    const Row rows[] = {
+        {"lone FF", "abc\xFF" "def ghi", u"abc\xDCFF" u"def ghi"},
+        {"bad continuation", "\xC3\x28x", u"\xDCC3(x"},
+        {"overlong", "/\xC0\xAF/", u"/\xDCC0\xDCAF/"},
+        {"encoded surrogate", "\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80 \xC3\xA9", u"\xDCF4\xDC90\xDC80\xDC80 \u00E9"},
+        {"truncated at the end", "x\xE2\x82", u"x\xDCE2\xDC82"},
+    };
     const GPathName path = Path("bad.uprefs");
-    const std::string value = "abc\xFF" "def \xC3\x28 \xF4\x90\x80\x80 ghi";
-    SetContents(path, "#BEGINPREFS\r\n\r\n\"g\"\r\n#BEGINDICT\r\n\"k\" \"" + value + "\"\r\n#ENDDICT\r\n\r\n#ENDPREFS\r\n");
+    {
+        // The file in the writer's own form and order, the value to be put in its place.
+        GPrefFileModule writer(path, GUTF8Encoding::GetInstance());
+        writer.Set(B("g"), B("k"), U8("@value@"));
+        writer.Set(B("g"), B("n"), U8("1"));
+        writer.Set(B("h"), B("m"), U8("before"));
+        writer.FlushPrefs();
+    }
+    const std::string form = Contents(path);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string original = Replaced(form, "@value@", row.value);
+        SetContents(path, original);
+        GPrefFileModule module(path, GUTF8Encoding::GetInstance());
+        const GString& value = module.Get(B("g"), B("k"));
+        EXPECT_EQ(ToUnits(value.GetBuffer(GUnicodeEncoding::GetInstance())), row.units);
+        module.Set(B("h"), B("m"), U8("after"));
+        module.FlushPrefs();
+        EXPECT_EQ(Contents(path), Replaced(original, "before", "after"));
+        EXPECT_FALSE(GFileSystem::TryFileExists(Path("bad.uprefs.damaged"))) << "such a file is not damaged";
+    }
+    // Anywhere else an escape is a lone surrogate like any other: the plain UTF-8 form writes it
+    // on its own.
+    SetContents(path, Replaced(form, "@value@", "a\xFF"));
+    const GString value = GPrefFileModule(path, GUTF8Encoding::GetInstance()).Get(B("g"), B("k"));
+    EXPECT_EQ(Text(value.GetBuffer(GUTF8Encoding::GetInstance())), "a\xED\xB3\xBF");
+}
+
+TEST_F(GPrefFileModuleTest, LoneSurrogatesThatNoReadingMadeAreWrittenAsReplacementCharacters)
+{
+    // An escape is written as its byte unless it would read back as a character with the next.
+    const GPathName path = Path("set.uprefs");
     GPrefFileModule module(path, GUTF8Encoding::GetInstance());
-    const GBuffer units = module.Get(B("g"), B("k")).GetBuffer(GUnicodeEncoding::GetInstance());
-    EXPECT_EQ(ToUnits(units), u"abc\uFFFD" u"def \uFFFD( \uFFFD\uFFFD\uFFFD\uFFFD ghi");
-    module.Set(B("g"), B("other"), U8("x"));
+    module.Set(B("g"), B("k"), GString(Units(u"a\xD800" u"b\xDCC3\xDCA9" u"c\xDC80"), GUnicodeEncoding::GetInstance(), false));
     module.FlushPrefs();
-    const std::string replaced = "abc\xEF\xBF\xBD" "def \xEF\xBF\xBD( \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD ghi";
-    EXPECT_NE(Contents(path).find("\"k\" \"" + replaced + "\""), std::string::npos) << Contents(path);
+    EXPECT_NE(Contents(path).find("\"k\" \"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xA9" "c\x80\""), std::string::npos) << Contents(path);
+    const GString again = GPrefFileModule(path, GUTF8Encoding::GetInstance()).Get(B("g"), B("k"));
+    EXPECT_EQ(ToUnits(again.GetBuffer(GUnicodeEncoding::GetInstance())), u"a\uFFFD" u"b\uFFFD\xDCA9" u"c\xDC80");
 }
 
 TEST_F(GPrefFileModuleTest, RefreshDropsChangesAndRereadsTheFile)
