@@ -31,12 +31,14 @@ void SkipLine(GBin2TextStream& in)
     in.ReadLine(rest);
 }
 
-/// Invalid data (2452) naming the record's line by its start: "String <ID> ...".
-GCustomException DataError(const GString& idToken, const char* fault)
+/// Invalid data (2452) naming the record by its start, "String <ID>", and the line of the fault.
+GCustomException DataError(const GString& idToken, __int64 line, const char* fault)
 {
     GString text("the record \"String ");
     text += idToken;
-    text += GString("\" ");
+    text += GString("\" on line ");
+    text += GString(line);
+    text += GString(" ");
     text += GString(fault);
     return GCustomException(GMessageID::cInvalidDataToDecode, text);
 }
@@ -56,7 +58,7 @@ bool HoldsNul(const GString& part, const GBuffer& units)
 }
 
 /// A record's ID: a decimal number that must fit 32 bits; other words keep their old reading.
-int32_t ParseID(const GString& idToken)
+int32_t ParseID(const GString& idToken, __int64 line)
 {
     const GBuffer digits = idToken.GetBuffer(GASCIIEncoding::GetInstance());
     const unsigned char* p = digits.GetRawData();
@@ -71,7 +73,7 @@ int32_t ParseID(const GString& idToken)
     }
     if (!number) return idToken.GetInt32();
     if (p[0] == '-') value = -value;
-    if (value < INT32_MIN || value > INT32_MAX) throw DataError(idToken, "has an ID outside the 32 bits");
+    if (value < INT32_MIN || value > INT32_MAX) throw DataError(idToken, line, "has an ID outside the 32 bits");
     return static_cast<int32_t>(value);
 }
 
@@ -227,23 +229,24 @@ bool GStringFileReaderBase::ParseTable(GBin2TextStream& in)
         GString idToken;
         if (!NextToken(in, idToken)) throw GSimpleException(GMessageID::cUnexpectedEndOfData);  // a record without its ID
         if (idToken == next) {
-            if (counter >= INT32_MAX) throw DataError(idToken, "comes after the last ID, 2147483647");
+            if (counter >= INT32_MAX) throw DataError(idToken, in.GetLineNumber(), "comes after the last ID, 2147483647");
             ++counter;
         } else {
-            counter = ParseID(idToken);
+            counter = ParseID(idToken, in.GetLineNumber());
         }
         GString text, part;
         in.SkipWhitespace(false);
         for (;;) {
             part.Clear();
+            const __int64 line = in.GetLineNumber();  // where the part starts
             if (!in.ReadQuotedString(part)) {
                 if (part.GetLength() > 0) throw GSimpleException(GMessageID::cUnexpectedEndOfData);  // cut off by the end
                 break;
             }
             GBuffer units;
             if (part.GetBuffer(units, GUnicodeEncoding::GetInstance()) & GEncoding::cConversionFailed)
-                throw DataError(idToken, "holds text that is not valid in the table's encoding");
-            if (HoldsNul(part, units)) throw DataError(idToken, "holds a NUL character in its text");
+                throw DataError(idToken, line, "holds text that is not valid in the table's encoding");
+            if (HoldsNul(part, units)) throw DataError(idToken, line, "holds a NUL character in its text");
             text += part;
             SkipLine(in);
             in.SkipWhitespace(false);

@@ -20,9 +20,10 @@ class GStringPoolTable;
 /// and "#endif" select blocks by the defines. Any other word ends a table. The input is outside
 /// data: a record without its ID, a block without its "#endif" or a quoted part that the end of
 /// the file cuts off throws GSimpleException 2453 (unexpected end) after the records before it
-/// were handed on; so does invalid data (2452, its text naming the record): an ID outside the 32
-/// bits, a "Next," after ID 2147483647, a NUL in a record's text, or text that is not valid in
-/// the table's encoding.
+/// were handed on; so does invalid data (2452, its text naming the record and the line of the
+/// fault, for a text the line where its quoted part starts): an ID outside the 32 bits, a
+/// "Next," after ID 2147483647, a NUL in a record's text, or text that is not valid in the
+/// table's encoding.
 class GStringFileReaderBase
 {
 public:

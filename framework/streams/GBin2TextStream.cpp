@@ -277,6 +277,7 @@ int32_t GBin2TextStream::Read(int32_t count, GString& text)
 {
     if (count > INT32_MAX / mWidth) count = INT32_MAX / mWidth;
     if (ReadChunk(count) == 0) return -1;
+    CountLineEnds(mChunk.GetRawData(), mChunk.GetLength());
     text.Set(mChunk, mEncoding.Get(), true);
     return mChunk.GetLength() / mWidth;
 }
@@ -358,6 +359,10 @@ void GBin2TextStream::BuildCharacterSets()
     mQuote = Convert("\"");
     mCR = Convert("\r");
     mLF = Convert("\n");
+    if (!mCR.IsEmpty() && !mLF.IsEmpty()) {
+        mCRUnit = mWide ? mCR.GetWordAt(0) : mCR[0];
+        mLFUnit = mWide ? mLF.GetWordAt(0) : mLF[0];
+    }
     mLinesInPlace = mMemorySource && !mWide && mCR.GetLength() == 1 && mLF.GetLength() == 1 && mCR[0] < 0x80 && mLF[0] < 0x80;
     if (mLinesInPlace) {
         mLineEndBytes[0] = mLF[0];
@@ -467,10 +472,13 @@ bool GBin2TextStream::ReadShortLineInPlace(GString& text)
         mAccumulator.Set(p, found);
         if (!GString::AreCompatible(mAccumulator, mEncoding.Get())) {
             mMemorySource->mPosition += found;  // the bad text is read, its line end is not
+            if (found > 0) mAfterCR = false;
             throw GSimpleException(GMessageID::cInvalidDataToDecode);
         }
         text.Set(p, found, mEncoding.Get(), true);
     }
+    if (found > 0) mAfterCR = false;
+    CountLineEnds(p + found, through - found);
     mMemorySource->mPosition += through;
     return true;
 }
@@ -482,6 +490,22 @@ void GBin2TextStream::StandAt(const Scan& scan, int32_t bytes)
         return;
     }
     mMemorySource->mPosition += bytes;
+}
+
+void GBin2TextStream::CountLineEnds(const unsigned char* units, int32_t bytes)
+{
+    const int32_t n = bytes / mWidth;
+    if (n <= 0) return;
+    // Most runs of 8-bit text hold no line end at all.
+    if (!mWide && !std::memchr(units, mCRUnit, size_t(n)) && !std::memchr(units, mLFUnit, size_t(n))) {
+        mAfterCR = false;
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const unsigned short unit = mWide ? LoadUnit(units + 2 * i) : units[i];
+        if (unit == mCRUnit || (unit == mLFUnit && !mAfterCR)) ++mLinesEnded;
+        mAfterCR = unit == mCRUnit;
+    }
 }
 
 void GBin2TextStream::CheckText(const Scan& scan)
@@ -502,6 +526,7 @@ bool GBin2TextStream::ReadTillTerminator(const GBuffer& terminators, GString& te
 {
     const Scan scan = ScanTillTerminator(terminators);
     if (scan.found >= 0) StandAt(scan, scan.found * mWidth);
+    CountLineEnds(scan.run, scan.runBytes);
     CheckText(scan);
     text.Set(scan.run, scan.runBytes, mEncoding.Get(), true);
     return scan.any;
@@ -527,6 +552,8 @@ bool GBin2TextStream::ReadLine(GString& text)
         else if (scan.found + 1 < scan.chunkBytes / mWidth)
             through = (scan.found + (UnitOf(scan, scan.found + 1) == lf ? 2 : 1)) * mWidth;
     }
+    // The text before the line end holds none.
+    if (scan.runBytes > 0) mAfterCR = false;
     if (through >= 0) {
         // Bad text leaves its line end unread, as when the line end is read on its own.
         try {
@@ -536,6 +563,7 @@ bool GBin2TextStream::ReadLine(GString& text)
             throw;
         }
         text.Set(scan.run, scan.runBytes, mEncoding.Get(), true);
+        CountLineEnds(scan.chunk + scan.found * mWidth, through - scan.found * mWidth);
         StandAt(scan, through);
         return true;
     }
@@ -550,11 +578,15 @@ bool GBin2TextStream::ReadLine(GString& text)
     if (mChunk.GetLength() < mWidth) return result;  // a half unit at the very end
     const unsigned short unit = mWide ? mChunk.GetWordAt(0) : mChunk[0];
     if (unit == cr) {
+        CountLineEnds(mChunk.GetRawData(), mWidth);
         const int32_t next = ReadChunk(1);
         if (next > 0 && !(mChunk.GetLength() == mWidth && (mWide ? mChunk.GetWordAt(0) : mChunk[0]) == lf))
             mSource->Unread(next);
+        else if (next > 0)
+            CountLineEnds(mChunk.GetRawData(), mWidth);
         result = true;
     } else if (unit == lf) {
+        CountLineEnds(mChunk.GetRawData(), mWidth);
         result = true;
     } else {
         mSource->Unread(got);
@@ -576,6 +608,7 @@ bool GBin2TextStream::ReadQuotedString(GString& text)
         mSource->Unread(first);
         return false;
     }
+    mAfterCR = false;
     mAccumulator.Clear();
     bool closed = false;
     bool escape = false;
@@ -617,10 +650,14 @@ bool GBin2TextStream::ReadQuotedString(GString& text)
                 continue;
             }
             mSource->Unread(got - (i + 1) * mWidth);
+            CountLineEnds(mChunk.GetRawData(), (i + 1) * mWidth);
             closed = true;
             break;
         }
-        if (!closed) mAccumulator.AppendByteArray(mChunk.GetRawData() + runStart * mWidth, (units - runStart) * mWidth);
+        if (!closed) {
+            mAccumulator.AppendByteArray(mChunk.GetRawData() + runStart * mWidth, (units - runStart) * mWidth);
+            CountLineEnds(mChunk.GetRawData(), units * mWidth);
+        }
     }
     if (escape) AppendUnit(mAccumulator, cBackslash, mWide);  // a backslash that ends the input
     text.Set(mAccumulator, mEncoding.Get(), true);
@@ -645,6 +682,7 @@ int32_t GBin2TextStream::SkipBytes(const unsigned char* set, int32_t n)
         const int32_t got = mSource->Read(mChunk, cSkipChunkBytes);
         if (got <= 0) return skipped;
         const int32_t found = mChunk.FindFirstNonOccurrence(set, n);
+        CountLineEnds(mChunk.GetRawData(), found >= 0 ? found : got);
         if (found >= 0) {
             mSource->Unread(got - found);
             return skipped + found;
@@ -660,6 +698,7 @@ int32_t GBin2TextStream::SkipWords(const unsigned short* set, int32_t n)
         const int32_t got = ReadChunk(cSkipChunkBytes);
         if (got == 0) return skipped;
         const int32_t found = mChunk.FindFirstNonOccurrence(set, n);
+        CountLineEnds(mChunk.GetRawData(), found >= 0 ? 2 * found : mChunk.GetLength());
         if (found >= 0) {
             mSource->Unread(got - 2 * found);
             return skipped + found;

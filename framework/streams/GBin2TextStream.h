@@ -70,6 +70,10 @@ public:
     int32_t SkipWhitespace(bool alsoLineEnds);
     /// Skips every code unit that is one of the characters; returns the units skipped.
     int32_t SkipChars(const GString& chars);
+    /// The line, from 1, where the next unit stands: one more than the line ends (CR, LF, CR LF
+    /// as one) that the reads of text consumed. Bytes read raw (Read of a buffer), stepped back
+    /// over (Unread, RollBack) or taken as a byte-order mark are not looked at.
+    __int64 GetLineNumber() const { return mLinesEnded + 1; }
 
 protected:
     /// Takes the given encoding, or finds one; consumes a byte-order mark of it.
@@ -120,6 +124,8 @@ private:
     void CheckText(const Scan& scan);
     /// Unit i of the scan's chunk, in machine order.
     unsigned short UnitOf(const Scan& scan, int32_t i) const;
+    /// Counts the line ends among units (machine order) that a read consumed.
+    void CountLineEnds(const unsigned char* units, int32_t bytes);
 
     GBuffer mWhiteSpace;
     GBuffer mBlanks;
@@ -141,6 +147,12 @@ private:
     bool mSwap = false;
     bool mWide = false;
     int32_t mWidth = 1;
+    /// The units of CR and LF in the encoding, for the line count.
+    unsigned short mCRUnit = '\r';
+    unsigned short mLFUnit = '\n';
+    __int64 mLinesEnded = 0;
+    /// Whether the last unit consumed was a CR, whose LF then ends no line of its own.
+    bool mAfterCR = false;
 };
 
 #endif // FRAMEWORK_STREAMS_GBIN2TEXTSTREAM_H

@@ -154,18 +154,21 @@ TEST_F(GStringFileReaderTest, ABlockThatRunsOffTheEndIsAnErrorAfterTheRecordsBef
 
 TEST_F(GStringFileReaderTest, IDsPastTheBitsNulsAndInvalidTextAreDataErrorsAfterTheRecordsBefore)
 {
+    // Before the fault: comments over lines, skipped blocks, blank lines, continued texts and
+    // texts holding line ends, with CR LF, LF and CR line ends, in 8-bit and 16-bit text.
     struct Row
     {
         const char* leaf;
-        const char* named;  // what the error's text names of the record
+        const char* named;  // what the error's text names of the record and its line
         int32_t lastKept;   // the ID of the last record stored
         const char* lastText;
     };
     const Row rows[] = {
-        {"bad-nul.lng", "String 2", 1, "before"},
-        {"bad-id.lng", "String 99999999999", 1, "before"},
-        {"bad-next.lng", "String Next,", 2147483647, "last"},
-        {"bad-utf8.lng", "String 2", 1, "before"},
+        {"bad-nul.lng", "\"String 2\" on line 6 ", 1, "before"},
+        {"bad-nul-utf16.lng", "\"String 2\" on line 4 ", 1, "before"},
+        {"bad-id.lng", "\"String 99999999999\" on line 6 ", 1, "before"},
+        {"bad-next.lng", "\"String Next,\" on line 5 ", 2147483647, "last"},
+        {"bad-utf8.lng", "\"String 2\" on line 5 ", 1, "before"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.leaf);

@@ -86,6 +86,46 @@ TEST_F(GBin2TextStreamTest, EachKindOfLineEndEndsOneLine)
     }
 }
 
+TEST_F(GBin2TextStreamTest, LinesAreCountedAsTheReadsConsumeTheirEnds)
+{
+    // 8-bit text where it stands and through a buffered source, and 16-bit text; a CR LF split
+    // between two reads or two chunks counts once.
+    for (const GEncoding* encoding : {static_cast<const GEncoding*>(GUTF8Encoding::GetInstance()),
+                                      static_cast<const GEncoding*>(GUnicodeEncoding::GetInstance())}) {
+        for (const bool buffered : {false, true}) {
+            SCOPED_TRACE(testing::Message() << Text(encoding->GetASCIIDescription()) << (buffered ? " buffered" : ""));
+            GBuffer bytes;
+            const std::string source = "a\r\nb\rc\n\n\"q\r\nx\" d\r\n\r\ne" + std::string(19, ' ') + "\r\nf\r";
+            GString(source.c_str()).GetBuffer(bytes, encoding);
+            GMemoryInStream memory(bytes);
+            GBufferedInStreamDecorator blocks(memory, 1024);
+            GBin2TextStream in(buffered ? static_cast<GBufferedInStream&>(blocks) : memory, encoding);
+            GString text;
+            EXPECT_EQ(in.GetLineNumber(), 1);
+            in.ReadLine(text);
+            EXPECT_EQ(in.GetLineNumber(), 2);
+            in.ReadLine(text);
+            EXPECT_EQ(in.GetLineNumber(), 3);
+            in.ReadString(text);
+            EXPECT_EQ(UTF8Of(text), "c");
+            EXPECT_EQ(in.GetLineNumber(), 3) << "the line end after a word stays unread";
+            in.SkipWhitespace(true);
+            EXPECT_EQ(in.GetLineNumber(), 5);
+            EXPECT_TRUE(in.ReadQuotedString(text));
+            EXPECT_EQ(in.GetLineNumber(), 6);
+            in.ReadString(text);
+            in.ReadString(text);
+            EXPECT_EQ(UTF8Of(text), "e");
+            EXPECT_EQ(in.GetLineNumber(), 8);
+            in.ReadString(text);
+            EXPECT_EQ(UTF8Of(text), "f");
+            EXPECT_EQ(in.GetLineNumber(), 9);
+            EXPECT_TRUE(in.ReadLine(text));
+            EXPECT_EQ(in.GetLineNumber(), 10);
+        }
+    }
+}
+
 TEST_F(GBin2TextStreamTest, WordsSkipBlanksAndLeaveTheSeparatorUnread)
 {
     GTextReader in(std::string("  \tword\rnext"), GUTF8Encoding::GetInstance());
