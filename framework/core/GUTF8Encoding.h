@@ -34,11 +34,10 @@ public:
     /// null p releases) the instance that keeps bytes beside it.
     static void SetInstance(GUTF8Encoding* p);
 
-    bool KeepsBytes() const { return mKeepsBytes; }
-
-    /// Writes the UTF-8 form of n machine-order units at out as ConvertFrom does, and returns the
-    /// number of bytes; out has room for them (one byte for each unit below 0x80, two below 0x800,
-    /// else three, four for a surrogate pair) and nothing beyond them is written.
+    /// Writes the UTF-8 form of n machine-order units at out as the plain instance's ConvertFrom
+    /// does, and returns the number of bytes; out has room for them (one byte for each unit below
+    /// 0x80, two below 0x800, else three, four for a surrogate pair) and nothing beyond them is
+    /// written.
     static int32_t EncodeUnits(const unsigned char* units, int32_t n, unsigned char* out);
     /// Converts to Unicode with `from`, then encodes; returns the first step's result and leaves
     /// `out` empty when that step failed.
