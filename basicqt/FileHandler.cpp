@@ -140,12 +140,14 @@ Place PathPlace(const QString& path)
     return Place{AT_FDCWD, Native(path)};
 }
 
-// An entry of a folder's one listing: whether it is a link, and whether it leads to a folder.
+// An entry of a folder's one listing: whether it is a link, whether it leads to a folder, and
+// whether the listing holds its companion.
 struct ListedEntry
 {
     QByteArray name;
     bool link = false;
     bool folder = false;
+    bool companion = false;
 };
 
 // Lists a folder once through its descriptor, in the system's order. The entry type the listing
@@ -210,10 +212,19 @@ public:
     const QDir& TargetDir() const { return mTargetDir; }
     QString NameIn(const QString& path) const { return path.mid(mTargetPrefix.size()); }
     QString TargetPath(const QString& name) const { return mTargetPrefix + name; }
+    // The entry the folder copy hands on now, under its path as the copy made it.
+    void SetEntry(const QString& path, const ListedEntry* entry)
+    {
+        mEntryPath = path;
+        mEntry = entry;
+    }
     // The listed entry of `path` when it lies in the source folder, else null.
     static const ListedEntry* Listed(const QString& path)
     {
-        if (!sCurrent || !IsBareNameIn(path, sCurrent->mSourcePrefix)) return nullptr;
+        if (!sCurrent) return nullptr;
+        // The path the folder copy made shares its characters with the one handed on.
+        if (sCurrent->mEntry && path.constData() == sCurrent->mEntryPath.constData()) return sCurrent->mEntry;
+        if (!IsBareNameIn(path, sCurrent->mSourcePrefix)) return nullptr;
         const auto found = sCurrent->mSourceEntries.constFind(path.mid(sCurrent->mSourcePrefix.size()));
         return found == sCurrent->mSourceEntries.constEnd() ? nullptr : &found.value();
     }
@@ -245,6 +256,8 @@ private:
     const QString mSourcePrefix;
     const int mSourceFolder;
     const QHash<QString, ListedEntry>& mSourceEntries;
+    QString mEntryPath;
+    const ListedEntry* mEntry = nullptr;
     FillingFolder* mPrevious;
     static thread_local FillingFolder* sCurrent;
 };
@@ -614,7 +627,6 @@ bool FileHandler::copyFile(const QString& source, const QString& destination, QS
 {
     syncLog(logContext);
     const QString context = QStringLiteral("FileHandler::copyFile");
-    const QFileInfo sourceInfo(source);
     const QFileInfo destinationInfo(destination);
     // Into a folder being filled, its folder and the name come from the folder copy.
     const FillingFolder* filling = FillingFolder::Into(destination);
@@ -644,7 +656,7 @@ bool FileHandler::copyFile(const QString& source, const QString& destination, QS
     // or a renaming hook took it already; then the copy goes the hidden way.
     if (bare || FillingFolder::Fills(finalFolderPath)) {
         if (copyContent(FillingFolder::TargetPlace(finalName))) {
-            copyCompanion(sourceInfo, resultPath, hookText, logContext);
+            copyCompanion(source, resultPath, hookText, logContext);
             return true;
         }
         if (cause != EEXIST) {
@@ -690,14 +702,18 @@ bool FileHandler::copyFile(const QString& source, const QString& destination, QS
         LogAssert(QStringLiteral("Can't create destination file: ") + finalPath, context);
         return false;
     }
-    copyCompanion(sourceInfo, resultPath, hookText, logContext);
+    copyCompanion(source, resultPath, hookText, logContext);
     return true;
 }
 
-void FileHandler::copyCompanion(const QFileInfo& sourceInfo, const QString& resultPath, const QString& hookText,
+void FileHandler::copyCompanion(const QString& source, const QString& resultPath, const QString& hookText,
                                 void* logContext)
 {
-    if (HasCompanion(sourceInfo) && FillingFolder::EntryExists(CompanionPath(sourceInfo))) {
+    // A file of a folder being copied: its listing told whether the companion is there.
+    const ListedEntry* listed = FillingFolder::Listed(source);
+    if (listed && !listed->companion) return;
+    const QFileInfo sourceInfo(source);
+    if (HasCompanion(sourceInfo) && (listed || FillingFolder::EntryExists(CompanionPath(sourceInfo)))) {
         QString discarded;
         copy(CompanionPath(sourceInfo), CompanionPath(QFileInfo(resultPath)), discarded, hookText, logContext);
     }
@@ -1170,12 +1186,16 @@ bool FileHandler::copyFolder(const QString& source, const QString& destination, 
         listed.insert(name, std::move(entry));
     }
     entries.clear();
+    for (auto entry = listed.begin(); entry != listed.end(); ++entry)
+        entry->companion = !entry.key().startsWith(cCompanion) && listed.contains(cCompanion + entry.key());
     {
-        const FillingFolder filling(workingPath, into.Get(), sourcePath, from.Get(), listed);
+        FillingFolder filling(workingPath, into.Get(), sourcePath, from.Get(), listed);
         for (const QStringList* names : {&files, &folders}) {
             for (const QString& entry : *names) {
                 QString discarded;
-                if (!copy(sourcePrefix + entry, workingPrefix + entry, discarded, hookText, logContext)) {
+                const QString entryPath = sourcePrefix + entry;
+                filling.SetEntry(entryPath, &listed.constFind(entry).value());
+                if (!copy(entryPath, workingPrefix + entry, discarded, hookText, logContext)) {
                     LogAssert((names == &files ? QStringLiteral("Can't copy file: ")
                                                : QStringLiteral("Can't copy dir: ")) +
                                   sourcePrefix + entry,

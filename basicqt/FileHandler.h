@@ -91,7 +91,7 @@ protected:
     virtual bool copyFolder(const QString& source, const QString& destination, QString& resultPath,
                             const QString& hookText, void* logContext);
     // Copies the companion of a copied file, if it has one, beside the copy.
-    void copyCompanion(const QFileInfo& sourceInfo, const QString& resultPath, const QString& hookText,
+    void copyCompanion(const QString& source, const QString& resultPath, const QString& hookText,
                        void* logContext);
     virtual bool renameFile(const QString& source, const QString& destination, QString& resultPath,
                             const QString& hookText, void* logContext);
