@@ -380,12 +380,15 @@ bool CopyContent(const Place& source, const Place& target, QString& error, int& 
         ::close(in);
         return false;
     }
-    bool done = true;
+    // A large file's blocks are reserved at once, which spares the file system a reservation
+    // for each page written; a volume without room for them says so before a byte is written.
+    bool done = status.st_size < (1 << 20) ||
+                ::fallocate(out, FALLOC_FL_KEEP_SIZE, 0, status.st_size) == 0 || errno != ENOSPC;
     bool kernel = true;
     // The size seen at the start ends the copy without a last call that finds the end; a file
     // that reports no size is read to its end.
     off_t copied = 0;
-    while (status.st_size == 0 || copied < status.st_size) {
+    while (done && (status.st_size == 0 || copied < status.st_size)) {
         ssize_t count = -1;
         if (kernel) {
             const size_t rest = status.st_size == 0 ? size_t(1) << 30 : size_t(status.st_size - copied);

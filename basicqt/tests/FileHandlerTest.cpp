@@ -517,6 +517,12 @@ TEST_F(FileHandlerTest, NoRenameCopyOrRemovalLosesTheUsersFiles)
              EXPECT_FALSE(mHandler.copy(root + "/src", root + "/full/dst", nullptr));
              EXPECT_EQ(QStringList({"dst", "dst/old.pdf"}), Tree(root + "/full"));
              EXPECT_EQ(1, mLog.Count(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+             // A large file finds the volume too small before it is written.
+             Write("row/large.bin", Pattern(2 << 20, 'l'));
+             EXPECT_FALSE(mHandler.copy(root + "/large.bin", root + "/full/dst/old.pdf", nullptr));
+             EXPECT_EQ("old", Read("row/full/dst/old.pdf"));
+             EXPECT_EQ(QStringList({"dst", "dst/old.pdf"}), Tree(root + "/full"));
+             EXPECT_EQ(2, mLog.Count(QString::fromLocal8Bit(std::strerror(ENOSPC))));
          }},
         {"removal of a folder that holds a mount point",
          [&](const QString& root) {
