@@ -178,26 +178,27 @@ void GAllocatorLock::WakeOne()
 
 GAllocatorChunk::GAllocatorChunk(uint32_t blockSize)
     : mMemory(static_cast<unsigned char*>(::operator new(cChunkSize)))
-    , mFreeHead(mMemory)
+    , mFresh(mMemory)
     , mBlockSize(blockSize)
     , mNumFree(static_cast<int32_t>(cChunkSize / blockSize))
     , mNumBlocks(mNumFree)
 {
-    // The list runs through the blocks in address order; the last link is never read because
-    // the free count stops the pops first.
-    for (int32_t i = 0; i + 1 < mNumBlocks; ++i) {
-        unsigned char* block = mMemory + static_cast<size_t>(i) * blockSize;
-        StoreLink(block, block + blockSize, mMemory);
-    }
 }
 
 GAllocatorChunk::~GAllocatorChunk() { ::operator delete(mMemory); }
 
 void* GAllocatorChunk::AllocBlock()
 {
-    unsigned char* block = mFreeHead;
     --mNumFree;
-    mFreeHead = mNumFree > 0 ? LoadLink(block, mMemory) : nullptr;
+    unsigned char* block = mFreeHead;
+    if (!block) {
+        // Blocks never handed out are cut off the chunk's untouched end, so that a chunk costs
+        // only the pages its blocks use.
+        block = mFresh;
+        mFresh += mBlockSize;
+        return block;
+    }
+    mFreeHead = LoadLink(block, mMemory);
     return block;
 }
 

@@ -95,9 +95,9 @@ inline void UnpoisonBlock(void* block, uint32_t size)
 
 } // namespace GAllocatorCache
 
-/// One 32 KB chunk of a pool, cut into blocks of one size. Free blocks link through their first
+/// One 32 KB chunk of a pool, cut into blocks of one size. Freed blocks link through their first
 /// four bytes: a pointer on 32-bit Windows, a 32-bit offset into the chunk on 64-bit builds,
-/// where a 4-byte block cannot hold a pointer.
+/// where a 4-byte block cannot hold a pointer. Blocks never used yet follow the last one cut.
 class GAllocatorChunk
 {
 public:
@@ -108,7 +108,7 @@ public:
     GAllocatorChunk(const GAllocatorChunk&) = delete;
     GAllocatorChunk& operator=(const GAllocatorChunk&) = delete;
 
-    /// Pops the first free block; the caller makes sure one is free.
+    /// A freed block, else the next one never used; the caller makes sure one is free.
     void* AllocBlock();
     void FreeBlock(void* block);
     bool Contains(const void* block) const;
@@ -120,7 +120,8 @@ public:
 
 private:
     unsigned char* mMemory;
-    unsigned char* mFreeHead;
+    unsigned char* mFreeHead = nullptr;  // the last freed block
+    unsigned char* mFresh;               // the first block never handed out
     uint32_t mBlockSize;
     int32_t mNumFree;
     int32_t mNumBlocks;
