@@ -11,13 +11,26 @@ GBuffer PWin32KernelObjectSupport::GetWideName(const GBuffer& name)
 {
     GBuffer wide;
     const int32_t length = name.GetLength();
-    if (length > 0) {
-        const LPCSTR bytes = reinterpret_cast<LPCSTR>(name.GetPtr());
-        const int units = ::MultiByteToWideChar(CP_ACP, 0, bytes, length, nullptr, 0);
-        if (units > 0) {
-            wide.SetLength(2 * units);
-            ::MultiByteToWideChar(CP_ACP, 0, bytes, length, reinterpret_cast<LPWSTR>(wide.GetWritePtr()), units);
+    const unsigned char* const raw = name.GetRawData();
+    int32_t ascii = 0;
+    while (ascii < length && raw[ascii] < 0x80) ++ascii;
+    if (ascii == length) {
+        // Every ANSI code page keeps the ASCII range as it is; the framework's own names are
+        // ASCII, and widening them here spares the code page's tables.
+        wide.SetLength(2 * length + 2);
+        unsigned char* out = wide.GetWritePtr();
+        for (int32_t i = 0; i < length; ++i) {
+            out[2 * i] = raw[i];
+            out[2 * i + 1] = 0;
         }
+        out[2 * length] = out[2 * length + 1] = 0;
+        return wide;
+    }
+    const LPCSTR bytes = reinterpret_cast<LPCSTR>(name.GetPtr());
+    const int units = ::MultiByteToWideChar(CP_ACP, 0, bytes, length, nullptr, 0);
+    if (units > 0) {
+        wide.SetLength(2 * units);
+        ::MultiByteToWideChar(CP_ACP, 0, bytes, length, reinterpret_cast<LPWSTR>(wide.GetWritePtr()), units);
     }
     wide += static_cast<unsigned short>(0);
     return wide;
