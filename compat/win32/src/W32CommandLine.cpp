@@ -3,13 +3,15 @@
 
 #include <shellapi.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -91,8 +93,19 @@ std::u16string Quote(const std::u16string& argument)
 
 std::u16string BuildCommandLine()
 {
-    std::ifstream file("/proc/self/cmdline", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // Read with the system calls: a file stream would first set up the C++ locales, which costs
+    // a short-lived tool more than all the rest of its command line.
+    std::string bytes;
+    const int file = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+    if (file >= 0) {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(file, buffer, sizeof buffer);
+            if (n > 0) bytes.append(buffer, size_t(n));
+            else if (n == 0 || errno != EINTR) break;
+        }
+        ::close(file);
+    }
     std::u16string line;
     size_t start = 0;
     bool first = true;
