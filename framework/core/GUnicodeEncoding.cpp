@@ -5,6 +5,7 @@
 #include "GPlatformEncoding.h"
 #include "data/GEncodingData.h"
 
+#include <bitset>
 #include <cstring>
 
 GSharedObject<GUnicodeEncoding> GUnicodeEncoding::sTheUnicodeEncoding;
@@ -123,8 +124,22 @@ const GDict<GBuffer, unsigned short>* GUnicodeEncoding::GlyphTables()
 void GUnicodeEncoding::FindCharCodes(GDict<GBuffer, GCharCode>& names)
 {
     if (!sInitialized.load(std::memory_order_acquire)) return;
+    // A row is looked up only when some wanted name has its first byte and its length (up to
+    // 31): that passes over most of the glyph list without hashing its names.
+    std::bitset<256 * 32> wanted;
+    const auto sieveKey = [](unsigned char first, size_t length) {
+        return first * 32u + unsigned(length < 31 ? length : 31);
+    };
+    {
+        GDictIterator<GBuffer, GCharCode> walk(names);
+        const GBuffer* key;
+        const GCharCode* value;
+        while (walk.Next(key, value))
+            if (key->GetLength() > 0) wanted.set(sieveKey(key->GetRawData()[0], size_t(key->GetLength())));
+    }
     GBuffer name;
     for (const GEncodingData::GlyphListRow* row = GEncodingData::cGlyphList; row->mName; ++row) {
+        if (!wanted.test(sieveKey(static_cast<unsigned char>(row->mName[0]), std::strlen(row->mName)))) continue;
         name.SetFromStatic(row->mName);
         if (GCharCode* code = names.GetValuePtr(name)) code->Set(row->mUnicode);
     }
