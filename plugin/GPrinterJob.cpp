@@ -5,7 +5,6 @@
 #include "GMemoryInStream.h"
 #include "GPPIPCManager.h"
 #include "GPPIPCMessageQueue.h"
-#include "GProcessInfo.h"
 #include "GUTF8Encoding.h"
 #include "GUnicodeEncoding.h"
 #include "PSystem.h"
@@ -139,23 +138,13 @@ namespace {
 /// one took it. An exception ends the sending; what was taken stays taken.
 bool SendToListeners(int32_t messageID, const GBuffer& payload, bool includeSelf)
 {
-    bool taken = false;
     try {
         GPPIPCManager* manager = GPPIPCManager::GetInstance();
-        const GProcessInfo* processes = GProcessInfo::GetInstance();
-        if (!manager || !processes) return false;
-        GTable<int32_t> targets;
-        manager->GetListeningProcessIDs(GString(cPrinterProcessorName), targets);
-        const int32_t self = processes->GetCurrentProcessID();
-        for (int32_t i = 0; i < targets.GetCount(); ++i) {
-            if ((targets[i] == self && !includeSelf) || manager->GetListeningState(targets[i]) != GPPIPCManager::cListening)
-                continue;
-            if (manager->Send(targets[i], messageID, payload)) taken = true;
-        }
+        return manager && manager->SendToListeners(GString(cPrinterProcessorName), messageID, payload, includeSelf);
     } catch (...) {
         // the hand-off reports only whether some printer processor took the message
     }
-    return taken;
+    return false;
 }
 
 } // namespace

@@ -162,6 +162,28 @@ bool GPPIPCManager::IsRegisteredAnywhere(int32_t processID)
            (mGlobalDirectory.Get() && mGlobalDirectory->IsRegistered(processID));
 }
 
+void GPPIPCManager::ListDirectories(Listing& session, Listing& global)
+{
+    mSessionDirectory->GetRegistered(session);
+    global.RemoveAll();
+    if (mGlobalDirectory.Get()) mGlobalDirectory->GetRegistered(global);
+}
+
+bool GPPIPCManager::ChooseChannels(const Listing& sessionListing, const Listing& globalListing, int32_t processID,
+                                   int32_t& session, GTable<int32_t>& channelIDs) const
+{
+    const int32_t current = CurrentSession();
+    session = current;
+    GPPIPCMessageQueueMgr::FindChannels(sessionListing, processID, session, channelIDs);
+    if (!channelIDs.IsEmpty() && session == current) return true;
+    if (!mGlobalDirectory.Get()) return false;
+    GPPIPCMessageQueueMgr::FindChannels(globalListing, processID, session, channelIDs);
+    // Found through the global directory: its channels live in the global namespace, also
+    // when the session it reports happens to be the sender's.
+    session = -1;
+    return !channelIDs.IsEmpty();
+}
+
 bool GPPIPCManager::Send(int32_t processID, int32_t messageID, const GBuffer& data)
 {
     OpenDirectories();
@@ -170,22 +192,48 @@ bool GPPIPCManager::Send(int32_t processID, int32_t messageID, const GBuffer& da
         GPPIPCManager* manager;
         ~Cleanup() { manager->CleanupCorruptedProcesses(); }
     } cleanup{this};
-    if (!IsRegisteredAnywhere(processID)) return false;
-    const int32_t current = CurrentSession();
-    int32_t session = current;
+    Listing sessionListing, globalListing;
+    ListDirectories(sessionListing, globalListing);
+    int32_t session = 0;
     GTable<int32_t> channelIDs;
-    mSessionDirectory->GetRegistered(processID, session, channelIDs);
-    if (channelIDs.IsEmpty() || session != current) {
-        if (!mGlobalDirectory.Get()) return false;
-        channelIDs.RemoveAll();
-        mGlobalDirectory->GetRegistered(processID, session, channelIDs);
-        // Found through the global directory: its channels live in the global namespace, also
-        // when the session it reports happens to be the sender's.
-        session = -1;
-    }
+    if (!ChooseChannels(sessionListing, globalListing, processID, session, channelIDs)) return false;
     bool taken = false;
     for (int32_t i = 0; i < channelIDs.GetCount(); ++i)
-        taken = SendToChannel(session, processID, channelIDs[i], messageID, data) || taken;
+        taken = SendToChannel(session, processID, channelIDs[i], messageID, data, false) || taken;
+    return taken;
+}
+
+bool GPPIPCManager::SendToListeners(const GString& executableName, int32_t messageID, const GBuffer& data,
+                                    bool includeSelf)
+{
+    OpenDirectories();
+    struct Cleanup
+    {
+        GPPIPCManager* manager;
+        ~Cleanup() { manager->CleanupCorruptedProcesses(); }
+    } cleanup{this};
+    Listing sessionListing, globalListing;
+    ListDirectories(sessionListing, globalListing);
+    GTable<int32_t> registered;
+    for (const Listing* listing : {&sessionListing, &globalListing})
+        for (int32_t i = 0; i < listing->GetCount(); ++i) registered.AddUnique((*listing)[i].mSecond.mFirst);
+    const int32_t self = CurrentProcessID();
+    const GProcessInfo* processes = GProcessInfo::GetInstance();
+    bool taken = false;
+    try {
+        for (int32_t i = 0; i < registered.GetCount(); ++i) {
+            const int32_t processID = registered[i];
+            if ((processID == self && !includeSelf) || !processes->RunsExecutable(processID, executableName))
+                continue;
+            int32_t session = 0;
+            GTable<int32_t> channelIDs;
+            if (!ChooseChannels(sessionListing, globalListing, processID, session, channelIDs)) continue;
+            for (int32_t c = 0; c < channelIDs.GetCount(); ++c)
+                taken = SendToChannel(session, processID, channelIDs[c], messageID, data, true) || taken;
+        }
+    } catch (const GException&) {
+        // a failure ends the hand-off; what was taken stays taken
+    }
     return taken;
 }
 
@@ -200,7 +248,7 @@ GPPIPCMessageQueueMgr* GPPIPCManager::DirectoryFor(int32_t session, int32_t& spa
 }
 
 bool GPPIPCManager::SendToChannel(int32_t session, int32_t processID, int32_t channelID, int32_t messageID,
-                                  const GBuffer& data)
+                                  const GBuffer& data, bool onlyListening)
 {
     int32_t space = session;
     GPPIPCMessageQueueMgr* directory = DirectoryFor(session, space);
@@ -208,7 +256,15 @@ bool GPPIPCManager::SendToChannel(int32_t session, int32_t processID, int32_t ch
     bool taken = false;
     try {
         bool created = false;
-        GPPIPCMessageQueue queue(space, processID, channelID, created);
+        GAutoPtr<GPPIPCMessageQueue, GDeletePtr> opened;
+        try {
+            GAutoPtr<GPPIPCMessageQueue, GDeletePtr> made(new GPPIPCMessageQueue(space, processID, channelID, created));
+            opened = made;
+        } catch (const GException&) {
+            if (onlyListening) return false;
+            throw;
+        }
+        GPPIPCMessageQueue& queue = *opened;
         directory->SetBusy(processID, channelID, true);
         try {
             if (queue.TryToAddRawMessageOnce(messageID, data)) {
@@ -383,7 +439,7 @@ void GPPIPCManager::Broadcast(int32_t messageID, const GBuffer& data)
         if (entries[i].mFirst != current) continue;
         const int32_t processID = entries[i].mSecond.mFirst;
         try {
-            SendToChannel(current, processID, entries[i].mSecond.mSecond, messageID, data);
+            SendToChannel(current, processID, entries[i].mSecond.mSecond, messageID, data, false);
         } catch (const GException&) {
         }
         reached.AddUnique(processID);
@@ -394,7 +450,7 @@ void GPPIPCManager::Broadcast(int32_t messageID, const GBuffer& data)
             const int32_t processID = entries[i].mSecond.mFirst;
             if (reached.IndexOf(processID) >= 0) continue;
             try {
-                SendToChannel(-1, processID, entries[i].mSecond.mSecond, messageID, data);
+                SendToChannel(-1, processID, entries[i].mSecond.mSecond, messageID, data, false);
             } catch (const GException&) {
             }
             reached.Append(processID);
@@ -413,20 +469,4 @@ void GPPIPCManager::CleanupCorruptedProcesses()
             if (mDelayedMessages[j]->GetProcessID() == processID) mDelayedMessages.Remove(j);
     }
     mCorruptedProcesses.RemoveAll();
-}
-
-void GPPIPCManager::GetListeningProcessIDs(const GString& executableName, GTable<int32_t>& ids)
-{
-    ids.RemoveAll();
-    OpenDirectories();
-    GTable<int32_t> registered;
-    GTable<GPair<int32_t, GPair<int32_t, int32_t>>> entries;
-    for (GPPIPCMessageQueueMgr* directory : {mSessionDirectory.Get(), mGlobalDirectory.Get()}) {
-        if (!directory) continue;
-        directory->GetRegistered(entries);
-        for (int32_t i = 0; i < entries.GetCount(); ++i) registered.AddUnique(entries[i].mSecond.mFirst);
-    }
-    const GProcessInfo* processes = GProcessInfo::GetInstance();
-    for (int32_t i = 0; i < registered.GetCount(); ++i)
-        if (processes->RunsExecutable(registered[i], executableName)) ids.Append(registered[i]);
 }

@@ -73,12 +73,15 @@ public:
     /// What signal 101 does: resends delayed messages and delivers received ones.
     void ForceProcessPendingMessages();
 
-    /// Empties the table, then adds, each once, the processes with an entry in the session's or
-    /// the global directory that run that executable name (case counts): what the directories
-    /// record and one look at each of those processes, never a walk of the machine's processes.
+    /// The hand-off to a kind of receiver: sends to every channel of each process with an entry
+    /// in the session's or the global directory that runs that executable name (case counts),
+    /// this process only when asked, and returns whether one took it. Each directory is read
+    /// once, each process looked at once: never a walk of the machine's processes. A process
+    /// that does not run, or whose queue does not open, does not listen and is passed over.
     /// Only this user and the system account may write the directories (their blocks' DACL),
-    /// and a message reaches only who may open the target's queue block: the same two.
-    void GetListeningProcessIDs(const GString& executableName, GTable<int32_t>& ids);
+    /// and a message reaches only who may open the target's queue block: the same two. A
+    /// failure that Send would throw ends the hand-off; what was taken before stays taken.
+    bool SendToListeners(const GString& executableName, int32_t messageID, const GBuffer& data, bool includeSelf);
 
     /// This process's channel IDs (0 while not registered).
     int32_t GetSessionChannelID() const { return mSessionChannelID; }
@@ -92,9 +95,18 @@ private:
 
     void Receive(int32_t signalID, const GEmptyMessage& message) override;
     void OpenDirectories();
+    using Listing = GTable<GPair<int32_t, GPair<int32_t, int32_t>>>;
+    /// What the session directory and the global one (empty without it) record.
+    void ListDirectories(Listing& session, Listing& global);
+    /// The channels of the process that a message goes to: those of this session through the
+    /// session directory, else those of the global directory (session -1). False when none.
+    bool ChooseChannels(const Listing& sessionListing, const Listing& globalListing, int32_t processID,
+                        int32_t& session, GTable<int32_t>& channelIDs) const;
     /// Delivers one message to a channel; true when the receiver took it. Session -1 with a
-    /// global directory means the global directory and namespace.
-    bool SendToChannel(int32_t session, int32_t processID, int32_t channelID, int32_t messageID, const GBuffer& data);
+    /// global directory means the global directory and namespace. A queue that does not open
+    /// throws, unless `onlyListening`: then the channel does not listen and gives false.
+    bool SendToChannel(int32_t session, int32_t processID, int32_t channelID, int32_t messageID, const GBuffer& data,
+                       bool onlyListening);
     /// The directory and the namespace of a delivery to a session.
     GPPIPCMessageQueueMgr* DirectoryFor(int32_t session, int32_t& space) const;
     void SendDelayedMessages();

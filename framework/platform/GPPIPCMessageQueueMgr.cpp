@@ -294,9 +294,15 @@ void GPPIPCMessageQueueMgr::GetRegistered(GTable<GPair<int32_t, GPair<int32_t, i
 
 void GPPIPCMessageQueueMgr::GetRegistered(int32_t processID, int32_t& session, GTable<int32_t>& channelIDs)
 {
-    channelIDs.RemoveAll();
     GTable<GPair<int32_t, GPair<int32_t, int32_t>>> all;
     GetRegistered(all);
+    FindChannels(all, processID, session, channelIDs);
+}
+
+void GPPIPCMessageQueueMgr::FindChannels(const GTable<GPair<int32_t, GPair<int32_t, int32_t>>>& all, int32_t processID,
+                                         int32_t& session, GTable<int32_t>& channelIDs)
+{
+    channelIDs.RemoveAll();
     // The first listed session in which the process is registered answers.
     for (int32_t i = 0; i < all.GetCount(); ++i) {
         const int32_t entrySession = all[i].mFirst;

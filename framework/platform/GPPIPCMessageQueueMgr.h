@@ -72,6 +72,9 @@ public:
     /// Empties `channelIDs`, then appends the channel IDs of the process in the first listed
     /// session that has any and sets `session` to it; `session` stays as it was when none has.
     void GetRegistered(int32_t processID, int32_t& session, GTable<int32_t>& channelIDs);
+    /// The same over a listing that GetRegistered gave.
+    static void FindChannels(const GTable<GPair<int32_t, GPair<int32_t, int32_t>>>& listing, int32_t processID,
+                             int32_t& session, GTable<int32_t>& channelIDs);
 
     bool IsGlobal() const { return mGlobal; }
     /// The directory's identifier, without namespace.
