@@ -5,10 +5,13 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QGridLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -83,8 +86,9 @@ void HostMainWindow::Changed(HWND window, int change, void* context)
     }
 }
 
-ModalAutoAnswer::ModalAutoAnswer(StandInHost& host, bool accept, const QString& screenshotFolder)
-    : mHost(host), mAccept(accept), mFolder(screenshotFolder)
+ModalAutoAnswer::ModalAutoAnswer(StandInHost& host, bool accept, const QString& screenshotFolder,
+                                 const QString& pageRange)
+    : mHost(host), mAccept(accept), mFolder(screenshotFolder), mPageRange(pageRange)
 {
     mHost.GetModalStates().SetBeginListener([this](int32_t) {
         if (QCoreApplication::instance()) QTimer::singleShot(0, [this] { Answer(0); });
@@ -117,6 +121,7 @@ void ModalAutoAnswer::Answer(int attempt)
         else
             box->close();
     } else if (auto* dialog = qobject_cast<QDialog*>(window)) {
+        if (mAccept && !mPageRange.isEmpty() && TypePageRange(*dialog)) mRangeTyped = true;
         // A dialog's own Ok or Cancel, as a user would press it, so that what the dialog does on
         // Ok runs; a dialog without them is accepted or rejected directly.
         QAbstractButton* button = nullptr;
@@ -136,6 +141,41 @@ void ModalAutoAnswer::Answer(int attempt)
     } else {
         window->close();
     }
+}
+
+bool ModalAutoAnswer::TypePageRange(QDialog& dialog)
+{
+    for (QRadioButton* option : dialog.findChildren<QRadioButton*>()) {
+        if (option->text().remove(QLatin1Char('&')) != QLatin1String("Range:")) continue;
+        // The field is the one beside the option, in the next column of its row.
+        for (QGridLayout* grid : dialog.findChildren<QGridLayout*>()) {
+            const int index = grid->indexOf(option);
+            if (index < 0) continue;
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(index, &row, &column, &rows, &columns);
+            QLayoutItem* beside = grid->itemAtPosition(row, column + columns);
+            auto* field = beside ? qobject_cast<QLineEdit*>(beside->widget()) : nullptr;
+            if (!field) return false;
+            option->click();
+            // Typed over what the field holds: the field's own check of each key stays in force.
+            field->setFocus();
+            field->selectAll();
+            field->insert(mPageRange);
+            if (field->text() != mPageRange)
+                mFailures << QStringLiteral("the dialog \"%1\" did not take the page range \"%2\" (it holds \"%3\")")
+                                 .arg(dialog.windowTitle(), mPageRange, field->text());
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList ModalAutoAnswer::GetFailures() const
+{
+    QStringList failures = mFailures;
+    if (!mPageRange.isEmpty() && !mRangeTyped)
+        failures << QStringLiteral("no dialog had a \"Range:\" field for the page range \"%1\"").arg(mPageRange);
+    return failures;
 }
 
 } // namespace standin

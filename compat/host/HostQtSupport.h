@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
+
 namespace standin {
 
 /// Lets the window table know Qt's windows: a handle is a live widget's winId().
@@ -38,21 +40,30 @@ private:
 class ModalAutoAnswer
 {
 public:
-    ModalAutoAnswer(StandInHost& host, bool accept, const QString& screenshotFolder);
+    /// A non-empty `pageRange` is typed, before a dialog is accepted, into the field beside its
+    /// "Range:" option, which is chosen first, as a user would.
+    ModalAutoAnswer(StandInHost& host, bool accept, const QString& screenshotFolder,
+                    const QString& pageRange = QString());
     ~ModalAutoAnswer();
 
     const QStringList& GetBoxTexts() const { return mBoxTexts; }
     const QStringList& GetScreenshots() const { return mScreenshots; }
     /// What could not be answered as asked: a dialog whose Ok is disabled (it is then
-    /// cancelled, as a user could only do), a window that never showed.
-    const QStringList& GetFailures() const { return mFailures; }
+    /// cancelled, as a user could only do), a window that never showed, a page range that no
+    /// dialog took.
+    QStringList GetFailures() const;
 
 private:
     void Answer(int attempt);
+    /// Chooses the dialog's "Range:" option and types the page range beside it; false when the
+    /// dialog has no such option.
+    bool TypePageRange(QDialog& dialog);
 
     StandInHost& mHost;
     bool mAccept;
     QString mFolder;
+    QString mPageRange;
+    bool mRangeTyped = false;
     QStringList mBoxTexts, mScreenshots, mFailures;
 };
 

@@ -16,17 +16,20 @@ namespace {
 
 const char cUsage[] =
     "usage: standin-host --plugin <module> [--doc <document file>] [--invoke <menu item title>]\n"
-    "                    [--auto accept|cancel] [--screenshots <folder>] [--unit <unit class>] [--gui]\n"
+    "                    [--auto accept|cancel] [--range <pages>] [--screenshots <folder>]\n"
+    "                    [--unit <unit class>] [--gui]\n"
     "\n"
     "Loads the module, starts its services, opens the document as the front document, runs the\n"
     "File-menu item (\"Export to Parcelon...\") and reports the menu, the host's modal state, the\n"
     "alerts and each PDF export. --auto answers every modal window the module announces (dialogs\n"
-    "accepted or cancelled, message boxes closed); --screenshots keeps a PNG of each. --unit sets\n"
-    "the measurement unit (4609 points .. 4614 centimetres). --gui shows the host's main window\n"
-    "with its File menu: it runs the item in its event loop and ends, or, without --invoke, runs until\n"
-    "it is closed. Exit status: 0 done, 1 a step failed (a failed export, a message box of the\n"
-    "module, a dialog that could not be answered as asked, an unbalanced modal state, a fault),\n"
-    "2 usage; each failure ends with a line \"standin-host: <cause>\" on standard error.\n";
+    "accepted or cancelled, message boxes closed); --range, with --auto accept, chooses the dialog's\n"
+    "\"Range:\" option and types the pages (\"1-5,8\") into its field first; --screenshots keeps a\n"
+    "PNG of each window. --unit sets the measurement unit (4609 points .. 4614 centimetres).\n"
+    "--gui shows the host's main window with its File menu: it runs the item in its event loop and\n"
+    "ends, or, without --invoke, runs until it is closed. Exit status: 0 done, 1 a step failed (a\n"
+    "failed export, a message box of the module, a dialog that could not be answered as asked, an\n"
+    "unbalanced modal state, a fault), 2 usage; each failure ends with a line\n"
+    "\"standin-host: <cause>\" on standard error.\n";
 
 int Fail(const std::string& error)
 {
@@ -38,7 +41,7 @@ int Fail(const std::string& error)
 
 int main(int argc, char** argv)
 {
-    std::string plugin, document, invoke, autoAnswer, screenshots;
+    std::string plugin, document, invoke, autoAnswer, screenshots, range;
     long unit = 0;
     bool gui = false;
     for (int i = 1; i < argc; ++i) {
@@ -61,6 +64,8 @@ int main(int argc, char** argv)
             ok = value(invoke);
         } else if (option == "--auto") {
             ok = value(autoAnswer) && (autoAnswer == "accept" || autoAnswer == "cancel");
+        } else if (option == "--range") {
+            ok = value(range) && !range.empty();
         } else if (option == "--screenshots") {
             ok = value(screenshots);
         } else if (option == "--unit") {
@@ -75,6 +80,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "standin-host: bad option %s\n%s", option.c_str(), cUsage);
             return 2;
         }
+    }
+    if (!range.empty() && autoAnswer != "accept") {
+        std::fprintf(stderr, "standin-host: --range needs --auto accept\n%s", cUsage);
+        return 2;
     }
     if (plugin.empty()) {
         std::fprintf(stderr, "standin-host: --plugin is required\n%s", cUsage);
@@ -93,7 +102,8 @@ int main(int argc, char** argv)
     std::unique_ptr<standin::ModalAutoAnswer> answer;
     if (!autoAnswer.empty())
         answer = std::make_unique<standin::ModalAutoAnswer>(host, autoAnswer == "accept",
-                                                            QString::fromStdString(screenshots));
+                                                            QString::fromStdString(screenshots),
+                                                            QString::fromStdString(range));
     std::unique_ptr<standin::HostMainWindow> window;
     if (gui) window = std::make_unique<standin::HostMainWindow>(host);
 

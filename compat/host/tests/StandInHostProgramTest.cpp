@@ -3,37 +3,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <sys/wait.h>
 
 namespace standin {
 namespace {
 
-struct HostRun
+ProgramRun RunHost(const std::string& arguments, const std::string& environment = "")
 {
-    int status;
-    std::string output;  ///< standard output and error
-};
-
-HostRun RunHost(const std::string& arguments, const std::string& environment = "")
-{
-    const std::string command = environment + " '" + G_STANDIN_HOST + "' " + arguments + " 2>&1";
-    HostRun run{-1, {}};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char chunk[512];
-    size_t n = 0;
-    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) run.output.append(chunk, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunProgram(environment + " '" + G_STANDIN_HOST + "' " + arguments);
 }
 
 TEST(StandInHostProgramTest, RunsAMenuItemOfAModule)
 {
     const auto folder = MakeTestFolder("program");
     WriteText(folder / "Brochure.txt", "%StandInDocument 1\nname=Brochure.indd\npages=4\nsize=595x842\n");
-    const HostRun run = RunHost(std::string("--plugin '") + G_TEST_MODULE + "' --doc '" + (folder / "Brochure.txt").string() +
+    const ProgramRun run = RunHost(std::string("--plugin '") + G_TEST_MODULE + "' --doc '" + (folder / "Brochure.txt").string() +
                             "' --invoke 'Export Test...'");
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("menu Main:&File: \"Export Test...\" enabled Alt+Shift+E\n"))
@@ -41,7 +24,7 @@ TEST(StandInHostProgramTest, RunsAMenuItemOfAModule)
     EXPECT_NE(std::string::npos, run.output.find("invoked: Export Test...\nmodal state: balanced, 1 run(s)\n"))
         << run.output;
 
-    const HostRun disabled = RunHost(std::string("--plugin '") + G_TEST_MODULE + "' --invoke 'Export Test...'");
+    const ProgramRun disabled = RunHost(std::string("--plugin '") + G_TEST_MODULE + "' --invoke 'Export Test...'");
     EXPECT_EQ(1, disabled.status);
     EXPECT_NE(std::string::npos, disabled.output.find("standin-host: menu item \"Export Test...\" is disabled\n"))
         << disabled.output;
@@ -51,7 +34,7 @@ TEST(StandInHostProgramTest, WithItsWindowItRunsTheItemInItsEventLoopAndEnds)
 {
     const auto folder = MakeTestFolder("program");
     WriteText(folder / "Brochure.txt", "%StandInDocument 1\nname=Brochure.indd\npages=4\nsize=595x842\n");
-    const HostRun run = RunHost(std::string("--gui --plugin '") + G_TEST_MODULE + "' --doc '" +
+    const ProgramRun run = RunHost(std::string("--gui --plugin '") + G_TEST_MODULE + "' --doc '" +
                                     (folder / "Brochure.txt").string() + "' --invoke 'Export Test...'",
                                 std::string("QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=") + G_QT_SUPPRESSIONS);
     EXPECT_EQ(0, run.status) << run.output;
@@ -78,17 +61,19 @@ TEST(StandInHostProgramTest, FailuresAreOneClearLine)
          "standin-host: bad document file " + (folder / "bad.txt").string() + ": line 3: pages must be 0 to 10000\n"},
         {"no plugin", "--doc x", 2, "standin-host: --plugin is required\n"},
         {"bad auto", "--plugin x --auto maybe", 2, "standin-host: bad option --auto\n"},
+        {"range without accepting", "--plugin x --auto cancel --range 1-2", 2,
+         "standin-host: --range needs --auto accept\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const HostRun run = RunHost(row.arguments);
+        const ProgramRun run = RunHost(row.arguments);
         EXPECT_EQ(row.status, run.status);
         EXPECT_EQ(0u, run.output.find(row.output)) << run.output;
         if (row.status == 1) {
             EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
         }
     }
-    const HostRun help = RunHost("--help");
+    const ProgramRun help = RunHost("--help");
     EXPECT_EQ(0, help.status);
     EXPECT_EQ(0u, help.output.find("usage: standin-host --plugin <module>"));
 }
