@@ -44,11 +44,14 @@ std::string Scratch()
         const char* tmp = std::getenv("TMPDIR");
         std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/ipc-bench-" + std::to_string(::getpid());
         std::filesystem::create_directories(path);
-        // Named objects and a stand-in root (registry, preferences) of this run alone, inherited by
-        // the processes it starts.
+        // Named objects, a stand-in root (registry, preferences) and a temporary folder of this run
+        // alone, inherited by the processes it starts: what others left in the machine's
+        // temporary folder never weighs on a start-up.
         ::setenv("W32_OBJECTS", (path + "/objects").c_str(), 1);
         ::setenv("W32_ROOT", (path + "/root").c_str(), 1);
+        ::setenv("TMPDIR", (path + "/tmp").c_str(), 1);
         std::filesystem::create_directories(path + "/root/c/Windows");
+        std::filesystem::create_directories(path + "/tmp");
         return path;
     }();
     return folder;
