@@ -164,54 +164,44 @@ bool GPPIPCManager::IsRegisteredAnywhere(int32_t processID)
 
 void GPPIPCManager::ListDirectories(Listing& session, Listing& global)
 {
+    OpenDirectories();
     mSessionDirectory->GetRegistered(session);
     global.RemoveAll();
     if (mGlobalDirectory.Get()) mGlobalDirectory->GetRegistered(global);
 }
 
-bool GPPIPCManager::ChooseChannels(const Listing& sessionListing, const Listing& globalListing, int32_t processID,
-                                   int32_t& session, GTable<int32_t>& channelIDs) const
+bool GPPIPCManager::SendToProcess(const Listing& sessionListing, const Listing& globalListing, int32_t processID,
+                                  int32_t messageID, const GBuffer& data, bool onlyListening)
 {
     const int32_t current = CurrentSession();
-    session = current;
+    int32_t session = current;
+    GTable<int32_t> channelIDs;
     GPPIPCMessageQueueMgr::FindChannels(sessionListing, processID, session, channelIDs);
-    if (!channelIDs.IsEmpty() && session == current) return true;
-    if (!mGlobalDirectory.Get()) return false;
-    GPPIPCMessageQueueMgr::FindChannels(globalListing, processID, session, channelIDs);
-    // Found through the global directory: its channels live in the global namespace, also
-    // when the session it reports happens to be the sender's.
-    session = -1;
-    return !channelIDs.IsEmpty();
+    if (channelIDs.IsEmpty() || session != current) {
+        if (!mGlobalDirectory.Get()) return false;
+        GPPIPCMessageQueueMgr::FindChannels(globalListing, processID, session, channelIDs);
+        // Found through the global directory: its channels live in the global namespace, also
+        // when the session it reports happens to be the sender's.
+        session = -1;
+    }
+    bool taken = false;
+    for (int32_t i = 0; i < channelIDs.GetCount(); ++i)
+        taken = SendToChannel(session, processID, channelIDs[i], messageID, data, onlyListening) || taken;
+    return taken;
 }
 
 bool GPPIPCManager::Send(int32_t processID, int32_t messageID, const GBuffer& data)
 {
-    OpenDirectories();
-    struct Cleanup
-    {
-        GPPIPCManager* manager;
-        ~Cleanup() { manager->CleanupCorruptedProcesses(); }
-    } cleanup{this};
+    const CorruptedCleanup cleanup{this};
     Listing sessionListing, globalListing;
     ListDirectories(sessionListing, globalListing);
-    int32_t session = 0;
-    GTable<int32_t> channelIDs;
-    if (!ChooseChannels(sessionListing, globalListing, processID, session, channelIDs)) return false;
-    bool taken = false;
-    for (int32_t i = 0; i < channelIDs.GetCount(); ++i)
-        taken = SendToChannel(session, processID, channelIDs[i], messageID, data, false) || taken;
-    return taken;
+    return SendToProcess(sessionListing, globalListing, processID, messageID, data, false);
 }
 
 bool GPPIPCManager::SendToListeners(const GString& executableName, int32_t messageID, const GBuffer& data,
                                     bool includeSelf)
 {
-    OpenDirectories();
-    struct Cleanup
-    {
-        GPPIPCManager* manager;
-        ~Cleanup() { manager->CleanupCorruptedProcesses(); }
-    } cleanup{this};
+    const CorruptedCleanup cleanup{this};
     Listing sessionListing, globalListing;
     ListDirectories(sessionListing, globalListing);
     GTable<int32_t> registered;
@@ -225,11 +215,7 @@ bool GPPIPCManager::SendToListeners(const GString& executableName, int32_t messa
             const int32_t processID = registered[i];
             if ((processID == self && !includeSelf) || !processes->RunsExecutable(processID, executableName))
                 continue;
-            int32_t session = 0;
-            GTable<int32_t> channelIDs;
-            if (!ChooseChannels(sessionListing, globalListing, processID, session, channelIDs)) continue;
-            for (int32_t c = 0; c < channelIDs.GetCount(); ++c)
-                taken = SendToChannel(session, processID, channelIDs[c], messageID, data, true) || taken;
+            taken = SendToProcess(sessionListing, globalListing, processID, messageID, data, true) || taken;
         }
     } catch (const GException&) {
         // a failure ends the hand-off; what was taken stays taken

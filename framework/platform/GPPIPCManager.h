@@ -96,12 +96,20 @@ private:
     void Receive(int32_t signalID, const GEmptyMessage& message) override;
     void OpenDirectories();
     using Listing = GTable<GPair<int32_t, GPair<int32_t, int32_t>>>;
-    /// What the session directory and the global one (empty without it) record.
+    /// Removes the processes whose queues failed once a send ends, however it ends.
+    struct CorruptedCleanup
+    {
+        GPPIPCManager* manager;
+        ~CorruptedCleanup() { manager->CleanupCorruptedProcesses(); }
+    };
+    /// Opens the directories where needed, then what the session directory and the global one
+    /// (empty without it) record.
     void ListDirectories(Listing& session, Listing& global);
-    /// The channels of the process that a message goes to: those of this session through the
-    /// session directory, else those of the global directory (session -1). False when none.
-    bool ChooseChannels(const Listing& sessionListing, const Listing& globalListing, int32_t processID,
-                        int32_t& session, GTable<int32_t>& channelIDs) const;
+    /// Sends to every channel of the process that the listings give: those of this session
+    /// through the session directory, else those of the global directory. False when none took
+    /// it; `onlyListening` as for SendToChannel.
+    bool SendToProcess(const Listing& sessionListing, const Listing& globalListing, int32_t processID,
+                       int32_t messageID, const GBuffer& data, bool onlyListening);
     /// Delivers one message to a channel; true when the receiver took it. Session -1 with a
     /// global directory means the global directory and namespace. A queue that does not open
     /// throws, unless `onlyListening`: then the channel does not listen and gives false.
