@@ -8,6 +8,11 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
+// Code for processors with four-lane doubles and fused multiply-add, chosen when it runs.
+#define G_BLUR_AVX2 1
+#include <immintrin.h>
+#endif
 
 GImageGaussianBlur::GImageGaussianBlur(GInStream* source, const GSizeBase<int32_t>& size, int32_t components,
                                        int32_t bits, double radius)
@@ -38,7 +43,6 @@ GImageGaussianBlur::GImageGaussianBlur(GInStream* source, const GSizeBase<int32_
     }
     for (int32_t i = 0; i < mKernelSize; ++i) sum += mKernel[i];
     for (int32_t i = 0; i < mKernelSize; ++i) mKernel[i] /= sum;
-    mRing.assign(static_cast<size_t>(2 * mEdge), std::vector<double>(static_cast<size_t>(mWidth) * components));
     mSums.resize(static_cast<size_t>(cBatchRows) * mWidth * components);
 }
 
@@ -64,8 +68,6 @@ void GImageGaussianBlur::TakeState(const GImageGaussianBlur& other)
     mCache = other.mCache;
     mNextRow = other.mNextRow;
     mRowSize = other.mRowSize;
-    mRing = other.mRing;
-    mRingPrimed = other.mRingPrimed;
     mKernel = other.mKernel;
     mSums = other.mSums;
     mLeftover = other.mLeftover;
@@ -88,51 +90,52 @@ GInStream* GImageGaussianBlur::CreateClone() const
 namespace {
 
 // Samples of a strip: a batch is made strip after strip, both passes, so that the strip's
-// horizontally blurred rows stay in the first-level cache between the passes.
+// vertical sums stay in the first-level cache between the passes.
 constexpr int32_t cStripSamples = 256;
 
 typedef double Lanes __attribute__((vector_size(32)));
 typedef int32_t Integers __attribute__((vector_size(16)));
 
-/// into[i] = sum over k of rows[k][i + k * step] * kernel[k] for i below count, added in the
-/// order of k: the same sums as one pass per weight, with no store between the additions. The
-/// first product starts the sum, which is what adding it to 0 gives, as products are never -0.
-/// Thirty-two outputs at a time give the processor enough independent sums to hide the latency
-/// of the additions. With bytes, the sums (of 8-bit samples) go there truncated instead.
+/// into[i] = sum over k of rows[k][i + k * step] * kernel[k] for i below count, for a kernel of an
+/// odd number of taps that is the same read from either end: the samples that share a weight are
+/// added first, so each sum takes ceil(taps / 2) multiplications. Thirty-two outputs at a time give
+/// the processor enough independent sums to hide the latency of the arithmetic. With bytes, the
+/// sums (of 8-bit samples) go there truncated instead.
 #if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
-// Four lanes where the processor has them; multiplications and additions stay separate (no fused
-// multiply-add), so every lane rounds as the plain code does.
-__attribute__((target_clones("avx2", "default")))
+// Four lanes, with fused multiply-add where the processor has it: the sums stay in doubles, and
+// each fused step rounds once rather than twice.
+__attribute__((target_clones("arch=x86-64-v3", "default"), optimize("fp-contract=fast")))
 #endif
 void Convolve(const double* const* rows, int32_t step, const double* kernel, int32_t taps, int32_t count,
               double* into, unsigned char* bytes)
 {
-    // Eight vectors of four sums; each lane adds its products in the order of k, as scalar code
-    // would, so the vector form changes no result.
     constexpr int32_t cVectors = 8;
     constexpr int32_t cBlock = cVectors * 4;
+    const int32_t half = taps / 2;
+    const double* centre = rows[half] + half * step;
     int32_t i = 0;
     for (; i + cBlock <= count; i += cBlock) {
         Lanes a[cVectors];
         {
-            const double w = kernel[0];
+            const double w = kernel[half];
             const Lanes weight = {w, w, w, w};
-            const double* s = rows[0] + i;
 #pragma GCC unroll 8
             for (int32_t v = 0; v < cVectors; ++v) {
-                std::memcpy(&a[v], s + 4 * v, sizeof a[v]);
+                std::memcpy(&a[v], centre + i + 4 * v, sizeof a[v]);
                 a[v] *= weight;
             }
         }
-        for (int32_t k = 1; k < taps; ++k) {
+        for (int32_t k = 0; k < half; ++k) {
             const double w = kernel[k];
             const Lanes weight = {w, w, w, w};
-            const double* s = rows[k] + i + k * step;
+            const double* low = rows[k] + i + k * step;
+            const double* high = rows[taps - 1 - k] + i + (taps - 1 - k) * step;
 #pragma GCC unroll 8
             for (int32_t v = 0; v < cVectors; ++v) {
-                Lanes x;
-                std::memcpy(&x, s + 4 * v, sizeof x);
-                a[v] += x * weight;
+                Lanes x, y;
+                std::memcpy(&x, low + 4 * v, sizeof x);
+                std::memcpy(&y, high + 4 * v, sizeof y);
+                a[v] = (x + y) * weight + a[v];
             }
         }
         if (bytes) {
@@ -161,8 +164,9 @@ void Convolve(const double* const* rows, int32_t step, const double* kernel, int
         }
     }
     for (; i < count; ++i) {
-        double a = rows[0][i] * kernel[0];
-        for (int32_t k = 1; k < taps; ++k) a += rows[k][i + k * step] * kernel[k];
+        double a = centre[i] * kernel[half];
+        for (int32_t k = 0; k < half; ++k)
+            a = (rows[k][i + k * step] + rows[taps - 1 - k][i + (taps - 1 - k) * step]) * kernel[k] + a;
         if (bytes)
             bytes[i] = static_cast<unsigned char>(static_cast<int32_t>(a));
         else
@@ -170,65 +174,187 @@ void Convolve(const double* const* rows, int32_t step, const double* kernel, int
     }
 }
 
-/// Widens count samples to doubles, sixteen at a time; a short end is widened as the last sixteen
-/// again, which writes the same values, rather than one by one.
+typedef uint32_t FourSamples __attribute__((vector_size(16)));
+
+/// Sums the window's rows vertically, for samples first ... first + span - 1 of each: output j of
+/// rows is into[j * stride + t] = sum over k of sample t of window row j + k times kernel[k], the
+/// samples sharing a weight added first. Window rows are bytes, or else samples (below 2^31 when
+/// below31). Sixteen samples at a time: each window row's sixteen are converted once, into
+/// columns, for all the outputs that use them. A short end is summed as the last sixteen again,
+/// which writes the same values.
 #if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("arch=x86-64-v3", "default"), optimize("fp-contract=fast")))
 #endif
-void Widen(const unsigned char* bytes, int32_t count, double* into)
+void SumColumns(const unsigned char* const* bytes, const uint32_t* const* samples, bool below31, int32_t first,
+                int32_t span, int32_t rows, const double* kernel, int32_t taps, double* columns, double* into,
+                int32_t stride)
 {
-    constexpr int32_t cBlock = 16;
-    for (int32_t i = 0; i < count;) {
-        if (count < cBlock) {
-            into[i] = bytes[i];
-            ++i;
+    constexpr int32_t cVectors = 4;
+    constexpr int32_t cBlock = cVectors * 4;
+    const int32_t half = taps / 2;
+    const int32_t window = rows + taps - 1;
+    for (int32_t t = 0; t < span;) {
+        if (span < cBlock) {
+            // Too narrow for a block: one sample at a time.
+            for (int32_t j = 0; j < rows; ++j) {
+                const int32_t at = first + t;
+                const int32_t middle = j + half;
+                double a = (bytes ? bytes[middle][at] : static_cast<double>(samples[middle][at])) * kernel[half];
+                for (int32_t k = 0; k < half; ++k) {
+                    const int32_t low = j + k, high = j + taps - 1 - k;
+                    const double pair = bytes ? static_cast<double>(bytes[low][at]) + bytes[high][at]
+                                              : static_cast<double>(samples[low][at]) + samples[high][at];
+                    a = pair * kernel[k] + a;
+                }
+                into[static_cast<size_t>(j) * stride + t] = a;
+            }
+            ++t;
             continue;
         }
-        const int32_t at = i + cBlock <= count ? i : count - cBlock;
+        const int32_t at = t + cBlock <= span ? t : span - cBlock;
+        for (int32_t r = 0; r < window; ++r) {
+            double* column = columns + r * cBlock;
+            if (bytes) {
+                const unsigned char* p = bytes[r] + first + at;
+                Integers words[cVectors];
 #ifdef __SSE2__
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-        const __m128i words[2] = {_mm_unpacklo_epi8(b, zero), _mm_unpackhi_epi8(b, zero)};
-        for (int32_t h = 0; h < 2; ++h) {
-            const __m128i low = _mm_unpacklo_epi16(words[h], zero), high = _mm_unpackhi_epi16(words[h], zero);
-            const Lanes d0 = __builtin_convertvector(reinterpret_cast<Integers>(low), Lanes);
-            const Lanes d1 = __builtin_convertvector(reinterpret_cast<Integers>(high), Lanes);
-            std::memcpy(into + at + 8 * h, &d0, sizeof d0);
-            std::memcpy(into + at + 8 * h + 4, &d1, sizeof d1);
-        }
+                // Unpacked with zeros: the compiler's own widening of byte vectors goes a byte at a time.
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                const __m128i low = _mm_unpacklo_epi8(b, zero), high = _mm_unpackhi_epi8(b, zero);
+                words[0] = reinterpret_cast<Integers>(_mm_unpacklo_epi16(low, zero));
+                words[1] = reinterpret_cast<Integers>(_mm_unpackhi_epi16(low, zero));
+                words[2] = reinterpret_cast<Integers>(_mm_unpacklo_epi16(high, zero));
+                words[3] = reinterpret_cast<Integers>(_mm_unpackhi_epi16(high, zero));
 #else
-        for (int32_t j = 0; j < cBlock; ++j) into[at + j] = bytes[at + j];
+                for (int32_t v = 0; v < cVectors; ++v)
+                    for (int32_t l = 0; l < 4; ++l) words[v][l] = p[4 * v + l];
 #endif
-        i = at + cBlock;
+#pragma GCC unroll 4
+                for (int32_t v = 0; v < cVectors; ++v) {
+                    const Lanes d = __builtin_convertvector(words[v], Lanes);
+                    std::memcpy(column + 4 * v, &d, sizeof d);
+                }
+            } else {
+                const uint32_t* p = samples[r] + first + at;
+                for (int32_t v = 0; v < cVectors; ++v) {
+                    FourSamples u;
+                    std::memcpy(&u, p + 4 * v, sizeof u);
+                    Lanes d;
+                    if (below31) {
+                        d = __builtin_convertvector(reinterpret_cast<Integers>(u), Lanes);
+                    } else {
+                        // Shifted into the signed range and back: exact in doubles.
+                        const FourSamples sign = {0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u};
+                        const Lanes offset = {2147483648.0, 2147483648.0, 2147483648.0, 2147483648.0};
+                        d = __builtin_convertvector(reinterpret_cast<Integers>(u ^ sign), Lanes) + offset;
+                    }
+                    std::memcpy(column + 4 * v, &d, sizeof d);
+                }
+            }
+        }
+        for (int32_t j = 0; j < rows; ++j) {
+            Lanes a[cVectors];
+            {
+                const double w = kernel[half];
+                const Lanes weight = {w, w, w, w};
+                const double* middle = columns + (j + half) * cBlock;
+#pragma GCC unroll 4
+                for (int32_t v = 0; v < cVectors; ++v) {
+                    std::memcpy(&a[v], middle + 4 * v, sizeof a[v]);
+                    a[v] *= weight;
+                }
+            }
+            for (int32_t k = 0; k < half; ++k) {
+                const double w = kernel[k];
+                const Lanes weight = {w, w, w, w};
+                const double* low = columns + (j + k) * cBlock;
+                const double* high = columns + (j + taps - 1 - k) * cBlock;
+#pragma GCC unroll 4
+                for (int32_t v = 0; v < cVectors; ++v) {
+                    Lanes x, y;
+                    std::memcpy(&x, low + 4 * v, sizeof x);
+                    std::memcpy(&y, high + 4 * v, sizeof y);
+                    a[v] = (x + y) * weight + a[v];
+                }
+            }
+            double* out = into + static_cast<size_t>(j) * stride + at;
+#pragma GCC unroll 4
+            for (int32_t v = 0; v < cVectors; ++v) std::memcpy(out + 4 * v, &a[v], sizeof a[v]);
+        }
+        t = at + cBlock;
     }
 }
 
-#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void Widen(const uint32_t* samples, int32_t count, bool below31, double* into)
+#ifdef G_BLUR_AVX2
+__attribute__((target("avx2,fma"))) inline __m256d LoadLanes(const unsigned char* p)
 {
-    if (below31) {
-        // Samples below 2^31 convert exactly through signed integers, which vector code handles.
-        for (int32_t i = 0; i < count; ++i) into[i] = static_cast<int32_t>(samples[i]);
-    } else {
-        for (int32_t i = 0; i < count; ++i) into[i] = samples[i];
+    int32_t four;
+    std::memcpy(&four, p, sizeof four);
+    return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(four)));
+}
+
+// Samples below 2^31.
+__attribute__((target("avx2,fma"))) inline __m256d LoadLanes(const uint32_t* p)
+{
+    return _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+/// SumColumns for a kernel of Taps weights, four samples at a time: going down the rows, each
+/// window row's four are converted once and stay in registers for all the outputs that use them.
+/// The span is at least four.
+template <int32_t Taps, typename Sample>
+__attribute__((target("avx2,fma"))) void SumColumnsInRegisters(const Sample* const* window, int32_t first,
+                                                              int32_t span, int32_t rows, const double* kernel,
+                                                              double* into, int32_t stride)
+{
+    constexpr int32_t half = Taps / 2;
+    __m256d weight[half + 1];
+    for (int32_t k = 0; k <= half; ++k) weight[k] = _mm256_set1_pd(kernel[k]);
+    for (int32_t t = 0; t < span;) {
+        // A short end is summed as the last four again, which writes the same values.
+        const int32_t at = t + 4 <= span ? t : span - 4;
+        __m256d row[Taps];
+#pragma GCC unroll 16
+        for (int32_t k = 0; k < Taps - 1; ++k) row[k] = LoadLanes(window[k] + first + at);
+        double* out = into + at;
+        // Unrolled, the rows move through the registers without copies.
+#pragma GCC unroll 8
+        for (int32_t j = 0; j < rows; ++j, out += stride) {
+            row[Taps - 1] = LoadLanes(window[j + Taps - 1] + first + at);
+            __m256d a = _mm256_mul_pd(row[half], weight[half]);
+#pragma GCC unroll 16
+            for (int32_t k = 0; k < half; ++k)
+                a = _mm256_fmadd_pd(_mm256_add_pd(row[k], row[Taps - 1 - k]), weight[k], a);
+            _mm256_storeu_pd(out, a);
+#pragma GCC unroll 16
+            for (int32_t k = 0; k < Taps - 1; ++k) row[k] = row[k + 1];
+        }
+        t = at + 4;
     }
 }
+
+/// Whether SumColumnsInRegisters serves a kernel of taps weights.
+bool InRegisters(int32_t taps)
+{
+    static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return supported && (taps == 5 || taps == 7 || taps == 9);
+}
+
+template <typename Sample>
+void SumColumnsInRegisters(const Sample* const* window, int32_t first, int32_t span, int32_t rows,
+                           const double* kernel, int32_t taps, double* into, int32_t stride)
+{
+    if (taps == 5)
+        SumColumnsInRegisters<5>(window, first, span, rows, kernel, into, stride);
+    else if (taps == 7)
+        SumColumnsInRegisters<7>(window, first, span, rows, kernel, into, stride);
+    else
+        SumColumnsInRegisters<9>(window, first, span, rows, kernel, into, stride);
+}
+#endif
 
 } // namespace
-
-void GImageGaussianBlur::BlurHorizontally(const GScanline& row, int32_t first, int32_t count, double* into) const
-{
-    // Sample i of the row and sample i of the result are the same component of pixels k apart.
-    // Rows of bytes are not decoded: the bytes are the samples.
-    const int32_t total = count + 2 * mEdge * mComponents;
-    if (mBytesPerSample == 1)
-        Widen(row.GetBytes() + first, total, mRowSamples.data());
-    else
-        Widen(row.GetSamples() + first, total, mBytesPerSample < 4, mRowSamples.data());
-    Convolve(mSamplePointers.data(), mComponents, mKernel.GetData(), mKernelSize, count, into, nullptr);
-}
 
 int32_t GImageGaussianBlur::BlurNextRows(unsigned char* bytes)
 {
@@ -236,42 +362,50 @@ int32_t GImageGaussianBlur::BlurNextRows(unsigned char* bytes)
     if (rows == 0) return 0;
     const int32_t y = mNextRow;
     mNextRow += rows;
-    // Cache row w is image row y - mEdge + w. Window rows below 2 x mEdge were blurred
-    // horizontally for the batch before, which left them in the ring; the rest are blurred here.
+    // Cache row w is image row y - mEdge + w; output row j sums window rows j ... j + n - 1. The
+    // vertical sums come first: the window is then the cache's own rows, and a strip's sums are
+    // still in the first-level cache when the horizontal pass reads them.
     mCache.BuildCache(y - mEdge, y + rows - 1 + mEdge);
     const int32_t window = rows + 2 * mEdge;
-    const int32_t kept = mRingPrimed ? 2 * mEdge : 0;
-    mRingPrimed = true;
+    const bool ofBytes = mBytesPerSample == 1;
+    mWindowBytes.resize(static_cast<size_t>(window));
+    mWindowSamples.resize(static_cast<size_t>(window));
+    for (int32_t w = 0; w < window; ++w) {
+        const GScanline& row = mCache.Get(w);
+        mWindowBytes[w] = ofBytes ? row.GetBytes() : nullptr;
+        mWindowSamples[w] = ofBytes ? nullptr : row.GetSamples();
+    }
     const int32_t samples = mWidth * mComponents;
-    const size_t strip = cStripSamples;
-    mStrip.resize(static_cast<size_t>(window) * strip);
-    mRowSamples.resize(strip + static_cast<size_t>(2 * mEdge * mComponents));
-    mSamplePointers.assign(static_cast<size_t>(mKernelSize), mRowSamples.data());
-    mRowPointers.resize(static_cast<size_t>(window));
-    // The window's last 2 x mEdge rows are the next batch's first: blurred straight into the
-    // next ring, or copied there when the last batch left them.
-    mNextRing.resize(mRing.size());
-    for (std::vector<double>& array : mNextRing) array.resize(static_cast<size_t>(samples));
+    // Sample i of a horizontal sum and sample i of the vertical sums it reads are the same
+    // component of pixels k apart: the cache's edge copies centre the sum.
+    const int32_t reach = 2 * mEdge * mComponents;
+    const int32_t stride = cStripSamples + reach;
+    mStrip.resize(static_cast<size_t>(rows) * stride);
+    mColumns.resize(static_cast<size_t>(window) * 16);
+    mSamplePointers.resize(static_cast<size_t>(mKernelSize));
     for (int32_t begin = 0; begin < samples; begin += cStripSamples) {
         const int32_t count = samples - begin < cStripSamples ? samples - begin : cStripSamples;
-        for (int32_t w = 0; w < window; ++w) {
-            double* into = w >= rows ? mNextRing[w - rows].data() + begin : mStrip.data() + w * strip;
-            if (w < kept) {
-                const double* from = mRing[w].data() + begin;
-                if (w >= rows) std::memcpy(into, from, count * sizeof(double));
-                mRowPointers[w] = from;
-            } else {
-                BlurHorizontally(mCache.Get(w), begin, count, into);
-                mRowPointers[w] = into;
-            }
-        }
-        // Output row j sums window rows j ... j + n - 1.
-        for (int32_t j = 0; j < rows; ++j)
-            Convolve(mRowPointers.data() + j, 0, mKernel.GetData(), mKernelSize, count,
+        const int32_t span = count + reach;
+#ifdef G_BLUR_AVX2
+        if (span >= 4 && mBytesPerSample < 4 && InRegisters(mKernelSize)) {
+            if (ofBytes)
+                SumColumnsInRegisters(mWindowBytes.data(), begin, span, rows, mKernel.GetData(), mKernelSize,
+                                      mStrip.data(), stride);
+            else
+                SumColumnsInRegisters(mWindowSamples.data(), begin, span, rows, mKernel.GetData(), mKernelSize,
+                                      mStrip.data(), stride);
+        } else
+#endif
+            SumColumns(ofBytes ? mWindowBytes.data() : nullptr, ofBytes ? nullptr : mWindowSamples.data(),
+                       mBytesPerSample < 4, begin, span, rows, mKernel.GetData(), mKernelSize, mColumns.data(),
+                       mStrip.data(), stride);
+        for (int32_t j = 0; j < rows; ++j) {
+            mSamplePointers.assign(static_cast<size_t>(mKernelSize), mStrip.data() + static_cast<size_t>(j) * stride);
+            Convolve(mSamplePointers.data(), mComponents, mKernel.GetData(), mKernelSize, count,
                      mSums.data() + static_cast<size_t>(j) * samples + begin,
                      bytes ? bytes + static_cast<size_t>(j) * samples + begin : nullptr);
+        }
     }
-    std::swap(mRing, mNextRing);
     return rows;
 }
 

@@ -11,9 +11,9 @@
 
 /// A separable Gaussian convolution of an image of 1, 2, 4, 8, 16 or 32 bits per sample, in the
 /// source's own layout. The edges repeat the outer pixels and rows. Each source row is read,
-/// decoded and blurred horizontally once: a ring keeps the window's blurred rows. Rows are made
-/// a few at a time, so that each ring row is loaded once for all of them; the rows beyond a Read
-/// wait in the leftover.
+/// decoded once. Rows are made a few at a time, each window row's samples converted once for all
+/// of them, and the vertical sums come before the horizontal ones, so that all the passes' work
+/// stays in the first-level cache; the rows beyond a Read wait in the leftover.
 class GImageGaussianBlur : public GImageRowFilter
 {
 public:
@@ -41,8 +41,7 @@ private:
 
     GImageGaussianBlur(const GImageGaussianBlur& other, GInStream* source);
     void TakeState(const GImageGaussianBlur& other);
-    /// Output rows made at once: their window of ring rows stays small enough to be reused from
-    /// the processor's caches.
+    /// Output rows made at once: each window row is converted for all of them.
     static constexpr int32_t cBatchRows = 8;
 
     int32_t RowsOfNextBatch() const { return mHeight - mNextRow < cBatchRows ? mHeight - mNextRow : cBatchRows; }
@@ -52,8 +51,6 @@ private:
     int32_t BlurNextRows(unsigned char* bytes);
     const GScanline& Centre(int32_t i) const { return mCache.Get(mEdge + i); }
     const double* Sums(int32_t i) const { return mSums.data() + static_cast<size_t>(i) * mWidth * mComponents; }
-    /// Blurs count samples of the row from sample first into into.
-    void BlurHorizontally(const GScanline& row, int32_t first, int32_t count, double* into) const;
 
     double mRadius;
     int32_t mEdge;
@@ -66,18 +63,15 @@ private:
     GScanlineCache mCache;
     int32_t mNextRow = 0;
     int32_t mRowSize;
-    // The horizontally blurred rows that the last batch's window shares with the next one's.
-    std::vector<std::vector<double>> mRing;
-    bool mRingPrimed = false;
     GTable<double> mKernel;
     std::vector<double> mSums;
-    // Work space: a strip of a row's samples as doubles and the rows its sums run over (all that
-    // one), the horizontally blurred rows of a strip and where the window's rows are, a low-bit row.
-    mutable std::vector<double> mRowSamples;
-    mutable std::vector<const double*> mSamplePointers;
+    // Work space: the window's rows, a block of their samples as doubles, a strip of the vertical
+    // sums and the rows a horizontal sum runs over (all one row), a low-bit row.
+    std::vector<const unsigned char*> mWindowBytes;
+    std::vector<const uint32_t*> mWindowSamples;
+    std::vector<double> mColumns;
     std::vector<double> mStrip;
-    std::vector<std::vector<double>> mNextRing;
-    std::vector<const double*> mRowPointers;
+    std::vector<const double*> mSamplePointers;
     GBuffer mPackRow;
 };
 

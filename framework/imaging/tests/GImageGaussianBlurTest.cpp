@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -16,7 +17,7 @@ std::vector<uint8_t> Blur(const std::vector<uint8_t>& image, int32_t width, int3
 }
 
 /// The blur's sums computed pixel by pixel as the two passes are defined, weight after weight from
-/// 0, for 1- or 2-byte samples.
+/// 0, for samples of 1, 2 or 4 bytes.
 std::vector<double> ReferenceSums(const std::vector<uint8_t>& image, int32_t width, int32_t height,
                                   int32_t components, int32_t bytes, const GTable<double>& w)
 {
@@ -37,10 +38,21 @@ std::vector<double> ReferenceSums(const std::vector<uint8_t>& image, int32_t wid
     return sums;
 }
 
-void AppendSample(uint32_t v, int32_t bytes, std::vector<uint8_t>& out)
+/// The filter may add its products in another order than the reference, which moves a sum by a
+/// few units of the last place of a double. Truncated, that changes a result only where the sum
+/// lies that close to a whole number: there, either side of a bound of 1e-12 of the sum (far
+/// above the rounding of a few dozen additions, far below a sample step) may come out.
+std::pair<uint32_t, uint32_t> TruncationsOf(double sum)
 {
-    if (bytes == 2) out.push_back(static_cast<uint8_t>(v >> 8));
-    out.push_back(static_cast<uint8_t>(v));
+    const double bound = 1e-12 * (sum > 1 ? sum : 1);
+    return {static_cast<uint32_t>(sum - bound > 0 ? sum - bound : 0), static_cast<uint32_t>(sum + bound)};
+}
+
+uint32_t SampleAt(const std::vector<uint8_t>& out, int32_t bytes, size_t i)
+{
+    uint32_t v = 0;
+    for (int32_t b = 0; b < bytes; ++b) v = v << 8 | out[i * bytes + b];
+    return v;
 }
 
 std::vector<uint8_t> Sharpen(const std::vector<uint8_t>& image, int32_t width, int32_t height, int32_t bits,
@@ -153,32 +165,43 @@ TEST(GImageUnsharpMaskTest, LowBitResultsClampAtTheDepthsMaximum)
 
 TEST(GImageGaussianBlurTest, NoiseImagesGiveTheSumsAsWrittenOut)
 {
-    // The filter's work against the sums as defined, for 8-bit RGB and 16-bit grey noise: images
-    // wider than a strip of the passes, taller than a batch of rows with a short last batch, and
-    // kernels whose window shares more rows between batches than a batch makes.
+    // The filter's work against the sums as defined, truncated, for noise of 8, 16 and 32 bits:
+    // images wider than a strip of the passes, taller than a batch of rows with a short last
+    // batch, kernels whose window spans more rows than a batch makes, a column narrower than the
+    // kernel, and kernel sizes with and without a register form of the vertical pass.
     struct Case
     {
         int32_t width, height, components, bits;
         double radius;
     };
     for (const Case& c : {Case{37, 23, 3, 8, 1.0}, Case{29, 17, 1, 16, 0.5}, Case{5, 40, 3, 8, 2.2},
-                          Case{100, 21, 3, 8, 3.0}, Case{300, 3, 1, 16, 1.0}, Case{3, 9, 1, 8, 4.0}}) {
+                          Case{100, 21, 3, 8, 3.0}, Case{300, 3, 1, 16, 1.0}, Case{3, 9, 1, 8, 4.0},
+                          Case{1, 12, 1, 16, 1.5}, Case{70, 11, 1, 32, 1.0}, Case{33, 10, 4, 32, 0.7},
+                          Case{290, 13, 3, 8, 1.2}}) {
         SCOPED_TRACE(c.width);
         const int32_t bytes = c.bits / 8;
         const std::vector<uint8_t> image =
             NoiseBytes(static_cast<size_t>(c.width) * c.height * c.components * bytes, 99);
         GImageGaussianBlur blur(new GCountingSource(image), GSizeBase<int32_t>(c.width, c.height), c.components,
                                 c.bits, c.radius);
-        std::vector<uint8_t> expected;
-        for (double sum : ReferenceSums(image, c.width, c.height, c.components, bytes, blur.GetKernel()))
-            AppendSample(static_cast<uint32_t>(sum), bytes, expected);
-        EXPECT_EQ(ReadAll(blur, 777), expected);
+        const std::vector<double> sums = ReferenceSums(image, c.width, c.height, c.components, bytes, blur.GetKernel());
+        const std::vector<uint8_t> out = ReadAll(blur, 777);
+        ASSERT_EQ(out.size(), sums.size() * bytes);
+        int32_t wrong = 0;
+        for (size_t i = 0; i < sums.size(); ++i) {
+            const std::pair<uint32_t, uint32_t> allowed = TruncationsOf(sums[i]);
+            const uint32_t v = SampleAt(out, bytes, i);
+            if (v != allowed.first && v != allowed.second && ++wrong <= 3)
+                ADD_FAILURE() << "sample " << i << ": " << v << " for the sum " << sums[i];
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
 TEST(GImageUnsharpMaskTest, NoiseImagesGiveTheFormulasResults)
 {
-    // Each row sharpened against its own blurred row, over several batches of rows.
+    // Each row sharpened against its own blurred row, over several batches of rows. Where the
+    // blurred sum lies at the bound of a whole number, the result of either truncation is right.
     for (int32_t bits : {8, 16}) {
         SCOPED_TRACE(bits);
         const int32_t width = 41, height = 19, bytes = bits / 8, amount = 150, threshold = 6;
@@ -186,16 +209,22 @@ TEST(GImageUnsharpMaskTest, NoiseImagesGiveTheFormulasResults)
         GImageGaussianBlur kernelOf(new GCountingSource({0}), GSizeBase<int32_t>(1, 1), 1, 8, 1.5);
         const std::vector<double> sums = ReferenceSums(image, width, height, 1, bytes, kernelOf.GetKernel());
         const double maximum = bits == 8 ? 255 : 65535;
-        std::vector<uint8_t> expected;
+        const std::vector<uint8_t> out = Sharpen(image, width, height, bits, amount, 1.5, threshold);
+        ASSERT_EQ(out.size(), image.size());
         for (int32_t i = 0; i < width * height; ++i) {
             const double s = EdgeSample(image, width, height, 1, bytes, i % width, i / width, 0);
-            double d = s - static_cast<uint32_t>(sums[static_cast<size_t>(i)]);
-            d = d >= 0 ? (d - threshold * 0.5 < 0 ? 0 : d - threshold * 0.5)
-                       : (d + threshold * 0.5 > 0 ? 0 : d + threshold * 0.5);
-            double value = s + d * amount / 100.0;
-            value = value < 0 ? 0 : (value > maximum ? maximum : value);
-            AppendSample(static_cast<uint32_t>(value), bytes, expected);
+            const std::pair<uint32_t, uint32_t> blurred = TruncationsOf(sums[static_cast<size_t>(i)]);
+            uint32_t allowed[2];
+            for (int32_t e = 0; e < 2; ++e) {
+                double d = s - (e == 0 ? blurred.first : blurred.second);
+                d = d >= 0 ? (d - threshold * 0.5 < 0 ? 0 : d - threshold * 0.5)
+                           : (d + threshold * 0.5 > 0 ? 0 : d + threshold * 0.5);
+                double value = s + d * amount / 100.0;
+                value = value < 0 ? 0 : (value > maximum ? maximum : value);
+                allowed[e] = static_cast<uint32_t>(value);
+            }
+            const uint32_t v = SampleAt(out, bytes, static_cast<size_t>(i));
+            ASSERT_TRUE(v == allowed[0] || v == allowed[1]) << "sample " << i << ": " << v;
         }
-        EXPECT_EQ(Sharpen(image, width, height, bits, amount, 1.5, threshold), expected);
     }
 }

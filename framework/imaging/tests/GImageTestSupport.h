@@ -86,7 +86,9 @@ inline uint32_t EdgeSample(const std::vector<uint8_t>& image, int32_t width, int
     px = px < 0 ? 0 : (px >= width ? width - 1 : px);
     py = py < 0 ? 0 : (py >= height ? height - 1 : py);
     const size_t at = ((static_cast<size_t>(py) * width + px) * components + k) * bytes;
-    return bytes == 1 ? image[at] : static_cast<uint32_t>(image[at] << 8 | image[at + 1]);
+    uint32_t v = 0;
+    for (int32_t b = 0; b < bytes; ++b) v = v << 8 | image[at + b];
+    return v;
 }
 
 #endif // FRAMEWORK_IMAGING_TESTS_GIMAGETESTSUPPORT_H
