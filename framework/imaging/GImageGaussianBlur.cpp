@@ -179,18 +179,17 @@ typedef uint32_t FourSamples __attribute__((vector_size(16)));
 /// Sums the window's rows vertically, for samples first ... first + span - 1 of each: output j of
 /// rows is into[j * stride + t] = sum over k of sample t of window row j + k times kernel[k], the
 /// samples sharing a weight added first. Window rows are bytes, or else samples (below 2^31 when
-/// below31). Sixteen samples at a time: each window row's sixteen are converted once, into
-/// columns, for all the outputs that use them. A short end is summed as the last sixteen again,
-/// which writes the same values.
+/// below31). A block of samples at a time: each window row's are converted once, into columns (a
+/// block of each window row, where pointers point), for all the outputs that use them. A short
+/// end is summed as the last block again, which writes the same values.
 #if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("arch=x86-64-v3", "default"), optimize("fp-contract=fast")))
 #endif
 void SumColumns(const unsigned char* const* bytes, const uint32_t* const* samples, bool below31, int32_t first,
-                int32_t span, int32_t rows, const double* kernel, int32_t taps, double* columns, double* into,
-                int32_t stride)
+                int32_t span, int32_t rows, const double* kernel, int32_t taps, double* columns,
+                const double** pointers, double* into, int32_t stride)
 {
-    constexpr int32_t cVectors = 4;
-    constexpr int32_t cBlock = cVectors * 4;
+    constexpr int32_t cBlock = 32;
     const int32_t half = taps / 2;
     const int32_t window = rows + taps - 1;
     for (int32_t t = 0; t < span;) {
@@ -214,74 +213,44 @@ void SumColumns(const unsigned char* const* bytes, const uint32_t* const* sample
         const int32_t at = t + cBlock <= span ? t : span - cBlock;
         for (int32_t r = 0; r < window; ++r) {
             double* column = columns + r * cBlock;
+            pointers[r] = column;
+            Integers words[cBlock / 4];
             if (bytes) {
                 const unsigned char* p = bytes[r] + first + at;
-                Integers words[cVectors];
 #ifdef __SSE2__
                 // Unpacked with zeros: the compiler's own widening of byte vectors goes a byte at a time.
                 const __m128i zero = _mm_setzero_si128();
-                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                const __m128i low = _mm_unpacklo_epi8(b, zero), high = _mm_unpackhi_epi8(b, zero);
-                words[0] = reinterpret_cast<Integers>(_mm_unpacklo_epi16(low, zero));
-                words[1] = reinterpret_cast<Integers>(_mm_unpackhi_epi16(low, zero));
-                words[2] = reinterpret_cast<Integers>(_mm_unpacklo_epi16(high, zero));
-                words[3] = reinterpret_cast<Integers>(_mm_unpackhi_epi16(high, zero));
-#else
-                for (int32_t v = 0; v < cVectors; ++v)
-                    for (int32_t l = 0; l < 4; ++l) words[v][l] = p[4 * v + l];
-#endif
-#pragma GCC unroll 4
-                for (int32_t v = 0; v < cVectors; ++v) {
-                    const Lanes d = __builtin_convertvector(words[v], Lanes);
-                    std::memcpy(column + 4 * v, &d, sizeof d);
+                for (int32_t h = 0; h < cBlock / 16; ++h) {
+                    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * h));
+                    const __m128i low = _mm_unpacklo_epi8(b, zero), high = _mm_unpackhi_epi8(b, zero);
+                    words[4 * h] = reinterpret_cast<Integers>(_mm_unpacklo_epi16(low, zero));
+                    words[4 * h + 1] = reinterpret_cast<Integers>(_mm_unpackhi_epi16(low, zero));
+                    words[4 * h + 2] = reinterpret_cast<Integers>(_mm_unpacklo_epi16(high, zero));
+                    words[4 * h + 3] = reinterpret_cast<Integers>(_mm_unpackhi_epi16(high, zero));
                 }
+#else
+                for (int32_t i = 0; i < cBlock; ++i) words[i / 4][i % 4] = p[i];
+#endif
             } else {
+                // Samples from 2^31 on are shifted into the signed range and back: exact in doubles.
                 const uint32_t* p = samples[r] + first + at;
-                for (int32_t v = 0; v < cVectors; ++v) {
+                const FourSamples sign = {0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u};
+                for (int32_t v = 0; v < cBlock / 4; ++v) {
                     FourSamples u;
                     std::memcpy(&u, p + 4 * v, sizeof u);
-                    Lanes d;
-                    if (below31) {
-                        d = __builtin_convertvector(reinterpret_cast<Integers>(u), Lanes);
-                    } else {
-                        // Shifted into the signed range and back: exact in doubles.
-                        const FourSamples sign = {0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u};
-                        const Lanes offset = {2147483648.0, 2147483648.0, 2147483648.0, 2147483648.0};
-                        d = __builtin_convertvector(reinterpret_cast<Integers>(u ^ sign), Lanes) + offset;
-                    }
-                    std::memcpy(column + 4 * v, &d, sizeof d);
+                    words[v] = reinterpret_cast<Integers>(below31 ? u : u ^ sign);
                 }
+            }
+            const double offset = below31 || bytes ? 0 : 2147483648.0;
+            const Lanes shift = {offset, offset, offset, offset};
+#pragma GCC unroll 8
+            for (int32_t v = 0; v < cBlock / 4; ++v) {
+                const Lanes d = __builtin_convertvector(words[v], Lanes) + shift;
+                std::memcpy(column + 4 * v, &d, sizeof d);
             }
         }
-        for (int32_t j = 0; j < rows; ++j) {
-            Lanes a[cVectors];
-            {
-                const double w = kernel[half];
-                const Lanes weight = {w, w, w, w};
-                const double* middle = columns + (j + half) * cBlock;
-#pragma GCC unroll 4
-                for (int32_t v = 0; v < cVectors; ++v) {
-                    std::memcpy(&a[v], middle + 4 * v, sizeof a[v]);
-                    a[v] *= weight;
-                }
-            }
-            for (int32_t k = 0; k < half; ++k) {
-                const double w = kernel[k];
-                const Lanes weight = {w, w, w, w};
-                const double* low = columns + (j + k) * cBlock;
-                const double* high = columns + (j + taps - 1 - k) * cBlock;
-#pragma GCC unroll 4
-                for (int32_t v = 0; v < cVectors; ++v) {
-                    Lanes x, y;
-                    std::memcpy(&x, low + 4 * v, sizeof x);
-                    std::memcpy(&y, high + 4 * v, sizeof y);
-                    a[v] = (x + y) * weight + a[v];
-                }
-            }
-            double* out = into + static_cast<size_t>(j) * stride + at;
-#pragma GCC unroll 4
-            for (int32_t v = 0; v < cVectors; ++v) std::memcpy(out + 4 * v, &a[v], sizeof a[v]);
-        }
+        for (int32_t j = 0; j < rows; ++j)
+            Convolve(pointers + j, 0, kernel, taps, cBlock, into + static_cast<size_t>(j) * stride + at, nullptr);
         t = at + cBlock;
     }
 }
@@ -381,7 +350,8 @@ int32_t GImageGaussianBlur::BlurNextRows(unsigned char* bytes)
     const int32_t reach = 2 * mEdge * mComponents;
     const int32_t stride = cStripSamples + reach;
     mStrip.resize(static_cast<size_t>(rows) * stride);
-    mColumns.resize(static_cast<size_t>(window) * 16);
+    mColumns.resize(static_cast<size_t>(window) * 32);
+    mRowPointers.resize(static_cast<size_t>(window));
     mSamplePointers.resize(static_cast<size_t>(mKernelSize));
     for (int32_t begin = 0; begin < samples; begin += cStripSamples) {
         const int32_t count = samples - begin < cStripSamples ? samples - begin : cStripSamples;
@@ -398,7 +368,7 @@ int32_t GImageGaussianBlur::BlurNextRows(unsigned char* bytes)
 #endif
             SumColumns(ofBytes ? mWindowBytes.data() : nullptr, ofBytes ? nullptr : mWindowSamples.data(),
                        mBytesPerSample < 4, begin, span, rows, mKernel.GetData(), mKernelSize, mColumns.data(),
-                       mStrip.data(), stride);
+                       mRowPointers.data(), mStrip.data(), stride);
         for (int32_t j = 0; j < rows; ++j) {
             mSamplePointers.assign(static_cast<size_t>(mKernelSize), mStrip.data() + static_cast<size_t>(j) * stride);
             Convolve(mSamplePointers.data(), mComponents, mKernel.GetData(), mKernelSize, count,

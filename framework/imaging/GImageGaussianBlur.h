@@ -65,11 +65,13 @@ private:
     int32_t mRowSize;
     GTable<double> mKernel;
     std::vector<double> mSums;
-    // Work space: the window's rows, a block of their samples as doubles, a strip of the vertical
-    // sums and the rows a horizontal sum runs over (all one row), a low-bit row.
+    // Work space: the window's rows, a block of their samples as doubles and where its rows are,
+    // a strip of the vertical sums and the rows a horizontal sum runs over (all one row), a
+    // low-bit row.
     std::vector<const unsigned char*> mWindowBytes;
     std::vector<const uint32_t*> mWindowSamples;
     std::vector<double> mColumns;
+    std::vector<const double*> mRowPointers;
     std::vector<double> mStrip;
     std::vector<const double*> mSamplePointers;
     GBuffer mPackRow;
