@@ -145,6 +145,7 @@ int32_t GUTF8Encoding::ConvertTo(const GBuffer& in, const GUnicodeEncoding*, GBu
     const __m128i zero = _mm_setzero_si128();
     bool hasZero = false;
     bool invalid = false;
+    const bool keepBytes = mKeepsBytes;  // stores through q could alias the member
     while (p < end) {
         // Sixteen ASCII bytes are widened at once. Any other block is decoded byte by byte up to
         // its last byte that is not ASCII (a sequence may reach beyond it), and the next block
@@ -173,7 +174,7 @@ int32_t GUTF8Encoding::ConvertTo(const GBuffer& in, const GUnicodeEncoding*, GBu
                 std::memcpy(q, &u, 2);
                 q += 2;
             } else {
-                p += DecodeSequence(p, end, q, invalid, mKeepsBytes);
+                p += DecodeSequence(p, end, q, invalid, keepBytes);
             }
         }
     }

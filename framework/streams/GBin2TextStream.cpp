@@ -370,6 +370,29 @@ void GBin2TextStream::BuildCharacterSets()
     }
 }
 
+void GBin2TextStream::CountLineEnds(const unsigned char* units, int32_t bytes)
+{
+    const int32_t n = bytes / mWidth;
+    if (n <= 0) return;
+    // Most runs of 8-bit text hold no line end at all.
+    if (!mWide && !std::memchr(units, mCRUnit, size_t(n)) && !std::memchr(units, mLFUnit, size_t(n))) {
+        mAfterCR = false;
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const unsigned short unit = mWide ? LoadUnit(units + 2 * i) : units[i];
+        if (unit == mCRUnit || (unit == mLFUnit && !mAfterCR)) ++mLinesEnded;
+        mAfterCR = unit == mCRUnit;
+    }
+}
+
+inline void GBin2TextStream::TakeLineEnd(bool afterText, unsigned short first, int32_t units)
+{
+    if (afterText) mAfterCR = false;
+    if (!(first == mLFUnit && mAfterCR)) ++mLinesEnded;
+    mAfterCR = units == 1 && first == mCRUnit;
+}
+
 int32_t GBin2TextStream::ReadChunk(int32_t units)
 {
     const int32_t got = mSource->Read(mChunk, units * mWidth);
@@ -477,8 +500,7 @@ bool GBin2TextStream::ReadShortLineInPlace(GString& text)
         }
         text.Set(p, found, mEncoding.Get(), true);
     }
-    if (found > 0) mAfterCR = false;
-    CountLineEnds(p + found, through - found);
+    TakeLineEnd(found > 0, p[found], through - found);
     mMemorySource->mPosition += through;
     return true;
 }
@@ -490,22 +512,6 @@ void GBin2TextStream::StandAt(const Scan& scan, int32_t bytes)
         return;
     }
     mMemorySource->mPosition += bytes;
-}
-
-void GBin2TextStream::CountLineEnds(const unsigned char* units, int32_t bytes)
-{
-    const int32_t n = bytes / mWidth;
-    if (n <= 0) return;
-    // Most runs of 8-bit text hold no line end at all.
-    if (!mWide && !std::memchr(units, mCRUnit, size_t(n)) && !std::memchr(units, mLFUnit, size_t(n))) {
-        mAfterCR = false;
-        return;
-    }
-    for (int32_t i = 0; i < n; ++i) {
-        const unsigned short unit = mWide ? LoadUnit(units + 2 * i) : units[i];
-        if (unit == mCRUnit || (unit == mLFUnit && !mAfterCR)) ++mLinesEnded;
-        mAfterCR = unit == mCRUnit;
-    }
 }
 
 void GBin2TextStream::CheckText(const Scan& scan)
@@ -526,7 +532,12 @@ bool GBin2TextStream::ReadTillTerminator(const GBuffer& terminators, GString& te
 {
     const Scan scan = ScanTillTerminator(terminators);
     if (scan.found >= 0) StandAt(scan, scan.found * mWidth);
-    CountLineEnds(scan.run, scan.runBytes);
+    // Runs up to white space or a line end hold no line end.
+    if (&terminators == &mWhiteSpace || &terminators == &mLineEnds) {
+        if (scan.runBytes > 0) mAfterCR = false;
+    } else {
+        CountLineEnds(scan.run, scan.runBytes);
+    }
     CheckText(scan);
     text.Set(scan.run, scan.runBytes, mEncoding.Get(), true);
     return scan.any;
@@ -552,21 +563,21 @@ bool GBin2TextStream::ReadLine(GString& text)
         else if (scan.found + 1 < scan.chunkBytes / mWidth)
             through = (scan.found + (UnitOf(scan, scan.found + 1) == lf ? 2 : 1)) * mWidth;
     }
-    // The text before the line end holds none.
-    if (scan.runBytes > 0) mAfterCR = false;
     if (through >= 0) {
         // Bad text leaves its line end unread, as when the line end is read on its own.
         try {
             CheckText(scan);
         } catch (...) {
             StandAt(scan, scan.found * mWidth);
+            if (scan.runBytes > 0) mAfterCR = false;
             throw;
         }
         text.Set(scan.run, scan.runBytes, mEncoding.Get(), true);
-        CountLineEnds(scan.chunk + scan.found * mWidth, through - scan.found * mWidth);
+        TakeLineEnd(scan.runBytes > 0, UnitOf(scan, scan.found), through / mWidth - scan.found);
         StandAt(scan, through);
         return true;
     }
+    if (scan.runBytes > 0) mAfterCR = false;
     // A CR that ends the chunk, or no line end before the end of the input: the line end is
     // read on its own.
     if (scan.found >= 0) StandAt(scan, scan.found * mWidth);
@@ -578,15 +589,13 @@ bool GBin2TextStream::ReadLine(GString& text)
     if (mChunk.GetLength() < mWidth) return result;  // a half unit at the very end
     const unsigned short unit = mWide ? mChunk.GetWordAt(0) : mChunk[0];
     if (unit == cr) {
-        CountLineEnds(mChunk.GetRawData(), mWidth);
         const int32_t next = ReadChunk(1);
-        if (next > 0 && !(mChunk.GetLength() == mWidth && (mWide ? mChunk.GetWordAt(0) : mChunk[0]) == lf))
-            mSource->Unread(next);
-        else if (next > 0)
-            CountLineEnds(mChunk.GetRawData(), mWidth);
+        const bool pair = next > 0 && mChunk.GetLength() == mWidth && (mWide ? mChunk.GetWordAt(0) : mChunk[0]) == lf;
+        if (next > 0 && !pair) mSource->Unread(next);
+        TakeLineEnd(false, cr, pair ? 2 : 1);
         result = true;
     } else if (unit == lf) {
-        CountLineEnds(mChunk.GetRawData(), mWidth);
+        TakeLineEnd(false, lf, 1);
         result = true;
     } else {
         mSource->Unread(got);

@@ -126,6 +126,9 @@ private:
     unsigned short UnitOf(const Scan& scan, int32_t i) const;
     /// Counts the line ends among units (machine order) that a read consumed.
     void CountLineEnds(const unsigned char* units, int32_t bytes);
+    /// Counts one line end that a read consumed whole, after text or not: its first unit and
+    /// its length in units (2 for CR LF).
+    void TakeLineEnd(bool afterText, unsigned short first, int32_t units);
 
     GBuffer mWhiteSpace;
     GBuffer mBlanks;
