@@ -191,6 +191,7 @@ void GStringFileReaderBase::ParseStream(GInStream& source)
     mPending.Clear();
     GBufferedInStreamDecorator buffered(source, cFileBufferSize);
     GBin2TextStream in(buffered, nullptr);
+    in.CountLines();  // for the data errors, which name the line
     const GString header("StringTable");
     GString token;
     for (;;) {

@@ -370,10 +370,10 @@ void GBin2TextStream::BuildCharacterSets()
     }
 }
 
-void GBin2TextStream::CountLineEnds(const unsigned char* units, int32_t bytes)
+inline void GBin2TextStream::CountLineEnds(const unsigned char* units, int32_t bytes)
 {
     const int32_t n = bytes / mWidth;
-    if (n <= 0) return;
+    if (!mCountsLines || n <= 0) return;
     // Most runs of 8-bit text hold no line end at all.
     if (!mWide && !std::memchr(units, mCRUnit, size_t(n)) && !std::memchr(units, mLFUnit, size_t(n))) {
         mAfterCR = false;
@@ -388,6 +388,7 @@ void GBin2TextStream::CountLineEnds(const unsigned char* units, int32_t bytes)
 
 inline void GBin2TextStream::TakeLineEnd(bool afterText, unsigned short first, int32_t units)
 {
+    if (!mCountsLines) return;
     if (afterText) mAfterCR = false;
     if (!(first == mLFUnit && mAfterCR)) ++mLinesEnded;
     mAfterCR = units == 1 && first == mCRUnit;

@@ -70,9 +70,12 @@ public:
     int32_t SkipWhitespace(bool alsoLineEnds);
     /// Skips every code unit that is one of the characters; returns the units skipped.
     int32_t SkipChars(const GString& chars);
+    /// From now on counts the line ends that the reads of text consume, for GetLineNumber; off
+    /// at first, as it costs every read.
+    void CountLines() { mCountsLines = true; }
     /// The line, from 1, where the next unit stands: one more than the line ends (CR, LF, CR LF
-    /// as one) that the reads of text consumed. Bytes read raw (Read of a buffer), stepped back
-    /// over (Unread, RollBack) or taken as a byte-order mark are not looked at.
+    /// as one) counted. Bytes read raw (Read of a buffer), stepped back over (Unread, RollBack)
+    /// or taken as a byte-order mark are not looked at.
     __int64 GetLineNumber() const { return mLinesEnded + 1; }
 
 protected:
@@ -153,6 +156,7 @@ private:
     /// The units of CR and LF in the encoding, for the line count.
     unsigned short mCRUnit = '\r';
     unsigned short mLFUnit = '\n';
+    bool mCountsLines = false;
     __int64 mLinesEnded = 0;
     /// Whether the last unit consumed was a CR, whose LF then ends no line of its own.
     bool mAfterCR = false;

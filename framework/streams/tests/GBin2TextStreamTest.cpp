@@ -101,27 +101,27 @@ TEST_F(GBin2TextStreamTest, LinesAreCountedAsTheReadsConsumeTheirEnds)
             GBufferedInStreamDecorator blocks(memory, 1024);
             GBin2TextStream in(buffered ? static_cast<GBufferedInStream&>(blocks) : memory, encoding);
             GString text;
-            EXPECT_EQ(in.GetLineNumber(), 1);
+            in.ReadLine(text);
+            EXPECT_EQ(in.GetLineNumber(), 1) << "not counted yet";
+            in.CountLines();
             in.ReadLine(text);
             EXPECT_EQ(in.GetLineNumber(), 2);
-            in.ReadLine(text);
-            EXPECT_EQ(in.GetLineNumber(), 3);
             in.ReadString(text);
             EXPECT_EQ(UTF8Of(text), "c");
-            EXPECT_EQ(in.GetLineNumber(), 3) << "the line end after a word stays unread";
+            EXPECT_EQ(in.GetLineNumber(), 2) << "the line end after a word stays unread";
             in.SkipWhitespace(true);
-            EXPECT_EQ(in.GetLineNumber(), 5);
+            EXPECT_EQ(in.GetLineNumber(), 4);
             EXPECT_TRUE(in.ReadQuotedString(text));
-            EXPECT_EQ(in.GetLineNumber(), 6);
+            EXPECT_EQ(in.GetLineNumber(), 5);
             in.ReadString(text);
             in.ReadString(text);
             EXPECT_EQ(UTF8Of(text), "e");
-            EXPECT_EQ(in.GetLineNumber(), 8);
+            EXPECT_EQ(in.GetLineNumber(), 7);
             in.ReadString(text);
             EXPECT_EQ(UTF8Of(text), "f");
-            EXPECT_EQ(in.GetLineNumber(), 9);
+            EXPECT_EQ(in.GetLineNumber(), 8);
             EXPECT_TRUE(in.ReadLine(text));
-            EXPECT_EQ(in.GetLineNumber(), 10);
+            EXPECT_EQ(in.GetLineNumber(), 9);
         }
     }
 }
