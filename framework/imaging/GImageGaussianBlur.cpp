@@ -25,7 +25,9 @@ GImageGaussianBlur::GImageGaussianBlur(GInStream* source, const GSizeBase<int32_
     if (bits < 8) ExpandSource(size, components, bits);
     mRowSize = mBytesPerSample * mWidth * components;
     mCache.Initialize(mSource, size, components, mBytesPerSample);
-    mCache.SetEdgeSizes(mEdge, mEdge);
+    // The rows' edges are repeated in the vertical sums rather than in the cache's rows: a copy
+    // of each row less.
+    mCache.SetEdgeSizes(0, 0);
     mCache.SetDecoding(mBytesPerSample != 1);
 
     const double sigma = mRadius / cRadiusToPixels;
@@ -346,29 +348,43 @@ int32_t GImageGaussianBlur::BlurNextRows(unsigned char* bytes)
     }
     const int32_t samples = mWidth * mComponents;
     // Sample i of a horizontal sum and sample i of the vertical sums it reads are the same
-    // component of pixels k apart: the cache's edge copies centre the sum.
-    const int32_t reach = 2 * mEdge * mComponents;
-    const int32_t stride = cStripSamples + reach;
+    // component of pixels k apart: the sums of the first and last pixel, repeated mEdge times on
+    // either side, centre the sum.
+    const int32_t side = mEdge * mComponents;
+    const int32_t stride = cStripSamples + 2 * side;
     mStrip.resize(static_cast<size_t>(rows) * stride);
     mColumns.resize(static_cast<size_t>(window) * 32);
     mRowPointers.resize(static_cast<size_t>(window));
     mSamplePointers.resize(static_cast<size_t>(mKernelSize));
     for (int32_t begin = 0; begin < samples; begin += cStripSamples) {
         const int32_t count = samples - begin < cStripSamples ? samples - begin : cStripSamples;
-        const int32_t span = count + reach;
+        // Strip position q holds the sums of row sample begin - side + q; those inside the row are
+        // summed, those beyond it repeat the outer pixel's.
+        const int32_t start = begin - side;
+        const int32_t first = start < 0 ? 0 : start;
+        const int32_t end = begin + count + side < samples ? begin + count + side : samples;
+        const int32_t span = end - first;
+        double* into = mStrip.data() + (first - start);
 #ifdef G_BLUR_AVX2
         if (span >= 4 && mBytesPerSample < 4 && InRegisters(mKernelSize)) {
             if (ofBytes)
-                SumColumnsInRegisters(mWindowBytes.data(), begin, span, rows, mKernel.GetData(), mKernelSize,
-                                      mStrip.data(), stride);
+                SumColumnsInRegisters(mWindowBytes.data(), first, span, rows, mKernel.GetData(), mKernelSize, into,
+                                      stride);
             else
-                SumColumnsInRegisters(mWindowSamples.data(), begin, span, rows, mKernel.GetData(), mKernelSize,
-                                      mStrip.data(), stride);
+                SumColumnsInRegisters(mWindowSamples.data(), first, span, rows, mKernel.GetData(), mKernelSize,
+                                      into, stride);
         } else
 #endif
             SumColumns(ofBytes ? mWindowBytes.data() : nullptr, ofBytes ? nullptr : mWindowSamples.data(),
-                       mBytesPerSample < 4, begin, span, rows, mKernel.GetData(), mKernelSize, mColumns.data(),
-                       mRowPointers.data(), mStrip.data(), stride);
+                       mBytesPerSample < 4, first, span, rows, mKernel.GetData(), mKernelSize, mColumns.data(),
+                       mRowPointers.data(), into, stride);
+        const int32_t beyond = begin + count + side;
+        for (int32_t j = 0; j < rows; ++j) {
+            double* sums = mStrip.data() + static_cast<size_t>(j) * stride;
+            for (int32_t p = start; p < 0; ++p) sums[p - start] = sums[(p + side) % mComponents - start];
+            for (int32_t p = samples; p < beyond; ++p)
+                sums[p - start] = sums[samples - mComponents + (p - samples) % mComponents - start];
+        }
         for (int32_t j = 0; j < rows; ++j) {
             mSamplePointers.assign(static_cast<size_t>(mKernelSize), mStrip.data() + static_cast<size_t>(j) * stride);
             Convolve(mSamplePointers.data(), mComponents, mKernel.GetData(), mKernelSize, count,
@@ -464,12 +480,12 @@ bool GImageUnsharpMask::AppendNextRow(GBuffer& out)
     for (int32_t j = 0; j < rows; ++j) {
         const GScanline& source = blur.Centre(j);
         const double* sums = blur.Sums(j);
-        const unsigned char* bytes = source.GetBytes() + blur.mEdge * blur.mComponents;
+        const unsigned char* bytes = source.GetBytes();
         for (int32_t x = 0; x < blur.mWidth; ++x)
             for (int32_t c = 0; c < blur.mComponents; ++c) {
                 // Rows of bytes are not decoded.
                 const double s =
-                    blur.mBytesPerSample == 1 ? bytes[x * blur.mComponents + c] : source.Get(x + blur.mEdge, c);
+                    blur.mBytesPerSample == 1 ? bytes[x * blur.mComponents + c] : source.Get(x, c);
                 // The blurred value as the blur delivers it: truncated.
                 const double b = static_cast<uint32_t>(sums[static_cast<size_t>(x) * blur.mComponents + c]);
                 double d = s - b;
