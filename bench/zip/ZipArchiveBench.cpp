@@ -6,12 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,8 @@ constexpr qint64 kTotalBytes = 50ll << 20;
 
 struct Fixture
 {
+    // A folder of this run's own, closed to others and removed with the process's statics.
+    std::unique_ptr<QTemporaryDir> folder;
     QString root, source, archive, encrypted;
 };
 
@@ -84,7 +88,9 @@ const Fixture& TheFixture()
 {
     static const Fixture fixture = [] {
         Fixture f;
-        f.root = QDir::tempPath() + QStringLiteral("/zip-bench-%1").arg(::getpid());
+        f.folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zip-bench-XXXXXX"));
+        if (!f.folder->isValid()) qFatal("zip-bench: no temporary folder: %s", qPrintable(f.folder->errorString()));
+        f.root = f.folder->path();
         f.source = f.root + QStringLiteral("/source");
         f.archive = f.root + QStringLiteral("/tool.zip");
         f.encrypted = f.root + QStringLiteral("/tool-encrypted.zip");
