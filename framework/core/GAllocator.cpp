@@ -7,56 +7,44 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <malloc.h>
 #include <pthread.h>
 
+namespace {
+
+// Page memory aligned to its size: the C runtimes name the call differently.
+void* AlignedPageAlloc(size_t size)
+{
+#ifdef _WIN32
+    return _aligned_malloc(size, GAllocatorPages::cPageSize);
+#else
+    return std::aligned_alloc(GAllocatorPages::cPageSize, size);
+#endif
+}
+
+void AlignedPageFree(void* page)
+{
+#ifdef _WIN32
+    _aligned_free(page);
+#else
+    std::free(page);
+#endif
+}
+
+} // namespace
 
 GAllocator* GAllocator::sInstance = nullptr;
-__thread GAllocator::ThreadCache* GAllocator::tCache = nullptr;
+__thread GAllocator::ThreadHeap* GAllocator::tHeap = nullptr;
 std::new_handler GAllocator::sOldNewHandler = nullptr;
 void* GAllocator::sReservedBuffer = nullptr;
 void* (*GAllocator::sRawHeapAlloc)(size_t) = std::malloc;
 void* (*GAllocator::sRawHeapRealloc)(void*, size_t) = std::realloc;
+void* (*GAllocator::sRawPageAlloc)(size_t) = AlignedPageAlloc;
+void (*GAllocator::sRawPageFree)(void*) = AlignedPageFree;
 
-using namespace GAllocatorCache;
+using namespace GAllocatorPages;
 
 namespace {
-
-// Pool links: 32-bit Windows stores the next block's address in a block's first four bytes;
-// a 64-bit build stores the next block's offset from the chunk start plus 1 (0 ends the list).
-constexpr bool cPointerLinks = sizeof(void*) == 4;
-
-unsigned char* LoadLink(unsigned char* block, unsigned char* chunk)
-{
-    if constexpr (cPointerLinks) {
-        unsigned char* next;
-        std::memcpy(&next, block, sizeof next);
-        return next;
-    } else {
-        uint32_t offset;
-        std::memcpy(&offset, block, sizeof offset);
-        return offset ? chunk + (offset - 1) : nullptr;
-    }
-}
-
-void StoreLink(unsigned char* block, unsigned char* next, unsigned char* chunk)
-{
-    if constexpr (cPointerLinks) {
-        std::memcpy(block, &next, sizeof next);
-    } else {
-        const uint32_t offset = next ? static_cast<uint32_t>(next - chunk) + 1 : 0;
-        std::memcpy(block, &offset, sizeof offset);
-    }
-}
-
-// Free-list blocks are at least 132 bytes, so they hold a full pointer on any build.
-void* NextListBlock(void* block)
-{
-    void* next;
-    std::memcpy(&next, block, sizeof next);
-    return next;
-}
-
-void SetNextListBlock(void* block, void* next) { std::memcpy(block, &next, sizeof next); }
 
 // The new-handler's entry count guards one thread against itself, so it is the thread's own:
 // threads that run out at once take turns through the handler's lock instead.
@@ -80,31 +68,110 @@ thread_local bool tFailFast = false;
 
 using Locker = std::lock_guard<GAllocatorLock>;
 
-GAllocatorLock& CacheRegistryLock()
+GAllocatorLock& HeapRegistryLock()
 {
     // Never destroyed: threads may end after the static objects are gone.
     static GAllocatorLock* lock = new GAllocatorLock;
     return *lock;
 }
 
-} // namespace
+// The calling thread's heaps, one per allocator it used, linked through nextOfThread; the
+// first is also the thread-specific value whose destructor ends them.
+thread_local GAllocator::ThreadHeap* tHeaps = nullptr;
+thread_local bool tHeapsEnded = false;
+GAllocator::ThreadHeap* sHeaps = nullptr;  // every heap of every allocator, under the registry lock
 
-struct GAllocator::Depot
+// Rings of pages, through their previous and next pages.
+void Push(GAllocator::Page*& head, GAllocator::Page* page)
 {
-    static constexpr int32_t cScale = 4;  // a depot class holds four caches' worth
+    if (!head) {
+        page->previous = page->next = page;
+    } else {
+        page->next = head;
+        page->previous = head->previous;
+        head->previous->next = page;
+        head->previous = page;
+    }
+    head = page;
+}
 
-    // Changed under the class lock; a release looks without it to pass empty bins.
-    std::atomic<uint16_t> count[cCacheClasses];
-    void* slots[cScale * cCacheLayout.total];
+void Remove(GAllocator::Page*& head, GAllocator::Page* page)
+{
+    if (page->next == page) {
+        head = nullptr;
+    } else {
+        page->previous->next = page->next;
+        page->next->previous = page->previous;
+        if (head == page) head = page->next;
+    }
+}
 
-    void** Bin(int32_t c) { return slots + cScale * cCacheLayout.offset[c]; }
-    static int32_t Capacity(int32_t c) { return cScale * cCacheLayout.capacity[c]; }
-};
+// Takes over the page's remote frees: onto its own free list, and off its count of blocks out.
+bool Collect(GAllocator::Page* page)
+{
+    uint32_t head = page->remote.exchange(0, std::memory_order_acquire);
+    if (!head) return false;
+    unsigned char* base = reinterpret_cast<unsigned char*>(page);
+    uint32_t last = head;
+    int32_t n = 1;
+    for (uint32_t next; (next = LoadLink(base + last)) != 0; ++n) last = next;
+    StoreLink(base + last, page->freeHead);
+    page->freeHead = head;
+    page->used -= n;
+    return true;
+}
 
-namespace {
+void* Pop(GAllocator::Page* page)
+{
+    unsigned char* base = reinterpret_cast<unsigned char*>(page);
+    if (const uint32_t offset = page->freeHead) {
+        unsigned char* block = base + offset;
+        page->freeHead = LoadLink(block);
+        ++page->used;
+        UnpoisonBlock(block, page->blockSize);
+        return block;
+    }
+    if (page->bump < page->end) {
+        unsigned char* block = base + page->bump;
+        page->bump += page->blockSize;
+        ++page->used;
+        return block;
+    }
+    return nullptr;
+}
 
-thread_local bool tCacheEnded = false;
-GAllocator::ThreadCache* sCaches = nullptr;  // every live cache, under the registry lock
+void Format(GAllocator::Page* page, int32_t c, GAllocator::ThreadHeap* owner)
+{
+    const uint32_t size = 4u * static_cast<uint32_t>(c);
+    page->freeHead = 0;
+    page->bump = cPageHeader;
+    page->end = cPageHeader + (cPageSize - cPageHeader) / size * size;
+    page->used = 0;
+    page->blockSize = size;
+    page->remote.store(0, std::memory_order_relaxed);
+    page->owner.store(owner, std::memory_order_relaxed);
+}
+
+// A block freed by a thread that does not own its page. Poisoned before the push: after it,
+// the owner may hand the block out again.
+void RemoteFree(GAllocator::Page* page, void* block)
+{
+    PoisonBlock(block, page->blockSize);
+    const uint32_t offset = static_cast<uint32_t>(static_cast<unsigned char*>(block) - reinterpret_cast<unsigned char*>(page));
+    uint32_t head = page->remote.load(std::memory_order_relaxed);
+    do {
+        StoreLink(block, head);
+    } while (!page->remote.compare_exchange_weak(head, offset, std::memory_order_release, std::memory_order_relaxed));
+}
+
+// Unlinks a ring into a chain ending in null, so that its pages may be moved while it is walked.
+GAllocator::Page* TakeRing(GAllocator::Page*& head)
+{
+    GAllocator::Page* first = head;
+    if (first) first->previous->next = nullptr;
+    head = nullptr;
+    return first;
+}
 
 } // namespace
 
@@ -174,109 +241,6 @@ void GAllocatorLock::WakeOne()
     mWake.notify_one();
 }
 
-// ---- GAllocatorChunk
-
-GAllocatorChunk::GAllocatorChunk(uint32_t blockSize)
-    : mMemory(static_cast<unsigned char*>(::operator new(cChunkSize)))
-    , mFresh(mMemory)
-    , mBlockSize(blockSize)
-    , mNumFree(static_cast<int32_t>(cChunkSize / blockSize))
-    , mNumBlocks(mNumFree)
-{
-}
-
-GAllocatorChunk::~GAllocatorChunk() { ::operator delete(mMemory); }
-
-void* GAllocatorChunk::AllocBlock()
-{
-    --mNumFree;
-    unsigned char* block = mFreeHead;
-    if (!block) {
-        // Blocks never handed out are cut off the chunk's untouched end, so that a chunk costs
-        // only the pages its blocks use.
-        block = mFresh;
-        mFresh += mBlockSize;
-        return block;
-    }
-    mFreeHead = LoadLink(block, mMemory);
-    return block;
-}
-
-void GAllocatorChunk::FreeBlock(void* block)
-{
-    unsigned char* bytes = static_cast<unsigned char*>(block);
-    StoreLink(bytes, mFreeHead, mMemory);
-    mFreeHead = bytes;
-    ++mNumFree;
-}
-
-bool GAllocatorChunk::Contains(const void* block) const
-{
-    const unsigned char* bytes = static_cast<const unsigned char*>(block);
-    return bytes >= mMemory && bytes < mMemory + cChunkSize;
-}
-
-// ---- GFixedSizeAllocator
-
-GFixedSizeAllocator::~GFixedSizeAllocator()
-{
-    // Chunks with blocks still in use stay allocated: their blocks may be freed later.
-    ReleaseFreeChunks();
-}
-
-void* GFixedSizeAllocator::AllocBlock()
-{
-    if (void* block = TakeBlock()) return block;
-    AddChunk(new GAllocatorChunk(mBlockSize));
-    return mAllocChunk->AllocBlock();
-}
-
-void* GFixedSizeAllocator::TakeBlock()
-{
-    if (!mAllocChunk || mAllocChunk->GetNumAvailable() == 0) {
-        mAllocChunk = mChunks;
-        while (mAllocChunk && mAllocChunk->GetNumAvailable() == 0) mAllocChunk = mAllocChunk->GetNext();
-        if (!mAllocChunk) return nullptr;
-    }
-    return mAllocChunk->AllocBlock();
-}
-
-void GFixedSizeAllocator::AddChunk(GAllocatorChunk* chunk)
-{
-    chunk->SetNext(mChunks);
-    mChunks = mAllocChunk = chunk;
-}
-
-void GFixedSizeAllocator::FreeBlock(void* block)
-{
-    if (!mFreeChunk || !mFreeChunk->Contains(block)) {
-        mFreeChunk = mChunks;
-        while (mFreeChunk && !mFreeChunk->Contains(block)) mFreeChunk = mFreeChunk->GetNext();
-        if (!mFreeChunk) return;  // not one of this pool's blocks: outside the contract
-    }
-    mFreeChunk->FreeBlock(block);
-}
-
-uint32_t GFixedSizeAllocator::ReleaseFreeChunks()
-{
-    uint32_t released = 0;
-    GAllocatorChunk* previous = nullptr;
-    GAllocatorChunk* chunk = mChunks;
-    while (chunk) {
-        GAllocatorChunk* next = chunk->GetNext();
-        if (chunk->IsFree()) {
-            if (previous) previous->SetNext(next);
-            else mChunks = next;
-            delete chunk;
-            released += GAllocatorChunk::cChunkSize;
-        } else {
-            previous = chunk;
-        }
-        chunk = next;
-    }
-    if (released) mAllocChunk = mFreeChunk = nullptr;
-    return released;
-}
 
 // ---- GAllocator
 
@@ -287,68 +251,90 @@ GAllocator& GAllocator::CreateInstance()
     return *sInstance;
 }
 
-GAllocator::GAllocator() : mDepot(new Depot{})
+GAllocator::GAllocator()
 {
-    static_assert(cCacheClasses == static_cast<int32_t>(cMaxListSize / 4 + 1), "one cache class per list size");
-    for (uint32_t size = 4; size <= cMaxPoolSize; size += 4) mPools[size] = new GFixedSizeAllocator(size);
+    static_assert(sizeof(Page) <= cPageHeader, "the page header fits before the first block");
+    static_assert(cClasses == static_cast<int32_t>(cMaxListSize / 4 + 1), "one page class per rounded size");
+    mShared = new ThreadHeap{};
+    mShared->allocator.store(this, std::memory_order_relaxed);
     if (!sReservedBuffer) sReservedBuffer = HeapAlloc(cReserveSize);
     sOldNewHandler = std::set_new_handler(&GAllocator::NewHandler);
 }
 
 GAllocator::~GAllocator()
 {
+    // Destroying an allocator in use is outside the contract: its pages go whatever they hold.
+    // Heaps of other threads still alive are let go, and their threads drop their pages.
     {
-        // Caches of threads still alive cannot be reached safely; destroying an allocator in
-        // use is outside the contract, so their blocks are dropped: pool blocks stay with
-        // their chunks, list blocks go to the heap.
-        Locker registry(CacheRegistryLock());
-        for (ThreadCache* cache = sCaches; cache; cache = cache->next) {
-            if (cache->owner != this) continue;
-            if (cache == tCache) {
-                GiveBack(*cache);
-            } else {
-                for (int32_t c = cMaxPoolSize / 4 + 1; c < cCacheClasses; ++c)
-                    for (int32_t i = 0; i < cache->count[c]; ++i) {
-                        UnpoisonBlock(cache->Bin(c)[i], 4u * c);
-                        HeapFree(cache->Bin(c)[i]);
-                    }
+        Locker registry(HeapRegistryLock());
+        for (ThreadHeap* heap = sHeaps; heap;) {
+            ThreadHeap* next = heap->next;
+            if (heap->allocator.load(std::memory_order_relaxed) == this) {
+                if (heap->previous) heap->previous->next = next;
+                else sHeaps = next;
+                if (next) next->previous = heap->previous;
+                heap->allocator.store(nullptr, std::memory_order_relaxed);
             }
-            std::memset(cache->count, 0, sizeof cache->count);
-            cache->bytes = 0;
-            cache->owner = nullptr;
+            heap = next;
         }
     }
-    ReleaseFreeLists(-1);
+    // The calling thread's own heap goes at once.
+    DropLostHeaps();
+    for (int32_t c = 1; c < cClasses; ++c)
+        for (Page* page = mAbandoned[c].load(std::memory_order_relaxed); page;) {
+            Page* next = page->next;
+            PageFree(page);
+            page = next;
+        }
+    DropPages(*mShared);
+    delete mShared;
     std::set_new_handler(sOldNewHandler);
     HeapFree(sReservedBuffer);
     sReservedBuffer = nullptr;
-    for (GFixedSizeAllocator* pool : mPools) delete pool;
-    delete mDepot;
 }
 
-void* GAllocator::HeapAlloc(size_t size)
+namespace {
+
+// Tries the raw heap, and on failure the installed new-handler, as ::operator new does.
+template <class Attempt> void* WithRetries(Attempt attempt)
 {
     for (;;) {
         tRecoveriesSeen = sRecoveries.load(std::memory_order_acquire);
-        if (void* block = sRawHeapAlloc(size)) return block;
+        if (void* block = attempt()) return block;
         std::new_handler handler = std::get_new_handler();
         if (!handler) throw std::bad_alloc();
         handler();
     }
+}
+
+} // namespace
+
+void* GAllocator::HeapAlloc(size_t size)
+{
+    return WithRetries([size] { return sRawHeapAlloc(size); });
 }
 
 void* GAllocator::HeapRealloc(void* block, size_t size)
 {
-    for (;;) {
-        tRecoveriesSeen = sRecoveries.load(std::memory_order_acquire);
-        if (void* resized = sRawHeapRealloc(block, size)) return resized;
-        std::new_handler handler = std::get_new_handler();
-        if (!handler) throw std::bad_alloc();
-        handler();
-    }
+    return WithRetries([block, size] { return sRawHeapRealloc(block, size); });
 }
 
 void GAllocator::HeapFree(void* block) { std::free(block); }
+
+void* GAllocator::PageAlloc()
+{
+    return WithRetries([] { return sRawPageAlloc(cPageSize); });
+}
+
+void GAllocator::PageFree(Page* page)
+{
+#ifdef G_ALLOCATOR_POISON
+    // The heap may hand this memory to anyone, whole.
+    ASAN_UNPOISON_MEMORY_REGION(page, cPageSize);
+#endif
+    sRawPageFree(page);
+}
+
 
 namespace {
 
@@ -415,253 +401,278 @@ void* GAllocator::LargeRealloc(void* block, uint32_t size, uint32_t newSize, uin
     return resized + wanted;
 }
 
-GAllocator::ThreadCache* GAllocator::GetThreadCache()
+
+bool GAllocator::SetThreadHeaps(ThreadHeap* first)
 {
-    if (tCache || tCacheEnded) return tCache;
-    void* heapBlock = std::malloc(sizeof(ThreadCache) + alignof(ThreadCache));
-    if (!heapBlock) return nullptr;  // this thread goes on without a cache
-    auto* cache = reinterpret_cast<ThreadCache*>(static_cast<unsigned char*>(heapBlock) + LineDistance(heapBlock, alignof(ThreadCache)));
-    cache->heapBlock = heapBlock;
-    cache->owner = nullptr;
-    cache->epoch = 0;
-    cache->budget = cache->granted = 0;
-    cache->bytes = 0;
-    std::memset(cache->count, 0, sizeof cache->count);
-    std::memset(cache->lastMiss, 0, sizeof cache->lastMiss);
     // A thread-specific value, not a thread-local destructor: where thread-locals are emulated
     // (mingw) their storage may be gone before such a destructor runs.
     static const pthread_key_t key = [] {
         pthread_key_t made;
-        if (pthread_key_create(&made, &GAllocator::EndThreadCache) != 0) std::abort();
+        if (pthread_key_create(&made, &GAllocator::EndThreadHeaps) != 0) std::abort();
         return made;
     }();
-    if (pthread_setspecific(key, cache) != 0) {
+    return pthread_setspecific(key, first) == 0;
+}
+
+void GAllocator::DropLostHeaps()
+{
+    // Heaps of allocators that are gone: their pages are no one's.
+    for (ThreadHeap** link = &tHeaps; *link;) {
+        ThreadHeap* heap = *link;
+        if (!heap->allocator.load(std::memory_order_relaxed)) {
+            *link = heap->nextOfThread;
+            DropPages(*heap);
+            if (tHeap == heap) tHeap = nullptr;
+            std::free(heap->heapBlock);
+        } else {
+            link = &heap->nextOfThread;
+        }
+    }
+    SetThreadHeaps(tHeaps);
+}
+
+GAllocator::ThreadHeap* GAllocator::OwnHeap()
+{
+    ThreadHeap* heap = tHeap;
+    if (heap && heap->allocator.load(std::memory_order_relaxed) == this) return heap;
+    for (heap = tHeaps; heap; heap = heap->nextOfThread)
+        if (heap->allocator.load(std::memory_order_relaxed) == this) return tHeap = heap;
+    return nullptr;
+}
+
+GAllocator::ThreadHeap* GAllocator::MakeHeap()
+{
+    DropLostHeaps();
+    void* heapBlock = std::malloc(sizeof(ThreadHeap) + alignof(ThreadHeap));
+    if (!heapBlock) return nullptr;  // this thread goes on with the shared pages
+    auto* heap = reinterpret_cast<ThreadHeap*>(static_cast<unsigned char*>(heapBlock) + LineDistance(heapBlock, alignof(ThreadHeap)));
+    std::memset(static_cast<void*>(heap), 0, sizeof *heap);
+    heap->heapBlock = heapBlock;
+    heap->nextOfThread = tHeaps;
+    if (!SetThreadHeaps(heap)) {
         std::free(heapBlock);
         return nullptr;
     }
-    Locker registry(CacheRegistryLock());
-    cache->previous = nullptr;
-    cache->next = sCaches;
-    if (sCaches) sCaches->previous = cache;
-    sCaches = cache;
-    tCache = cache;
-    return cache;
-}
-
-void GAllocator::EndThreadCache(void* value)
-{
-    auto* cache = static_cast<ThreadCache*>(value);
-    tCache = nullptr;
-    tCacheEnded = true;
-    GAllocator* owner;
+    tHeaps = heap;
     {
-        // Unregistered first, so that the give-back, a class at a time, holds no lock of the
-        // registry's against the threads starting and ending meanwhile.
-        Locker registry(CacheRegistryLock());
-        owner = cache->owner;
-        if (cache->previous) cache->previous->next = cache->next;
-        else sCaches = cache->next;
-        if (cache->next) cache->next->previous = cache->previous;
+        Locker registry(HeapRegistryLock());
+        heap->allocator.store(this, std::memory_order_relaxed);
+        heap->next = sHeaps;
+        if (sHeaps) sHeaps->previous = heap;
+        sHeaps = heap;
     }
-    if (owner) owner->GiveBack(*cache);
-    std::free(cache->heapBlock);
+    Locker lock(mLock);
+    CountFrees(*heap, false);
+    heap->epoch = mReleaseEpoch.load(std::memory_order_relaxed);
+    return heap;
 }
 
-GAllocator::ThreadCache* GAllocator::UseCache()
+void GAllocator::EndThreadHeaps(void* first)
 {
-    ThreadCache* cache = GetThreadCache();
-    if (!cache) return nullptr;
-    if (cache->owner != this) {
-        if (GAllocator* other = cache->owner) other->GiveBack(*cache);
-        Locker lock(mLock);
-        cache->owner = this;
-        cache->epoch = mReleaseEpoch.load(std::memory_order_relaxed);
-        CountFrees(*cache, false);
-    } else if (cache->epoch != mReleaseEpoch.load(std::memory_order_relaxed)) {
-        // The release that asked for this has run already; parked in the depot, the blocks
-        // reach the next release all the same, and every thread that met the release refills
-        // from there by copying addresses, not by walking links written on other cores.
-        GiveBack(*cache, true);
+    tHeap = nullptr;
+    tHeaps = nullptr;
+    tHeapsEnded = true;
+    for (auto* heap = static_cast<ThreadHeap*>(first); heap;) {
+        ThreadHeap* next = heap->nextOfThread;
+        GAllocator* allocator;
+        {
+            // Unregistered first, so that the give-back holds no lock of the registry's against
+            // the threads starting and ending meanwhile.
+            Locker registry(HeapRegistryLock());
+            allocator = heap->allocator.load(std::memory_order_relaxed);
+            if (allocator) {
+                if (heap->previous) heap->previous->next = heap->next;
+                else sHeaps = heap->next;
+                if (heap->next) heap->next->previous = heap->previous;
+            }
+        }
+        if (allocator) {
+            allocator->Abandon(*heap);
+            Locker lock(allocator->mLock);
+            allocator->CountFrees(*heap, false);
+        } else {
+            DropPages(*heap);
+        }
+        std::free(heap->heapBlock);
+        heap = next;
     }
-    return cache;
 }
 
-bool GAllocator::CountFrees(ThreadCache& cache, bool mayRelease)
+GAllocator::ThreadHeap* GAllocator::UseHeap()
+{
+    ThreadHeap* heap = OwnHeap();
+    if (!heap) {
+        if (tHeapsEnded || !(heap = MakeHeap())) return nullptr;
+        tHeap = heap;
+    }
+    const uint32_t epoch = mReleaseEpoch.load(std::memory_order_relaxed);
+    if (heap->epoch != epoch) {
+        // A release ran since this thread's last call: its free pages go back now.
+        heap->epoch = epoch;
+        int32_t all = -1;
+        ReleasePages(*heap, all);
+    }
+    return heap;
+}
+
+bool GAllocator::CountFrees(ThreadHeap& heap, bool mayRelease)
 {
     // Under mLock.
-    mFreeCounter += cache.granted - cache.budget;
+    mFreeCounter += heap.granted - heap.budget;
     const bool release = mayRelease && mFreeCounter > cAutoReleaseCount;
     if (release) mFreeCounter = 0;
     // Near the release count every free reports at once, so that one thread meets it exactly.
     const int32_t left = cAutoReleaseCount - mFreeCounter;
-    cache.budget = cache.granted = left <= 0 ? 0 : left < cFreeCountBatch ? left : cFreeCountBatch;
+    heap.budget = heap.granted = left <= 0 ? 0 : left < cFreeCountBatch ? left : cFreeCountBatch;
     return release;
 }
 
-void GAllocator::ReturnBlocks(void* const* blocks, int32_t n, uint32_t size)
+void GAllocator::FlushFreeCount()
 {
-    for (int32_t i = 0; i < n; ++i) {
-        void* block = blocks[i];
-        UnpoisonBlock(block, size);
-        if (size <= cMaxPoolSize) {
-            mPools[size]->FreeBlock(block);
-        } else {
-            SetNextListBlock(block, mFreeLists[size].load(std::memory_order_relaxed));
-            mFreeLists[size].store(block, std::memory_order_relaxed);
-        }
+    if (ThreadHeap* heap = UseHeap()) {
+        Locker lock(mLock);
+        CountFrees(*heap, false);
     }
 }
 
-void GAllocator::GiveBackClass(ThreadCache& cache, int32_t c, int32_t n, bool toDepot)
+void GAllocator::Retire(ThreadHeap& heap, Page* page)
 {
-    const uint32_t size = 4u * static_cast<uint32_t>(c);
-    void** bin = cache.Bin(c);
-    // Oldest first, so that the shared side keeps the cache's LIFO order on top.
-    const int32_t waiting = mDepot->count[c].load(std::memory_order_relaxed);
-    const int32_t room = toDepot ? Depot::Capacity(c) - waiting : 0;
-    const int32_t parked = n < room ? n : room;
-    ReturnBlocks(bin, n - parked, size);
-    std::memcpy(mDepot->Bin(c) + waiting, bin + (n - parked), static_cast<size_t>(parked) * sizeof(void*));
-    mDepot->count[c].store(static_cast<uint16_t>(waiting + parked), std::memory_order_relaxed);
-    const int32_t kept = cache.count[c] - n;
-    std::memmove(bin, bin + n, static_cast<size_t>(kept) * sizeof(void*));
-    cache.count[c] = static_cast<uint16_t>(kept);
-    cache.bytes -= static_cast<uint32_t>(n) * size;
+#ifdef G_ALLOCATOR_POISON
+    // A spare may take another size, whose blocks lie across these ones' poisoned spans.
+    ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<unsigned char*>(page) + cPageHeader, cPageSize - cPageHeader);
+#endif
+    if (heap.spareCount < cSparePages) {
+        page->list = Page::cSpare;
+        page->next = heap.spares;
+        heap.spares = page;
+        ++heap.spareCount;
+    } else {
+        PageFree(page);
+        mPages.fetch_sub(1, std::memory_order_relaxed);
+    }
 }
 
-void GAllocator::Trim(ThreadCache& cache)
+void GAllocator::Relist(ThreadHeap& heap, Page* page)
 {
-    // Refills of many classes outgrow the bound together. Whole classes given back would be
-    // missed at once and refilled again; halves shrink the excess and keep the blocks in use.
-    for (int32_t pass = 0; pass < 2 && cache.bytes > cCacheBytes / 2; ++pass) {
-        for (int32_t c = cCacheClasses - 1; c > 0 && cache.bytes > cCacheBytes / 2; --c) {
-            if (const int32_t n = pass == 0 ? cache.count[c] / 2 : cache.count[c]) {
-                Locker lock(mClassLocks[c].mutex);
-                GiveBackClass(cache, c, n, true);
-                cache.lastMiss[c] = 0;  // neither full nor empty by its own use
+    const int32_t c = static_cast<int32_t>(page->blockSize / 4);
+    if (page->list == Page::cFull) {
+        Remove(heap.full[c], page);
+        Push(heap.available[c], page);
+        page->list = Page::cAvailable;
+    }
+    // The size's current page stays, so that a size used in turns does not take a page and
+    // give it back again each time.
+    if (page->used == 0 && page->list == Page::cAvailable) {
+        Remove(heap.available[c], page);
+        Retire(heap, page);
+    }
+}
+
+GAllocator::Page* GAllocator::NewPage(ThreadHeap& heap, int32_t c, std::unique_lock<GAllocatorLock>* shared)
+{
+    if (!shared && mAbandoned[c].load(std::memory_order_relaxed)) {
+        Page* page;
+        {
+            Locker lock(mAbandonLock);
+            page = mAbandoned[c].load(std::memory_order_relaxed);
+            if (page) mAbandoned[c].store(page->next, std::memory_order_relaxed);
+        }
+        if (page) {
+            page->owner.store(&heap, std::memory_order_relaxed);
+            Collect(page);
+            return page;
+        }
+    }
+    if (Page* page = heap.spares) {
+        heap.spares = page->next;
+        --heap.spareCount;
+        Format(page, c, &heap);
+        return page;
+    }
+    // No allocator lock is held across a heap request, so that the new-handler and the
+    // receivers of its signal may allocate and free.
+    if (shared) shared->unlock();
+    auto* page = static_cast<Page*>(PageAlloc());
+    if (shared) shared->lock();
+    mPages.fetch_add(1, std::memory_order_relaxed);
+    Format(page, c, &heap);
+    return page;
+}
+
+void* GAllocator::AllocFrom(ThreadHeap& heap, int32_t c, std::unique_lock<GAllocatorLock>* shared)
+{
+    for (;;) {
+        if (Page* page = heap.current[c]) {
+            if (void* block = Pop(page)) return block;
+            if (Collect(page)) continue;
+            heap.current[c] = nullptr;
+            page->list = Page::cFull;
+            Push(heap.full[c], page);
+        }
+        Page* next = heap.available[c];
+        if (next) {
+            Remove(heap.available[c], next);
+        } else {
+            // A few of the pages found full may have had blocks freed on other threads since:
+            // looked at in turn, so that the cost stays bounded however many there are.
+            for (int32_t i = 0; i < 4 && heap.full[c] && !next; ++i) {
+                Page* page = heap.full[c];
+                if (Collect(page)) {
+                    Remove(heap.full[c], page);
+                    next = page;
+                } else {
+                    heap.full[c] = page->next;
+                }
             }
         }
-    }
-}
-
-void GAllocator::EmptyDepot()
-{
-    // A bin seen empty is passed: what a cache parks there meanwhile waits for the next release,
-    // as if it had come after this one.
-    for (int32_t c = 1; c < cCacheClasses; ++c) {
-        if (mDepot->count[c].load(std::memory_order_relaxed) == 0) continue;
-        Locker lock(mClassLocks[c].mutex);
-        ReturnBlocks(mDepot->Bin(c), mDepot->count[c].load(std::memory_order_relaxed), 4u * static_cast<uint32_t>(c));
-        mDepot->count[c].store(0, std::memory_order_relaxed);
-    }
-}
-
-void GAllocator::GiveBack(ThreadCache& cache, bool toDepot)
-{
-    for (int32_t c = 1; c < cCacheClasses; ++c) {
-        if (cache.count[c]) {
-            Locker lock(mClassLocks[c].mutex);
-            GiveBackClass(cache, c, cache.count[c], toDepot);
+        if (!next) {
+            next = NewPage(heap, c, shared);
+            // The handler's receivers may have allocated this size meanwhile.
+            if (Page* page = heap.current[c]) {
+                page->list = Page::cAvailable;
+                Push(heap.available[c], page);
+            }
         }
+        next->list = Page::cCurrent;
+        heap.current[c] = next;
     }
-    Locker lock(mLock);
-    CountFrees(cache, false);
-    cache.epoch = mReleaseEpoch.load(std::memory_order_relaxed);
-}
-
-void GAllocator::FlushThreadCache()
-{
-    EmptyDepot();  // first, so that this thread's latest blocks end on top
-    if (ThreadCache* cache = tCache; cache && cache->owner == this) GiveBack(*cache);
 }
 
 void* GAllocator::AllocSlow(uint32_t size)
 {
     if (size == 0) size = 1;  // outside the contract; served like 1 byte rather than crashing
-    const int32_t index = GetIndex(size);
-    const int32_t c = index / 4;
-    ThreadCache* cache = UseCache();
-    int32_t want = 1;
-    if (cache) {
-        want = cCacheLayout.capacity[c] / (cache->lastMiss[c] < 0 ? 1 : 2);
-        cache->lastMiss[c] = -1;
-    }
-    void* got[64];
-    int32_t n = 0;
-    GAllocatorChunk* spare = nullptr;  // made outside the lock: its new-handler may release
-    for (;;) {
-        std::unique_lock<GAllocatorLock> lock(mClassLocks[c].mutex);
-        if (const int32_t waiting = cache ? mDepot->count[c].load(std::memory_order_relaxed) : 0) {
-            // The most recent first, as a cache pops them.
-            n = waiting < want ? waiting : want;
-            void** top = mDepot->Bin(c) + waiting;
-            for (int32_t i = 0; i < n; ++i) got[i] = *--top;
-            mDepot->count[c].store(static_cast<uint16_t>(waiting - n), std::memory_order_relaxed);
-            UnpoisonBlock(got[0], static_cast<uint32_t>(index));
-        } else if (size <= cMaxPoolSize) {
-            GFixedSizeAllocator& pool = *mPools[index];
-            while (n < want && (got[n] = pool.TakeBlock())) ++n;
-            if (n == 0 && spare) {
-                pool.AddChunk(spare);
-                spare = nullptr;
-                while (n < want && (got[n] = pool.TakeBlock())) ++n;
-            }
-        } else {
-            std::atomic<void*>& head = mFreeLists[index];
-            while (n < want && (got[n] = head.load(std::memory_order_relaxed))) head.store(NextListBlock(got[n++]), std::memory_order_relaxed);
-        }
-        if (n > 0 || size > cMaxPoolSize) break;
-        lock.unlock();
-        spare = new GAllocatorChunk(static_cast<uint32_t>(index));
-    }
-    delete spare;  // another thread filled the pool meanwhile
-    if (n == 0) return HeapAlloc(static_cast<size_t>(index));
-    // got[0] was the head: it is returned, the rest parked so that the next pops follow the
-    // shared order.
-    if (cache && cache->owner == this) {
-        void** bin = cache->Bin(c);
-        for (int32_t i = n - 1; i >= 1; --i) {
-            bin[cache->count[c]++] = got[i];
-            PoisonBlock(got[i], static_cast<uint32_t>(index));
-        }
-        cache->bytes += static_cast<uint32_t>(n - 1) * static_cast<uint32_t>(index);
-    }
-    return got[0];
+    const int32_t c = static_cast<int32_t>((size + 3) >> 2);
+    if (ThreadHeap* heap = UseHeap()) return AllocFrom(*heap, c, nullptr);
+    std::unique_lock<GAllocatorLock> lock(mSharedLock);
+    return AllocFrom(*mShared, c, &lock);
 }
 
 void GAllocator::FreeSlow(void* block, uint32_t size)
 {
-    if (size == 0) size = 1;
     if (size > cMaxListSize) {
         LargeFree(block, size);
         CountHeapFree();
         return;
     }
-    const int32_t index = GetIndex(size);
-    const int32_t c = index / 4;
-    ThreadCache* cache = UseCache();
+    ThreadHeap* heap = UseHeap();
+    Page* page = PageOf(block);
     bool release = false;
-    if (cache) {
-        if (cache->count[c] >= cCacheLayout.capacity[c]) {
-            const int32_t n = cache->lastMiss[c] > 0 ? cache->count[c] : (cache->count[c] + 1) / 2;
-            cache->lastMiss[c] = 1;
-            Locker lock(mClassLocks[c].mutex);
-            GiveBackClass(*cache, c, n, true);
+    if (heap) {
+        if (page->owner.load(std::memory_order_relaxed) == heap) {
+            PoisonBlock(block, page->blockSize);
+            StoreLink(block, page->freeHead);
+            page->freeHead = static_cast<uint32_t>(static_cast<unsigned char*>(block) - reinterpret_cast<unsigned char*>(page));
+            if (--page->used == 0 || page->list == Page::cFull) Relist(*heap, page);
+        } else {
+            RemoteFree(page, block);
         }
-        if (cache->bytes + static_cast<uint32_t>(index) > cCacheBytes) Trim(*cache);
-        cache->Bin(c)[cache->count[c]++] = block;
-        cache->bytes += static_cast<uint32_t>(index);
-        PoisonBlock(block, static_cast<uint32_t>(index));
         // Reported once the budget is spent, as the fast path would: each report takes mLock.
-        if (--cache->budget <= 0) {
+        if (--heap->budget <= 0) {
             Locker lock(mLock);
-            release = CountFrees(*cache, true);
+            release = CountFrees(*heap, true);
         }
     } else {
-        {
-            Locker lock(mClassLocks[c].mutex);
-            ReturnBlocks(&block, 1, static_cast<uint32_t>(index));
-        }
+        RemoteFree(page, block);
         Locker lock(mLock);
         release = ++mFreeCounter > cAutoReleaseCount;
         if (release) mFreeCounter = 0;
@@ -671,17 +682,17 @@ void GAllocator::FreeSlow(void* block, uint32_t size)
 
 void GAllocator::CountHeapFree()
 {
-    ThreadCache* cache = UseCache();
-    if (cache && cache->budget > 0) {
-        --cache->budget;
+    ThreadHeap* heap = UseHeap();
+    if (heap && heap->budget > 0) {
+        --heap->budget;
         return;
     }
     bool release;
     {
         Locker lock(mLock);
-        if (cache) {
-            --cache->budget;  // this free, reported at once
-            release = CountFrees(*cache, true);
+        if (heap) {
+            --heap->budget;  // this free, reported at once
+            release = CountFrees(*heap, true);
         } else {
             release = ++mFreeCounter > cAutoReleaseCount;
             if (release) mFreeCounter = 0;
@@ -704,50 +715,154 @@ void* GAllocator::Realloc(void* block, uint32_t size, uint32_t newSize, uint32_t
     return fresh;
 }
 
-uint32_t GAllocator::ReleaseFreeLists(int32_t count)
+uint32_t GAllocator::ReleasePages(ThreadHeap& heap, int32_t& count)
 {
-    // No lock is held across the walk, each class's only while its list is unlinked, so that
-    // threads refilling and giving back meet a release for one class at a time; releases on
-    // several threads at once each give back what they unlink.
-    // Other threads give their caches back at their next call.
-    mReleaseEpoch.fetch_add(1, std::memory_order_relaxed);
-    EmptyDepot();
-    if (ThreadCache* cache = tCache; cache && cache->owner == this) GiveBack(*cache);
+    // A count of 0 or below never reaches 0 here and so gives back everything.
+    const auto spend = [&count] { return count == -1 || --count != 0; };
     uint32_t released = 0;
-    // Only sizes above the pools' have lists, rounded to multiples of 4: the others stay empty.
-    for (int32_t c = cCacheClasses - 1; c > static_cast<int32_t>(cMaxPoolSize / 4); --c) {
-        const uint32_t size = 4u * static_cast<uint32_t>(c);
-        // Taken off under the class lock, given to the heap after it, so that threads
-        // refilling this size wait for the unlinking only.
-        std::atomic<void*>& head = mFreeLists[size];
-        if (!head.load(std::memory_order_relaxed)) continue;
-        void* taken = nullptr;
-        bool done = false;
-        {
-            Locker classLock(mClassLocks[c].mutex);
-            while (void* block = head.load(std::memory_order_relaxed)) {
-                head.store(NextListBlock(block), std::memory_order_relaxed);
-                SetNextListBlock(block, taken);
-                taken = block;
-                released += size;
-                // A count of 0 or below never reaches 0 here and so gives back everything.
-                if (count != -1 && --count == 0) {
-                    done = true;
-                    break;
-                }
+    bool going = true;
+    const auto give = [&](Page* page) {
+        PageFree(page);
+        mPages.fetch_sub(1, std::memory_order_relaxed);
+        released += cPageSize;
+        going = spend();
+    };
+    while (going && heap.spares) {
+        Page* page = heap.spares;
+        heap.spares = page->next;
+        --heap.spareCount;
+        give(page);
+    }
+    for (int32_t c = cClasses - 1; c > 0 && going; --c) {
+        for (Page* page = TakeRing(heap.full[c]); page;) {
+            Page* next = page->next;
+            const bool freed = Collect(page);
+            if (going && page->used == 0) {
+                give(page);
+            } else if (freed) {
+                page->list = Page::cAvailable;
+                Push(heap.available[c], page);
+            } else {
+                Push(heap.full[c], page);
+            }
+            page = next;
+        }
+        for (Page* page = TakeRing(heap.available[c]); page;) {
+            Page* next = page->next;
+            Collect(page);
+            if (going && page->used == 0) give(page);
+            else Push(heap.available[c], page);
+            page = next;
+        }
+        if (Page* page = heap.current[c]; page && going) {
+            Collect(page);
+            if (page->used == 0) {
+                heap.current[c] = nullptr;
+                give(page);
             }
         }
-        while (void* block = taken) {
-            taken = NextListBlock(block);
-            HeapFree(block);
+    }
+    return released;
+}
+
+void GAllocator::Abandon(ThreadHeap& heap)
+{
+    const auto leave = [this](Page* page, int32_t c) {
+        Collect(page);
+        if (page->used == 0) {
+            PageFree(page);
+            mPages.fetch_sub(1, std::memory_order_relaxed);
+            return;
+        }
+        // Blocks freed from here on wait in the remote list for the thread that adopts it.
+        page->owner.store(nullptr, std::memory_order_relaxed);
+        page->list = Page::cAbandoned;
+        Locker lock(mAbandonLock);
+        page->next = mAbandoned[c].load(std::memory_order_relaxed);
+        mAbandoned[c].store(page, std::memory_order_relaxed);
+    };
+    for (int32_t c = 1; c < cClasses; ++c) {
+        for (Page** ring : {&heap.full[c], &heap.available[c]})
+            for (Page* page = TakeRing(*ring); page;) {
+                Page* next = page->next;
+                leave(page, c);
+                page = next;
+            }
+        if (Page* page = heap.current[c]) {
+            heap.current[c] = nullptr;
+            leave(page, c);
+        }
+    }
+    while (Page* page = heap.spares) {
+        heap.spares = page->next;
+        PageFree(page);
+        mPages.fetch_sub(1, std::memory_order_relaxed);
+    }
+    heap.spareCount = 0;
+}
+
+void GAllocator::DropPages(ThreadHeap& heap)
+{
+    for (int32_t c = 1; c < cClasses; ++c) {
+        for (Page** ring : {&heap.full[c], &heap.available[c]})
+            for (Page* page = TakeRing(*ring); page;) {
+                Page* next = page->next;
+                PageFree(page);
+                page = next;
+            }
+        if (Page* page = heap.current[c]) PageFree(page);
+        heap.current[c] = nullptr;
+    }
+    while (Page* page = heap.spares) {
+        heap.spares = page->next;
+        PageFree(page);
+    }
+    heap.spareCount = 0;
+}
+
+uint32_t GAllocator::ReleaseFreeLists(int32_t count)
+{
+    // Other threads give their free pages back at their next call.
+    mReleaseEpoch.fetch_add(1, std::memory_order_relaxed);
+    uint32_t released = 0;
+    if (ThreadHeap* heap = OwnHeap()) {
+        heap->epoch = mReleaseEpoch.load(std::memory_order_relaxed);
+        released += ReleasePages(*heap, count);
+    }
+    if (count == 0 && released) return released;
+    // Pages of ended threads, one size at a time under their lock, so that adopting threads
+    // wait for one size's walk only.
+    for (int32_t c = cClasses - 1; c > 0; --c) {
+        if (!mAbandoned[c].load(std::memory_order_relaxed)) continue;
+        Page* gone = nullptr;
+        bool done = false;
+        {
+            Locker lock(mAbandonLock);
+            for (Page* previous = nullptr, *page = mAbandoned[c].load(std::memory_order_relaxed); page && !done;) {
+                Page* next = page->next;
+                Collect(page);
+                if (page->used == 0) {
+                    if (previous) previous->next = next;
+                    else mAbandoned[c].store(next, std::memory_order_relaxed);
+                    page->next = gone;
+                    gone = page;
+                    released += cPageSize;
+                    done = count != -1 && --count == 0;
+                } else {
+                    previous = page;
+                }
+                page = next;
+            }
+        }
+        while (Page* page = gone) {
+            gone = page->next;
+            PageFree(page);
+            mPages.fetch_sub(1, std::memory_order_relaxed);
         }
         if (done) return released;
     }
-    for (int32_t c = 1; c <= static_cast<int32_t>(cMaxPoolSize / 4); ++c) {
-        Locker classLock(mClassLocks[c].mutex);
-        released += mPools[4 * c]->ReleaseFreeChunks();
-    }
-    return released;
+    std::unique_lock<GAllocatorLock> lock(mSharedLock);
+    return released + ReleasePages(*mShared, count);
 }
 
 void GAllocator::DoIdleTime() { ReleaseFreeLists(1000); }

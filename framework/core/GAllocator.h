@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -20,50 +21,38 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
-/// The size classes of the thread caches and their bounds.
-namespace GAllocatorCache {
-// Thread caches hold blocks of the rounded sizes 4 to 1024, one class per multiple of 4.
-constexpr int32_t cCacheClasses = 1024 / 4 + 1;
-// A class holds at most 64 blocks and, above 16 blocks, at most 8 KB; a whole cache at most
-// 256 KB. A full class gives its older half back and an empty one takes half its capacity, or
-// all of it when the class ran full or empty the last time too: a thread that only frees or
-// only allocates a size then moves it in the largest batches. A cache over its byte bound
-// gives back the older half of each class, and whole classes only where halves were not enough.
-constexpr uint32_t cCacheClassBytes = 8192;
-constexpr uint32_t cCacheBytes = 262144;
+/// The pages that blocks of up to 1024 bytes come from.
+namespace GAllocatorPages {
+// A page holds blocks of one rounded size, 4 to 1024, one class per multiple of 4. Pages are
+// aligned to their size, so a block's page is its address with the low bits cleared.
+constexpr uint32_t cPageSize = 65536;
+// The page's header: the owner's line, and the line that other threads write.
+constexpr uint32_t cPageHeader = 128;
+constexpr int32_t cClasses = 1024 / 4 + 1;
+// Wholly free pages a thread keeps for any size before it gives them back to the heap.
+constexpr int32_t cSparePages = 8;
 // Frees a thread counts on its own before it adds them to the shared counter.
 constexpr int32_t cFreeCountBatch = 65536;
 
-struct CacheLayout
+// A free block's first four bytes hold the next free block's offset in the page (0 ends the
+// list): a 4-byte block has room for it on any build.
+inline uint32_t LoadLink(const void* block)
 {
-    uint16_t capacity[cCacheClasses];
-    uint32_t offset[cCacheClasses];
-    uint32_t total;
-};
-
-constexpr CacheLayout MakeCacheLayout()
-{
-    CacheLayout layout{};
-    for (int32_t c = 1; c < cCacheClasses; ++c) {
-        const uint32_t size = 4u * static_cast<uint32_t>(c);
-        uint32_t n = cCacheClassBytes / size;
-        n = n > 64 ? 64 : n < 16 ? 16 : n;
-        layout.offset[c] = layout.total;
-        layout.capacity[c] = static_cast<uint16_t>(n);
-        layout.total += n;
-    }
-    return layout;
+    uint32_t offset;
+    std::memcpy(&offset, block, sizeof offset);
+    return offset;
 }
 
-inline constexpr CacheLayout cCacheLayout = MakeCacheLayout();
+inline void StoreLink(void* block, uint32_t offset) { std::memcpy(block, &offset, sizeof offset); }
 
-// A block parked in a cache is poisoned, so that a use after its Free is still reported.
-// AddressSanitizer keeps one state for each aligned 8-byte granule, and 4-byte blocks share
+// A free block is poisoned beyond its link, so that a use after its Free is still reported.
+// AddressSanitizer keeps one state for each aligned 8-byte granule, and small blocks share
 // granules with their neighbours, which other threads may be using: only the granules wholly
-// inside the block change, so no thread ever writes a granule that another block shares.
+// inside the block and past its link change, so no thread ever writes a granule that another
+// block shares, and the link stays readable by the thread that walks the list.
 inline void PoisonedSpan(void* block, uint32_t size, char*& begin, char*& end)
 {
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + 7) & ~uintptr_t(7);
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + 4 + 7) & ~uintptr_t(7);
     const uintptr_t last = (reinterpret_cast<uintptr_t>(block) + size) & ~uintptr_t(7);
     begin = reinterpret_cast<char*>(first);
     end = reinterpret_cast<char*>(last > first ? last : first);
@@ -93,70 +82,7 @@ inline void UnpoisonBlock(void* block, uint32_t size)
 #endif
 }
 
-} // namespace GAllocatorCache
-
-/// One 32 KB chunk of a pool, cut into blocks of one size. Freed blocks link through their first
-/// four bytes: a pointer on 32-bit Windows, a 32-bit offset into the chunk on 64-bit builds,
-/// where a 4-byte block cannot hold a pointer. Blocks never used yet follow the last one cut.
-class GAllocatorChunk
-{
-public:
-    static constexpr uint32_t cChunkSize = 32768;
-
-    explicit GAllocatorChunk(uint32_t blockSize);
-    ~GAllocatorChunk();
-    GAllocatorChunk(const GAllocatorChunk&) = delete;
-    GAllocatorChunk& operator=(const GAllocatorChunk&) = delete;
-
-    /// A freed block, else the next one never used; the caller makes sure one is free.
-    void* AllocBlock();
-    void FreeBlock(void* block);
-    bool Contains(const void* block) const;
-    bool IsFree() const { return mNumFree == mNumBlocks; }
-    int32_t GetNumAvailable() const { return mNumFree; }
-    int32_t GetNumBlocks() const { return mNumBlocks; }
-    GAllocatorChunk* GetNext() const { return mNext; }
-    void SetNext(GAllocatorChunk* next) { mNext = next; }
-
-private:
-    unsigned char* mMemory;
-    unsigned char* mFreeHead = nullptr;  // the last freed block
-    unsigned char* mFresh;               // the first block never handed out
-    uint32_t mBlockSize;
-    int32_t mNumFree;
-    int32_t mNumBlocks;
-    GAllocatorChunk* mNext = nullptr;
-};
-
-/// A pool of same-size blocks over a list of chunks, with the last allocating and the last
-/// releasing chunk cached.
-class GFixedSizeAllocator
-{
-public:
-    explicit GFixedSizeAllocator(uint32_t blockSize) : mBlockSize(blockSize) {}
-    ~GFixedSizeAllocator();
-    GFixedSizeAllocator(const GFixedSizeAllocator&) = delete;
-    GFixedSizeAllocator& operator=(const GFixedSizeAllocator&) = delete;
-
-    /// A free block, from a new chunk at the head of the list when every chunk is full.
-    void* AllocBlock();
-    /// A free block, or null when every chunk is full.
-    void* TakeBlock();
-    /// Puts a new chunk of this pool's block size at the head of the list, to allocate from.
-    void AddChunk(GAllocatorChunk* chunk);
-    void FreeBlock(void* block);
-    /// Deletes every chunk whose blocks are all free; returns the bytes given back.
-    uint32_t ReleaseFreeChunks();
-
-    uint32_t GetBlockSize() const { return mBlockSize; }
-    const GAllocatorChunk* GetFirstChunk() const { return mChunks; }
-
-private:
-    uint32_t mBlockSize;
-    GAllocatorChunk* mChunks = nullptr;
-    GAllocatorChunk* mAllocChunk = nullptr;
-    GAllocatorChunk* mFreeChunk = nullptr;
-};
+} // namespace GAllocatorPages
 
 /// A lock of the allocator's. Taken at once when free, as a plain lock is, but a waiter that was
 /// woken and still found it taken asks for it, and the holder's release then hands it straight
@@ -211,17 +137,20 @@ private:
 };
 
 /// The process-wide block allocator. Blocks carry no header: Free must be given the size that
-/// was passed to Alloc. Sizes are rounded up to a multiple of 4; up to 128 bytes come from
-/// pools, up to 1024 from one LIFO free list per size, larger ones straight from the heap.
-/// Blocks of 4096 bytes and more start on a 64-byte cache line.
-/// Keeps a 10 MB reserve that its new-handler gives back when the heap runs out.
+/// was passed to Alloc. Sizes up to 1024 bytes are rounded up to a multiple of 4 and come from
+/// pages of that size; larger ones come straight from the heap. Blocks of 4096 bytes and more
+/// start on a 64-byte cache line. Keeps a 10 MB reserve that its new-handler gives back when the
+/// heap runs out.
 ///
-/// Each thread keeps a small LIFO cache of free blocks per size up to 1024 bytes, so that most
-/// calls take no lock: the cache is filled from and given back to the shared pools and lists in
-/// batches under the lock of their size class, and given back whole when its thread ends and
-/// when ReleaseFreeLists runs (another thread's cache at that thread's next call). A block may
-/// be freed on any thread. Frees are counted per thread and added to the free counter in
-/// batches, under the allocator's own lock.
+/// Each thread has pages of its own per size: it allocates from them and frees into them with
+/// no lock and no atomic operation. A page's blocks come first from its free list, last in first
+/// out, then from the part of the page never used yet, in address order. A block freed on
+/// another thread is pushed onto its page's list of remote frees, which the owner takes over
+/// when its own list runs dry. A page whose blocks all came back is kept as one of a few spares
+/// for any size, or as its size's page to allocate from, until the next ReleaseFreeLists (another
+/// thread's at that thread's next call). When a thread ends, its pages still in use wait for the
+/// next thread that needs a page of their size. Frees are counted per thread and added to the
+/// free counter in batches, under the allocator's own lock.
 class GAllocator
 {
 public:
@@ -233,13 +162,14 @@ public:
     /// Gives back a block of `size` bytes; a null block is ignored.
     void Free(void* block, uint32_t size);
     /// A block of `newSize` bytes that starts with the first `keep` bytes of `block` (a block of
-    /// `size` bytes, or null), which is given back and counted as a free. Blocks beyond the list
+    /// `size` bytes, or null), which is given back and counted as a free. Blocks beyond the page
     /// sizes are resized on the heap, in place where it can, so growing one copies nothing. On a
     /// throw the block stays as it was.
     void* Realloc(void* block, uint32_t size, uint32_t newSize, uint32_t keep);
-    /// Gives free-list blocks back to the heap, largest size first, at most `count` of them
-    /// (-1, 0 or less: all), then, when the lists ran dry first, the pools' empty chunks.
-    /// Returns the bytes given back.
+    /// Gives wholly free pages back to the heap, the largest sizes first, at most `count` of
+    /// them (-1, 0 or less: all): the calling thread's, those of ended threads, and those of
+    /// threads without pages of their own; every other thread gives back its own at its next
+    /// call. Returns the bytes given back.
     uint32_t ReleaseFreeLists(int32_t count);
     /// ReleaseFreeLists(1000); called on idle time.
     void DoIdleTime();
@@ -251,12 +181,11 @@ public:
     /// context.
     static bool SetFailFast(bool failFast);
 
-    /// A thread's cache; defined with the code.
-    struct ThreadCache;
+    /// A page of blocks, and a thread's pages; defined with the code.
+    struct Page;
+    struct ThreadHeap;
 
 protected:
-
-    static constexpr uint32_t cMaxPoolSize = 128;
     static constexpr uint32_t cMaxListSize = 1024;
     static constexpr uint32_t cReserveSize = 10485760;
     static constexpr int32_t cAutoReleaseCount = 10000000;
@@ -268,6 +197,10 @@ protected:
 
     static GAllocator& CreateInstance();
     static int32_t GetIndex(uint32_t size) { return static_cast<int32_t>((size + 3) & ~3u); }
+    static Page* PageOf(void* block)
+    {
+        return reinterpret_cast<Page*>(reinterpret_cast<uintptr_t>(block) & ~uintptr_t(GAllocatorPages::cPageSize - 1));
+    }
     static void NewHandler();
     /// A heap block from the raw heap, retried through the installed new-handler like
     /// ::operator new; throws std::bad_alloc when no handler is installed.
@@ -275,6 +208,9 @@ protected:
     /// HeapAlloc's retries for a heap block resized; the block is unchanged when it throws.
     static void* HeapRealloc(void* block, size_t size);
     static void HeapFree(void* block);
+    /// A page's memory, aligned to its size, with HeapAlloc's retries, and its release.
+    static void* PageAlloc();
+    static void PageFree(Page* page);
 
     /// Heap blocks of this size and more start on a cache line, where the system's copies into
     /// them (file reads) and memcpy run fastest. The heap is asked for cLineSize bytes more, and
@@ -287,38 +223,33 @@ protected:
     static void LargeFree(void* block, uint32_t size);
     static void* LargeRealloc(void* block, uint32_t size, uint32_t newSize, uint32_t keep);
 
-    /// Gives the calling thread's cache, its count of frees included, and the batches waiting
-    /// between threads back to the pools and lists.
-    void FlushThreadCache();
-    /// The depot's blocks go back to the pools and lists, a class at a time.
-    void EmptyDepot();
+    /// Adds the calling thread's count of frees to the counter.
+    void FlushFreeCount();
+    /// The calling thread's pages for this allocator, made on first use and current with the
+    /// latest release; null when the thread has none (its end has begun, or no memory was left).
+    ThreadHeap* UseHeap();
+    /// The calling thread's heap for this allocator as it is, or null; made current.
+    ThreadHeap* OwnHeap();
 
-    /// The free counter and a cache's change of owner; held for a few steps only, never
-    /// together with another of the allocator's locks, and never across a heap request.
+    /// The free counter and the registry of heaps; held for a few steps only, never together
+    /// with another of the allocator's locks, and never across a heap request.
     GAllocatorLock mLock;
-    /// One lock per size class, on a line of its own: the class's pool or free list and its
-    /// depot bin. The threads that a release sends back at once to refill then meet only where
-    /// they refill the same size. Only one is held at a time, never across a heap request, so
-    /// that the new-handler and the receivers of its signal run with none held.
-    struct alignas(64) ClassLock
-    {
-        GAllocatorLock mutex;
-    };
-    ClassLock mClassLocks[GAllocatorCache::cCacheClasses];
-    GFixedSizeAllocator* mPools[cMaxPoolSize + 1] = {};
-    /// Changed under the class lock; a release looks at a head without it to pass empty lists.
-    std::atomic<void*> mFreeLists[cMaxListSize + 1] = {};
     std::atomic<bool> mMoreMemoryFree{false};
     int32_t mFreeCounter = 0;
-    /// Raised by every ReleaseFreeLists; a cache that saw an older value is given back first.
-    /// Read by every call, so it starts a cache line that holds nothing written under a lock
-    /// (the depot pointer after it never changes, and the object's size rounds up to the line).
+    /// Pages made and not yet given back.
+    std::atomic<int32_t> mPages{0};
+    /// Pages that ended threads left with blocks in use, per size, linked through their next
+    /// page; changed under mAbandonLock, looked at without it to pass empty sizes.
+    GAllocatorLock mAbandonLock;
+    std::atomic<Page*> mAbandoned[GAllocatorPages::cClasses] = {};
+    /// The pages of threads that have none of their own, used under mSharedLock: blocks of
+    /// other threads come back to them as remote frees.
+    GAllocatorLock mSharedLock;
+    ThreadHeap* mShared;
+    /// Raised by every ReleaseFreeLists; a heap that saw an older value gives its free pages
+    /// back first. Read by every call, so it starts a line that nothing else uses (the
+    /// object's size rounds up to the line).
     alignas(64) std::atomic<uint32_t> mReleaseEpoch{0};
-    /// Free blocks on their way between threads, per size class as in a thread cache: a cache
-    /// gives a full batch here and takes an empty one's fill from here first, so that blocks
-    /// pass between threads without the pools' links being walked. Under the class locks.
-    struct Depot;
-    Depot* mDepot;
 
     static GAllocator* sInstance;
     static std::new_handler sOldNewHandler;
@@ -326,57 +257,92 @@ protected:
     /// The raw heap; tests put a failing one in place to drive the new-handler.
     static void* (*sRawHeapAlloc)(size_t);
     static void* (*sRawHeapRealloc)(void*, size_t);
+    static void* (*sRawPageAlloc)(size_t);
+    static void (*sRawPageFree)(void*);
+
+    /// Read by every call from every file: __thread, which the compilers read directly, where a
+    /// thread_local from another file would cost a call to its initialisation wrapper. The
+    /// thread's heap for the allocator it used last.
+    static __thread ThreadHeap* tHeap;
 
 private:
-    /// The calling thread's cache, attached to and current with this allocator; null when the
-    /// thread has none (its end has begun, or no memory was left for one).
-    ThreadCache* UseCache();
     void* AllocSlow(uint32_t size);
     void FreeSlow(void* block, uint32_t size);
-    /// Counts the free of a heap block: on the cache's budget, or reported under mLock.
-    void CountHeapFree();
-    /// Under the size's class lock: n blocks of the rounded size go back to their pool or list,
-    /// the first first, so that the last ends on top.
-    void ReturnBlocks(void* const* blocks, int32_t n, uint32_t size);
-    /// Under class c's lock: the oldest n of the cache's blocks of size class c go to the depot
-    /// when it has room, else back to the pools and lists.
-    void GiveBackClass(ThreadCache& cache, int32_t c, int32_t n, bool toDepot);
-    /// Brings a cache over its byte bound down to half of it, the older half of each class
-    /// first, the largest sizes first.
-    void Trim(ThreadCache& cache);
-    /// Every block goes back, to the depot where it has room when `toDepot`, and the cache's
-    /// frees are added to the counter.
-    void GiveBack(ThreadCache& cache, bool toDepot = false);
-    /// Under mLock: adds the cache's frees to the counter. True when they took it past the
+    /// After a free into one of the heap's own pages: moves a page that was full back among
+    /// those with free blocks, and one wholly free out of its size.
+    void Relist(ThreadHeap& heap, Page* page);
+    /// A block of size class c from the heap's pages; `shared` is the lock it is used under,
+    /// left while a new page is made.
+    void* AllocFrom(ThreadHeap& heap, int32_t c, std::unique_lock<GAllocatorLock>* shared);
+    /// A page for class c: one an ended thread left, a spare, or a new one.
+    Page* NewPage(ThreadHeap& heap, int32_t c, std::unique_lock<GAllocatorLock>* shared);
+    /// Gives a wholly free page to the heap's spares, or back to the heap.
+    void Retire(ThreadHeap& heap, Page* page);
+    /// Gives the heap's spares and its wholly free pages back, largest size first, while
+    /// `count` (pages, -1: all) lasts; returns the bytes.
+    uint32_t ReleasePages(ThreadHeap& heap, int32_t& count);
+    /// Every page of the heap goes: wholly free ones to the heap, the others to the pages left
+    /// for other threads.
+    void Abandon(ThreadHeap& heap);
+    /// Every page of the heap goes back to the heap, whatever is still in use.
+    static void DropPages(ThreadHeap& heap);
+    /// Under mLock: adds the heap's frees to the counter. True when they took it past the
     /// automatic release count and the caller may release: the counter is then reset, and the
     /// caller calls ReleaseFreeLists(-1). Otherwise such a counter waits for the next slow free.
-    bool CountFrees(ThreadCache& cache, bool mayRelease);
-    /// Read by every call from every file: __thread, which the compilers read directly, where a
-    /// thread_local from another file would cost a call to its initialisation wrapper.
-    static __thread ThreadCache* tCache;
-    /// The calling thread's cache, made and registered on first use.
-    static ThreadCache* GetThreadCache();
-    /// Run when a thread with a cache ends: gives the cache back and unregisters it.
-    static void EndThreadCache(void* cache);
+    bool CountFrees(ThreadHeap& heap, bool mayRelease);
+    /// Counts the free of a heap block: on the heap's budget, or reported under mLock.
+    void CountHeapFree();
+    ThreadHeap* MakeHeap();
+    /// Drops the calling thread's heaps of allocators that are gone.
+    static void DropLostHeaps();
+    /// Makes `first` the thread's value that ends its heaps; false when it cannot be set.
+    static bool SetThreadHeaps(ThreadHeap* first);
+    /// Run when a thread with heaps ends: gives each back and unregisters it.
+    static void EndThreadHeaps(void* first);
 };
 
-// On lines of its own: its first line is written by every call, and a neighbour's data on it
-// would bounce between two cores.
-struct alignas(64) GAllocator::ThreadCache
+struct GAllocator::Page
 {
-    void* heapBlock;  // what the heap gave, the cache aligned inside it
-    GAllocator* owner;
-    uint32_t epoch;
-    int32_t budget;   // frees this cache may still count before it reports them
-    int32_t granted;  // the budget at the last report: granted - budget frees are unreported
-    uint32_t bytes;
-    ThreadCache* previous;
-    ThreadCache* next;
-    uint16_t count[GAllocatorCache::cCacheClasses];
-    int8_t lastMiss[GAllocatorCache::cCacheClasses];  // +1: the class ran full last, -1: it ran empty
-    void* slots[GAllocatorCache::cCacheLayout.total];
+    // The owner's line: used by the owning thread only, or under the lock that stands for the
+    // owner (the shared pages', the abandoned pages').
+    uint32_t freeHead;   // offset of the first free block; 0: none
+    uint32_t bump;       // offset of the first block never used
+    uint32_t end;        // offset past the last block
+    int32_t used;        // blocks out, remote frees not yet taken over included
+    uint32_t blockSize;
+    int32_t list;        // which of its heap's lists holds it
+    Page* previous;
+    Page* next;
+    // Written by other threads: the remote frees, and the owner, which every free reads (null
+    // while abandoned).
+    alignas(64) std::atomic<ThreadHeap*> owner;
+    std::atomic<uint32_t> remote;  // offset of the last block freed on another thread; 0: none
 
-    void** Bin(int32_t c) { return slots + GAllocatorCache::cCacheLayout.offset[c]; }
+    static constexpr int32_t cCurrent = 0;
+    static constexpr int32_t cAvailable = 1;  // has free blocks
+    static constexpr int32_t cFull = 2;       // had none when last looked at
+    static constexpr int32_t cSpare = 3;
+    static constexpr int32_t cAbandoned = 4;
+};
+
+// On lines of its own: its first line is written by every free, and a neighbour's data on it
+// would bounce between two cores.
+struct alignas(64) GAllocator::ThreadHeap
+{
+    std::atomic<GAllocator*> allocator;  // null once the allocator is gone
+    uint32_t epoch;
+    int32_t budget;   // frees this heap may still count before it reports them
+    int32_t granted;  // the budget at the last report: granted - budget frees are unreported
+    int32_t spareCount;
+    Page* spares;
+    void* heapBlock;  // what the heap gave, the heap aligned inside it
+    ThreadHeap* nextOfThread;  // the thread's heaps, one per allocator
+    ThreadHeap* previous;      // the registry of every heap, under its lock
+    ThreadHeap* next;
+    Page* current[GAllocatorPages::cClasses];  // the page each size allocates from
+    // Rings of the size's other pages: with free blocks, and without when last looked at.
+    Page* available[GAllocatorPages::cClasses];
+    Page* full[GAllocatorPages::cClasses];
 };
 
 // inlines
@@ -384,15 +350,24 @@ struct alignas(64) GAllocator::ThreadCache
 inline void* GAllocator::Alloc(uint32_t size)
 {
     if (size <= cMaxListSize) {
-        ThreadCache* cache = tCache;
-        if (cache && cache->owner == this && cache->epoch == mReleaseEpoch.load(std::memory_order_relaxed)) {
-            const int32_t c = static_cast<int32_t>((size + 3) >> 2);
-            if (uint16_t n = cache->count[c]) {
-                void* block = cache->Bin(c)[n - 1];
-                cache->count[c] = static_cast<uint16_t>(n - 1);
-                cache->bytes -= 4u * static_cast<uint32_t>(c);
-                GAllocatorCache::UnpoisonBlock(block, 4u * static_cast<uint32_t>(c));
-                return block;
+        ThreadHeap* heap = tHeap;
+        if (heap && heap->allocator.load(std::memory_order_relaxed) == this &&
+            heap->epoch == mReleaseEpoch.load(std::memory_order_relaxed)) {
+            if (Page* page = heap->current[(size + 3) >> 2]) {
+                unsigned char* base = reinterpret_cast<unsigned char*>(page);
+                if (const uint32_t offset = page->freeHead) {
+                    unsigned char* block = base + offset;
+                    page->freeHead = GAllocatorPages::LoadLink(block);
+                    ++page->used;
+                    GAllocatorPages::UnpoisonBlock(block, page->blockSize);
+                    return block;
+                }
+                if (page->bump < page->end) {
+                    unsigned char* block = base + page->bump;
+                    page->bump += page->blockSize;
+                    ++page->used;
+                    return block;
+                }
             }
         }
         return AllocSlow(size);
@@ -404,18 +379,16 @@ inline void GAllocator::Free(void* block, uint32_t size)
 {
     if (!block) return;
     if (size <= cMaxListSize) {
-        ThreadCache* cache = tCache;
-        if (cache && cache->owner == this && cache->epoch == mReleaseEpoch.load(std::memory_order_relaxed)) {
-            const int32_t c = static_cast<int32_t>((size + 3) >> 2);
-            const uint32_t rounded = 4u * static_cast<uint32_t>(c);
-            const uint16_t n = cache->count[c];
-            if (cache->budget > 0 && n < GAllocatorCache::cCacheLayout.capacity[c] &&
-                cache->bytes + rounded <= GAllocatorCache::cCacheBytes) {
-                --cache->budget;
-                cache->Bin(c)[n] = block;
-                cache->count[c] = static_cast<uint16_t>(n + 1);
-                cache->bytes += rounded;
-                GAllocatorCache::PoisonBlock(block, rounded);
+        ThreadHeap* heap = tHeap;
+        if (heap && heap->allocator.load(std::memory_order_relaxed) == this &&
+            heap->epoch == mReleaseEpoch.load(std::memory_order_relaxed) && heap->budget > 0) {
+            Page* page = PageOf(block);
+            if (page->owner.load(std::memory_order_relaxed) == heap) {
+                --heap->budget;
+                GAllocatorPages::PoisonBlock(block, page->blockSize);
+                GAllocatorPages::StoreLink(block, page->freeHead);
+                page->freeHead = static_cast<uint32_t>(static_cast<unsigned char*>(block) - reinterpret_cast<unsigned char*>(page));
+                if (--page->used == 0 || page->list == Page::cFull) Relist(*heap, page);
                 return;
             }
         }

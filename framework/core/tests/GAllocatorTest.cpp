@@ -21,58 +21,60 @@ namespace {
 
 // A private allocator whose internals a test can see. The process-wide statics it shares with
 // the real instance (reserve, handler chain, raw heap) are saved and put back around each test.
-// Its views first give the calling thread's cache back, so that they see every free block.
 class TestAllocator : public GAllocator
 {
 public:
-    using GAllocator::FlushThreadCache;
-    using GAllocator::EmptyDepot;
     using GAllocator::GetIndex;
     using GAllocator::NewHandler;
     using GAllocator::cReserveSize;
     using GAllocator::sOldNewHandler;
     using GAllocator::sRawHeapAlloc;
     using GAllocator::sRawHeapRealloc;
+    using GAllocator::sRawPageAlloc;
     using GAllocator::sReservedBuffer;
 
     TestAllocator() = default;
     ~TestAllocator() = default;
 
-    const GFixedSizeAllocator* Pool(int32_t size)
+    // Pages made and not yet given back, of every thread.
+    int32_t PageCount() const { return mPages.load(); }
+    static uint32_t BlockSizeOf(void* block) { return PageOf(block)->blockSize; }
+    // The calling thread's pages of the size.
+    int32_t OwnPages(uint32_t size)
     {
-        FlushThreadCache();
-        return mPools[size];
-    }
-    void* ListHead(int32_t size)
-    {
-        FlushThreadCache();
-        return mFreeLists[size].load();
-    }
-    int32_t ListLength(int32_t size)
-    {
-        FlushThreadCache();
-        int32_t n = 0;
-        for (void* block = mFreeLists[size].load(); block; std::memcpy(&block, block, sizeof block)) ++n;
+        const ThreadHeap* heap = OwnHeap();
+        if (!heap) return 0;
+        const int32_t c = GetIndex(size) / 4;
+        int32_t n = heap->current[c] ? 1 : 0;
+        for (Page* ring : {heap->available[c], heap->full[c]})
+            if (ring) {
+                const Page* page = ring;
+                do {
+                    ++n;
+                    page = page->next;
+                } while (page != ring);
+            }
         return n;
     }
-    // The blocks other threads can reach: the list and the batches between threads.
-    int32_t SharedListLength(int32_t size)
+    // The blocks of a page freed on other threads and not yet taken over, the last first.
+    static std::vector<void*> RemoteFrees(void* blockOfPage)
     {
-        EmptyDepot();
-        int32_t n = 0;
-        for (void* block = mFreeLists[size].load(); block; std::memcpy(&block, block, sizeof block)) ++n;
-        return n;
+        Page* page = PageOf(blockOfPage);
+        std::vector<void*> blocks;
+        for (uint32_t offset = page->remote.load(); offset; offset = GAllocatorPages::LoadLink(blocks.back()))
+            blocks.push_back(reinterpret_cast<unsigned char*>(page) + offset);
+        return blocks;
     }
     int32_t FreeCounter()
     {
-        FlushThreadCache();
+        FlushFreeCount();
         return mFreeCounter;
     }
     void SetFreeCounter(int32_t value)
     {
-        FlushThreadCache();
+        FlushFreeCount();
         mFreeCounter = value;
-        FlushThreadCache();  // the thread's next report comes as the new count requires
+        FlushFreeCount();  // the thread's next report comes as the new count requires
     }
 };
 
@@ -85,6 +87,7 @@ protected:
         mSavedReserve = TestAllocator::sReservedBuffer;
         mSavedHandler = std::get_new_handler();
         mSavedOld = TestAllocator::sOldNewHandler;
+        mSavedPageAlloc = TestAllocator::sRawPageAlloc;
         TestAllocator::sReservedBuffer = nullptr;
         mAllocator = new TestAllocator;
     }
@@ -93,48 +96,41 @@ protected:
     {
         TestAllocator::sRawHeapAlloc = std::malloc;
         TestAllocator::sRawHeapRealloc = std::realloc;
+        TestAllocator::sRawPageAlloc = mSavedPageAlloc;
         delete mAllocator;
         TestAllocator::sReservedBuffer = mSavedReserve;
         TestAllocator::sOldNewHandler = mSavedOld;
         std::set_new_handler(mSavedHandler);
     }
 
-    // Whether `block` lies in one of the chunks of the pool for `poolSize`.
-    bool FromPool(const void* block, int32_t poolSize)
-    {
-        for (const GAllocatorChunk* c = mAllocator->Pool(poolSize)->GetFirstChunk(); c; c = c->GetNext())
-            if (c->Contains(block)) return true;
-        return false;
-    }
+    static constexpr uint32_t cPageSize = GAllocatorPages::cPageSize;
 
     TestAllocator* mAllocator = nullptr;
     void* mSavedReserve = nullptr;
     std::new_handler mSavedHandler = nullptr;
     std::new_handler mSavedOld = nullptr;
+    void* (*mSavedPageAlloc)(size_t) = nullptr;
 };
 
 TEST_F(GAllocatorTest, SizeClassesFollowTheRoundedSize)
 {
-    struct Row { uint32_t request; int32_t pool; int32_t list; };
+    struct Row { uint32_t request; uint32_t blockSize; };
     const Row rows[] = {
-        {0, 4, 0}, {1, 4, 0}, {4, 4, 0}, {125, 128, 0}, {128, 128, 0},
-        {129, 0, 132}, {132, 0, 132}, {1021, 0, 1024}, {1024, 0, 1024},
+        {0, 4}, {1, 4}, {4, 4}, {125, 128}, {128, 128}, {129, 132}, {132, 132}, {1021, 1024}, {1024, 1024},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.request);
-        void* block = mAllocator->Alloc(r.request);
-        if (r.pool) {
-            EXPECT_TRUE(FromPool(block, r.pool));
-            mAllocator->Free(block, r.request);
-        } else {
-            EXPECT_EQ(TestAllocator::GetIndex(r.request), r.list);
-            mAllocator->Free(block, r.request);
-            EXPECT_EQ(mAllocator->ListHead(r.list), block);  // parked on its size's list
-            EXPECT_EQ(mAllocator->Alloc(r.request), block);  // and reused first
-            mAllocator->Free(block, r.request);
+        if (r.request) {
+            EXPECT_EQ(TestAllocator::GetIndex(r.request), static_cast<int32_t>(r.blockSize));
         }
+        void* block = mAllocator->Alloc(r.request);
+        EXPECT_EQ(TestAllocator::BlockSizeOf(block), r.blockSize);
+        mAllocator->Free(block, r.request);
+        EXPECT_EQ(mAllocator->Alloc(r.request), block);  // reused first
+        mAllocator->Free(block, r.request);
     }
 }
+
 
 TEST_F(GAllocatorTest, LargeBlocksGoStraightToTheHeapUnrounded)
 {
@@ -145,7 +141,7 @@ TEST_F(GAllocatorTest, LargeBlocksGoStraightToTheHeapUnrounded)
     void* block = mAllocator->Alloc(1025);
     EXPECT_EQ(requested, 1025u);
     mAllocator->Free(block, 1025);
-    for (int32_t size = 0; size <= 1024; ++size) ASSERT_EQ(mAllocator->ListHead(size), nullptr);
+    EXPECT_EQ(mAllocator->PageCount(), 0);
 }
 
 TEST_F(GAllocatorTest, LargeBlocksStartOnACacheLineThroughEveryResize)
@@ -184,40 +180,39 @@ TEST_F(GAllocatorTest, FreeOfNullIsIgnoredAndNotCounted)
 
 TEST_F(GAllocatorTest, TenMillionFirstFreeReleasesEverything)
 {
-    void* block = mAllocator->Alloc(200);
-    mAllocator->Free(block, 200);
-    EXPECT_EQ(mAllocator->ListLength(200), 1);
+    mAllocator->Free(mAllocator->Alloc(200), 200);
+    EXPECT_EQ(mAllocator->PageCount(), 1);  // wholly free, kept for the next block of its size
     mAllocator->SetFreeCounter(10000000 - 1);
-    mAllocator->Free(mAllocator->Alloc(200), 200);  // the 10,000,000th: still parked
-    EXPECT_EQ(mAllocator->ListLength(200), 1);
+    mAllocator->Free(mAllocator->Alloc(200), 200);  // the 10,000,000th: still kept
+    EXPECT_EQ(mAllocator->PageCount(), 1);
     EXPECT_EQ(mAllocator->FreeCounter(), 10000000);
     mAllocator->Free(mAllocator->Alloc(200), 200);  // the 10,000,001st
-    EXPECT_EQ(mAllocator->ListLength(200), 0);
+    EXPECT_EQ(mAllocator->PageCount(), 0);
     EXPECT_EQ(mAllocator->FreeCounter(), 0);
 }
 
-TEST_F(GAllocatorTest, ReleaseOneTakesTheHeadOfTheLargestListOnly)
+TEST_F(GAllocatorTest, ReleaseOneGivesBackTheFreePageOfTheLargestSizeOnly)
 {
     void* a = mAllocator->Alloc(300);
-    void* b = mAllocator->Alloc(300);
-    void* c = mAllocator->Alloc(800);
+    void* b = mAllocator->Alloc(800);
     void* small = mAllocator->Alloc(8);
-    mAllocator->Free(small, 8);  // leaves a wholly free pool chunk
+    void* live = mAllocator->Alloc(1000);  // its page is in use and stays
     mAllocator->Free(a, 300);
-    mAllocator->Free(b, 300);
-    mAllocator->Free(c, 800);
-
-    EXPECT_EQ(mAllocator->ReleaseFreeLists(1), 800u);
-    EXPECT_EQ(mAllocator->ListLength(800), 0);
-    EXPECT_EQ(mAllocator->ListLength(300), 2);
-    EXPECT_NE(mAllocator->Pool(8)->GetFirstChunk(), nullptr);  // pools untouched
-
-    EXPECT_EQ(mAllocator->ReleaseFreeLists(1), 300u);
-    EXPECT_EQ(mAllocator->ListHead(300), a);  // b was the head (LIFO)
+    mAllocator->Free(b, 800);
+    mAllocator->Free(small, 8);
+    EXPECT_EQ(mAllocator->ReleaseFreeLists(1), cPageSize);
+    EXPECT_EQ(mAllocator->OwnPages(800), 0);
+    EXPECT_EQ(mAllocator->OwnPages(300), 1);
+    EXPECT_EQ(mAllocator->ReleaseFreeLists(1), cPageSize);
+    EXPECT_EQ(mAllocator->OwnPages(300), 0);
+    EXPECT_EQ(mAllocator->OwnPages(8), 1);
+    EXPECT_EQ(mAllocator->OwnPages(1000), 1);
+    mAllocator->Free(live, 1000);
 }
 
 TEST_F(GAllocatorTest, ReleaseZeroGivesBackEverythingLikeMinusOne)
 {
+    void* live = mAllocator->Alloc(1000);
     for (int32_t count : {0, -1}) {
         SCOPED_TRACE(count);
         void* a = mAllocator->Alloc(300);
@@ -226,19 +221,34 @@ TEST_F(GAllocatorTest, ReleaseZeroGivesBackEverythingLikeMinusOne)
         mAllocator->Free(a, 300);
         mAllocator->Free(b, 132);
         mAllocator->Free(small, 12);
-        EXPECT_EQ(mAllocator->ReleaseFreeLists(count), 300u + 132u + GAllocatorChunk::cChunkSize);
-        EXPECT_EQ(mAllocator->Pool(12)->GetFirstChunk(), nullptr);
+        EXPECT_EQ(mAllocator->ReleaseFreeLists(count), 3 * cPageSize);
+        EXPECT_EQ(mAllocator->PageCount(), 1);
     }
+    mAllocator->Free(live, 1000);
 }
 
-TEST_F(GAllocatorTest, EmptyChunkStaysUntilTheNextRelease)
+TEST_F(GAllocatorTest, FreePageStaysUntilTheNextRelease)
 {
-    void* block = mAllocator->Alloc(64);
-    mAllocator->Free(block, 64);
-    ASSERT_NE(mAllocator->Pool(64)->GetFirstChunk(), nullptr);
-    EXPECT_TRUE(mAllocator->Pool(64)->GetFirstChunk()->IsFree());
-    mAllocator->DoIdleTime();  // lists are empty, so the pools are visited
-    EXPECT_EQ(mAllocator->Pool(64)->GetFirstChunk(), nullptr);
+    mAllocator->Free(mAllocator->Alloc(64), 64);
+    EXPECT_EQ(mAllocator->PageCount(), 1);
+    mAllocator->DoIdleTime();
+    EXPECT_EQ(mAllocator->PageCount(), 0);
+}
+
+TEST_F(GAllocatorTest, PageFreedBesideItsSizesCurrentOneIsASpareForAnySize)
+{
+    // 1 KB blocks fill a page with 63: a hundred take two pages, the second current.
+    std::vector<void*> blocks;
+    for (int i = 0; i < 100; ++i) blocks.push_back(mAllocator->Alloc(1024));
+    EXPECT_EQ(mAllocator->OwnPages(1024), 2);
+    for (void* block : blocks) mAllocator->Free(block, 1024);
+    EXPECT_EQ(mAllocator->OwnPages(1024), 1);
+    EXPECT_EQ(mAllocator->PageCount(), 2);
+    void* small = mAllocator->Alloc(8);  // from the spare: no page is made
+    EXPECT_EQ(TestAllocator::BlockSizeOf(small), 8u);
+    EXPECT_EQ(mAllocator->PageCount(), 2);
+    mAllocator->Free(small, 8);
+    EXPECT_EQ(mAllocator->ReleaseFreeLists(-1), 2 * cPageSize);
 }
 
 TEST_F(GAllocatorTest, ReallocKeepsTheLeadingBytesAndCountsOneFree)
@@ -260,13 +270,13 @@ TEST_F(GAllocatorTest, ReallocKeepsTheLeadingBytesAndCountsOneFree)
         mAllocator->Free(resized, r.newSize);
     }
     void* fresh = mAllocator->Realloc(nullptr, 0, 40, 0);  // no block: a plain Alloc
-    EXPECT_TRUE(FromPool(fresh, 40));
+    EXPECT_EQ(TestAllocator::BlockSizeOf(fresh), 40u);
     mAllocator->Free(fresh, 40);
 }
 
-// ---- thread caches
+// ---- pages of threads
 
-TEST_F(GAllocatorTest, FreedBlockWaitsInTheThreadCacheAndComesBackFirst)
+TEST_F(GAllocatorTest, FreedBlockComesBackFirst)
 {
     for (uint32_t size : {8u, 300u}) {
         SCOPED_TRACE(size);
@@ -274,7 +284,6 @@ TEST_F(GAllocatorTest, FreedBlockWaitsInTheThreadCacheAndComesBackFirst)
         void* b = mAllocator->Alloc(size);
         mAllocator->Free(a, size);
         mAllocator->Free(b, size);
-        EXPECT_EQ(mAllocator->SharedListLength(300), 0);  // parked in this thread's cache
         EXPECT_EQ(mAllocator->Alloc(size), b);
         EXPECT_EQ(mAllocator->Alloc(size), a);
         mAllocator->Free(a, size);
@@ -282,35 +291,65 @@ TEST_F(GAllocatorTest, FreedBlockWaitsInTheThreadCacheAndComesBackFirst)
     }
 }
 
-TEST_F(GAllocatorTest, ThreadEndGivesItsCacheBackWhole)
+TEST_F(GAllocatorTest, BlocksFreedOnAnotherThreadGoBackToTheirPage)
 {
     std::vector<void*> blocks;
     for (int i = 0; i < 5; ++i) blocks.push_back(mAllocator->Alloc(500));
-    // Freed on another thread than the one that allocated them.
     std::thread([&] {
         for (void* block : blocks) mAllocator->Free(block, 500);
-        EXPECT_EQ(mAllocator->SharedListLength(500), 0);
     }).join();
-    EXPECT_EQ(mAllocator->SharedListLength(500), 5);
-    EXPECT_EQ(mAllocator->ListHead(500), blocks.back());  // the last freed on top
-    EXPECT_EQ(mAllocator->FreeCounter(), 5);              // its frees were counted
+    EXPECT_EQ(TestAllocator::RemoteFrees(blocks[0]), std::vector<void*>(blocks.rbegin(), blocks.rend()));
+    EXPECT_EQ(mAllocator->FreeCounter(), 5);  // counted when that thread ended
+    EXPECT_EQ(mAllocator->PageCount(), 1);    // the other thread made none
+    // The owner takes them over once its page has no other block left, the last freed first.
+    std::vector<void*> rest;
+    for (uint32_t i = 0; i < (cPageSize - GAllocatorPages::cPageHeader) / 500 - 5; ++i) rest.push_back(mAllocator->Alloc(500));
+    EXPECT_EQ(mAllocator->Alloc(500), blocks.back());
+    EXPECT_EQ(mAllocator->PageCount(), 1);
+    for (void* block : rest) mAllocator->Free(block, 500);
+    mAllocator->Free(blocks.back(), 500);
 }
 
-TEST_F(GAllocatorTest, ReleaseReachesAnotherThreadsCacheAtItsNextCall)
+TEST_F(GAllocatorTest, PagesInUseOutliveTheirThreadAndGoToTheNextThatNeedsTheirSize)
+{
+    void* kept = nullptr;
+    std::thread([&] {
+        kept = mAllocator->Alloc(600);
+        mAllocator->Free(mAllocator->Alloc(600), 600);
+    }).join();
+    EXPECT_EQ(mAllocator->PageCount(), 1);
+    void* adopted = nullptr;
+    std::thread([&] {
+        adopted = mAllocator->Alloc(600);  // from the page the first thread left
+        EXPECT_EQ(mAllocator->OwnPages(600), 1);
+    }).join();
+    EXPECT_EQ(mAllocator->PageCount(), 1);
+    EXPECT_EQ(TestAllocator::BlockSizeOf(adopted), 600u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(adopted) / cPageSize, reinterpret_cast<uintptr_t>(kept) / cPageSize);
+    // Freed here into a page no thread owns: the next release finds it wholly free.
+    mAllocator->Free(kept, 600);
+    EXPECT_EQ(mAllocator->ReleaseFreeLists(-1), 0u);
+    mAllocator->Free(adopted, 600);
+    EXPECT_EQ(mAllocator->ReleaseFreeLists(-1), cPageSize);
+    EXPECT_EQ(mAllocator->PageCount(), 0);
+}
+
+TEST_F(GAllocatorTest, ReleaseReachesAnotherThreadsPagesAtItsNextCall)
 {
     std::mutex gate;
     std::condition_variable signal;
     int step = 0;
     std::thread other([&] {
         void* block = mAllocator->Alloc(700);
-        mAllocator->Free(block, 700);  // parked in this thread's cache
+        void* small = mAllocator->Alloc(16);
+        mAllocator->Free(block, 700);  // its page is wholly free now
         {
             std::unique_lock<std::mutex> lock(gate);
             step = 1;
             signal.notify_all();
             signal.wait(lock, [&] { return step == 2; });
         }
-        mAllocator->Free(mAllocator->Alloc(16), 16);  // the next call gives the cache back first
+        mAllocator->Free(small, 16);  // the next call gives the free page back first
         std::unique_lock<std::mutex> lock(gate);
         step = 3;
         signal.notify_all();
@@ -320,47 +359,22 @@ TEST_F(GAllocatorTest, ReleaseReachesAnotherThreadsCacheAtItsNextCall)
         std::unique_lock<std::mutex> lock(gate);
         signal.wait(lock, [&] { return step == 1; });
     }
-    mAllocator->ReleaseFreeLists(0);
-    EXPECT_EQ(mAllocator->SharedListLength(700), 0);  // out of reach until then
+    EXPECT_EQ(mAllocator->ReleaseFreeLists(0), 0u);  // out of this thread's reach
+    EXPECT_EQ(mAllocator->PageCount(), 2);
     {
         std::unique_lock<std::mutex> lock(gate);
         step = 2;
         signal.notify_all();
         signal.wait(lock, [&] { return step == 3; });
     }
-    EXPECT_EQ(mAllocator->SharedListLength(700), 1);
-    EXPECT_EQ(mAllocator->ReleaseFreeLists(0), 700u);
+    EXPECT_EQ(mAllocator->PageCount(), 1);  // the 16-byte page, kept as its size's current one
     {
         std::unique_lock<std::mutex> lock(gate);
         step = 4;
         signal.notify_all();
     }
     other.join();
-}
-
-TEST_F(GAllocatorTest, CacheClassIsBoundedAndGivesItsOlderHalfBack)
-{
-    std::vector<void*> blocks;
-    for (int i = 0; i < 40; ++i) blocks.push_back(mAllocator->Alloc(1024));
-    for (void* block : blocks) mAllocator->Free(block, 1024);
-    // A 1 KB class keeps at most 16 blocks: the rest went back, oldest first, in batches.
-    EXPECT_GE(mAllocator->SharedListLength(1024), 24);
-    EXPECT_EQ(mAllocator->ListLength(1024), 40);
-    EXPECT_EQ(mAllocator->ListHead(1024), blocks.back());
-}
-
-TEST_F(GAllocatorTest, CacheOverItsByteBoundKeepsHalfOfEveryClass)
-{
-    // Twenty 1 KB-ish classes of 16 blocks each: the cache meets its 256 KB bound at the 17th.
-    std::vector<std::pair<void*, uint32_t>> blocks;
-    for (uint32_t size = 1024; size > 1024 - 20 * 4; size -= 4)
-        for (int i = 0; i < 16; ++i) blocks.emplace_back(mAllocator->Alloc(size), size);
-    for (auto& [block, size] : blocks) mAllocator->Free(block, size);
-    // Every class then gave its older half back and keeps the newer half, the largest too.
-    EXPECT_EQ(mAllocator->SharedListLength(1024), 8);
-    EXPECT_EQ(mAllocator->SharedListLength(1024 - 15 * 4), 8);
-    EXPECT_EQ(mAllocator->SharedListLength(1024 - 19 * 4), 0);  // freed after the bound was met
-    EXPECT_EQ(mAllocator->ListLength(1024), 16);
+    EXPECT_EQ(mAllocator->PageCount(), 0);  // wholly free when its thread ended
 }
 
 // Threads pass blocks of every class to each other and free them while one releases the
@@ -484,45 +498,6 @@ TEST(GAllocatorDeathTest, UseOfACachedBlockIsReported)
 }
 #endif
 
-TEST(GAllocatorChunkTest, BlockCountIsChunkSizeOverBlockSize)
-{
-    struct Row { uint32_t size; int32_t blocks; };
-    for (const Row& r : {Row{4, 8192}, Row{12, 2730}, Row{128, 256}}) {
-        SCOPED_TRACE(r.size);
-        GAllocatorChunk chunk(r.size);
-        EXPECT_EQ(chunk.GetNumBlocks(), r.blocks);
-        // Every block comes out once, in address order, inside the chunk.
-        std::vector<unsigned char*> blocks;
-        while (chunk.GetNumAvailable() > 0) blocks.push_back(static_cast<unsigned char*>(chunk.AllocBlock()));
-        ASSERT_EQ(static_cast<int32_t>(blocks.size()), r.blocks);
-        for (size_t i = 1; i < blocks.size(); ++i) ASSERT_EQ(blocks[i] - blocks[i - 1], static_cast<ptrdiff_t>(r.size));
-        EXPECT_TRUE(chunk.Contains(blocks.back() + r.size - 1));
-        EXPECT_FALSE(chunk.Contains(blocks.front() + GAllocatorChunk::cChunkSize));
-        for (unsigned char* b : blocks) chunk.FreeBlock(b);
-        EXPECT_TRUE(chunk.IsFree());
-    }
-}
-
-TEST(GFixedSizeAllocatorTest, FullChunkOpensANewOneAtTheHead)
-{
-    GFixedSizeAllocator pool(128);
-    EXPECT_EQ(pool.TakeBlock(), nullptr);  // takes from chunks there are, opens none
-    std::vector<void*> blocks;
-    for (int i = 0; i < 256; ++i) blocks.push_back(pool.AllocBlock());
-    EXPECT_EQ(pool.TakeBlock(), nullptr);
-    blocks.push_back(pool.AllocBlock());
-    const GAllocatorChunk* head = pool.GetFirstChunk();
-    ASSERT_NE(head->GetNext(), nullptr);
-    EXPECT_TRUE(head->Contains(blocks.back()));
-    EXPECT_EQ(head->GetNext()->GetNext(), nullptr);
-    // Freeing the first chunk's blocks frees that chunk only; releasing deletes it alone.
-    for (int i = 0; i < 256; ++i) pool.FreeBlock(blocks[i]);
-    EXPECT_EQ(pool.ReleaseFreeChunks(), GAllocatorChunk::cChunkSize);
-    EXPECT_EQ(pool.GetFirstChunk(), head);
-    EXPECT_EQ(head->GetNext(), nullptr);
-    pool.FreeBlock(blocks.back());
-}
-
 // ---- the new-handler, driven by an injected failing heap
 
 int gOldHandlerCalls;
@@ -552,6 +527,30 @@ TEST_F(GAllocatorTest, NewHandlerGivesBackTheReserveAndMakesItAgain)
     EXPECT_NE(TestAllocator::sReservedBuffer, nullptr);  // a new reserve was made
     EXPECT_EQ(GAllocator::GetInstance().GetMoreMemoryFree(), false);
     mAllocator->Free(block, 5000);
+}
+
+TEST_F(GAllocatorTest, PageTheHeapCannotGiveRunsTheNewHandler)
+{
+    gOldHandlerCalls = 0;
+    TestAllocator::sOldNewHandler = SucceedingOldHandler;
+    static void* (*sRealPageAlloc)(size_t);
+    sRealPageAlloc = TestAllocator::sRawPageAlloc;
+    static int sFailures;
+    sFailures = 1;
+    TestAllocator::sRawPageAlloc = [](size_t n) -> void* { return sFailures-- > 0 ? nullptr : sRealPageAlloc(n); };
+    void* block = mAllocator->Alloc(40);
+    EXPECT_EQ(gOldHandlerCalls, 1);
+    EXPECT_EQ(TestAllocator::BlockSizeOf(block), 40u);
+
+    TestAllocator::sOldNewHandler = FailingOldHandler;
+    TestAllocator::sRawPageAlloc = [](size_t) -> void* { return nullptr; };
+    EXPECT_THROW(mAllocator->Alloc(900), GMemoryException);
+    EXPECT_EQ(gOldHandlerCalls, 2);
+    EXPECT_EQ(mAllocator->PageCount(), 1);  // the 40-byte page only
+    void* more = mAllocator->Alloc(40);     // the page there is still serves
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(more) / cPageSize, reinterpret_cast<uintptr_t>(block) / cPageSize);
+    mAllocator->Free(more, 40);
+    mAllocator->Free(block, 40);
 }
 
 TEST_F(GAllocatorTest, NewHandlerThrowsWhenNothingHelped)
