@@ -111,7 +111,7 @@ bool Collect(GAllocator::Page* page)
 {
     uint32_t head = page->remote.exchange(0, std::memory_order_acquire);
     if (!head) return false;
-    unsigned char* base = reinterpret_cast<unsigned char*>(page);
+    auto* base = reinterpret_cast<unsigned char*>(PageBase(page));
     uint32_t last = head;
     int32_t n = 1;
     for (uint32_t next; (next = LoadLink(base + last)) != 0; ++n) last = next;
@@ -123,7 +123,7 @@ bool Collect(GAllocator::Page* page)
 
 void* Pop(GAllocator::Page* page)
 {
-    unsigned char* base = reinterpret_cast<unsigned char*>(page);
+    auto* base = reinterpret_cast<unsigned char*>(PageBase(page));
     if (const uint32_t offset = page->freeHead) {
         unsigned char* block = base + offset;
         page->freeHead = LoadLink(block);
@@ -142,10 +142,11 @@ void* Pop(GAllocator::Page* page)
 
 void Format(GAllocator::Page* page, int32_t c, GAllocator::ThreadHeap* owner)
 {
-    const uint32_t size = 4u * static_cast<uint32_t>(c);
+    const uint32_t size = cClassTable.size[c];
     page->freeHead = 0;
-    page->bump = cPageHeader;
-    page->end = cPageHeader + (cPageSize - cPageHeader) / size * size;
+    const uint32_t first = OffsetInPage(page) + cPageHeader;
+    page->bump = first;
+    page->end = first + (cPageSize - first) / size * size;
     page->used = 0;
     page->blockSize = size;
     page->remote.store(0, std::memory_order_relaxed);
@@ -157,7 +158,7 @@ void Format(GAllocator::Page* page, int32_t c, GAllocator::ThreadHeap* owner)
 void RemoteFree(GAllocator::Page* page, void* block)
 {
     PoisonBlock(block, page->blockSize);
-    const uint32_t offset = static_cast<uint32_t>(static_cast<unsigned char*>(block) - reinterpret_cast<unsigned char*>(page));
+    const uint32_t offset = OffsetInPage(block);
     uint32_t head = page->remote.load(std::memory_order_relaxed);
     do {
         StoreLink(block, head);
@@ -254,7 +255,6 @@ GAllocator& GAllocator::CreateInstance()
 GAllocator::GAllocator()
 {
     static_assert(sizeof(Page) <= cPageHeader, "the page header fits before the first block");
-    static_assert(cClasses == static_cast<int32_t>(cMaxListSize / 4 + 1), "one page class per rounded size");
     mShared = new ThreadHeap{};
     mShared->allocator.store(this, std::memory_order_relaxed);
     if (!sReservedBuffer) sReservedBuffer = HeapAlloc(cReserveSize);
@@ -328,11 +328,12 @@ void* GAllocator::PageAlloc()
 
 void GAllocator::PageFree(Page* page)
 {
+    void* memory = reinterpret_cast<void*>(PageBase(page));
 #ifdef G_ALLOCATOR_POISON
     // The heap may hand this memory to anyone, whole.
-    ASAN_UNPOISON_MEMORY_REGION(page, cPageSize);
+    ASAN_UNPOISON_MEMORY_REGION(memory, cPageSize);
 #endif
-    sRawPageFree(page);
+    sRawPageFree(memory);
 }
 
 
@@ -539,7 +540,7 @@ void GAllocator::Retire(ThreadHeap& heap, Page* page)
 {
 #ifdef G_ALLOCATOR_POISON
     // A spare may take another size, whose blocks lie across these ones' poisoned spans.
-    ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<unsigned char*>(page) + cPageHeader, cPageSize - cPageHeader);
+    ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<unsigned char*>(page) + cPageHeader, cPageSize - cPageHeader - OffsetInPage(page));
 #endif
     if (heap.spareCount < cSparePages) {
         page->list = Page::cSpare;
@@ -554,7 +555,7 @@ void GAllocator::Retire(ThreadHeap& heap, Page* page)
 
 void GAllocator::Relist(ThreadHeap& heap, Page* page)
 {
-    const int32_t c = static_cast<int32_t>(page->blockSize / 4);
+    const int32_t c = ClassOf(page->blockSize);
     if (page->list == Page::cFull) {
         Remove(heap.full[c], page);
         Push(heap.available[c], page);
@@ -592,7 +593,8 @@ GAllocator::Page* GAllocator::NewPage(ThreadHeap& heap, int32_t c, std::unique_l
     // No allocator lock is held across a heap request, so that the new-handler and the
     // receivers of its signal may allocate and free.
     if (shared) shared->unlock();
-    auto* page = static_cast<Page*>(PageAlloc());
+    auto* memory = static_cast<unsigned char*>(PageAlloc());
+    auto* page = reinterpret_cast<Page*>(memory + HeaderOffset(reinterpret_cast<uintptr_t>(memory)));
     if (shared) shared->lock();
     mPages.fetch_add(1, std::memory_order_relaxed);
     Format(page, c, &heap);
@@ -641,7 +643,7 @@ void* GAllocator::AllocFrom(ThreadHeap& heap, int32_t c, std::unique_lock<GAlloc
 void* GAllocator::AllocSlow(uint32_t size)
 {
     if (size == 0) size = 1;  // outside the contract; served like 1 byte rather than crashing
-    const int32_t c = static_cast<int32_t>((size + 3) >> 2);
+    const int32_t c = ClassOf(size);
     if (ThreadHeap* heap = UseHeap()) return AllocFrom(*heap, c, nullptr);
     std::unique_lock<GAllocatorLock> lock(mSharedLock);
     return AllocFrom(*mShared, c, &lock);
@@ -661,7 +663,7 @@ void GAllocator::FreeSlow(void* block, uint32_t size)
         if (page->owner.load(std::memory_order_relaxed) == heap) {
             PoisonBlock(block, page->blockSize);
             StoreLink(block, page->freeHead);
-            page->freeHead = static_cast<uint32_t>(static_cast<unsigned char*>(block) - reinterpret_cast<unsigned char*>(page));
+            page->freeHead = OffsetInPage(block);
             if (--page->used == 0 || page->list == Page::cFull) Relist(*heap, page);
         } else {
             RemoteFree(page, block);

@@ -23,16 +23,54 @@
 
 /// The pages that blocks of up to 1024 bytes come from.
 namespace GAllocatorPages {
-// A page holds blocks of one rounded size, 4 to 1024, one class per multiple of 4. Pages are
-// aligned to their size, so a block's page is its address with the low bits cleared.
+// A page holds blocks of one size class, and is aligned to its size, so a block's page is its
+// address with the low bits cleared.
 constexpr uint32_t cPageSize = 65536;
 // The page's header: the owner's line, and the line that other threads write.
 constexpr uint32_t cPageHeader = 128;
-constexpr int32_t cClasses = 1024 / 4 + 1;
+// The size classes: every multiple of 4 up to 64 bytes, then four to each doubling up to 1024,
+// as the fastest allocators have them. A thread then has a few dozen pages, not hundreds, so
+// that their headers stay in the caches and their blocks lie close together. A class's blocks
+// have its largest size. Class 0 is not used.
+constexpr int32_t cClasses = 33;
+
+struct ClassTable
+{
+    uint8_t ofQuad[1024 / 4 + 1];  // by the request rounded up to a multiple of 4, over 4
+    uint16_t size[cClasses];
+};
+
+constexpr ClassTable MakeClassTable()
+{
+    ClassTable table{};
+    int32_t c = 0;
+    for (uint32_t size = 4; size <= 1024;) {
+        table.size[++c] = static_cast<uint16_t>(size);
+        uint32_t power = 64;
+        while (power * 2 <= size) power *= 2;
+        size += size < 64 ? 4 : power / 4;
+    }
+    for (uint32_t quad = 0, k = 1; quad <= 1024 / 4; ++quad) {
+        while (table.size[k] < 4 * quad) ++k;
+        table.ofQuad[quad] = static_cast<uint8_t>(k);
+    }
+    return table;
+}
+
+inline constexpr ClassTable cClassTable = MakeClassTable();
+static_assert(cClassTable.size[cClasses - 1] == 1024, "the classes end at the largest page size");
 // Wholly free pages a thread keeps for any size before it gives them back to the heap.
 constexpr int32_t cSparePages = 8;
 // Frees a thread counts on its own before it adds them to the shared counter.
 constexpr int32_t cFreeCountBatch = 65536;
+
+// Where a page's header lies in it: one of 32 places a header apart, chosen by the page's
+// address, so that the headers and first blocks of a thread's pages do not all fall into the
+// same cache sets. Blocks follow the header to the end of the page.
+constexpr uint32_t cHeaderPlaces = 32;
+inline uintptr_t PageBase(const void* inPage) { return reinterpret_cast<uintptr_t>(inPage) & ~uintptr_t(cPageSize - 1); }
+inline uint32_t OffsetInPage(const void* inPage) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(inPage) & (cPageSize - 1)); }
+inline uint32_t HeaderOffset(uintptr_t base) { return static_cast<uint32_t>(base / cPageSize % cHeaderPlaces) * cPageHeader; }
 
 // A free block's first four bytes hold the next free block's offset in the page (0 ends the
 // list): a 4-byte block has room for it on any build.
@@ -197,9 +235,12 @@ protected:
 
     static GAllocator& CreateInstance();
     static int32_t GetIndex(uint32_t size) { return static_cast<int32_t>((size + 3) & ~3u); }
-    static Page* PageOf(void* block)
+    /// The size class of a request of up to cMaxListSize bytes.
+    static int32_t ClassOf(uint32_t size) { return GAllocatorPages::cClassTable.ofQuad[GetIndex(size) / 4]; }
+    static Page* PageOf(const void* block)
     {
-        return reinterpret_cast<Page*>(reinterpret_cast<uintptr_t>(block) & ~uintptr_t(GAllocatorPages::cPageSize - 1));
+        const uintptr_t base = GAllocatorPages::PageBase(block);
+        return reinterpret_cast<Page*>(base + GAllocatorPages::HeaderOffset(base));
     }
     static void NewHandler();
     /// A heap block from the raw heap, retried through the installed new-handler like
@@ -303,8 +344,8 @@ private:
 
 struct GAllocator::Page
 {
-    // The owner's line: used by the owning thread only, or under the lock that stands for the
-    // owner (the shared pages', the abandoned pages').
+    // The owner's line: changed by the owning thread only, or under the lock that stands for
+    // the owner (the shared pages', the abandoned pages').
     uint32_t freeHead;   // offset of the first free block; 0: none
     uint32_t bump;       // offset of the first block never used
     uint32_t end;        // offset past the last block
@@ -313,10 +354,10 @@ struct GAllocator::Page
     int32_t list;        // which of its heap's lists holds it
     Page* previous;
     Page* next;
-    // Written by other threads: the remote frees, and the owner, which every free reads (null
-    // while abandoned).
-    alignas(64) std::atomic<ThreadHeap*> owner;
-    std::atomic<uint32_t> remote;  // offset of the last block freed on another thread; 0: none
+    // Read by every free, changed only when the page changes hands; null while abandoned.
+    std::atomic<ThreadHeap*> owner;
+    // Written by other threads: the blocks they freed, the last first (an offset; 0: none).
+    alignas(64) std::atomic<uint32_t> remote;
 
     static constexpr int32_t cCurrent = 0;
     static constexpr int32_t cAvailable = 1;  // has free blocks
@@ -353,8 +394,8 @@ inline void* GAllocator::Alloc(uint32_t size)
         ThreadHeap* heap = tHeap;
         if (heap && heap->allocator.load(std::memory_order_relaxed) == this &&
             heap->epoch == mReleaseEpoch.load(std::memory_order_relaxed)) {
-            if (Page* page = heap->current[(size + 3) >> 2]) {
-                unsigned char* base = reinterpret_cast<unsigned char*>(page);
+            if (Page* page = heap->current[ClassOf(size)]) {
+                auto* base = reinterpret_cast<unsigned char*>(GAllocatorPages::PageBase(page));
                 if (const uint32_t offset = page->freeHead) {
                     unsigned char* block = base + offset;
                     page->freeHead = GAllocatorPages::LoadLink(block);
@@ -387,7 +428,7 @@ inline void GAllocator::Free(void* block, uint32_t size)
                 --heap->budget;
                 GAllocatorPages::PoisonBlock(block, page->blockSize);
                 GAllocatorPages::StoreLink(block, page->freeHead);
-                page->freeHead = static_cast<uint32_t>(static_cast<unsigned char*>(block) - reinterpret_cast<unsigned char*>(page));
+                page->freeHead = GAllocatorPages::OffsetInPage(block);
                 if (--page->used == 0 || page->list == Page::cFull) Relist(*heap, page);
                 return;
             }

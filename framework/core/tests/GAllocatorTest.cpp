@@ -24,7 +24,6 @@ namespace {
 class TestAllocator : public GAllocator
 {
 public:
-    using GAllocator::GetIndex;
     using GAllocator::NewHandler;
     using GAllocator::cReserveSize;
     using GAllocator::sOldNewHandler;
@@ -39,12 +38,17 @@ public:
     // Pages made and not yet given back, of every thread.
     int32_t PageCount() const { return mPages.load(); }
     static uint32_t BlockSizeOf(void* block) { return PageOf(block)->blockSize; }
+    static uint32_t BlocksPerPage(void* block)
+    {
+        const Page* page = PageOf(block);
+        return (page->end - GAllocatorPages::OffsetInPage(page) - GAllocatorPages::cPageHeader) / page->blockSize;
+    }
     // The calling thread's pages of the size.
     int32_t OwnPages(uint32_t size)
     {
         const ThreadHeap* heap = OwnHeap();
         if (!heap) return 0;
-        const int32_t c = GetIndex(size) / 4;
+        const int32_t c = ClassOf(size);
         int32_t n = heap->current[c] ? 1 : 0;
         for (Page* ring : {heap->available[c], heap->full[c]})
             if (ring) {
@@ -62,7 +66,7 @@ public:
         Page* page = PageOf(blockOfPage);
         std::vector<void*> blocks;
         for (uint32_t offset = page->remote.load(); offset; offset = GAllocatorPages::LoadLink(blocks.back()))
-            blocks.push_back(reinterpret_cast<unsigned char*>(page) + offset);
+            blocks.push_back(reinterpret_cast<unsigned char*>(GAllocatorPages::PageBase(page)) + offset);
         return blocks;
     }
     int32_t FreeCounter()
@@ -114,15 +118,14 @@ protected:
 
 TEST_F(GAllocatorTest, SizeClassesFollowTheRoundedSize)
 {
+    // Every multiple of 4 up to 64 bytes, then four classes to each doubling.
     struct Row { uint32_t request; uint32_t blockSize; };
     const Row rows[] = {
-        {0, 4}, {1, 4}, {4, 4}, {125, 128}, {128, 128}, {129, 132}, {132, 132}, {1021, 1024}, {1024, 1024},
+        {0, 4}, {1, 4}, {4, 4}, {5, 8}, {61, 64}, {64, 64}, {65, 80}, {125, 128}, {128, 128},
+        {129, 160}, {132, 160}, {257, 320}, {513, 640}, {900, 1024}, {1021, 1024}, {1024, 1024},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.request);
-        if (r.request) {
-            EXPECT_EQ(TestAllocator::GetIndex(r.request), static_cast<int32_t>(r.blockSize));
-        }
         void* block = mAllocator->Alloc(r.request);
         EXPECT_EQ(TestAllocator::BlockSizeOf(block), r.blockSize);
         mAllocator->Free(block, r.request);
@@ -237,7 +240,7 @@ TEST_F(GAllocatorTest, FreePageStaysUntilTheNextRelease)
 
 TEST_F(GAllocatorTest, PageFreedBesideItsSizesCurrentOneIsASpareForAnySize)
 {
-    // 1 KB blocks fill a page with 63: a hundred take two pages, the second current.
+    // 1 KB blocks fill a page with 60 to 63: a hundred take two pages, the second current.
     std::vector<void*> blocks;
     for (int i = 0; i < 100; ++i) blocks.push_back(mAllocator->Alloc(1024));
     EXPECT_EQ(mAllocator->OwnPages(1024), 2);
@@ -303,7 +306,7 @@ TEST_F(GAllocatorTest, BlocksFreedOnAnotherThreadGoBackToTheirPage)
     EXPECT_EQ(mAllocator->PageCount(), 1);    // the other thread made none
     // The owner takes them over once its page has no other block left, the last freed first.
     std::vector<void*> rest;
-    for (uint32_t i = 0; i < (cPageSize - GAllocatorPages::cPageHeader) / 500 - 5; ++i) rest.push_back(mAllocator->Alloc(500));
+    for (uint32_t i = 0; i < TestAllocator::BlocksPerPage(blocks[0]) - 5; ++i) rest.push_back(mAllocator->Alloc(500));
     EXPECT_EQ(mAllocator->Alloc(500), blocks.back());
     EXPECT_EQ(mAllocator->PageCount(), 1);
     for (void* block : rest) mAllocator->Free(block, 500);
@@ -324,7 +327,7 @@ TEST_F(GAllocatorTest, PagesInUseOutliveTheirThreadAndGoToTheNextThatNeedsTheirS
         EXPECT_EQ(mAllocator->OwnPages(600), 1);
     }).join();
     EXPECT_EQ(mAllocator->PageCount(), 1);
-    EXPECT_EQ(TestAllocator::BlockSizeOf(adopted), 600u);
+    EXPECT_EQ(TestAllocator::BlockSizeOf(adopted), 640u);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(adopted) / cPageSize, reinterpret_cast<uintptr_t>(kept) / cPageSize);
     // Freed here into a page no thread owns: the next release finds it wholly free.
     mAllocator->Free(kept, 600);
