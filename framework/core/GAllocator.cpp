@@ -153,16 +153,22 @@ void Format(GAllocator::Page* page, int32_t c, GAllocator::ThreadHeap* owner)
     page->owner.store(owner, std::memory_order_relaxed);
 }
 
-// A block freed by a thread that does not own its page. Poisoned before the push: after it,
-// the owner may hand the block out again.
+// Pushes a chain of blocks of the page, from `head` to `tail`, onto its remote list. After the
+// push the owner may hand them out again, and the page may go: the caller touches it no more.
+void PushRemote(GAllocator::Page* page, uint32_t head, uint32_t tail)
+{
+    unsigned char* last = reinterpret_cast<unsigned char*>(PageBase(page)) + tail;
+    uint32_t old = page->remote.load(std::memory_order_relaxed);
+    do {
+        StoreLink(last, old);
+    } while (!page->remote.compare_exchange_weak(old, head, std::memory_order_release, std::memory_order_relaxed));
+}
+
+// A block freed by a thread that does not own its page, poisoned before the push.
 void RemoteFree(GAllocator::Page* page, void* block)
 {
     PoisonBlock(block, page->blockSize);
-    const uint32_t offset = OffsetInPage(block);
-    uint32_t head = page->remote.load(std::memory_order_relaxed);
-    do {
-        StoreLink(block, head);
-    } while (!page->remote.compare_exchange_weak(head, offset, std::memory_order_release, std::memory_order_relaxed));
+    PushRemote(page, OffsetInPage(block), OffsetInPage(block));
 }
 
 // Unlinks a ring into a chain ending in null, so that its pages may be moved while it is walked.
@@ -488,6 +494,7 @@ void GAllocator::EndThreadHeaps(void* first)
             }
         }
         if (allocator) {
+            FlushPending(*heap);
             allocator->Abandon(*heap);
             Locker lock(allocator->mLock);
             allocator->CountFrees(*heap, false);
@@ -508,8 +515,10 @@ GAllocator::ThreadHeap* GAllocator::UseHeap()
     }
     const uint32_t epoch = mReleaseEpoch.load(std::memory_order_relaxed);
     if (heap->epoch != epoch) {
-        // A release ran since this thread's last call: its free pages go back now.
+        // A release ran since this thread's last call: its free pages go back now, and its
+        // frees into other threads' pages reach them.
         heap->epoch = epoch;
+        FlushPending(*heap);
         int32_t all = -1;
         ReleasePages(*heap, all);
     }
@@ -542,15 +551,9 @@ void GAllocator::Retire(ThreadHeap& heap, Page* page)
     // A spare may take another size, whose blocks lie across these ones' poisoned spans.
     ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<unsigned char*>(page) + cPageHeader, cPageSize - cPageHeader - OffsetInPage(page));
 #endif
-    if (heap.spareCount < cSparePages) {
-        page->list = Page::cSpare;
-        page->next = heap.spares;
-        heap.spares = page;
-        ++heap.spareCount;
-    } else {
-        PageFree(page);
-        mPages.fetch_sub(1, std::memory_order_relaxed);
-    }
+    page->list = Page::cSpare;
+    page->next = heap.spares;
+    heap.spares = page;
 }
 
 void GAllocator::Relist(ThreadHeap& heap, Page* page)
@@ -586,7 +589,6 @@ GAllocator::Page* GAllocator::NewPage(ThreadHeap& heap, int32_t c, std::unique_l
     }
     if (Page* page = heap.spares) {
         heap.spares = page->next;
-        --heap.spareCount;
         Format(page, c, &heap);
         return page;
     }
@@ -666,7 +668,7 @@ void GAllocator::FreeSlow(void* block, uint32_t size)
             page->freeHead = OffsetInPage(block);
             if (--page->used == 0 || page->list == Page::cFull) Relist(*heap, page);
         } else {
-            RemoteFree(page, block);
+            PendRemoteFree(*heap, page, block);
         }
         // Reported once the budget is spent, as the fast path would: each report takes mLock.
         if (--heap->budget <= 0) {
@@ -680,6 +682,36 @@ void GAllocator::FreeSlow(void* block, uint32_t size)
         if (release) mFreeCounter = 0;
     }
     if (release) ReleaseFreeLists(-1);
+}
+
+void GAllocator::PendRemoteFree(ThreadHeap& heap, Page* page, void* block)
+{
+    // The block stays counted in its page's blocks out until the owner takes the chain over,
+    // so the page outlives the chain.
+    PoisonBlock(block, page->blockSize);
+    ThreadHeap::Pending& pending = heap.pending[ClassOf(page->blockSize)];
+    const uint32_t offset = OffsetInPage(block);
+    if (pending.page != page) {
+        if (pending.page) PushRemote(pending.page, pending.head, pending.tail);
+        pending.page = page;
+        pending.tail = offset;
+        pending.count = 0;
+    } else {
+        StoreLink(block, pending.head);
+    }
+    pending.head = offset;
+    if (++pending.count == 32) {
+        PushRemote(page, pending.head, pending.tail);
+        pending.page = nullptr;
+    }
+}
+
+void GAllocator::FlushPending(ThreadHeap& heap)
+{
+    for (ThreadHeap::Pending& pending : heap.pending) {
+        if (pending.page) PushRemote(pending.page, pending.head, pending.tail);
+        pending.page = nullptr;
+    }
 }
 
 void GAllocator::CountHeapFree()
@@ -732,7 +764,6 @@ uint32_t GAllocator::ReleasePages(ThreadHeap& heap, int32_t& count)
     while (going && heap.spares) {
         Page* page = heap.spares;
         heap.spares = page->next;
-        --heap.spareCount;
         give(page);
     }
     for (int32_t c = cClasses - 1; c > 0 && going; --c) {
@@ -800,7 +831,6 @@ void GAllocator::Abandon(ThreadHeap& heap)
         PageFree(page);
         mPages.fetch_sub(1, std::memory_order_relaxed);
     }
-    heap.spareCount = 0;
 }
 
 void GAllocator::DropPages(ThreadHeap& heap)
@@ -819,7 +849,6 @@ void GAllocator::DropPages(ThreadHeap& heap)
         heap.spares = page->next;
         PageFree(page);
     }
-    heap.spareCount = 0;
 }
 
 uint32_t GAllocator::ReleaseFreeLists(int32_t count)
@@ -829,6 +858,7 @@ uint32_t GAllocator::ReleaseFreeLists(int32_t count)
     uint32_t released = 0;
     if (ThreadHeap* heap = OwnHeap()) {
         heap->epoch = mReleaseEpoch.load(std::memory_order_relaxed);
+        FlushPending(*heap);
         released += ReleasePages(*heap, count);
     }
     if (count == 0 && released) return released;

@@ -59,8 +59,6 @@ constexpr ClassTable MakeClassTable()
 
 inline constexpr ClassTable cClassTable = MakeClassTable();
 static_assert(cClassTable.size[cClasses - 1] == 1024, "the classes end at the largest page size");
-// Wholly free pages a thread keeps for any size before it gives them back to the heap.
-constexpr int32_t cSparePages = 8;
 // Frees a thread counts on its own before it adds them to the shared counter.
 constexpr int32_t cFreeCountBatch = 65536;
 
@@ -184,9 +182,10 @@ private:
 /// no lock and no atomic operation. A page's blocks come first from its free list, last in first
 /// out, then from the part of the page never used yet, in address order. A block freed on
 /// another thread is pushed onto its page's list of remote frees, which the owner takes over
-/// when its own list runs dry. A page whose blocks all came back is kept as one of a few spares
-/// for any size, or as its size's page to allocate from, until the next ReleaseFreeLists (another
-/// thread's at that thread's next call). When a thread ends, its pages still in use wait for the
+/// when its own list runs dry. A page whose blocks all came back is kept, as a spare for any
+/// size or as its size's page to allocate from, until the next ReleaseFreeLists (another
+/// thread's at that thread's next call): a thread that frees and allocates a working set again
+/// and again then never asks the heap for its pages anew. When a thread ends, its pages still in use wait for the
 /// next thread that needs a page of their size. Frees are counted per thread and added to the
 /// free counter in batches, under the allocator's own lock.
 class GAllocator
@@ -317,8 +316,8 @@ private:
     void* AllocFrom(ThreadHeap& heap, int32_t c, std::unique_lock<GAllocatorLock>* shared);
     /// A page for class c: one an ended thread left, a spare, or a new one.
     Page* NewPage(ThreadHeap& heap, int32_t c, std::unique_lock<GAllocatorLock>* shared);
-    /// Gives a wholly free page to the heap's spares, or back to the heap.
-    void Retire(ThreadHeap& heap, Page* page);
+    /// Gives a wholly free page to the heap's spares.
+    static void Retire(ThreadHeap& heap, Page* page);
     /// Gives the heap's spares and its wholly free pages back, largest size first, while
     /// `count` (pages, -1: all) lasts; returns the bytes.
     uint32_t ReleasePages(ThreadHeap& heap, int32_t& count);
@@ -331,6 +330,11 @@ private:
     /// automatic release count and the caller may release: the counter is then reset, and the
     /// caller calls ReleaseFreeLists(-1). Otherwise such a counter waits for the next slow free.
     bool CountFrees(ThreadHeap& heap, bool mayRelease);
+    /// A block of another thread's page, freed by this heap's thread: chained in its pending
+    /// frees of the size.
+    static void PendRemoteFree(ThreadHeap& heap, Page* page, void* block);
+    /// Pushes every pending chain onto its page's remote list.
+    static void FlushPending(ThreadHeap& heap);
     /// Counts the free of a heap block: on the heap's budget, or reported under mLock.
     void CountHeapFree();
     ThreadHeap* MakeHeap();
@@ -374,7 +378,6 @@ struct alignas(64) GAllocator::ThreadHeap
     uint32_t epoch;
     int32_t budget;   // frees this heap may still count before it reports them
     int32_t granted;  // the budget at the last report: granted - budget frees are unreported
-    int32_t spareCount;
     Page* spares;
     void* heapBlock;  // what the heap gave, the heap aligned inside it
     ThreadHeap* nextOfThread;  // the thread's heaps, one per allocator
@@ -384,6 +387,17 @@ struct alignas(64) GAllocator::ThreadHeap
     // Rings of the size's other pages: with free blocks, and without when last looked at.
     Page* available[GAllocatorPages::cClasses];
     Page* full[GAllocatorPages::cClasses];
+    // Blocks this thread freed into another thread's page, chained here and pushed onto that
+    // page's remote list in one step once the size's next free is to another page, or 32 wait:
+    // many threads freeing blocks of one owner then meet on its pages' lists a batch at a time.
+    struct Pending
+    {
+        Page* page;
+        uint32_t head;  // the latest block's offset
+        uint32_t tail;  // the first block's offset
+        int32_t count;
+    };
+    Pending pending[GAllocatorPages::cClasses];
 };
 
 // inlines
@@ -398,7 +412,11 @@ inline void* GAllocator::Alloc(uint32_t size)
                 auto* base = reinterpret_cast<unsigned char*>(GAllocatorPages::PageBase(page));
                 if (const uint32_t offset = page->freeHead) {
                     unsigned char* block = base + offset;
-                    page->freeHead = GAllocatorPages::LoadLink(block);
+                    const uint32_t next = GAllocatorPages::LoadLink(block);
+                    // Freed long ago, the next block is rarely in the caches: its line is on
+                    // its way by the time the next call, and its caller, need it.
+                    __builtin_prefetch(base + next, 1);
+                    page->freeHead = next;
                     ++page->used;
                     GAllocatorPages::UnpoisonBlock(block, page->blockSize);
                     return block;
