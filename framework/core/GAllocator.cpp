@@ -3,32 +3,38 @@
 #include "GException.h"
 #include "GRecursionLock.h"
 #include "GSignal.h"
+#include "win32/PWin32CoreSupport.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include <malloc.h>
 #include <pthread.h>
+
+#ifdef G_ALLOCATOR_POISON
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
-// Page memory aligned to its size: the C runtimes name the call differently.
-void* AlignedPageAlloc(size_t size)
+// Pages come straight from the system, which starts every region on a 64 KB boundary: an
+// aligned heap block would take twice the address space, which a 32-bit process runs short of.
+// Under AddressSanitizer the pages are roots of the leak check, as heap blocks are, so that a
+// heap block reached only from a block in a page is not reported as leaked.
+void* SystemPageAlloc(size_t size)
 {
-#ifdef _WIN32
-    return _aligned_malloc(size, GAllocatorPages::cPageSize);
-#else
-    return std::aligned_alloc(GAllocatorPages::cPageSize, size);
+    void* page = PWin32CoreSupport::AllocateRegion(static_cast<uint32_t>(size));
+#ifdef G_ALLOCATOR_POISON
+    if (page) __lsan_register_root_region(page, size);
 #endif
+    return page;
 }
 
-void AlignedPageFree(void* page)
+void SystemPageFree(void* page)
 {
-#ifdef _WIN32
-    _aligned_free(page);
-#else
-    std::free(page);
+#ifdef G_ALLOCATOR_POISON
+    __lsan_unregister_root_region(page, GAllocatorPages::cPageSize);
 #endif
+    PWin32CoreSupport::FreeRegion(page);
 }
 
 } // namespace
@@ -39,8 +45,8 @@ std::new_handler GAllocator::sOldNewHandler = nullptr;
 void* GAllocator::sReservedBuffer = nullptr;
 void* (*GAllocator::sRawHeapAlloc)(size_t) = std::malloc;
 void* (*GAllocator::sRawHeapRealloc)(void*, size_t) = std::realloc;
-void* (*GAllocator::sRawPageAlloc)(size_t) = AlignedPageAlloc;
-void (*GAllocator::sRawPageFree)(void*) = AlignedPageFree;
+void* (*GAllocator::sRawPageAlloc)(size_t) = SystemPageAlloc;
+void (*GAllocator::sRawPageFree)(void*) = SystemPageFree;
 
 using namespace GAllocatorPages;
 

@@ -27,6 +27,8 @@ typedef ULONG_PTR SIZE_T;
 #define PAGE_READWRITE 0x04u
 
 #define MEM_COMMIT 0x1000u
+#define MEM_RESERVE 0x2000u
+#define MEM_RELEASE 0x8000u
 #define MEM_MAPPED 0x40000u
 
 typedef struct _MEMORY_BASIC_INFORMATION {
@@ -55,6 +57,13 @@ LPVOID MapViewOfFile(HANDLE fileMappingObject, DWORD desiredAccess, DWORD fileOf
                      SIZE_T numberOfBytesToMap);
 /// Unmaps the view that holds `baseAddress`; an address in no view gives ERROR_INVALID_ADDRESS.
 BOOL UnmapViewOfFile(LPCVOID baseAddress);
+/// Private memory, reserved and committed at once (MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE, no
+/// address asked for): zero-filled, starting on a 64 KB boundary as every allocation does on
+/// Windows. Any other request gives ERROR_INVALID_PARAMETER; no memory left, ERROR_NOT_ENOUGH_MEMORY.
+LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD allocationType, DWORD protect);
+/// Only MEM_RELEASE of a whole allocation, with a size of 0 (else ERROR_INVALID_PARAMETER); an
+/// address that is no allocation's base gives ERROR_INVALID_ADDRESS.
+BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD freeType);
 /// Only addresses inside a view of this process: the view's base, its length rounded up to whole
 /// pages as RegionSize, MEM_COMMIT and MEM_MAPPED; 0 with ERROR_INVALID_PARAMETER for any other.
 SIZE_T VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION buffer, SIZE_T length);

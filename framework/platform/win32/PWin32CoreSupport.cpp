@@ -31,3 +31,10 @@ int32_t PWin32CoreSupport::CompareUnits(const uint16_t* a, int32_t aCount, const
                                         b ? reinterpret_cast<LPCWSTR>(b) : &cNothing, bCount);
     return result - 2;  // CSTR_LESS_THAN -1, CSTR_EQUAL 0, CSTR_GREATER_THAN 1, failure -2
 }
+
+void* PWin32CoreSupport::AllocateRegion(uint32_t size)
+{
+    return ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void PWin32CoreSupport::FreeRegion(void* region) { ::VirtualFree(region, 0, MEM_RELEASE); }

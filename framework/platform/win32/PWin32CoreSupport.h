@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-/// The system clock, the tick count, the calling thread's ID, the system's random generator and
-/// its locale-aware text comparison, for core classes that cannot link the platform library.
+/// The system clock, the tick count, the calling thread's ID, the system's random generator, its
+/// locale-aware text comparison and regions of memory on the allocation granularity, for core classes that cannot link the platform library.
 /// Part of gsync.
 class PWin32CoreSupport
 {
@@ -25,6 +25,12 @@ public:
     /// when its count is 0): -1, 0 or 1, or -2 when the system cannot compare.
     static int32_t CompareUnits(const uint16_t* a, int32_t aCount, const uint16_t* b, int32_t bCount,
                                 bool caseSensitive);
+    /// VirtualAlloc, reserved and committed at once: `size` zero-filled bytes starting on a
+    /// 64 KB boundary (the system's allocation granularity), taking no more address space than
+    /// that; null when there is no memory.
+    static void* AllocateRegion(uint32_t size);
+    /// VirtualFree of a whole region AllocateRegion gave.
+    static void FreeRegion(void* region);
 };
 
 #endif // FRAMEWORK_PLATFORM_WIN32_PWIN32CORESUPPORT_H
