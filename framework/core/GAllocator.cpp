@@ -127,25 +127,6 @@ bool Collect(GAllocator::Page* page)
     return true;
 }
 
-void* Pop(GAllocator::Page* page)
-{
-    auto* base = reinterpret_cast<unsigned char*>(PageBase(page));
-    if (const uint32_t offset = page->freeHead) {
-        unsigned char* block = base + offset;
-        page->freeHead = LoadLink(block);
-        ++page->used;
-        UnpoisonBlock(block, page->blockSize);
-        return block;
-    }
-    if (page->bump < page->end) {
-        unsigned char* block = base + page->bump;
-        page->bump += page->blockSize;
-        ++page->used;
-        return block;
-    }
-    return nullptr;
-}
-
 void Format(GAllocator::Page* page, int32_t c, GAllocator::ThreadHeap* owner)
 {
     const uint32_t size = cClassTable.size[c];
@@ -613,7 +594,7 @@ void* GAllocator::AllocFrom(ThreadHeap& heap, int32_t c, std::unique_lock<GAlloc
 {
     for (;;) {
         if (Page* page = heap.current[c]) {
-            if (void* block = Pop(page)) return block;
+            if (void* block = PopBlock(page)) return block;
             if (Collect(page)) continue;
             heap.current[c] = nullptr;
             page->list = Page::cFull;

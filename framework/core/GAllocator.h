@@ -241,6 +241,8 @@ protected:
         const uintptr_t base = GAllocatorPages::PageBase(block);
         return reinterpret_cast<Page*>(base + GAllocatorPages::HeaderOffset(base));
     }
+    /// The page's first free block, else the next of its never-used end; null when it has none.
+    static void* PopBlock(Page* page);
     static void NewHandler();
     /// A heap block from the raw heap, retried through the installed new-handler like
     /// ::operator new; throws std::bad_alloc when no handler is installed.
@@ -402,6 +404,29 @@ struct alignas(64) GAllocator::ThreadHeap
 
 // inlines
 
+inline void* GAllocator::PopBlock(Page* page)
+{
+    auto* base = reinterpret_cast<unsigned char*>(GAllocatorPages::PageBase(page));
+    if (const uint32_t offset = page->freeHead) {
+        unsigned char* block = base + offset;
+        const uint32_t next = GAllocatorPages::LoadLink(block);
+        // Freed long ago, the next block is rarely in the caches: its line is on its way by the
+        // time the next call, and its caller, need it.
+        __builtin_prefetch(base + next, 1);
+        page->freeHead = next;
+        ++page->used;
+        GAllocatorPages::UnpoisonBlock(block, page->blockSize);
+        return block;
+    }
+    if (page->bump < page->end) {
+        unsigned char* block = base + page->bump;
+        page->bump += page->blockSize;
+        ++page->used;
+        return block;
+    }
+    return nullptr;
+}
+
 inline void* GAllocator::Alloc(uint32_t size)
 {
     if (size <= cMaxListSize) {
@@ -409,24 +434,7 @@ inline void* GAllocator::Alloc(uint32_t size)
         if (heap && heap->allocator.load(std::memory_order_relaxed) == this &&
             heap->epoch == mReleaseEpoch.load(std::memory_order_relaxed)) {
             if (Page* page = heap->current[ClassOf(size)]) {
-                auto* base = reinterpret_cast<unsigned char*>(GAllocatorPages::PageBase(page));
-                if (const uint32_t offset = page->freeHead) {
-                    unsigned char* block = base + offset;
-                    const uint32_t next = GAllocatorPages::LoadLink(block);
-                    // Freed long ago, the next block is rarely in the caches: its line is on
-                    // its way by the time the next call, and its caller, need it.
-                    __builtin_prefetch(base + next, 1);
-                    page->freeHead = next;
-                    ++page->used;
-                    GAllocatorPages::UnpoisonBlock(block, page->blockSize);
-                    return block;
-                }
-                if (page->bump < page->end) {
-                    unsigned char* block = base + page->bump;
-                    page->bump += page->blockSize;
-                    ++page->used;
-                    return block;
-                }
+                if (void* block = PopBlock(page)) return block;
             }
         }
         return AllocSlow(size);

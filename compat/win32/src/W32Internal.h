@@ -7,7 +7,9 @@
 #include <guiddef.h>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <linux/futex.h>
 #include <sys/stat.h>
@@ -18,6 +20,15 @@
 #include <vector>
 
 namespace w32 {
+
+/// The lengths of memory regions of this process by base address, for the calls that are given
+/// only a region's base or an address inside it. Made once and never destroyed: regions may
+/// outlive static destructors.
+struct RegionTable
+{
+    std::mutex lock;
+    std::map<uintptr_t, size_t> lengths;
+};
 
 /// A lock word: 0 free, 1 held, 2 held with sleepers. Taking it uncontended is one atomic
 /// step; contended, the taker sleeps on the word until a release hands it over.

@@ -34,16 +34,9 @@ struct Mapping : w32::KernelObject
     }
 };
 
-/// The lengths of this process's views by base address.
-struct ViewTable
+w32::RegionTable& Views()
 {
-    std::mutex lock;
-    std::map<uintptr_t, size_t> views;
-};
-
-ViewTable& Views()
-{
-    static ViewTable* table = new ViewTable;  // views may outlive static destructors
+    static w32::RegionTable* table = new w32::RegionTable;
     return *table;
 }
 
@@ -150,9 +143,9 @@ LPVOID MapViewOfFile(HANDLE fileMappingObject, DWORD desiredAccess, DWORD fileOf
         w32::SetLastErrorFromErrno();
         return nullptr;
     }
-    ViewTable& table = Views();
+    w32::RegionTable& table = Views();
     std::lock_guard<std::mutex> guard(table.lock);
-    table.views[reinterpret_cast<uintptr_t>(address)] = size_t(length);
+    table.lengths[reinterpret_cast<uintptr_t>(address)] = size_t(length);
     return address;
 }
 
@@ -161,19 +154,19 @@ BOOL UnmapViewOfFile(LPCVOID baseAddress)
     void* base = nullptr;
     size_t length = 0;
     {
-        ViewTable& table = Views();
+        w32::RegionTable& table = Views();
         std::lock_guard<std::mutex> guard(table.lock);
         // Like Windows, any address inside a view names that view.
         const uintptr_t address = reinterpret_cast<uintptr_t>(baseAddress);
-        auto it = table.views.upper_bound(address);
-        if (it != table.views.begin()) --it;
-        if (it == table.views.end() || address < it->first || address - it->first >= it->second) {
+        auto it = table.lengths.upper_bound(address);
+        if (it != table.lengths.begin()) --it;
+        if (it == table.lengths.end() || address < it->first || address - it->first >= it->second) {
             SetLastError(ERROR_INVALID_ADDRESS);
             return FALSE;
         }
         base = reinterpret_cast<void*>(it->first);
         length = it->second;
-        table.views.erase(it);
+        table.lengths.erase(it);
     }
     ::munmap(base, length);
     return TRUE;
@@ -185,11 +178,11 @@ SIZE_T VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION buffer, SIZE_T le
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    ViewTable& table = Views();
+    w32::RegionTable& table = Views();
     std::lock_guard<std::mutex> guard(table.lock);
     const uintptr_t at = reinterpret_cast<uintptr_t>(address);
-    auto it = table.views.upper_bound(at);
-    if (it == table.views.begin() || at - (--it)->first >= it->second) {
+    auto it = table.lengths.upper_bound(at);
+    if (it == table.lengths.begin() || at - (--it)->first >= it->second) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }

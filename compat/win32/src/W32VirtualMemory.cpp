@@ -5,24 +5,15 @@
 #include <memoryapi.h>
 
 #include <cstdint>
-#include <mutex>
-#include <unordered_map>
 #include <sys/mman.h>
 
 namespace {
 
 constexpr uintptr_t cAllocationGranularity = 65536;
 
-/// The lengths of this process's allocations by base address: MEM_RELEASE is given none.
-struct AllocationTable
+w32::RegionTable& Allocations()
 {
-    std::mutex lock;
-    std::unordered_map<uintptr_t, size_t> lengths;
-};
-
-AllocationTable& Allocations()
-{
-    static AllocationTable* table = new AllocationTable;  // outlives every static that frees
+    static w32::RegionTable* table = new w32::RegionTable;
     return *table;
 }
 
@@ -48,7 +39,7 @@ LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD allocationType, DWORD pro
     const uintptr_t end = start + mapped;
     if (end > base + length) ::munmap(reinterpret_cast<void*>(base + length), end - (base + length));
     try {
-        AllocationTable& table = Allocations();
+        w32::RegionTable& table = Allocations();
         std::lock_guard<std::mutex> hold(table.lock);
         table.lengths.emplace(base, length);
     } catch (const std::bad_alloc&) {
@@ -67,7 +58,7 @@ BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD freeType)
     }
     size_t length = 0;
     {
-        AllocationTable& table = Allocations();
+        w32::RegionTable& table = Allocations();
         std::lock_guard<std::mutex> hold(table.lock);
         const auto found = table.lengths.find(reinterpret_cast<uintptr_t>(address));
         if (found != table.lengths.end()) {
