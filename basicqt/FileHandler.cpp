@@ -363,7 +363,8 @@ bool IsSameEntry(const QString& first, const QString& second)
 bool CopyContent(const Place& source, const Place& target, QString& error, int& cause)
 {
     cause = 0;
-    const int in = ::openat(source.folder, source.name.constData(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a pipe's open would wait for a writer, and a device's content never ends.
+    const int in = ::openat(source.folder, source.name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0) {
         cause = errno;
         error = QString::fromLocal8Bit(std::strerror(cause));
@@ -371,11 +372,19 @@ bool CopyContent(const Place& source, const Place& target, QString& error, int& 
     }
     struct stat status;
     int out = -1;
-    if (::fstat(in, &status) == 0)
+    if (::fstat(in, &status) != 0) {
+        cause = errno;
+    } else if (!S_ISREG(status.st_mode)) {
+        cause = EINVAL;
+        error = QStringLiteral("not a regular file");
+        ::close(in);
+        return false;
+    } else {
         out = ::openat(target.folder, target.name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                        status.st_mode & 07777);
+        if (out < 0) cause = errno;
+    }
     if (out < 0) {
-        cause = errno;
         error = QString::fromLocal8Bit(std::strerror(cause));
         ::close(in);
         return false;

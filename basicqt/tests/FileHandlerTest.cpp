@@ -646,6 +646,14 @@ TEST_F(FileHandlerTest, FolderCopyFollowsLinksHooksAndFailures)
     EXPECT_EQ(1, mLog.Count("FileHandler::copyFolder|Can't copy file: " + Path("src/sub/dangling")));
     EXPECT_EQ(QStringList({"._a.pdf", "a.pdf", "link.pdf", "sub", "sub/renamed.pdf"}), Tree(Path("dst")));
     EXPECT_EQ(0, OwnHiddenNames(""));
+
+    // A pipe in the folder is refused at once: its open would wait for a writer for ever.
+    ASSERT_EQ(0, ::unlink(Path("src/sub/dangling").toUtf8().constData()));
+    ASSERT_EQ(0, ::mkfifo(Path("src/sub/pipe").toUtf8().constData(), 0600));
+    EXPECT_FALSE(mHandler.copy(Path("src"), Path("dst3"), nullptr));
+    EXPECT_EQ(1, mLog.Count("not a regular file"));
+    EXPECT_FALSE(QFileInfo::exists(Path("dst3/sub/pipe")));
+    EXPECT_EQ(0, OwnHiddenNames(""));
 }
 
 // Run by a second user: a file of that user's without read access gets it and is copied; a folder

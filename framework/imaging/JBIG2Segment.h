@@ -40,10 +40,12 @@ public:
     JBIG2Budget(const JBIG2Budget&) = delete;
     JBIG2Budget& operator=(const JBIG2Budget&) = delete;
 
+    /// True when the samples fit in what is left.
+    bool Fits(uint64_t samples) const { return samples <= mLimit - mUsed; }
     /// False, taking nothing, when the samples do not fit in what is left.
     bool Take(uint64_t samples)
     {
-        if (samples > mLimit - mUsed) return false;
+        if (!Fits(samples)) return false;
         mUsed += samples;
         return true;
     }

@@ -942,6 +942,10 @@ bool JBIG2Stream::ReadPatternDict(const Header& header, SegmentList& into)
     const int templ = int(flags >> 1) & 3;
     const uint64_t count = uint64_t(grayMax) + 1;
     if (count > kMaxSymbols || !JBIG2Bitmap::SizeAllowed(count * width, height)) return false;
+    // Every pattern is paid for before any is made: a dictionary that the budget cannot hold
+    // fails at once, not after up to a million small bitmaps were made and given back.
+    const uint64_t patternCost = uint64_t((width + 7) / 8) * height * 8 + JBIG2Bitmap::kBitmapSamples;
+    if (!mBudget->Fits(count * patternCost)) return false;
     if (!mmr) {
         mGenericStats.Reset(kGenericTemplates[templ].contextBits);
         mArith.Start();
