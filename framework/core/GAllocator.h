@@ -1,4 +1,4 @@
-// framework/core/GAllocator.h - the process-wide block allocator and its pools.
+// framework/core/GAllocator.h - the process-wide block allocator and its pages.
 #ifndef FRAMEWORK_CORE_GALLOCATOR_H
 #define FRAMEWORK_CORE_GALLOCATOR_H
 
@@ -173,8 +173,8 @@ private:
 };
 
 /// The process-wide block allocator. Blocks carry no header: Free must be given the size that
-/// was passed to Alloc. Sizes up to 1024 bytes are rounded up to a multiple of 4 and come from
-/// pages of that size; larger ones come straight from the heap. Blocks of 4096 bytes and more
+/// was passed to Alloc. Sizes up to 1024 bytes come from pages of their size class (see
+/// GAllocatorPages); larger ones come straight from the heap. Blocks of 4096 bytes and more
 /// start on a 64-byte cache line. Keeps a 10 MB reserve that its new-handler gives back when the
 /// heap runs out.
 ///
@@ -185,8 +185,8 @@ private:
 /// when its own list runs dry. A page whose blocks all came back is kept, as a spare for any
 /// size or as its size's page to allocate from, until the next ReleaseFreeLists (another
 /// thread's at that thread's next call): a thread that frees and allocates a working set again
-/// and again then never asks the heap for its pages anew. When a thread ends, its pages still in use wait for the
-/// next thread that needs a page of their size. Frees are counted per thread and added to the
+/// and again then never asks the heap for its pages anew. When a thread ends, its pages still
+/// in use wait for the next thread that needs a page of their size. Frees are counted per thread and added to the
 /// free counter in batches, under the allocator's own lock.
 class GAllocator
 {
