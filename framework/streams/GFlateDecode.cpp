@@ -53,13 +53,15 @@ GInStream* GFlateDecode::CreateClone() const
 
 bool GFlateDecode::FillInput()
 {
-    const int32_t got = mSource->Read(mInput, cChunk);
+    // zlib only reads its input, so a source over memory lends its bytes in place.
+    const unsigned char* bytes = nullptr;
+    const int32_t got = mSource->ReadInPlace(bytes, cChunk, mInput);
     if (got <= 0) {
         mInput.Clear();
         return false;
     }
-    mZ->next_in = mInput.GetWritePtr();
-    mZ->avail_in = static_cast<uInt>(mInput.GetLength());
+    mZ->next_in = const_cast<Bytef*>(bytes);
+    mZ->avail_in = static_cast<uInt>(got);
     return true;
 }
 

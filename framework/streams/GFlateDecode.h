@@ -10,7 +10,8 @@
 
 struct z_stream_s;
 
-/// Inflates the zlib stream (RFC 1950) of its source, read 102400 bytes at a time; zlib writes
+/// Inflates the zlib stream (RFC 1950) of its source, read 102400 bytes at a time, in place where
+/// the source holds them in memory (that data must not change while it is decoded). zlib writes
 /// straight into the caller's buffer for reads of 16 KB and more, and shorter reads are served
 /// from 64 KB inflated ahead. Bytes after the end of the zlib data are not read. Data that zlib
 /// rejects throws GSimpleException 2455, and a stream that the source cuts short throws 2453, so
@@ -52,6 +53,7 @@ private:
     bool mOwner;
     State mState = cNotStarted;
     z_stream_s* mZ;
+    /// The source's last piece where it could not lend it in place.
     GBuffer mInput;
     /// Inflated for short reads and not yet handed out from mAheadAt on.
     GBuffer mAhead;

@@ -18,3 +18,10 @@ __int64 GInStream::Skip(__int64 count)
     }
     return skipped;
 }
+
+int32_t GInStream::ReadInPlace(const unsigned char*& bytes, int32_t count, GBuffer& spare)
+{
+    const int32_t got = Read(spare, count);
+    bytes = got > 0 ? spare.GetRawData() : nullptr;
+    return got;
+}

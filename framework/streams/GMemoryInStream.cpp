@@ -19,10 +19,15 @@ GInStream* GMemoryInStream::CreateClone() const
     return clone;
 }
 
-int32_t GMemoryInStream::Read(GBuffer& buffer, int32_t count)
+int32_t GMemoryInStream::Left() const
 {
     // The owner may have shortened a borrowed buffer since the last call.
-    const int32_t left = mBuffer->GetLength() > mPosition ? mBuffer->GetLength() - mPosition : 0;
+    return mBuffer->GetLength() > mPosition ? mBuffer->GetLength() - mPosition : 0;
+}
+
+int32_t GMemoryInStream::Read(GBuffer& buffer, int32_t count)
+{
+    const int32_t left = Left();
     const int32_t n = count < left ? count : left;
     if (n <= 0) {
         buffer.Clear();
@@ -33,9 +38,22 @@ int32_t GMemoryInStream::Read(GBuffer& buffer, int32_t count)
     return n;
 }
 
+int32_t GMemoryInStream::ReadInPlace(const unsigned char*& bytes, int32_t count, GBuffer&)
+{
+    const int32_t left = Left();
+    const int32_t n = count < left ? count : left;
+    if (n <= 0) {
+        bytes = nullptr;
+        return -1;
+    }
+    bytes = mBuffer->GetRawData() + mPosition;
+    mPosition += n;
+    return n;
+}
+
 __int64 GMemoryInStream::Skip(__int64 count)
 {
-    const int32_t left = mBuffer->GetLength() > mPosition ? mBuffer->GetLength() - mPosition : 0;
+    const int32_t left = Left();
     if (count <= 0) return 0;
     const int32_t n = count < left ? static_cast<int32_t>(count) : left;
     mPosition += n;

@@ -24,6 +24,8 @@ public:
     /// Owns a copy of the buffer, at the same position and roll-back point.
     GInStream* CreateClone() const override;
     int32_t Read(GBuffer& buffer, int32_t count) override;
+    /// The buffer's own bytes; `spare` is not touched.
+    int32_t ReadInPlace(const unsigned char*& bytes, int32_t count, GBuffer& spare) override;
     __int64 Skip(__int64 count) override;
     /// Position 0; clears the roll-back point.
     void Reset() override;
@@ -36,6 +38,9 @@ public:
     virtual int32_t GetLength() const;
 
 private:
+    /// The bytes from the position to the end of what the buffer holds now.
+    int32_t Left() const;
+
     /// The text reader scans the bytes in place instead of copying each chunk out.
     friend class GBin2TextStream;
 

@@ -46,6 +46,18 @@ int32_t GPartialInStream::Read(GBuffer& buffer, int32_t count)
     return got;
 }
 
+int32_t GPartialInStream::ReadInPlace(const unsigned char*& bytes, int32_t count, GBuffer& spare)
+{
+    const __int64 n = Limit(count);
+    if (n <= 0 || !mSource) {
+        bytes = nullptr;
+        return -1;
+    }
+    const int32_t got = mSource->ReadInPlace(bytes, static_cast<int32_t>(n), spare);
+    if (got > 0) mPosition += got;
+    return got;
+}
+
 __int64 GPartialInStream::Skip(__int64 count)
 {
     const __int64 n = Limit(count);

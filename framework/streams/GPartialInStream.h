@@ -23,6 +23,8 @@ public:
     /// Over a clone of the source, at the same position; null when the source cannot be cloned.
     GInStream* CreateClone() const override;
     int32_t Read(GBuffer& buffer, int32_t count) override;
+    /// In place where the source reads in place.
+    int32_t ReadInPlace(const unsigned char*& bytes, int32_t count, GBuffer& spare) override;
     __int64 Skip(__int64 count) override;
     /// Resets the source and skips to the offset again.
     void Reset() override;

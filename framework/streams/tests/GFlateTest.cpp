@@ -4,6 +4,7 @@
 #include "GEncodingTestSupport.h"
 #include "GException.h"
 #include "GMemoryInStream.h"
+#include "GStreamTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -172,9 +173,13 @@ TEST(GFlateTest, DamagedDataThrowsInsteadOfPassingForComplete)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GMemoryInStream source(c.bytes);
-        GFlateDecode decoder(source);
-        EXPECT_EQ(ThrownID(decoder), c.id);
+        // Input lent in place by memory, and input copied from a source that reads short.
+        GMemoryInStream memory(c.bytes);
+        GFlateDecode fromMemory(memory);
+        EXPECT_EQ(ThrownID(fromMemory), c.id);
+        GShortReads pieces(c.bytes);
+        GFlateDecode fromPieces(pieces);
+        EXPECT_EQ(ThrownID(fromPieces), c.id);
     }
 }
 
@@ -287,28 +292,6 @@ TEST(GFlateTest, ClonesContinueAndResetStartsOver)
     first += rest;
     EXPECT_EQ(first, whole);
 }
-
-/// Gives its data in pieces shorter than asked for.
-class GShortReads : public GInStream
-{
-public:
-    explicit GShortReads(const GBuffer& data) : mData(data) {}
-    GInStream* CreateClone() const override { return nullptr; }
-    int32_t Read(GBuffer& buffer, int32_t count) override
-    {
-        buffer.Clear();
-        const int32_t n = std::min<int32_t>({count, 1000, mData.GetLength() - mAt});
-        if (n <= 0) return -1;
-        buffer.Set(mData.GetPtr() + mAt, n);
-        mAt += n;
-        return n;
-    }
-    void Reset() override { mAt = 0; }
-
-private:
-    GBuffer mData;
-    int32_t mAt = 0;
-};
 
 TEST(GFlateTest, TheEncoderStopsAtTheFirstShortRead)
 {

@@ -10,6 +10,7 @@
 #include "GString.h"
 #include "GText2BinStream.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,28 @@ inline GBuffer BytesOf(const std::string& s)
 {
     return GBuffer(reinterpret_cast<const unsigned char*>(s.data()), static_cast<int32_t>(s.size()));
 }
+
+/// Gives its data in pieces of at most 1000 bytes, shorter than asked for.
+class GShortReads : public GInStream
+{
+public:
+    explicit GShortReads(const GBuffer& data) : mData(data) {}
+    GInStream* CreateClone() const override { return nullptr; }
+    int32_t Read(GBuffer& buffer, int32_t count) override
+    {
+        buffer.Clear();
+        const int32_t n = std::min<int32_t>({count, 1000, mData.GetLength() - mAt});
+        if (n <= 0) return -1;
+        buffer.Set(mData.GetPtr() + mAt, n);
+        mAt += n;
+        return n;
+    }
+    void Reset() override { mAt = 0; }
+
+private:
+    GBuffer mData;
+    int32_t mAt = 0;
+};
 
 /// A text reader over a copy of some bytes.
 class GTextReader
