@@ -18,7 +18,8 @@ GScanline::GScanline(int32_t bytesPerSample, int32_t samplesPerPixel)
 
 GScanline::GScanline(const GScanline& other)
     : mRowBytes(other.mRowBytes), mBytesPerSample(other.mBytesPerSample),
-      mSamplesPerPixel(other.mSamplesPerPixel), mBytes(other.mBytes)
+      mSamplesPerPixel(other.mSamplesPerPixel), mBytes(other.mView, other.mViewCount),
+      mView(mBytes.GetRawData()), mViewCount(mBytes.GetLength())
 {
     if (other.mSampleCount > 0) {
         mSamples = static_cast<uint32_t*>(GAllocator::GetInstance().Alloc(other.mSampleCount * 4u));
@@ -42,12 +43,21 @@ void GScanline::Release()
 void GScanline::SetData(const GBuffer& row)
 {
     mBytes = row;
+    mView = mBytes.GetRawData();
+    mViewCount = mBytes.GetLength();
     Decode();
 }
 
 void GScanline::TakeData(GBuffer& row, bool decode)
 {
     mBytes.Swap(row);
+    LendData(mBytes.GetRawData(), mBytes.GetLength(), decode);
+}
+
+void GScanline::LendData(const unsigned char* bytes, int32_t count, bool decode)
+{
+    mView = bytes;
+    mViewCount = count;
     if (decode)
         Decode();
     else
@@ -56,13 +66,13 @@ void GScanline::TakeData(GBuffer& row, bool decode)
 
 void GScanline::Decode()
 {
-    const int32_t count = mBytes.GetLength() / mBytesPerSample;
+    const int32_t count = mViewCount / mBytesPerSample;
     if (count != mSampleCount) {
         Release();
         if (count > 0) mSamples = static_cast<uint32_t*>(GAllocator::GetInstance().Alloc(count * 4u));
         mSampleCount = count;
     }
-    const unsigned char* p = mBytes.GetRawData();
+    const unsigned char* p = mView;
     switch (mBytesPerSample) {
     case 1: {
         // Eight at a time, which the compiler turns into vector widening.
@@ -167,32 +177,62 @@ void GScanlineCache::EnsuredReadLine(GBuffer& out, int32_t pixels)
     }
 }
 
-void GScanlineCache::ReadNextLine(GBuffer& out)
+const unsigned char* GScanlineCache::ReadPixels(int32_t pixels, GBuffer& spare)
 {
-    if (mLeftEdge == 0 && mRightEdge == 0) {
-        EnsuredReadLine(out, mWidth);
-        return;
+    const int32_t n = pixels * mSamplesPerPixel * mBytesPerSample;
+    const unsigned char* bytes = nullptr;
+    const int32_t got = mSource->ReadInPlace(bytes, n, spare);
+    // Bytes in `spare` are the ones a source without memory of its own read into it.
+    const bool lent = got > 0 && bytes != spare.GetRawData();
+    if (lent && got >= n) return bytes;
+    if (lent)
+        spare.Set(bytes, got);
+    else if (got <= 0)
+        spare.Clear();
+    const int32_t have = spare.GetLength();
+    if (have < n) {
+        spare.SetLength(n);
+        std::memset(spare.GetWritePtr() + have, 0, n - have);
     }
+    return spare.GetRawData();
+}
+
+int32_t GScanlineCache::RowBytes() const
+{
+    const int32_t pixels = mLeftEdge == 0 && mRightEdge == 0 ? mWidth
+                           : mWidth < 2                     ? 1 + mLeftEdge + mRightEdge
+                                                            : mWidth + mLeftEdge + mRightEdge;
+    return pixels * mSamplesPerPixel * mBytesPerSample;
+}
+
+const unsigned char* GScanlineCache::ReadRow(GBuffer& spare)
+{
+    if (mLeftEdge == 0 && mRightEdge == 0) return ReadPixels(mWidth, spare);
     const int32_t pixelBytes = mSamplesPerPixel * mBytesPerSample;
+    spare.SetLength(RowBytes());
+    unsigned char* p = spare.GetWritePtr();
     if (mWidth < 2) {
-        EnsuredReadLine(mWork, 1);
-        out.Clear();
-        for (int32_t i = 0; i <= mLeftEdge + mRightEdge; ++i) out.AppendByteArray(mWork.GetRawData(), pixelBytes);
-        return;
+        const unsigned char* pixel = ReadPixels(1, mWork);
+        for (int32_t i = 0; i <= mLeftEdge + mRightEdge; ++i, p += pixelBytes) std::memcpy(p, pixel, pixelBytes);
+        return spare.GetRawData();
     }
     // One read of the row, then the copies of its first and last pixel on either side.
-    EnsuredReadLine(mWork, mWidth);
+    const unsigned char* row = ReadPixels(mWidth, mWork);
     const int32_t rowBytes = mWidth * pixelBytes;
-    out.SetLength((mLeftEdge + mRightEdge) * pixelBytes + rowBytes);
-    unsigned char* p = out.GetWritePtr();
-    const unsigned char* row = mWork.GetRawData();
     for (int32_t i = 0; i < mLeftEdge; ++i, p += pixelBytes) std::memcpy(p, row, pixelBytes);
     std::memcpy(p, row, rowBytes);
     p += rowBytes;
     for (int32_t i = 0; i < mRightEdge; ++i, p += pixelBytes) std::memcpy(p, row + rowBytes - pixelBytes, pixelBytes);
+    return spare.GetRawData();
 }
 
-void GScanlineCache::AppendRow(GBuffer& bytes)
+void GScanlineCache::ReadNextLine(GBuffer& out)
+{
+    const unsigned char* row = ReadRow(out);
+    if (row != out.GetRawData()) out.Set(row, RowBytes());
+}
+
+void GScanlineCache::AppendRow(const unsigned char* bytes, GBuffer& spare)
 {
     GScanline* row = nullptr;
     if (mSpare.GetCount() > 0) {
@@ -201,7 +241,10 @@ void GScanlineCache::AppendRow(GBuffer& bytes)
     } else {
         row = new GScanline(mBytesPerSample, mSamplesPerPixel);
     }
-    row->TakeData(bytes, mDecode);
+    if (bytes == spare.GetRawData())
+        row->TakeData(spare, mDecode);
+    else
+        row->LendData(bytes, RowBytes(), mDecode);
     mRows.Append(row);
 }
 
@@ -217,22 +260,22 @@ void GScanlineCache::BuildCache(int32_t first, int32_t last)
     } else {
         next = 0;
     }
-    GBuffer& bytes = mLine;
-    for (; next < first; ++next) ReadNextLine(bytes);
+    for (; next < first; ++next) ReadRow(mLine);
     if (first < 0 && mRows.GetCount() == 0) {
-        ReadNextLine(bytes);
+        const unsigned char* bytes = ReadRow(mLine);
         for (int32_t i = 0; i < -first; ++i) {
-            GBuffer copy(bytes);
-            AppendRow(copy);
+            if (bytes != mLine.GetRawData()) {
+                AppendRow(bytes, mLine);
+                continue;
+            }
+            GBuffer copy(mLine);
+            AppendRow(copy.GetRawData(), copy);
         }
-        AppendRow(bytes);
+        AppendRow(bytes, mLine);
         next = 1;
     }
     const int32_t end = last < mHeight - 1 ? last : mHeight - 1;
-    for (; next <= end; ++next) {
-        ReadNextLine(bytes);
-        AppendRow(bytes);
-    }
+    for (; next <= end; ++next) AppendRow(ReadRow(mLine), mLine);
     while (mRows.GetCount() < last - first + 1) mRows.Append(new GScanline(*mRows[mRows.GetCount() - 1]));
     mFirstRow = first;
     mLastRow = last;

@@ -28,6 +28,9 @@ public:
     /// Takes the row bytes over, giving the row's earlier bytes back for reuse, and decodes them
     /// when asked; without decoding only the bytes are there to read.
     void TakeData(GBuffer& row, bool decode);
+    /// Reads its bytes where they are, which must stay there and unchanged while the row holds
+    /// them; otherwise as TakeData. Copies of the row hold copies of the bytes.
+    void LendData(const unsigned char* bytes, int32_t count, bool decode);
     uint32_t Get(int32_t x, int32_t component) const { return mSamples[x * mSamplesPerPixel + component]; }
     /// Writes the low bytes of value, big-endian, at the sample's place in the output row.
     void Set(int32_t x, int32_t component, uint32_t value)
@@ -50,8 +53,8 @@ public:
     }
     int32_t GetSampleCount() const { return mSampleCount; }
     const uint32_t* GetSamples() const { return mSamples; }
-    const unsigned char* GetBytes() const { return mBytes.GetRawData(); }
-    int32_t GetByteCount() const { return mBytes.GetLength(); }
+    const unsigned char* GetBytes() const { return mView; }
+    int32_t GetByteCount() const { return mViewCount; }
 
 private:
     void Release();
@@ -63,13 +66,17 @@ private:
     int32_t mSampleCount = 0;
     uint32_t* mSamples = nullptr;
     GBuffer mBytes;
+    /// The row's bytes: mBytes's own, or bytes lent in place.
+    const unsigned char* mView = nullptr;
+    int32_t mViewCount = 0;
 };
 
 template <> struct GIsRelocatable<GScanline*> : std::true_type {};
 
 /// A window of consecutive decoded rows over a sequential image source, the image's edges
 /// extended by repeating the outermost pixels and rows. The window only moves forward, so each
-/// source row is read and decoded once.
+/// source row is read and decoded once. Rows without edge pixels from a source that lends its
+/// bytes (a memory stream) are read in place: that data must stay while the rows are held.
 class GScanlineCache
 {
 public:
@@ -102,8 +109,15 @@ public:
 
 private:
     void CopyRows(const GScanlineCache& other);
-    /// Takes the bytes over, leaving bytes to reuse.
-    void AppendRow(GBuffer& bytes);
+    /// The next pixels' bytes, completed with zero bytes: the source's own where it lends them
+    /// whole, otherwise in `spare`.
+    const unsigned char* ReadPixels(int32_t pixels, GBuffer& spare);
+    /// The next source row with its edge pixels, as ReadPixels gives them.
+    const unsigned char* ReadRow(GBuffer& spare);
+    /// Appends a row of the bytes: taken over from `spare` where they are its own (leaving bytes
+    /// to reuse), otherwise lent.
+    void AppendRow(const unsigned char* bytes, GBuffer& spare);
+    int32_t RowBytes() const;
 
     GInStream* mSource = nullptr;
     int32_t mWidth = 0;

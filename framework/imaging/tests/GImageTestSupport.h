@@ -28,17 +28,29 @@ private:
 class GCountingSource : public GInStream
 {
 public:
-    explicit GCountingSource(std::vector<uint8_t> bytes, bool clonable = true)
-        : mBytes(std::move(bytes)), mClonable(clonable)
+    /// With `lends`, ReadInPlace hands out the bytes where they are, as a memory stream does.
+    explicit GCountingSource(std::vector<uint8_t> bytes, bool clonable = true, bool lends = false)
+        : mBytes(std::move(bytes)), mClonable(clonable), mLends(lends)
     {
     }
     GInStream* CreateClone() const override
     {
         if (!mClonable) return nullptr;
-        GCountingSource* clone = new GCountingSource(mBytes);
+        GCountingSource* clone = new GCountingSource(mBytes, true, mLends);
         clone->mPosition = mPosition;
         return clone;
     }
+    int32_t ReadInPlace(const unsigned char*& bytes, int32_t count, GBuffer& spare) override
+    {
+        if (!mLends) return GInStream::ReadInPlace(bytes, count, spare);
+        const size_t left = mBytes.size() - mPosition;
+        const size_t n = count < 0 ? 0 : (static_cast<size_t>(count) < left ? count : left);
+        bytes = n > 0 ? mBytes.data() + mPosition : nullptr;
+        mPosition += n;
+        return n > 0 ? static_cast<int32_t>(n) : -1;
+    }
+    /// Whether bytes lie in the source's own storage.
+    bool Holds(const unsigned char* p) const { return p >= mBytes.data() && p < mBytes.data() + mBytes.size(); }
     int32_t Read(GBuffer& buffer, int32_t count) override
     {
         buffer.Clear();
@@ -55,6 +67,7 @@ public:
 private:
     std::vector<uint8_t> mBytes;
     bool mClonable;
+    bool mLends;
     size_t mPosition = 0;
 };
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 // One component, one byte per sample; pixel x of row y is 10 * y + x + 1, so no sample is 0.
@@ -41,8 +44,10 @@ TEST(GScanlineTest, EdgesRepeatTheOuterPixels)
         {4, 1, 1, {1, 1, 2, 3, 4, 4}},
         {3, 0, 0, {1, 2, 3}},
     };
+    for (const bool lends : {false, true})
     for (const Case& c : cases) {
-        GCountingSource source(Rows(c.width, 1));
+        SCOPED_TRACE(lends ? "lent" : "read");
+        GCountingSource source(Rows(c.width, 1), true, lends);
         GScanlineCache cache;
         cache.Initialize(&source, GSizeBase<int32_t>(c.width, 1), 1, 1);
         cache.SetEdgeSizes(c.left, c.right);
@@ -68,8 +73,10 @@ TEST(GScanlineTest, WindowReadsEachSourceRowOnce)
         {{7, 11, {7, 8, 9, 9, 9}, 10}, {8, 12, {8, 9, 9, 9, 9}, 10}},
         {{0, 2, {0, 1, 2}, 3}, {6, 8, {6, 7, 8}, 9}},
     };
+    for (const bool lends : {false, true})
     for (const std::vector<Step>& run : runs) {
-        GCountingSource source(Rows(4, 10));
+        SCOPED_TRACE(lends ? "lent" : "read");
+        GCountingSource source(Rows(4, 10), true, lends);
         GScanlineCache cache;
         cache.Initialize(&source, GSizeBase<int32_t>(4, 10), 1, 1);
         for (const Step& s : run) {
@@ -84,18 +91,58 @@ TEST(GScanlineTest, ShortSourceGivesZeroRowsAndACopyIsDeep)
 {
     std::vector<uint8_t> bytes = Rows(4, 3);
     bytes.push_back(99);  // row 3 is cut after one pixel
-    GCountingSource source(bytes);
-    GScanlineCache cache;
-    cache.Initialize(&source, GSizeBase<int32_t>(4, 5), 1, 1);
-    cache.BuildCache(0, 4);
-    EXPECT_EQ(HeldRows(cache), (std::vector<int>{0, 1, 2, 9, -1}));
-    EXPECT_EQ(cache.Get(3).Get(1, 0), 0u);
-    EXPECT_EQ(cache.Get(4).Get(3, 0), 0u);
+    for (const bool lends : {false, true}) {
+        SCOPED_TRACE(lends ? "lent" : "read");
+        GCountingSource source(bytes, true, lends);
+        GScanlineCache cache;
+        cache.Initialize(&source, GSizeBase<int32_t>(4, 5), 1, 1);
+        cache.BuildCache(0, 4);
+        EXPECT_EQ(HeldRows(cache), (std::vector<int>{0, 1, 2, 9, -1}));
+        EXPECT_EQ(cache.Get(3).Get(1, 0), 0u);
+        EXPECT_EQ(cache.Get(4).Get(3, 0), 0u);
+        EXPECT_FALSE(source.Holds(cache.Get(3).GetBytes()));
 
-    GScanlineCache copy(cache);
-    cache.BuildCache(2, 4);
-    EXPECT_EQ(copy.NrLines(), 5);
-    EXPECT_EQ(copy.Get(0).Get(0, 0), 1u);
+        GScanlineCache copy(cache);
+        cache.BuildCache(2, 4);
+        EXPECT_EQ(copy.NrLines(), 5);
+        EXPECT_EQ(copy.Get(0).Get(0, 0), 1u);
+        for (int32_t i = 0; i < copy.NrLines(); ++i) EXPECT_FALSE(source.Holds(copy.Get(i).GetBytes())) << i;
+    }
+}
+
+TEST(GScanlineTest, RowsWithoutEdgesAreReadWhereTheSourceHoldsThem)
+{
+    // Three rows of two 16-bit samples: the bytes and the decoded samples, lent or read.
+    const std::vector<uint8_t> bytes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    for (const bool decode : {true, false})
+    for (const int32_t left : {0, 1}) {
+        SCOPED_TRACE(left);
+        GCountingSource lender(bytes, true, true), reader(bytes);
+        GScanlineCache lent, read;
+        for (auto [cache, source] : {std::pair{&lent, &lender}, std::pair{&read, &reader}}) {
+            cache->Initialize(source, GSizeBase<int32_t>(2, 3), 1, 2);
+            cache->SetEdgeSizes(left, 0);
+            cache->SetDecoding(decode);
+            cache->BuildCache(-1, 3);
+        }
+        ASSERT_EQ(lent.NrLines(), 5);
+        for (int32_t i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            const GScanline& a = lent.Get(i);
+            const GScanline& b = read.Get(i);
+            ASSERT_EQ(a.GetByteCount(), b.GetByteCount());
+            EXPECT_EQ(std::vector<uint8_t>(a.GetBytes(), a.GetBytes() + a.GetByteCount()),
+                      std::vector<uint8_t>(b.GetBytes(), b.GetBytes() + b.GetByteCount()));
+            EXPECT_EQ(a.GetSampleCount(), b.GetSampleCount());
+            for (int32_t x = 0; x < a.GetSampleCount(); ++x) EXPECT_EQ(a.Get(x, 0), b.Get(x, 0));
+            // The rows above and the three image rows are the source's bytes; the bottom copy is not.
+            EXPECT_EQ(lender.Holds(a.GetBytes()), left == 0 && i < 4);
+        }
+        // A copy owns its rows: the source may go before it.
+        const GScanlineCache copy(lent);
+        for (int32_t i = 0; i < 5; ++i) EXPECT_FALSE(lender.Holds(copy.Get(i).GetBytes()));
+        EXPECT_EQ(copy.Get(2).GetBytes()[2 * left + 3], 8);
+    }
 }
 
 TEST(GScanlineTest, SamplesAreBigEndian)
