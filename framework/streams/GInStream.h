@@ -29,10 +29,10 @@ public:
     /// Back to the first byte of the data.
     virtual void Reset() = 0;
     /// Read without the copy where the stream holds its data in memory: moves on as Read does
-    /// and points `bytes` at what was delivered, in place, or in `spare` where this one reads
-    /// into it. The bytes stay valid until the next call on the stream or a change to the data
-    /// it reads; `spare`'s content is left open. Returns what Read would, with `bytes` null for
-    /// a result of 0 or less.
+    /// and points `bytes` at what was delivered. A stream over memory lends its own bytes, valid
+    /// while it lives and its data is unchanged, and leaves `spare` alone; this one reads into
+    /// `spare` and points there. Returns what Read would, with `bytes` null for a result of 0 or
+    /// less.
     virtual int32_t ReadInPlace(const unsigned char*& bytes, int32_t count, GBuffer& spare);
 
 protected:
