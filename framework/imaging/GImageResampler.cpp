@@ -7,6 +7,13 @@
 
 #include <emmintrin.h> // SSE2: both builds have it
 
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
+#define G_RESAMPLER_FLOATS 1
+#include <immintrin.h>
+#else
+#define G_RESAMPLER_FLOATS 0
+#endif
+
 namespace {
 
 struct MethodInfo
@@ -145,7 +152,7 @@ void AverageRest(const Sum* columns, int32_t from, int32_t to, int32_t blockWidt
 
 // Four lanes where the processor has them; multiplications and additions stay separate (no fused
 // multiply-add), so every lane rounds as the plain formula does.
-#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
+#if G_RESAMPLER_FLOATS
 #define G_RESAMPLER_LANES __attribute__((target_clones("avx2", "default")))
 #else
 #define G_RESAMPLER_LANES
@@ -371,6 +378,335 @@ void CatMullAcross(const double* const* rows, double t, double maximum, int32_t 
     }
 }
 
+// Whether 8-bit Catmull-Rom and bilinear rows are made in floats, below.
+bool HasFloatLanes()
+{
+#if G_RESAMPLER_FLOATS
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return has;
+#else
+    return false;
+#endif
+}
+
+#if G_RESAMPLER_FLOATS
+// Eight lanes of floats with fused multiply-adds, picked at run time. A float result stands only
+// where it lies farther from every whole number than its error can reach; then the doubles of the
+// formula, within 1e-11 of the real value, truncate to the same integer. Clamped results sit on
+// the halves 0.5 and maximum + 0.5, which truncate as the clamped doubles do.
+#define G_RESAMPLER_FLOAT_LANES __attribute__((target("avx2,fma")))
+
+// Bilinear, 8-bit samples: a pass along is fma(t, b - a, a), off by at most 2^-25 * 255 from its
+// float fraction and half a unit (2^-17) from rounding; across, fma(1 - fy, h0, fma(fy, h1, 0.5))
+// adds 2^-25 * 255 for each float weight and 2^-17 for each rounding (results below 256): at most
+// 4.6e-5 in all.
+constexpr float cLinearMargin = 1.0f / 8192;
+// Catmull-Rom: the four weights made in floats from a float fraction are within 3.1e-7 in sum (their
+// own rounding, measured over every float fraction, 2e-7, and the fraction's 2^-25 times the sum of
+// the weights' slopes, 3.8), so a pass along is within 255 * 3.1e-7 + 4 * 2^-16 = 1.4e-4 (every
+// partial sum below 512); across, weights rounded once from doubles, 1.25 * 1.4e-4 + 2^-25 * 1.25 *
+// 320 + 4 * 2^-16 = 2.5e-4.
+constexpr float cCatMullMargin = 1.0f / 2048;
+
+// What the doubles of a bilinear row need: its two image rows, the columns' scale and offset, the
+// row's fraction. Each sample's column is worked out again as the tables were: those are not in the
+// caches by then.
+struct LinearRows
+{
+    const unsigned char* upper;
+    const unsigned char* lower;
+    double scale;
+    double offset;
+    double fy;
+    int32_t components;
+    int32_t lastPixel;
+};
+
+// What the doubles of a Catmull-Rom row need: its four image rows, the columns' scale and offset,
+// the row's fraction and the clamp.
+struct CatMullRows
+{
+    const unsigned char* rows[4];
+    double scale;
+    double offset;
+    double fy;
+    double maximum;
+    int32_t components;
+};
+
+// Sample i of a row by the doubles, in the steps of the passes in doubles. Not inlined: in a
+// function with fused multiply-adds the compiler could contract these steps.
+__attribute__((noinline)) unsigned char LinearSample(const LinearRows& rows, int32_t i)
+{
+    const int32_t n = rows.components, c = i % n;
+    const double px = (i / n) * rows.scale + rows.offset;
+    const int32_t sx = static_cast<int32_t>(px);
+    const double f = px - sx;
+    const int32_t at = sx * n + c, next = (sx < rows.lastPixel ? sx + 1 : sx) * n + c;
+    const double h0 = (1 - f) * rows.upper[at] + f * rows.upper[next];
+    const double h1 = (1 - f) * rows.lower[at] + f * rows.lower[next];
+    return static_cast<unsigned char>(static_cast<uint32_t>((1 - rows.fy) * h0 + rows.fy * h1 + 0.5));
+}
+
+// The rows have one pixel more on the left, so the first tap's pixel is the column's.
+__attribute__((noinline)) unsigned char CatMullSample(const CatMullRows& rows, int32_t i)
+{
+    const int32_t n = rows.components;
+    const double px = (i / n) * rows.scale + rows.offset;
+    const int32_t sx = static_cast<int32_t>(px);
+    const double f = px - sx;
+    const int32_t at = sx * n + i % n;
+    double h[4];
+    for (int32_t r = 0; r < 4; ++r) {
+        const unsigned char* p = rows.rows[r] + at;
+        h[r] = GImageResampler::CatMull(f, p[0], p[n], p[2 * n], p[3 * n]);
+    }
+    const double v = GImageResampler::CatMull(rows.fy, h[0], h[1], h[2], h[3]) + 0.5;
+    return static_cast<unsigned char>(static_cast<uint32_t>(std::min(std::max(v, 0.0), rows.maximum)));
+}
+
+// The groups of eight samples that a pass along reads: see the resampler's tables.
+struct FloatGroups
+{
+    const int32_t* windows;
+    const unsigned char* masks;
+    const float* fraction;
+    const int32_t* at;
+    // The second taps of bilinear rows; null for Catmull-Rom rows.
+    const int32_t* next;
+    int32_t step;
+    // The groups read through windows, then those read sample by sample.
+    int32_t count;
+    const int32_t* scalar;
+    int32_t scalarCount;
+};
+
+// A group's two windows, its lower half's in the low lane.
+G_RESAMPLER_FLOAT_LANES
+inline __m256i Window(const unsigned char* bytes, const int32_t* windows)
+{
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + windows[0]));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + windows[1]));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+}
+
+// A group's picks: its eight offsets, each into the low byte of a lane whose other bytes make zeros.
+G_RESAMPLER_FLOAT_LANES
+inline __m256i Picks(const unsigned char* offsets)
+{
+    const __m256i low = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(offsets)));
+    return _mm256_or_si256(low, _mm256_set1_epi32(static_cast<int32_t>(0x80808000u)));
+}
+
+// Tap k of a group's samples from its window by the picks moved k pixels on (a pick's high bit,
+// which makes a zero, stays set).
+G_RESAMPLER_FLOAT_LANES
+inline __m256 WindowTap(__m256i window, __m256i picks, __m256i pixel, int32_t k)
+{
+    for (int32_t i = 0; i < k; ++i) picks = _mm256_add_epi8(picks, pixel);
+    return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(window, picks));
+}
+
+// Tap k of a group's samples from the bytes one by one; a bilinear row's second tap is the last
+// pixel again at the right edge.
+G_RESAMPLER_FLOAT_LANES
+inline __m256 ScalarTap(const unsigned char* bytes, const FloatGroups& groups, int32_t g, int32_t k)
+{
+    const bool next = k == 1 && groups.next;
+    const int32_t* at = (next ? groups.next : groups.at) + 8 * g;
+    const int32_t o = next ? 0 : k * groups.step;
+    return _mm256_setr_ps(bytes[at[0] + o], bytes[at[1] + o], bytes[at[2] + o], bytes[at[3] + o], bytes[at[4] + o],
+                          bytes[at[5] + o], bytes[at[6] + o], bytes[at[7] + o]);
+}
+
+G_RESAMPLER_FLOAT_LANES
+inline __m256 LinearAlongGroup(__m256 a, __m256 b, const float* t)
+{
+    return _mm256_fmadd_ps(_mm256_loadu_ps(t), _mm256_sub_ps(b, a), a);
+}
+
+// The bilinear pass along a row of bytes in floats, eight samples a group.
+G_RESAMPLER_FLOAT_LANES
+void LinearAlongFloats(const unsigned char* bytes, const FloatGroups& groups, float* into)
+{
+    const int32_t* windows = groups.windows;
+    const unsigned char* masks = groups.masks;
+    const float* fraction = groups.fraction;
+    const __m256i pixel = _mm256_set1_epi8(static_cast<char>(groups.step));
+    for (int32_t g = 0; g < groups.count; ++g) {
+        const __m256i window = Window(bytes, windows + 2 * g);
+        const __m256i picks = Picks(masks + 8 * g);
+        const __m256 a = WindowTap(window, picks, pixel, 0), b = WindowTap(window, picks, pixel, 1);
+        _mm256_storeu_ps(into + 8 * g, LinearAlongGroup(a, b, fraction + 8 * g));
+    }
+    for (int32_t s = 0; s < groups.scalarCount; ++s) {
+        const int32_t g = groups.scalar[s];
+        const __m256 a = ScalarTap(bytes, groups, g, 0), b = ScalarTap(bytes, groups, g, 1);
+        _mm256_storeu_ps(into + 8 * g, LinearAlongGroup(a, b, fraction + 8 * g));
+    }
+}
+
+// The Catmull-Rom weights of the four taps, each a polynomial in the fraction, and their sum.
+G_RESAMPLER_FLOAT_LANES
+inline __m256 CatMullAlongGroup(__m256 p0, __m256 p1, __m256 p2, __m256 p3, const float* fraction)
+{
+    const __m256 half = _mm256_set1_ps(0.5f), one = _mm256_set1_ps(1.0f), two = _mm256_set1_ps(2.0f);
+    const __m256 threeHalves = _mm256_set1_ps(1.5f), fiveHalves = _mm256_set1_ps(2.5f);
+    const __m256 t = _mm256_loadu_ps(fraction);
+    const __m256 t2 = _mm256_mul_ps(t, t);
+    // -t/2 + t^2 - t^3/2, 1 - 5t^2/2 + 3t^3/2, t/2 + 2t^2 - 3t^3/2, -t^2/2 + t^3/2.
+    const __m256 w0 = _mm256_mul_ps(t, _mm256_fmsub_ps(t, _mm256_fnmadd_ps(half, t, one), half));
+    const __m256 w1 = _mm256_fmadd_ps(t2, _mm256_fmsub_ps(threeHalves, t, fiveHalves), one);
+    const __m256 w2 = _mm256_mul_ps(t, _mm256_fmadd_ps(t, _mm256_fnmadd_ps(threeHalves, t, two), half));
+    const __m256 w3 = _mm256_mul_ps(t2, _mm256_fmsub_ps(half, t, half));
+    __m256 h = _mm256_mul_ps(w0, p0);
+    h = _mm256_fmadd_ps(w1, p1, h);
+    h = _mm256_fmadd_ps(w2, p2, h);
+    return _mm256_fmadd_ps(w3, p3, h);
+}
+
+// The Catmull-Rom pass along a row of bytes in floats, eight samples a group.
+G_RESAMPLER_FLOAT_LANES
+void CatMullAlongFloats(const unsigned char* bytes, const FloatGroups& groups, float* into)
+{
+    const int32_t* windows = groups.windows;
+    const unsigned char* masks = groups.masks;
+    const float* fraction = groups.fraction;
+    const __m256i pixel = _mm256_set1_epi8(static_cast<char>(groups.step));
+    for (int32_t g = 0; g < groups.count; ++g) {
+        const __m256i window = Window(bytes, windows + 2 * g);
+        const __m256i picks = Picks(masks + 8 * g);
+        _mm256_storeu_ps(into + 8 * g, CatMullAlongGroup(WindowTap(window, picks, pixel, 0),
+                                                         WindowTap(window, picks, pixel, 1),
+                                                         WindowTap(window, picks, pixel, 2),
+                                                         WindowTap(window, picks, pixel, 3), fraction + 8 * g));
+    }
+    for (int32_t s = 0; s < groups.scalarCount; ++s) {
+        const int32_t g = groups.scalar[s];
+        _mm256_storeu_ps(into + 8 * g,
+                         CatMullAlongGroup(ScalarTap(bytes, groups, g, 0), ScalarTap(bytes, groups, g, 1),
+                                           ScalarTap(bytes, groups, g, 2), ScalarTap(bytes, groups, g, 3),
+                                           fraction + 8 * g));
+    }
+}
+
+// Lanes that lie within margin of a whole number.
+G_RESAMPLER_FLOAT_LANES
+inline __m256 NearWhole(__m256 v, __m256 margin)
+{
+    const __m256 off = _mm256_sub_ps(v, _mm256_round_ps(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+    return _mm256_cmp_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), off), margin, _CMP_LT_OQ);
+}
+
+// Four vectors of truncated values from 0 to 255 as 32 bytes in order.
+G_RESAMPLER_FLOAT_LANES
+inline __m256i PackTruncated(__m256 v0, __m256 v1, __m256 v2, __m256 v3)
+{
+    const __m256i low = _mm256_packus_epi32(_mm256_cvttps_epi32(v0), _mm256_cvttps_epi32(v1));
+    const __m256i high = _mm256_packus_epi32(_mm256_cvttps_epi32(v2), _mm256_cvttps_epi32(v3));
+    return _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+
+// A step of 32 samples from i: its bytes, all of them or the row's last.
+G_RESAMPLER_FLOAT_LANES
+inline void StoreStep(__m256i bytes, int32_t i, int32_t count, unsigned char* out)
+{
+    if (i + 32 <= count) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes);
+        return;
+    }
+    unsigned char last[32];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(last), bytes);
+    std::memcpy(out + i, last, static_cast<size_t>(count - i));
+}
+
+// The samples of a step's doubt lanes, one bit each, made again in doubles.
+template <typename Rows>
+__attribute__((noinline)) void Redo(const Rows& rows, int32_t i, uint32_t lanes, int32_t count, unsigned char* out,
+                                    unsigned char (*sample)(const Rows&, int32_t))
+{
+    for (; lanes; lanes &= lanes - 1) {
+        const int32_t j = i + __builtin_ctz(lanes);
+        if (j < count) out[j] = sample(rows, j);
+    }
+}
+
+G_RESAMPLER_FLOAT_LANES
+inline uint32_t DoubtLanes(__m256 d0, __m256 d1, __m256 d2, __m256 d3)
+{
+    const __m256 any = _mm256_or_ps(_mm256_or_ps(d0, d1), _mm256_or_ps(d2, d3));
+    if (_mm256_testz_ps(any, any)) return 0;
+    return static_cast<uint32_t>(_mm256_movemask_ps(d0)) | static_cast<uint32_t>(_mm256_movemask_ps(d1)) << 8 |
+           static_cast<uint32_t>(_mm256_movemask_ps(d2)) << 16 | static_cast<uint32_t>(_mm256_movemask_ps(d3)) << 24;
+}
+
+G_RESAMPLER_FLOAT_LANES
+inline __m256 LinearBlend(const float* upper, const float* lower, __m256 ry, __m256 fy, __m256 half)
+{
+    return _mm256_fmadd_ps(ry, _mm256_loadu_ps(upper), _mm256_fmadd_ps(fy, _mm256_loadu_ps(lower), half));
+}
+
+// The clamp keeps results on the halves, away from the whole numbers.
+G_RESAMPLER_FLOAT_LANES
+inline __m256 CatMullBlend(const float* p0, const float* p1, const float* p2, const float* p3, __m256 w0, __m256 w1,
+                           __m256 w2, __m256 w3, __m256 half, __m256 top)
+{
+    __m256 s = _mm256_fmadd_ps(w0, _mm256_loadu_ps(p0), half);
+    s = _mm256_fmadd_ps(w1, _mm256_loadu_ps(p1), s);
+    s = _mm256_fmadd_ps(w2, _mm256_loadu_ps(p2), s);
+    s = _mm256_fmadd_ps(w3, _mm256_loadu_ps(p3), s);
+    return _mm256_min_ps(_mm256_max_ps(s, half), top);
+}
+
+// The bilinear pass across two passed rows in floats, rows of count samples passed to a whole
+// number of steps.
+G_RESAMPLER_FLOAT_LANES
+void LinearAcrossFloats(const float* upper, const float* lower, const LinearRows& rows, int32_t count,
+                        unsigned char* out)
+{
+    const __m256 ry = _mm256_set1_ps(static_cast<float>(1 - rows.fy));
+    const __m256 fy = _mm256_set1_ps(static_cast<float>(rows.fy));
+    const __m256 half = _mm256_set1_ps(0.5f), margin = _mm256_set1_ps(cLinearMargin);
+    for (int32_t i = 0; i < count; i += 32) {
+        const __m256 v0 = LinearBlend(upper + i, lower + i, ry, fy, half);
+        const __m256 v1 = LinearBlend(upper + i + 8, lower + i + 8, ry, fy, half);
+        const __m256 v2 = LinearBlend(upper + i + 16, lower + i + 16, ry, fy, half);
+        const __m256 v3 = LinearBlend(upper + i + 24, lower + i + 24, ry, fy, half);
+        StoreStep(PackTruncated(v0, v1, v2, v3), i, count, out);
+        const uint32_t lanes =
+            DoubtLanes(NearWhole(v0, margin), NearWhole(v1, margin), NearWhole(v2, margin), NearWhole(v3, margin));
+        if (lanes) Redo(rows, i, lanes, count, out, LinearSample);
+    }
+}
+
+// The Catmull-Rom pass across four passed rows in floats, clamped to 0.5 and maximum + 0.5.
+G_RESAMPLER_FLOAT_LANES
+void CatMullAcrossFloats(const float* const* passed, const CatMullRows& rows, int32_t count, unsigned char* out)
+{
+    const double t = rows.fy;
+    const __m256 w0 = _mm256_set1_ps(static_cast<float>(0.5 * (-t + 2 * t * t - t * t * t)));
+    const __m256 w1 = _mm256_set1_ps(static_cast<float>(1 - 2.5 * t * t + 1.5 * t * t * t));
+    const __m256 w2 = _mm256_set1_ps(static_cast<float>(0.5 * t + 2 * t * t - 1.5 * t * t * t));
+    const __m256 w3 = _mm256_set1_ps(static_cast<float>(0.5 * (t * t * t - t * t)));
+    const float* p0 = passed[0];
+    const float* p1 = passed[1];
+    const float* p2 = passed[2];
+    const float* p3 = passed[3];
+    const __m256 half = _mm256_set1_ps(0.5f), margin = _mm256_set1_ps(cCatMullMargin);
+    const __m256 top = _mm256_set1_ps(static_cast<float>(rows.maximum + 0.5));
+    for (int32_t i = 0; i < count; i += 32) {
+        const __m256 v0 = CatMullBlend(p0 + i, p1 + i, p2 + i, p3 + i, w0, w1, w2, w3, half, top);
+        const __m256 v1 = CatMullBlend(p0 + i + 8, p1 + i + 8, p2 + i + 8, p3 + i + 8, w0, w1, w2, w3, half, top);
+        const __m256 v2 = CatMullBlend(p0 + i + 16, p1 + i + 16, p2 + i + 16, p3 + i + 16, w0, w1, w2, w3, half, top);
+        const __m256 v3 = CatMullBlend(p0 + i + 24, p1 + i + 24, p2 + i + 24, p3 + i + 24, w0, w1, w2, w3, half, top);
+        StoreStep(PackTruncated(v0, v1, v2, v3), i, count, out);
+        const uint32_t lanes =
+            DoubtLanes(NearWhole(v0, margin), NearWhole(v1, margin), NearWhole(v2, margin), NearWhole(v3, margin));
+        if (lanes) Redo(rows, i, lanes, count, out, CatMullSample);
+    }
+}
+#endif
+
 } // namespace
 
 GImageResampler::GImageResampler(GInStream& source, const GSizeBase<int32_t>& inSize, int32_t components,
@@ -575,6 +911,7 @@ void GImageResampler::PrepareColumns()
                 mSampleAt[i] = (mColumnStart[static_cast<size_t>(x)] + mLeftEdge - 1) * mComponents + c;
                 mSampleFraction[i] = mColumnFraction[static_cast<size_t>(x)];
             }
+        PrepareFloatGroups(4);
         return;
     }
     if (mMethod != cBilinear || !WorksOnBytes()) return;
@@ -599,9 +936,9 @@ void GImageResampler::PrepareColumns()
             mColumnNext[x] != mColumnAt[x] + mComponents)
             mColumnsPaired = false;
     }
-    // Rows that the integer forms cannot take go through the formula's doubles, pass by pass; pixels
-    // of 3 or 4 samples a pixel at a time, others a sample at a time.
-    if (mComponents == 3 || mComponents == 4) return;
+    // Rows that the integer forms cannot take go through the formula's floats or doubles, pass by
+    // pass; in doubles pixels of 3 or 4 samples a pixel at a time, others a sample at a time.
+    if (!HasFloatLanes() && (mComponents == 3 || mComponents == 4)) return;
     const size_t samples = n * static_cast<size_t>(mComponents);
     mSampleAt.resize(samples);
     mSampleNext.resize(samples);
@@ -613,20 +950,111 @@ void GImageResampler::PrepareColumns()
             mSampleNext[i] = mColumnNext[x] + c;
             mSampleFraction[i] = mColumnFraction[x];
         }
+    PrepareFloatGroups(2);
 }
+
+void GImageResampler::PrepareFloatGroups(int32_t taps)
+{
+    mFloatLanes = HasFloatLanes();
+    if (!mFloatLanes) return;
+    const int32_t step = mComponents;
+    const size_t count = static_cast<size_t>(mOutWidth) * mComponents;
+    const size_t padded = (count + 31) / 32 * 32;
+    const int32_t rowBytes = (mInWidth + cMethods[mMethod].leftEdge + cMethods[mMethod].rightEdge) * mComponents;
+    const int32_t lastAt = mSampleAt[count - 1];
+    mSampleAt.resize(padded, lastAt);
+    if (taps == 2) {
+        const int32_t lastNext = mSampleNext[count - 1];
+        mSampleNext.resize(padded, lastNext);
+    }
+    mFloatFraction.resize(padded);
+    for (size_t i = 0; i < padded; ++i) mFloatFraction[i] = static_cast<float>(mSampleFraction[std::min(i, count - 1)]);
+    const size_t groups = padded / 8;
+    mScalarGroups.clear();
+    // Groups read sample by sample read zeros through windows at the row's start first. The picks
+    // of later taps add whole pixels to those of the first; a zeroing pick must keep its high bit.
+    if (rowBytes < 16 || (taps - 1) * step > 0x7F) {
+        mGroupWindows.clear();
+        mGroupMasks.clear();
+        for (size_t g = 0; g < groups; ++g) mScalarGroups.push_back(static_cast<int32_t>(g));
+        return;
+    }
+    mGroupWindows.assign(2 * groups, 0);
+    mGroupMasks.assign(8 * groups, 0x80);
+    for (size_t g = 0; g < groups; ++g) {
+        int32_t starts[2];
+        bool fits = true;
+        for (size_t half = 0; half < 2 && fits; ++half) {
+            const size_t first = 8 * g + 4 * half;
+            int32_t low = INT32_MAX, high = INT32_MIN;
+            for (size_t j = first; j < first + 4; ++j) {
+                low = std::min(low, mSampleAt[j]);
+                high = std::max(high, mSampleAt[j] + (taps - 1) * step);
+                if (taps == 2 && mSampleNext[j] != mSampleAt[j] + step) fits = false;
+            }
+            // A window that would run past the row starts earlier.
+            starts[half] = std::min(low, rowBytes - 16);
+            if (starts[half] < 0 || high - starts[half] >= 16) fits = false;
+        }
+        if (!fits) {
+            mScalarGroups.push_back(static_cast<int32_t>(g));
+            continue;
+        }
+        for (size_t half = 0; half < 2; ++half) {
+            mGroupWindows[2 * g + half] = starts[half];
+            for (size_t j = 0; j < 4; ++j)
+                mGroupMasks[8 * g + 4 * half + j] =
+                    static_cast<unsigned char>(mSampleAt[8 * g + 4 * half + j] - starts[half]);
+        }
+    }
+}
+
+int32_t GImageResampler::PassSlot(int32_t first, int32_t window, bool& fresh)
+{
+    const int32_t row = first + window;
+    fresh = false;
+    for (int32_t i = 0; i < 4; ++i)
+        if (mPassedRow[i] == row) return i;
+    // Rows only move forward: a row outside this window is not needed again.
+    int32_t slot = 0;
+    while (mPassedRow[slot] >= first && mPassedRow[slot] <= first + 3) ++slot;
+    mPassedRow[slot] = row;
+    fresh = true;
+    return slot;
+}
+
+#if G_RESAMPLER_FLOATS
+const float* GImageResampler::PassAlongFloats(int32_t first, int32_t window)
+{
+    bool fresh;
+    std::vector<float>& values = mFloatPassed[PassSlot(first, window, fresh)];
+    if (!fresh) return values.data();
+    values.resize(mFloatFraction.size());
+    const bool linear = mMethod == cBilinear;
+    const FloatGroups groups = {mGroupWindows.data(),
+                                mGroupMasks.data(),
+                                mFloatFraction.data(),
+                                mSampleAt.data(),
+                                linear ? mSampleNext.data() : nullptr,
+                                mComponents,
+                                static_cast<int32_t>(mGroupWindows.size() / 2),
+                                mScalarGroups.data(),
+                                static_cast<int32_t>(mScalarGroups.size())};
+    const unsigned char* bytes = mCache.Get(window).GetBytes();
+    if (linear)
+        LinearAlongFloats(bytes, groups, values.data());
+    else
+        CatMullAlongFloats(bytes, groups, values.data());
+    return values.data();
+}
+#endif
 
 const double* GImageResampler::PassAlong(int32_t first, int32_t window)
 {
-    const int32_t row = first + window;
-    int32_t slot = -1;
-    for (int32_t i = 0; i < 4; ++i)
-        if (mPassedRow[i] == row) return mPassed[i].data();
-    // Rows only move forward: a row outside this window is not needed again.
-    for (int32_t i = 0; i < 4 && slot < 0; ++i)
-        if (mPassedRow[i] < first || mPassedRow[i] > first + 3) slot = i;
-    std::vector<double>& values = mPassed[slot];
+    bool fresh;
+    std::vector<double>& values = mPassed[PassSlot(first, window, fresh)];
+    if (!fresh) return values.data();
     values.resize(static_cast<size_t>(mOutWidth) * mComponents);
-    mPassedRow[slot] = row;
     const GScanline& line = mCache.Get(window);
     if (mMethod == cBilinear && (mComponents == 3 || mComponents == 4)) {
         const size_t count = static_cast<size_t>(line.GetByteCount());
@@ -664,6 +1092,17 @@ void GImageResampler::WriteBytes(unsigned char* out, int32_t sy, double fy, cons
     case cCatmullRom: {
         // Each image row's pass along x serves every output row whose window holds it; sample i of
         // the output row, whatever its pixel and component.
+#if G_RESAMPLER_FLOATS
+        if (mFloatLanes) {
+            const float* passed[4];
+            for (int32_t r = 0; r < 4; ++r) passed[r] = PassAlongFloats(sy - 1, r);
+            const CatMullRows rows = {{mCache.Get(0).GetBytes(), mCache.Get(1).GetBytes(), mCache.Get(2).GetBytes(),
+                                       mCache.Get(3).GetBytes()},
+                                      mScaleX, mOffsetX, fy, mMaximum, mComponents};
+            CatMullAcrossFloats(passed, rows, mOutWidth * mComponents, out);
+            return;
+        }
+#endif
         const double* h[4];
         for (int32_t r = 0; r < 4; ++r) h[r] = PassAlong(sy - 1, r);
         CatMullAcross(h, fy, mMaximum, mOutWidth * mComponents, out);
@@ -792,6 +1231,15 @@ void GImageResampler::WriteBilinearBytes(unsigned char* out, int32_t sy, double 
     }
     // The general formula, its steps in the same order as for deeper samples: each image row's
     // pass along x serves every output row that blends it.
+#if G_RESAMPLER_FLOATS
+    if (mFloatLanes) {
+        const float* h0 = PassAlongFloats(sy, 0);
+        const float* h1 = sy < mInHeight - 1 ? PassAlongFloats(sy, 1) : h0;
+        const LinearRows rows = {upper, lower, mScaleX, mOffsetX, fy, components, mInWidth - 1};
+        LinearAcrossFloats(h0, h1, rows, mOutWidth * components, out);
+        return;
+    }
+#endif
     const double* h0 = PassAlong(sy, 0);
     const double* h1 = sy < mInHeight - 1 ? PassAlong(sy, 1) : h0;
     LinearAcross(h0, h1, fy, mOutWidth * components, out);

@@ -81,9 +81,16 @@ private:
     }
     double MakeValue(int32_t x, int32_t c, const double* wy) const;
     void PrepareColumns();
+    /// The slot of the passed rows that holds image row first + window, which is made when fresh.
+    int32_t PassSlot(int32_t first, int32_t window, bool& fresh);
     /// The Catmull-Rom or the bilinear pass along row `window` of the window that starts at image
     /// row `first`, made once per image row.
     const double* PassAlong(int32_t first, int32_t window);
+    /// The same pass in floats, for the 8-bit rows that are made in floats (see `mFloatLanes`); only
+    /// the builds that have them define it.
+    const float* PassAlongFloats(int32_t first, int32_t window);
+    /// The tables of the passes in floats, for passes of taps bytes each one pixel apart.
+    void PrepareFloatGroups(int32_t taps);
     /// The row of the methods that work on bytes (see `WorksOnBytes`), into out.
     void WriteBytes(unsigned char* out, int32_t sy, double fy, const double* wy);
     /// The row of the other methods, through the writer.
@@ -153,6 +160,20 @@ private:
     // An image row in doubles, for the bilinear pass along it.
     std::vector<double> mWidened;
     std::vector<double> mPassed[4];
+    // 8-bit Catmull-Rom and general bilinear rows are made in eight lanes of floats where the
+    // processor has them, each result checked against the float's error bound and made again from
+    // the formula's doubles where the bound leaves its integer part in doubt. The passes read the
+    // row in groups of eight samples: per group the starts of the two 16-byte windows that hold the
+    // first taps of its two halves, and 32 bytes that pick each sample's first tap from its window
+    // into the low byte of a lane; the groups whose taps no windows hold are read sample by sample.
+    // The tables run on to a whole number of the pass across's steps of 32 samples, the last sample
+    // repeated.
+    bool mFloatLanes = false;
+    std::vector<int32_t> mGroupWindows;
+    std::vector<int32_t> mScalarGroups;
+    std::vector<unsigned char> mGroupMasks;
+    std::vector<float> mFloatFraction;
+    std::vector<float> mFloatPassed[4];
     int32_t mPassedRow[4] = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
     GBuffer mRow;
 };

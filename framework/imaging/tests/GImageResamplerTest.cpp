@@ -103,14 +103,27 @@ TEST(GImageResamplerTest, EdgesBlocksAndOvershoot)
     EXPECT_EQ(Resample({0, 100}, GSizeBase<int32_t>(2, 1), 8, GSizeBase<int32_t>(4, 1), R::cBilinear),
               (std::vector<uint8_t>{0, 50, 100, 100}));
     // Five rows to six: row 1 lies 0.8333... of the way from 53 to 2, exactly 10.5 in real numbers,
-    // but the formula's doubles make 10.4999..., which truncates to 10 after the half is added; in
-    // whole steps of four samples and one more.
-    std::vector<uint8_t> sixths(25, 0);
-    for (int x = 0; x < 5; ++x) sixths[x] = 53, sixths[5 + x] = 2;
-    const std::vector<uint8_t> sixUp =
-        Resample(sixths, GSizeBase<int32_t>(5, 5), 8, GSizeBase<int32_t>(5, 6), R::cBilinear);
-    ASSERT_EQ(sixUp.size(), 30u);
-    EXPECT_EQ(std::vector<uint8_t>(sixUp.begin() + 5, sixUp.begin() + 10), std::vector<uint8_t>(5, 10));
+    // but the formula's doubles make 10.4999..., which truncates to 10 after the half is added,
+    // where floats make 11; Catmull-Rom between rows of 31, 31, 206 and 58 there is exactly 193.5,
+    // which the doubles make 193. In rows of 5 samples and of 40, whole steps of lanes and more.
+    for (const int32_t width : {5, 40}) {
+        SCOPED_TRACE(width);
+        const auto rows = [width](std::initializer_list<uint8_t> values) {
+            std::vector<uint8_t> image;
+            for (const uint8_t v : values) image.insert(image.end(), static_cast<size_t>(width), v);
+            return image;
+        };
+        const std::vector<uint8_t> linear =
+            Resample(rows({53, 2, 0, 0, 0}), GSizeBase<int32_t>(width, 5), 8, GSizeBase<int32_t>(width, 6), R::cBilinear);
+        ASSERT_EQ(linear.size(), 6u * width);
+        EXPECT_EQ(std::vector<uint8_t>(linear.begin() + width, linear.begin() + 2 * width),
+                  std::vector<uint8_t>(width, 10));
+        const std::vector<uint8_t> cubic = Resample(rows({31, 206, 58, 200, 117}), GSizeBase<int32_t>(width, 5), 8,
+                                                    GSizeBase<int32_t>(width, 6), R::cCatmullRom);
+        ASSERT_EQ(cubic.size(), 6u * width);
+        EXPECT_EQ(std::vector<uint8_t>(cubic.begin() + width, cubic.begin() + 2 * width),
+                  std::vector<uint8_t>(width, 193));
+    }
     // 10 to 4 in blocks of 3: the last block is one pixel wide.
     std::vector<uint8_t> row;
     for (int x = 0; x < 10; ++x) row.push_back(static_cast<uint8_t>(x * 10));
@@ -139,6 +152,33 @@ TEST(GImageResamplerTest, LowBitImagesClampAtTheirMaximum)
     EXPECT_EQ(up[1] & 0x03, 0);  // padding bits zero
     // The last samples are 3 rather than wrapped to 0: bits 11..8 of the row.
     EXPECT_EQ(up[1] >> 2 & 0x0F, 0x0F);
+
+    // 4 bits in rows wide enough for whole steps of lanes: runs of 0 and 15 overshoot both ways,
+    // and each sample is the formula's, clamped at 15.
+    const int32_t inWidth = 64, inHeight = 2, outWidth = 100, outHeight = 3;
+    std::vector<uint8_t> samples;
+    for (int32_t i = 0; i < inWidth * inHeight; ++i) samples.push_back((i / 3) % 2 ? 15 : (i % 5 == 0 ? 6 : 0));
+    std::vector<uint8_t> packed;
+    for (size_t i = 0; i < samples.size(); i += 2) packed.push_back(static_cast<uint8_t>(samples[i] << 4 | samples[i + 1]));
+    const std::vector<uint8_t> out = Resample(packed, GSizeBase<int32_t>(inWidth, inHeight), 4,
+                                              GSizeBase<int32_t>(outWidth, outHeight), R::cCatmullRom);
+    ASSERT_EQ(out.size(), static_cast<size_t>(outWidth * outHeight / 2));
+    const auto at = [&](int32_t x, int32_t y) -> double {
+        return samples[static_cast<size_t>(std::clamp(y, 0, inHeight - 1) * inWidth + std::clamp(x, 0, inWidth - 1))];
+    };
+    for (int32_t y = 0; y < outHeight; ++y)
+        for (int32_t x = 0; x < outWidth; ++x) {
+            const double px = x * (static_cast<double>(inWidth) / outWidth);
+            const double py = y * (static_cast<double>(inHeight) / outHeight);
+            const int32_t sx = static_cast<int32_t>(px), sy = static_cast<int32_t>(py);
+            double h[4];
+            for (int32_t r = 0; r < 4; ++r)
+                h[r] = R::CatMull(px - sx, at(sx - 1, sy - 1 + r), at(sx, sy - 1 + r), at(sx + 1, sy - 1 + r),
+                                  at(sx + 2, sy - 1 + r));
+            const uint32_t expected = static_cast<uint32_t>(std::clamp(R::CatMull(py - sy, h[0], h[1], h[2], h[3]) + 0.5, 0.0, 15.0));
+            const size_t i = static_cast<size_t>(y * outWidth + x);
+            EXPECT_EQ((out[i / 2] >> (i % 2 ? 0 : 4)) & 0x0F, expected) << x << " " << y;
+        }
 }
 
 TEST(GImageResamplerTest, SixteenBitBlockOfNineMillionSamples)
@@ -200,6 +240,14 @@ TEST(GImageResamplerTest, NoiseImagesGiveEachMethodsFormula)
         {R::cBlockAverage, 50, 5, 25, 3, 2, 8}, {R::cBlockAverage, 41, 6, 21, 3, 4, 8},
         {R::cBilinear, 29, 7, 50, 12, 1, 8},    {R::cBilinear, 31, 23, 41, 30, 3, 8},
         {R::cBilinear, 50, 40, 60, 48, 3, 8},
+        // Rows in lanes of floats: wide rows of each pixel size, up and down; rows just longer than
+        // a window of 16 bytes; pixels too wide for windows, read sample by sample.
+        {R::cCatmullRom, 50, 40, 67, 53, 3, 8}, {R::cCatmullRom, 61, 9, 45, 7, 1, 8},
+        {R::cCatmullRom, 33, 8, 47, 11, 2, 8},  {R::cCatmullRom, 40, 12, 53, 16, 4, 8},
+        {R::cCatmullRom, 70, 6, 48, 5, 3, 8},   {R::cCatmullRom, 6, 5, 8, 7, 3, 8},
+        {R::cBilinear, 6, 5, 8, 7, 3, 8},       {R::cBilinear, 70, 6, 48, 5, 3, 8},
+        {R::cCatmullRom, 20, 7, 27, 9, 5, 8},   {R::cCatmullRom, 7, 4, 10, 5, 43, 8},
+        {R::cBilinear, 20, 7, 27, 9, 5, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
