@@ -543,6 +543,19 @@ void GAllocator::Retire(ThreadHeap& heap, Page* page)
     heap.spares = page;
 }
 
+void GAllocator::Rewind(Page* page)
+{
+    // Its free list runs in the order the blocks were freed, which scatters the next round's
+    // blocks over the page: handed out in address order again, they are written in one sweep
+    // that the processor sees coming.
+    page->freeHead = 0;
+    page->bump = OffsetInPage(page) + cPageHeader;
+#ifdef G_ALLOCATOR_POISON
+    // Every block is free, links included: PopBlock unpoisons each as it hands it out.
+    ASAN_POISON_MEMORY_REGION(reinterpret_cast<unsigned char*>(PageBase(page)) + page->bump, page->end - page->bump);
+#endif
+}
+
 void GAllocator::Relist(ThreadHeap& heap, Page* page)
 {
     const int32_t c = ClassOf(page->blockSize);
@@ -553,9 +566,13 @@ void GAllocator::Relist(ThreadHeap& heap, Page* page)
     }
     // The size's current page stays, so that a size used in turns does not take a page and
     // give it back again each time.
-    if (page->used == 0 && page->list == Page::cAvailable) {
-        Remove(heap.available[c], page);
-        Retire(heap, page);
+    if (page->used == 0) {
+        if (page->list == Page::cAvailable) {
+            Remove(heap.available[c], page);
+            Retire(heap, page);
+        } else if (page->list == Page::cCurrent) {
+            Rewind(page);
+        }
     }
 }
 

@@ -28,11 +28,11 @@ namespace GAllocatorPages {
 constexpr uint32_t cPageSize = 65536;
 // The page's header: the owner's line, and the line that other threads write.
 constexpr uint32_t cPageHeader = 128;
-// The size classes: every multiple of 4 up to 64 bytes, then four to each doubling up to 1024,
+// The size classes: every multiple of 8 up to 64 bytes, then four to each doubling up to 1024,
 // as the fastest allocators have them. A thread then has a few dozen pages, not hundreds, so
 // that their headers stay in the caches and their blocks lie close together. A class's blocks
 // have its largest size. Class 0 is not used.
-constexpr int32_t cClasses = 33;
+constexpr int32_t cClasses = 25;
 
 struct ClassTable
 {
@@ -44,11 +44,11 @@ constexpr ClassTable MakeClassTable()
 {
     ClassTable table{};
     int32_t c = 0;
-    for (uint32_t size = 4; size <= 1024;) {
+    for (uint32_t size = 8; size <= 1024;) {
         table.size[++c] = static_cast<uint16_t>(size);
         uint32_t power = 64;
         while (power * 2 <= size) power *= 2;
-        size += size < 64 ? 4 : power / 4;
+        size += size < 64 ? 8 : power / 4;
     }
     for (uint32_t quad = 0, k = 1; quad <= 1024 / 4; ++quad) {
         while (table.size[k] < 4 * quad) ++k;
@@ -71,7 +71,7 @@ inline uint32_t OffsetInPage(const void* inPage) { return static_cast<uint32_t>(
 inline uint32_t HeaderOffset(uintptr_t base) { return static_cast<uint32_t>(base / cPageSize % cHeaderPlaces) * cPageHeader; }
 
 // A free block's first four bytes hold the next free block's offset in the page (0 ends the
-// list): a 4-byte block has room for it on any build.
+// list).
 inline uint32_t LoadLink(const void* block)
 {
     uint32_t offset;
@@ -82,8 +82,8 @@ inline uint32_t LoadLink(const void* block)
 inline void StoreLink(void* block, uint32_t offset) { std::memcpy(block, &offset, sizeof offset); }
 
 // A free block is poisoned beyond its link, so that a use after its Free is still reported.
-// AddressSanitizer keeps one state for each aligned 8-byte granule, and small blocks share
-// granules with their neighbours, which other threads may be using: only the granules wholly
+// AddressSanitizer keeps one state for each aligned 8-byte granule, and a block may share
+// granules with its neighbours, which other threads may be using: only the granules wholly
 // inside the block and past its link change, so no thread ever writes a granule that another
 // block shares, and the link stays readable by the thread that walks the list.
 inline void PoisonedSpan(void* block, uint32_t size, char*& begin, char*& end)
@@ -193,7 +193,7 @@ class GAllocator
 public:
     static GAllocator& GetInstance() { return sInstance ? *sInstance : CreateInstance(); }
 
-    /// A block of at least `size` bytes (size > 0), aligned to 4; one of 4096 bytes or more,
+    /// A block of at least `size` bytes (size > 0), aligned to 8; one of 4096 bytes or more,
     /// to 64.
     void* Alloc(uint32_t size);
     /// Gives back a block of `size` bytes; a null block is ignored.
@@ -318,6 +318,8 @@ private:
     void* AllocFrom(ThreadHeap& heap, int32_t c, std::unique_lock<GAllocatorLock>* shared);
     /// A page for class c: one an ended thread left, a spare, or a new one.
     Page* NewPage(ThreadHeap& heap, int32_t c, std::unique_lock<GAllocatorLock>* shared);
+    /// Makes a wholly free page hand out its blocks from the start again.
+    static void Rewind(Page* page);
     /// Gives a wholly free page to the heap's spares.
     static void Retire(ThreadHeap& heap, Page* page);
     /// Gives the heap's spares and its wholly free pages back, largest size first, while
@@ -422,6 +424,9 @@ inline void* GAllocator::PopBlock(Page* page)
         unsigned char* block = base + page->bump;
         page->bump += page->blockSize;
         ++page->used;
+#ifdef G_ALLOCATOR_POISON
+        ASAN_UNPOISON_MEMORY_REGION(block, page->blockSize);  // after a rewind
+#endif
         return block;
     }
     return nullptr;

@@ -118,16 +118,17 @@ protected:
 
 TEST_F(GAllocatorTest, SizeClassesFollowTheRoundedSize)
 {
-    // Every multiple of 4 up to 64 bytes, then four classes to each doubling.
+    // Every multiple of 8 up to 64 bytes, then four classes to each doubling.
     struct Row { uint32_t request; uint32_t blockSize; };
     const Row rows[] = {
-        {0, 4}, {1, 4}, {4, 4}, {5, 8}, {61, 64}, {64, 64}, {65, 80}, {125, 128}, {128, 128},
+        {0, 8}, {1, 8}, {4, 8}, {8, 8}, {9, 16}, {57, 64}, {64, 64}, {65, 80}, {125, 128}, {128, 128},
         {129, 160}, {132, 160}, {257, 320}, {513, 640}, {900, 1024}, {1021, 1024}, {1024, 1024},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.request);
         void* block = mAllocator->Alloc(r.request);
         EXPECT_EQ(TestAllocator::BlockSizeOf(block), r.blockSize);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 8, 0u);
         mAllocator->Free(block, r.request);
         EXPECT_EQ(mAllocator->Alloc(r.request), block);  // reused first
         mAllocator->Free(block, r.request);
@@ -279,18 +280,21 @@ TEST_F(GAllocatorTest, ReallocKeepsTheLeadingBytesAndCountsOneFree)
 
 // ---- pages of threads
 
-TEST_F(GAllocatorTest, FreedBlockComesBackFirst)
+TEST_F(GAllocatorTest, FreedBlockComesBackFirstTillItsPageIsWhollyFree)
 {
     for (uint32_t size : {8u, 300u}) {
         SCOPED_TRACE(size);
+        void* live = mAllocator->Alloc(size);  // keeps the page in use
         void* a = mAllocator->Alloc(size);
         void* b = mAllocator->Alloc(size);
         mAllocator->Free(a, size);
         mAllocator->Free(b, size);
         EXPECT_EQ(mAllocator->Alloc(size), b);
         EXPECT_EQ(mAllocator->Alloc(size), a);
-        mAllocator->Free(a, size);
-        mAllocator->Free(b, size);
+        // Wholly free, the page hands its blocks out from its start again.
+        for (void* block : {b, live, a}) mAllocator->Free(block, size);
+        for (void* block : {live, a, b}) EXPECT_EQ(mAllocator->Alloc(size), block);
+        for (void* block : {live, a, b}) mAllocator->Free(block, size);
     }
 }
 
@@ -682,10 +686,12 @@ TEST(GFastAllocatableTest, SizedDeleteReturnsTheDerivedSize)
     // Through the base pointer, the sized delete must see the derived object's size, or the
     // 200-odd-byte block would land on the wrong free list.
     Fast* object = new FastDerived;
+    Fast* keep = new FastDerived;  // its page stays in use, so it hands out its last freed block
     delete object;
     Fast* again = new FastDerived;
     EXPECT_EQ(static_cast<void*>(again), static_cast<void*>(object));  // LIFO reuse of the same list
     delete again;
+    delete keep;
     alignas(Fast) unsigned char place[sizeof(Fast)];
     Fast* placed = new (place) Fast;
     EXPECT_EQ(static_cast<void*>(placed), static_cast<void*>(place));
