@@ -25,12 +25,31 @@ void GImageRowFilter::TakeSource(GImageRowFilter& other)
 
 int32_t GImageRowFilter::Read(GBuffer& buffer, int32_t count)
 {
+    if (count < 0) count = 0;
     buffer.Clear();
-    buffer.Swap(mLeftover);
+    GBuffer& made = mLeftover.bytes;
+    const int32_t waiting = made.GetLength() - mLeftover.at;
+    if (waiting >= count) {
+        // Enough made already: the rest stays where it is, for the Reads to come.
+        buffer.Set(made.GetRawData() + mLeftover.at, count);
+        mLeftover.at += count;
+        return buffer.IsEmpty() ? -1 : count;
+    }
+    if (mLeftover.at == 0)
+        buffer.Swap(made);
+    else
+        buffer.Set(made.GetRawData() + mLeftover.at, waiting);
+    mLeftover.Clear();
     while (buffer.GetLength() < count && AppendNextRow(buffer)) {
     }
-    if (buffer.GetLength() > count) {
-        buffer.GetSubBuffer(mLeftover, count, buffer.GetLength() - count);
+    const int32_t beyond = buffer.GetLength() - count;
+    if (beyond > count) {
+        // Copying out what was asked for moves fewer bytes than copying what is left.
+        made.Swap(buffer);
+        mLeftover.at = count;
+        buffer.Set(made.GetRawData(), count);
+    } else if (beyond > 0) {
+        buffer.GetSubBuffer(made, count, beyond);
         buffer.SetLength(count);
     }
     return buffer.IsEmpty() ? -1 : buffer.GetLength();

@@ -43,9 +43,21 @@ protected:
     /// Takes over the other's source and its ownership (shared ownership when both hold one).
     void TakeSource(GImageRowFilter& other);
 
+    /// Bytes made beyond what the Reads asked for: those from `at` on wait for the next Read.
+    struct Leftover
+    {
+        GBuffer bytes;
+        int32_t at = 0;
+        void Clear()
+        {
+            bytes.Clear();
+            at = 0;
+        }
+    };
+
     GInStream* mSource = nullptr;
     bool mOwnsSource = false;
-    GBuffer mLeftover;
+    Leftover mLeftover;
 };
 
 #endif // FRAMEWORK_IMAGING_GIMAGEROWFILTER_H
