@@ -8,9 +8,7 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
-// Code for processors with four-lane doubles and fused multiply-add, chosen when it runs.
-#define G_BLUR_AVX2 1
+#ifdef G_BLUR_AVX2
 #include <immintrin.h>
 #endif
 
@@ -45,6 +43,9 @@ GImageGaussianBlur::GImageGaussianBlur(GInStream* source, const GSizeBase<int32_
     }
     for (int32_t i = 0; i < mKernelSize; ++i) sum += mKernel[i];
     for (int32_t i = 0; i < mKernelSize; ++i) mKernel[i] /= sum;
+#ifdef G_BLUR_AVX2
+    for (int32_t i = 0; i < mKernelSize; ++i) mSingleKernel.push_back(static_cast<float>(mKernel[i]));
+#endif
     mSums.resize(static_cast<size_t>(cBatchRows) * mWidth * components);
 }
 
@@ -72,6 +73,10 @@ void GImageGaussianBlur::TakeState(const GImageGaussianBlur& other)
     mRowSize = other.mRowSize;
     mKernel = other.mKernel;
     mSums = other.mSums;
+#ifdef G_BLUR_AVX2
+    mSingleKernel = other.mSingleKernel;
+    mDoubleWaits = other.mDoubleWaits;
+#endif
     mLeftover = other.mLeftover;
 }
 
@@ -323,7 +328,168 @@ void SumColumnsInRegisters(const Sample* const* window, int32_t first, int32_t s
     else
         SumColumnsInRegisters<9>(window, first, span, rows, kernel, into, stride);
 }
+
+// Eight-lane floats for 8-bit samples, checked against the sums in doubles. With unit roundoff
+// u = 2^-24, a kernel of 2h + 1 taps and non-negative terms, every rounding of a float pass is at
+// most u times the sum it ends in: h + 1 for the products and sums of the vertical pass (its pairs
+// of bytes are exact), one for the pairs of the horizontal pass, h + 1 for its products and sums,
+// and one for the weights in floats in each pass. So the float sum f lies within (2h + 5) u f (to
+// first order) of the exact sum, and the sums in doubles lie far closer to it. Where f (1 - m) and
+// f (1 + m) truncate alike, with m = (2h + 10) u to spare for the higher orders and the roundings
+// of those two products, the sum in doubles truncates alike too; elsewhere the doubles decide.
+
+/// Whether the float passes serve a kernel of taps weights.
+bool InSingles(int32_t taps)
+{
+    return InRegisters(taps);
+}
+
+__attribute__((target("avx2,fma"))) inline __m256 LoadSingles(const unsigned char* p)
+{
+    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+}
+
+/// SumColumnsInRegisters in floats, eight bytes at a time; the span is at least eight. Rows of 0
+/// means rows is given at run time; a full batch knows it when compiled, and its rows move
+/// through the registers without copies.
+template <int32_t Taps, int32_t Rows>
+__attribute__((target("avx2,fma"))) void SumColumnsInSingles(const unsigned char* const* window, int32_t first,
+                                                            int32_t span, int32_t given, const float* kernel,
+                                                            float* into, int32_t stride)
+{
+    const int32_t rows = Rows > 0 ? Rows : given;
+    constexpr int32_t half = Taps / 2;
+    __m256 weight[half + 1];
+    for (int32_t k = 0; k <= half; ++k) weight[k] = _mm256_set1_ps(kernel[k]);
+    for (int32_t t = 0; t < span;) {
+        const int32_t at = t + 8 <= span ? t : span - 8;
+        __m256 row[Taps];
+#pragma GCC unroll 16
+        for (int32_t k = 0; k < Taps - 1; ++k) row[k] = LoadSingles(window[k] + first + at);
+        float* out = into + at;
+#pragma GCC unroll 8
+        for (int32_t j = 0; j < rows; ++j, out += stride) {
+            row[Taps - 1] = LoadSingles(window[j + Taps - 1] + first + at);
+            __m256 a = _mm256_mul_ps(row[half], weight[half]);
+#pragma GCC unroll 16
+            for (int32_t k = 0; k < half; ++k)
+                a = _mm256_fmadd_ps(_mm256_add_ps(row[k], row[Taps - 1 - k]), weight[k], a);
+            _mm256_storeu_ps(out, a);
+#pragma GCC unroll 16
+            for (int32_t k = 0; k < Taps - 1; ++k) row[k] = row[k + 1];
+        }
+        t = at + 8;
+    }
+}
+
+template <int32_t Taps, int32_t Full>
+void SumBatchInSingles(const unsigned char* const* window, int32_t first, int32_t span, int32_t rows,
+                       const float* kernel, float* into, int32_t stride)
+{
+    if (rows == Full)
+        SumColumnsInSingles<Taps, Full>(window, first, span, rows, kernel, into, stride);
+    else
+        SumColumnsInSingles<Taps, 0>(window, first, span, rows, kernel, into, stride);
+}
+
+/// For a kernel of taps weights and batches of Full rows.
+template <int32_t Full>
+void SumColumnsInSingles(const unsigned char* const* window, int32_t first, int32_t span, int32_t rows,
+                         const float* kernel, int32_t taps, float* into, int32_t stride)
+{
+    if (taps == 5)
+        SumBatchInSingles<5, Full>(window, first, span, rows, kernel, into, stride);
+    else if (taps == 7)
+        SumBatchInSingles<7, Full>(window, first, span, rows, kernel, into, stride);
+    else
+        SumBatchInSingles<9, Full>(window, first, span, rows, kernel, into, stride);
+}
+
+/// The horizontal sum in floats of the eight outputs from x, tap k of output i at x[i + k * step].
+template <int32_t Taps>
+__attribute__((target("avx2,fma"))) inline __m256 SumSingles(const float* x, int32_t step, const __m256* weight)
+{
+    constexpr int32_t half = Taps / 2;
+    __m256 a = _mm256_mul_ps(_mm256_loadu_ps(x + half * step), weight[half]);
+#pragma GCC unroll 16
+    for (int32_t k = 0; k < half; ++k)
+        a = _mm256_fmadd_ps(_mm256_add_ps(_mm256_loadu_ps(x + k * step), _mm256_loadu_ps(x + (Taps - 1 - k) * step)),
+                            weight[k], a);
+    return a;
+}
+
+/// The horizontal sums of count (at least eight) outputs in floats, sum i reading sums[i + k * step]
+/// for tap k, truncated into bytes. Returns a bit for each group of eight outputs (group g: those
+/// from min(8 g, count - 8) on) that holds a sum too near a whole number for its truncation to
+/// be sure.
+template <int32_t Taps>
+__attribute__((target("avx2,fma"))) uint32_t ConvolveSingles(const float* sums, int32_t step, const float* kernel,
+                                                             int32_t count, unsigned char* bytes)
+{
+    constexpr int32_t half = Taps / 2;
+    __m256 weight[half + 1];
+    for (int32_t k = 0; k <= half; ++k) weight[k] = _mm256_set1_ps(kernel[k]);
+    // m = (2h + 10) u: 1 + m and 1 - m are floats.
+    const __m256 up = _mm256_set1_ps(1 + (half + 5) / 8388608.0f), down = _mm256_set1_ps(1 - (half + 5) / 8388608.0f);
+    uint32_t unsure = 0;
+    int32_t i = 0;
+    // Four groups at a time, their checks combined: nearly always all are sure, and the rare
+    // block that is not is summed again group by group to find which.
+    for (; i + 32 <= count; i += 32) {
+        __m256i high[4];
+        __m256i alike = _mm256_set1_epi32(-1);
+#pragma GCC unroll 4
+        for (int32_t v = 0; v < 4; ++v) {
+            const __m256 a = SumSingles<Taps>(sums + i + 8 * v, step, weight);
+            high[v] = _mm256_cvttps_epi32(_mm256_mul_ps(a, up));
+            alike = _mm256_and_si256(alike, _mm256_cmpeq_epi32(high[v], _mm256_cvttps_epi32(_mm256_mul_ps(a, down))));
+        }
+        if (_mm256_movemask_epi8(alike) != -1)
+            for (int32_t v = 0; v < 4; ++v) {
+                const __m256 a = SumSingles<Taps>(sums + i + 8 * v, step, weight);
+                const __m256i again = _mm256_cmpeq_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(a, up)),
+                                                         _mm256_cvttps_epi32(_mm256_mul_ps(a, down)));
+                unsure |= static_cast<uint32_t>(_mm256_movemask_epi8(again) != -1) << (i / 8 + v);
+            }
+        // Sums of 8-bit samples stay below 256, where the packs keep them; the packs work in
+        // halves of 16 bytes, which the last step puts back in order.
+        const __m256i words = _mm256_packs_epi32(high[0], high[1]), more = _mm256_packs_epi32(high[2], high[3]);
+        const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, more),
+                                                           _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + i), packed);
+    }
+    while (i < count) {
+        const int32_t at = i + 8 <= count ? i : count - 8;
+        const __m256 a = SumSingles<Taps>(sums + at, step, weight);
+        const __m256i high = _mm256_cvttps_epi32(_mm256_mul_ps(a, up));
+        const __m256i alike = _mm256_cmpeq_epi32(high, _mm256_cvttps_epi32(_mm256_mul_ps(a, down)));
+        unsure |= static_cast<uint32_t>(_mm256_movemask_epi8(alike) != -1) << (i / 8);
+        const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + at), _mm_packus_epi16(words, words));
+        i = at + 8;
+    }
+    return unsure;
+}
+
+uint32_t ConvolveSingles(const float* sums, int32_t step, const float* kernel, int32_t taps, int32_t count,
+                         unsigned char* bytes)
+{
+    if (taps == 5) return ConvolveSingles<5>(sums, step, kernel, count, bytes);
+    if (taps == 7) return ConvolveSingles<7>(sums, step, kernel, count, bytes);
+    return ConvolveSingles<9>(sums, step, kernel, count, bytes);
+}
 #endif
+
+/// Fills the positions q of from ... to - 1 of a row of sums whose sample start + q lies beyond
+/// the row's samples with the sums of the outer pixel's same component.
+template <typename Sum>
+void RepeatEdges(Sum* sums, int32_t from, int32_t to, int32_t start, int32_t samples, int32_t components)
+{
+    for (int32_t q = from; q < to && start + q < 0; ++q)
+        sums[q] = sums[((start + q) % components + components) % components - start];
+    for (int32_t q = from > samples - start ? from : samples - start; q < to; ++q)
+        sums[q] = sums[samples - components + (start + q - samples) % components - start];
+}
 
 } // namespace
 
@@ -347,44 +513,25 @@ int32_t GImageGaussianBlur::BlurNextRows(unsigned char* bytes)
         mWindowSamples[w] = ofBytes ? nullptr : row.GetSamples();
     }
     const int32_t samples = mWidth * mComponents;
-    // Sample i of a horizontal sum and sample i of the vertical sums it reads are the same
-    // component of pixels k apart: the sums of the first and last pixel, repeated mEdge times on
-    // either side, centre the sum.
-    const int32_t side = mEdge * mComponents;
-    const int32_t stride = cStripSamples + 2 * side;
+    const int32_t stride = cStripSamples + 2 * mEdge * mComponents;
     mStrip.resize(static_cast<size_t>(rows) * stride);
     mColumns.resize(static_cast<size_t>(window) * 32);
     mRowPointers.resize(static_cast<size_t>(window));
     mSamplePointers.resize(static_cast<size_t>(mKernelSize));
+#ifdef G_BLUR_AVX2
+    const bool singles = bytes && InSingles(mKernelSize);
+    if (singles) {
+        mSingleStrip.resize(static_cast<size_t>(rows) * stride);
+        mGroupSums.resize(static_cast<size_t>(stride));
+        mDoubleWaits.resize(static_cast<size_t>((samples + cStripSamples - 1) / cStripSamples));
+    }
+#endif
     for (int32_t begin = 0; begin < samples; begin += cStripSamples) {
         const int32_t count = samples - begin < cStripSamples ? samples - begin : cStripSamples;
-        // Strip position q holds the sums of row sample begin - side + q; those inside the row are
-        // summed, those beyond it repeat the outer pixel's.
-        const int32_t start = begin - side;
-        const int32_t first = start < 0 ? 0 : start;
-        const int32_t end = begin + count + side < samples ? begin + count + side : samples;
-        const int32_t span = end - first;
-        double* into = mStrip.data() + (first - start);
 #ifdef G_BLUR_AVX2
-        if (span >= 4 && mBytesPerSample < 4 && InRegisters(mKernelSize)) {
-            if (ofBytes)
-                SumColumnsInRegisters(mWindowBytes.data(), first, span, rows, mKernel.GetData(), mKernelSize, into,
-                                      stride);
-            else
-                SumColumnsInRegisters(mWindowSamples.data(), first, span, rows, mKernel.GetData(), mKernelSize,
-                                      into, stride);
-        } else
+        if (singles && count >= 8 && BlurStripInSingles(begin, count, rows, bytes)) continue;
 #endif
-            SumColumns(ofBytes ? mWindowBytes.data() : nullptr, ofBytes ? nullptr : mWindowSamples.data(),
-                       mBytesPerSample < 4, first, span, rows, mKernel.GetData(), mKernelSize, mColumns.data(),
-                       mRowPointers.data(), into, stride);
-        const int32_t beyond = begin + count + side;
-        for (int32_t j = 0; j < rows; ++j) {
-            double* sums = mStrip.data() + static_cast<size_t>(j) * stride;
-            for (int32_t p = start; p < 0; ++p) sums[p - start] = sums[(p + side) % mComponents - start];
-            for (int32_t p = samples; p < beyond; ++p)
-                sums[p - start] = sums[samples - mComponents + (p - samples) % mComponents - start];
-        }
+        SumStrip(begin, count, rows);
         for (int32_t j = 0; j < rows; ++j) {
             mSamplePointers.assign(static_cast<size_t>(mKernelSize), mStrip.data() + static_cast<size_t>(j) * stride);
             Convolve(mSamplePointers.data(), mComponents, mKernel.GetData(), mKernelSize, count,
@@ -394,6 +541,92 @@ int32_t GImageGaussianBlur::BlurNextRows(unsigned char* bytes)
     }
     return rows;
 }
+
+void GImageGaussianBlur::SumStrip(int32_t begin, int32_t count, int32_t rows)
+{
+    const int32_t samples = mWidth * mComponents;
+    const int32_t side = mEdge * mComponents;
+    const int32_t stride = cStripSamples + 2 * side;
+    // Strip position q holds the sums of row sample begin - side + q; those inside the row are
+    // summed, those beyond it repeat the outer pixel's.
+    const int32_t start = begin - side;
+    const int32_t first = start < 0 ? 0 : start;
+    const int32_t end = begin + count + side < samples ? begin + count + side : samples;
+    const int32_t span = end - first;
+    double* into = mStrip.data() + (first - start);
+#ifdef G_BLUR_AVX2
+    if (span >= 4 && mBytesPerSample < 4 && InRegisters(mKernelSize)) {
+        if (mBytesPerSample == 1)
+            SumColumnsInRegisters(mWindowBytes.data(), first, span, rows, mKernel.GetData(), mKernelSize, into,
+                                  stride);
+        else
+            SumColumnsInRegisters(mWindowSamples.data(), first, span, rows, mKernel.GetData(), mKernelSize, into,
+                                  stride);
+    } else
+#endif
+        SumColumns(mBytesPerSample == 1 ? mWindowBytes.data() : nullptr,
+                   mBytesPerSample == 1 ? nullptr : mWindowSamples.data(), mBytesPerSample < 4, first, span, rows,
+                   mKernel.GetData(), mKernelSize, mColumns.data(), mRowPointers.data(), into, stride);
+    for (int32_t j = 0; j < rows; ++j)
+        RepeatEdges(mStrip.data() + static_cast<size_t>(j) * stride, 0, count + 2 * side, start, samples,
+                    mComponents);
+}
+
+#ifdef G_BLUR_AVX2
+bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_t rows, unsigned char* bytes)
+{
+    // A strip whose sums lay on whole numbers last time (a flat area, a ramp) is likely to again:
+    // it waits a number of batches, doubled each time, before floats are tried on it again.
+    Wait& wait = mDoubleWaits[static_cast<size_t>(begin / cStripSamples)];
+    if (wait.left > 0) {
+        --wait.left;
+        return false;
+    }
+    const int32_t samples = mWidth * mComponents;
+    const int32_t side = mEdge * mComponents;
+    const int32_t stride = cStripSamples + 2 * side;
+    const int32_t start = begin - side;
+    const int32_t first = start < 0 ? 0 : start;
+    const int32_t end = begin + count + side < samples ? begin + count + side : samples;
+    SumColumnsInSingles<cBatchRows>(mWindowBytes.data(), first, end - first, rows, mSingleKernel.data(), mKernelSize,
+                        mSingleStrip.data() + (first - start), stride);
+    uint32_t unsure[cBatchRows];
+    int32_t groups = 0;
+    for (int32_t j = 0; j < rows && groups <= cMostGroupsRedone; ++j) {
+        float* sums = mSingleStrip.data() + static_cast<size_t>(j) * stride;
+        RepeatEdges(sums, 0, count + 2 * side, start, samples, mComponents);
+        unsure[j] = ConvolveSingles(sums, mComponents, mSingleKernel.data(), mKernelSize, count,
+                                    bytes + static_cast<size_t>(j) * samples + begin);
+        groups += __builtin_popcount(unsure[j]);
+    }
+    if (groups > cMostGroupsRedone) {
+        // Summing the whole strip again in doubles is cheaper than group by group.
+        wait.length = wait.length == 0 ? 1 : (2 * wait.length > cLongestWait ? cLongestWait : 2 * wait.length);
+        wait.left = wait.length;
+        return false;
+    }
+    wait.length = 0;
+    // Each unsure group of 8 sums, in doubles: the vertical sums of the samples it reads (those
+    // beyond the row repeat the outer pixel's), then the horizontal ones.
+    const int32_t reach = 8 + 2 * side;
+    double* sums = mGroupSums.data();
+    mSamplePointers.assign(static_cast<size_t>(mKernelSize), sums);
+    for (int32_t j = 0; j < rows; ++j)
+        for (uint32_t left = unsure[j]; left != 0; left &= left - 1) {
+            const int32_t group = __builtin_ctz(left);
+            const int32_t at = 8 * group + 8 <= count ? 8 * group : count - 8;
+            const int32_t from = start + at;
+            const int32_t low = from < 0 ? 0 : from;
+            const int32_t high = from + reach < samples ? from + reach : samples;
+            SumColumnsInRegisters(mWindowBytes.data() + j, low, high - low, 1, mKernel.GetData(), mKernelSize,
+                                  sums + (low - from), 0);
+            RepeatEdges(sums, 0, reach, from, samples, mComponents);
+            Convolve(mSamplePointers.data(), mComponents, mKernel.GetData(), mKernelSize, 8, nullptr,
+                     bytes + static_cast<size_t>(j) * samples + begin + at);
+        }
+    return true;
+}
+#endif
 
 bool GImageGaussianBlur::AppendNextRow(GBuffer& out)
 {

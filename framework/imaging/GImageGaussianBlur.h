@@ -7,7 +7,14 @@
 #include "GSizeBase.h"
 #include "GTable.h"
 
+#include <cstdint>
 #include <vector>
+
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
+// Code for processors with AVX2 and fused multiply-add, chosen when it runs: four-lane doubles,
+// and for 8-bit samples eight-lane floats checked against them.
+#define G_BLUR_AVX2 1
+#endif
 
 /// A separable Gaussian convolution of an image of 1, 2, 4, 8, 16 or 32 bits per sample, in the
 /// source's own layout. The edges repeat the outer pixels and rows. Each source row is read,
@@ -51,6 +58,24 @@ private:
     int32_t BlurNextRows(unsigned char* bytes);
     const GScanline& Centre(int32_t i) const { return mCache.Get(mEdge + i); }
     const double* Sums(int32_t i) const { return mSums.data() + static_cast<size_t>(i) * mWidth * mComponents; }
+    /// The vertical sums of the strip of count samples from begin, its edges repeated, into mStrip.
+    void SumStrip(int32_t begin, int32_t count, int32_t rows);
+#ifdef G_BLUR_AVX2
+    /// Blurs the strip of 8-bit samples in floats where that gives the truncations of the sums in
+    /// doubles, and the rest in doubles; false, with nothing decided, when the whole strip should
+    /// rather be summed in doubles.
+    bool BlurStripInSingles(int32_t begin, int32_t count, int32_t rows, unsigned char* bytes);
+
+    /// Unsure groups of a strip above which the whole strip is summed again in doubles.
+    static constexpr int32_t cMostGroupsRedone = 16;
+    /// The most batches a strip waits before it is tried in floats again.
+    static constexpr uint8_t cLongestWait = 16;
+    struct Wait
+    {
+        uint8_t left = 0;
+        uint8_t length = 0;
+    };
+#endif
 
     double mRadius;
     int32_t mEdge;
@@ -75,6 +100,14 @@ private:
     std::vector<double> mStrip;
     std::vector<const double*> mSamplePointers;
     GBuffer mPackRow;
+#ifdef G_BLUR_AVX2
+    // The kernel in floats, the strip's vertical sums in floats, the sums in doubles a group of
+    // outputs reads, and for each strip how long it waits before floats are tried again.
+    std::vector<float> mSingleKernel;
+    std::vector<float> mSingleStrip;
+    std::vector<double> mGroupSums;
+    std::vector<Wait> mDoubleWaits;
+#endif
 };
 
 /// Sharpens an image: each sample moves away from its blurred value by amount percent of the

@@ -55,6 +55,28 @@ uint32_t SampleAt(const std::vector<uint8_t>& out, int32_t bytes, size_t i)
     return v;
 }
 
+/// Blurs the image and checks each output against the truncations of the reference sums; the
+/// output does not depend on the pieces it is read in.
+void ExpectTheSumsAsWrittenOut(const std::vector<uint8_t>& image, int32_t width, int32_t height, int32_t components,
+                               int32_t bits, double radius)
+{
+    const int32_t bytes = bits / 8;
+    GImageGaussianBlur blur(new GCountingSource(image), GSizeBase<int32_t>(width, height), components, bits, radius);
+    const std::vector<double> sums = ReferenceSums(image, width, height, components, bytes, blur.GetKernel());
+    const std::vector<uint8_t> out = ReadAll(blur, 777);
+    ASSERT_EQ(out.size(), sums.size() * bytes);
+    int32_t wrong = 0;
+    for (size_t i = 0; i < sums.size(); ++i) {
+        const std::pair<uint32_t, uint32_t> allowed = TruncationsOf(sums[i]);
+        const uint32_t v = SampleAt(out, bytes, i);
+        if (v != allowed.first && v != allowed.second && ++wrong <= 3)
+            ADD_FAILURE() << "sample " << i << ": " << v << " for the sum " << sums[i];
+    }
+    EXPECT_EQ(wrong, 0);
+    GImageGaussianBlur again(new GCountingSource(image), GSizeBase<int32_t>(width, height), components, bits, radius);
+    EXPECT_EQ(ReadAll(again, 7), out);
+}
+
 std::vector<uint8_t> Sharpen(const std::vector<uint8_t>& image, int32_t width, int32_t height, int32_t bits,
                              int32_t amount, double radius, int32_t threshold, bool clonable = true)
 {
@@ -177,25 +199,37 @@ TEST(GImageGaussianBlurTest, NoiseImagesGiveTheSumsAsWrittenOut)
     for (const Case& c : {Case{37, 23, 3, 8, 1.0}, Case{29, 17, 1, 16, 0.5}, Case{5, 40, 3, 8, 2.2},
                           Case{100, 21, 3, 8, 3.0}, Case{300, 3, 1, 16, 1.0}, Case{3, 9, 1, 8, 4.0},
                           Case{1, 12, 1, 16, 1.5}, Case{70, 11, 1, 32, 1.0}, Case{33, 10, 4, 32, 0.7},
-                          Case{290, 13, 3, 8, 1.2}}) {
+                          Case{290, 13, 3, 8, 1.2}, Case{61, 19, 3, 8, 0.5}}) {
         SCOPED_TRACE(c.width);
-        const int32_t bytes = c.bits / 8;
         const std::vector<uint8_t> image =
-            NoiseBytes(static_cast<size_t>(c.width) * c.height * c.components * bytes, 99);
-        GImageGaussianBlur blur(new GCountingSource(image), GSizeBase<int32_t>(c.width, c.height), c.components,
-                                c.bits, c.radius);
-        const std::vector<double> sums = ReferenceSums(image, c.width, c.height, c.components, bytes, blur.GetKernel());
-        const std::vector<uint8_t> out = ReadAll(blur, 777);
-        ASSERT_EQ(out.size(), sums.size() * bytes);
-        int32_t wrong = 0;
-        for (size_t i = 0; i < sums.size(); ++i) {
-            const std::pair<uint32_t, uint32_t> allowed = TruncationsOf(sums[i]);
-            const uint32_t v = SampleAt(out, bytes, i);
-            if (v != allowed.first && v != allowed.second && ++wrong <= 3)
-                ADD_FAILURE() << "sample " << i << ": " << v << " for the sum " << sums[i];
-        }
-        EXPECT_EQ(wrong, 0);
+            NoiseBytes(static_cast<size_t>(c.width) * c.height * c.components * (c.bits / 8), 99);
+        ExpectTheSumsAsWrittenOut(image, c.width, c.height, c.components, c.bits, c.radius);
     }
+}
+
+TEST(GImageGaussianBlurTest, SumsOnAndNearWholeNumbersTruncateAsWrittenOut)
+{
+    // Flat areas and ramps put the sums on whole numbers, lone pixels a step off a flat ground a
+    // small weight off them; noise beside flat blocks mixes such sums with ordinary ones. Images
+    // wider than a strip and taller than a batch, for kernels of 5, 7 and 9 taps.
+    const int32_t width = 190, height = 45;
+    const std::vector<uint8_t> noise = NoiseBytes(static_cast<size_t>(width) * height * 3, 17);
+    std::vector<std::vector<uint8_t>> images(5, std::vector<uint8_t>(noise.size()));
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            for (int32_t c = 0; c < 3; ++c) {
+                const size_t i = (static_cast<size_t>(y) * width + x) * 3 + c;
+                images[0][i] = 200;
+                images[1][i] = static_cast<uint8_t>(x + c);
+                images[2][i] = static_cast<uint8_t>(x + 2 * y + 40 * c);
+                images[3][i] = x % 9 == 4 && y % 7 == 3 ? (x % 18 == 4 ? 101 : 99) : 100;
+                images[4][i] = (x / 40 + y / 20) % 2 ? noise[i] : 50;
+            }
+    for (double radius : {0.5, 1.0, 1.2})
+        for (size_t k = 0; k < images.size(); ++k) {
+            SCOPED_TRACE(testing::Message() << "radius " << radius << ", image " << k);
+            ExpectTheSumsAsWrittenOut(images[k], width, height, 3, 8, radius);
+        }
 }
 
 TEST(GImageUnsharpMaskTest, NoiseImagesGiveTheFormulasResults)
