@@ -191,14 +191,16 @@ TEST(GImageResamplerTest, SixteenBitBlockOfNineMillionSamples)
 
 TEST(GImageResamplerTest, CloneContinuesAtTheSameRow)
 {
-    // Decoded rows and the 8-bit paths' undecoded ones, with fractions of both kinds.
+    // Decoded rows and the 8-bit paths' undecoded ones, with fractions of both kinds, in doubles and
+    // in floats.
     struct Case
     {
         R::ResampleMethod method;
         int32_t inSize, outSize;
     };
     const Case cases[] = {
-        {R::cBSpline, 12, 5}, {R::cBilinear, 12, 5}, {R::cBilinear, 24, 12}, {R::cBlockAverage, 12, 5}};
+        {R::cBSpline, 12, 5},    {R::cBilinear, 12, 5},    {R::cBilinear, 24, 12},
+        {R::cBlockAverage, 12, 5}, {R::cCatmullRom, 24, 41}, {R::cBilinear, 24, 41}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
         std::vector<uint8_t> image;
