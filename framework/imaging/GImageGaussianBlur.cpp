@@ -46,7 +46,6 @@ GImageGaussianBlur::GImageGaussianBlur(GInStream* source, const GSizeBase<int32_
 #ifdef G_BLUR_AVX2
     for (int32_t i = 0; i < mKernelSize; ++i) mSingleKernel.push_back(static_cast<float>(mKernel[i]));
 #endif
-    mSums.resize(static_cast<size_t>(cBatchRows) * mWidth * components);
 }
 
 GImageGaussianBlur::GImageGaussianBlur(const GImageGaussianBlur& other, GInStream* source)
@@ -518,6 +517,8 @@ int32_t GImageGaussianBlur::BlurNextRows(unsigned char* bytes)
     mColumns.resize(static_cast<size_t>(window) * 32);
     mRowPointers.resize(static_cast<size_t>(window));
     mSamplePointers.resize(static_cast<size_t>(mKernelSize));
+    // 8-bit sums go straight to the bytes.
+    if (!bytes) mSums.resize(static_cast<size_t>(cBatchRows) * samples);
 #ifdef G_BLUR_AVX2
     const bool singles = bytes && InSingles(mKernelSize);
     if (singles) {
@@ -535,7 +536,7 @@ int32_t GImageGaussianBlur::BlurNextRows(unsigned char* bytes)
         for (int32_t j = 0; j < rows; ++j) {
             mSamplePointers.assign(static_cast<size_t>(mKernelSize), mStrip.data() + static_cast<size_t>(j) * stride);
             Convolve(mSamplePointers.data(), mComponents, mKernel.GetData(), mKernelSize, count,
-                     mSums.data() + static_cast<size_t>(j) * samples + begin,
+                     bytes ? nullptr : mSums.data() + static_cast<size_t>(j) * samples + begin,
                      bytes ? bytes + static_cast<size_t>(j) * samples + begin : nullptr);
         }
     }
@@ -597,7 +598,7 @@ bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_
         RepeatEdges(sums, 0, count + 2 * side, start, samples, mComponents);
         unsure[j] = ConvolveSingles(sums, mComponents, mSingleKernel.data(), mKernelSize, count,
                                     bytes + static_cast<size_t>(j) * samples + begin);
-        groups += __builtin_popcount(unsure[j]);
+        if (unsure[j] != 0) groups += __builtin_popcount(unsure[j]);
     }
     if (groups > cMostGroupsRedone) {
         // Summing the whole strip again in doubles is cheaper than group by group.
