@@ -2,6 +2,7 @@
 #include "GImageGaussianBlur.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -337,18 +338,28 @@ void SumColumnsInRegisters(const Sample* const* window, int32_t first, int32_t s
 // f (1 + m) truncate alike, with m = (2h + 10) u to spare for the higher orders and the roundings
 // of those two products, the sum in doubles truncates alike too; elsewhere the doubles decide.
 
-/// Whether the float passes serve a kernel of taps weights.
-bool InSingles(int32_t taps)
+/// Whether the float passes serve a kernel of taps weights over pixels of components samples.
+bool InSingles(int32_t taps, int32_t components)
 {
-    return InRegisters(taps);
+    return InRegisters(taps) && components <= 4;
 }
+
+// A strip row of float sums is held twice, the second copy half a cache line on from the first:
+// a horizontal tap that would straddle two lines in one copy reads the other, so that no load
+// needs two lines. The first copy starts on a line.
+constexpr int32_t cSecondCopy = 296;
+constexpr int32_t cSingleStride = 2 * cSecondCopy;
+static_assert(cSecondCopy % 16 == 8 && cSingleStride % 16 == 0, "copies half a line apart, rows on lines");
+// Nine taps over four components reach 16 samples beyond either side of a strip.
+static_assert(cStripSamples + 2 * 16 <= cSecondCopy, "a strip row fits in a copy");
 
 __attribute__((target("avx2,fma"))) inline __m256 LoadSingles(const unsigned char* p)
 {
     return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
 }
 
-/// SumColumnsInRegisters in floats, eight bytes at a time; the span is at least eight. Rows of 0
+/// SumColumnsInRegisters in floats, eight bytes at a time, into both copies of the strip rows; the
+/// span is at least eight. Rows of 0
 /// means rows is given at run time; a full batch knows it when compiled, and its rows move
 /// through the registers without copies.
 template <int32_t Taps, int32_t Rows>
@@ -374,6 +385,7 @@ __attribute__((target("avx2,fma"))) void SumColumnsInSingles(const unsigned char
             for (int32_t k = 0; k < half; ++k)
                 a = _mm256_fmadd_ps(_mm256_add_ps(row[k], row[Taps - 1 - k]), weight[k], a);
             _mm256_storeu_ps(out, a);
+            _mm256_storeu_ps(out + cSecondCopy, a);
 #pragma GCC unroll 16
             for (int32_t k = 0; k < Taps - 1; ++k) row[k] = row[k + 1];
         }
@@ -417,13 +429,34 @@ __attribute__((target("avx2,fma"))) inline __m256 SumSingles(const float* x, int
     return a;
 }
 
-/// The horizontal sums of count (at least eight) outputs in floats, sum i reading sums[i + k * step]
-/// for tap k, truncated into bytes. Returns a bit for each group of eight outputs (group g: those
-/// from min(8 g, count - 8) on) that holds a sum too near a whole number for its truncation to
-/// be sure.
-template <int32_t Taps>
-__attribute__((target("avx2,fma"))) uint32_t ConvolveSingles(const float* sums, int32_t step, const float* kernel,
-                                                             int32_t count, unsigned char* bytes)
+/// Where tap k of the vector at float offset 8 parity from the start of a line lies, in the copy
+/// where the load stays within a line.
+constexpr int32_t TapIn(int32_t step, int32_t parity, int32_t k)
+{
+    return (8 * parity + k * step) % 16 > 8 ? k * step + cSecondCopy : k * step;
+}
+
+/// SumSingles for x on a line or half a line on (parity 0 or 1) in the first copy.
+template <int32_t Taps, int32_t Step, int32_t Parity>
+__attribute__((target("avx2,fma"))) inline __m256 SumSinglesInLines(const float* x, const __m256* weight)
+{
+    constexpr int32_t half = Taps / 2;
+    __m256 a = _mm256_mul_ps(_mm256_loadu_ps(x + TapIn(Step, Parity, half)), weight[half]);
+#pragma GCC unroll 16
+    for (int32_t k = 0; k < half; ++k)
+        a = _mm256_fmadd_ps(_mm256_add_ps(_mm256_loadu_ps(x + TapIn(Step, Parity, k)),
+                                          _mm256_loadu_ps(x + TapIn(Step, Parity, Taps - 1 - k))),
+                            weight[k], a);
+    return a;
+}
+
+/// The horizontal sums of count (at least eight) outputs in floats, sum i reading sums[i + k * Step]
+/// for tap k (sums on a line, its row in both copies), truncated into bytes. Returns a bit for each
+/// group of eight outputs (group g: those from min(8 g, count - 8) on) that holds a sum too near a
+/// whole number for its truncation to be sure.
+template <int32_t Taps, int32_t Step>
+__attribute__((target("avx2,fma"))) uint32_t ConvolveSingles(const float* sums, const float* kernel, int32_t count,
+                                                             unsigned char* bytes)
 {
     constexpr int32_t half = Taps / 2;
     __m256 weight[half + 1];
@@ -435,19 +468,23 @@ __attribute__((target("avx2,fma"))) uint32_t ConvolveSingles(const float* sums, 
     // Four groups at a time, their checks combined: nearly always all are sure, and the rare
     // block that is not is summed again group by group to find which.
     for (; i + 32 <= count; i += 32) {
+        __m256 a[4];
+        a[0] = SumSinglesInLines<Taps, Step, 0>(sums + i, weight);
+        a[1] = SumSinglesInLines<Taps, Step, 1>(sums + i + 8, weight);
+        a[2] = SumSinglesInLines<Taps, Step, 0>(sums + i + 16, weight);
+        a[3] = SumSinglesInLines<Taps, Step, 1>(sums + i + 24, weight);
         __m256i high[4];
         __m256i alike = _mm256_set1_epi32(-1);
 #pragma GCC unroll 4
         for (int32_t v = 0; v < 4; ++v) {
-            const __m256 a = SumSingles<Taps>(sums + i + 8 * v, step, weight);
-            high[v] = _mm256_cvttps_epi32(_mm256_mul_ps(a, up));
-            alike = _mm256_and_si256(alike, _mm256_cmpeq_epi32(high[v], _mm256_cvttps_epi32(_mm256_mul_ps(a, down))));
+            high[v] = _mm256_cvttps_epi32(_mm256_mul_ps(a[v], up));
+            alike = _mm256_and_si256(alike, _mm256_cmpeq_epi32(high[v], _mm256_cvttps_epi32(_mm256_mul_ps(a[v], down))));
         }
         if (_mm256_movemask_epi8(alike) != -1)
             for (int32_t v = 0; v < 4; ++v) {
-                const __m256 a = SumSingles<Taps>(sums + i + 8 * v, step, weight);
-                const __m256i again = _mm256_cmpeq_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(a, up)),
-                                                         _mm256_cvttps_epi32(_mm256_mul_ps(a, down)));
+                const __m256 b = SumSingles<Taps>(sums + i + 8 * v, Step, weight);
+                const __m256i again = _mm256_cmpeq_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(b, up)),
+                                                         _mm256_cvttps_epi32(_mm256_mul_ps(b, down)));
                 unsure |= static_cast<uint32_t>(_mm256_movemask_epi8(again) != -1) << (i / 8 + v);
             }
         // Sums of 8-bit samples stay below 256, where the packs keep them; the packs work in
@@ -459,7 +496,7 @@ __attribute__((target("avx2,fma"))) uint32_t ConvolveSingles(const float* sums, 
     }
     while (i < count) {
         const int32_t at = i + 8 <= count ? i : count - 8;
-        const __m256 a = SumSingles<Taps>(sums + at, step, weight);
+        const __m256 a = SumSingles<Taps>(sums + at, Step, weight);
         const __m256i high = _mm256_cvttps_epi32(_mm256_mul_ps(a, up));
         const __m256i alike = _mm256_cmpeq_epi32(high, _mm256_cvttps_epi32(_mm256_mul_ps(a, down)));
         unsure |= static_cast<uint32_t>(_mm256_movemask_epi8(alike) != -1) << (i / 8);
@@ -468,6 +505,15 @@ __attribute__((target("avx2,fma"))) uint32_t ConvolveSingles(const float* sums, 
         i = at + 8;
     }
     return unsure;
+}
+
+template <int32_t Taps>
+uint32_t ConvolveSingles(const float* sums, int32_t step, const float* kernel, int32_t count, unsigned char* bytes)
+{
+    if (step == 1) return ConvolveSingles<Taps, 1>(sums, kernel, count, bytes);
+    if (step == 2) return ConvolveSingles<Taps, 2>(sums, kernel, count, bytes);
+    if (step == 3) return ConvolveSingles<Taps, 3>(sums, kernel, count, bytes);
+    return ConvolveSingles<Taps, 4>(sums, kernel, count, bytes);
 }
 
 uint32_t ConvolveSingles(const float* sums, int32_t step, const float* kernel, int32_t taps, int32_t count,
@@ -520,9 +566,10 @@ int32_t GImageGaussianBlur::BlurNextRows(unsigned char* bytes)
     // 8-bit sums go straight to the bytes.
     if (!bytes) mSums.resize(static_cast<size_t>(cBatchRows) * samples);
 #ifdef G_BLUR_AVX2
-    const bool singles = bytes && InSingles(mKernelSize);
+    const bool singles = bytes && InSingles(mKernelSize, mComponents);
     if (singles) {
-        mSingleStrip.resize(static_cast<size_t>(rows) * stride);
+        // Room to start the rows on a cache line.
+        mSingleStrip.resize(static_cast<size_t>(rows) * cSingleStride + 16);
         mGroupSums.resize(static_cast<size_t>(stride));
         mDoubleWaits.resize(static_cast<size_t>((samples + cStripSamples - 1) / cStripSamples));
     }
@@ -585,17 +632,18 @@ bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_
     }
     const int32_t samples = mWidth * mComponents;
     const int32_t side = mEdge * mComponents;
-    const int32_t stride = cStripSamples + 2 * side;
     const int32_t start = begin - side;
     const int32_t first = start < 0 ? 0 : start;
     const int32_t end = begin + count + side < samples ? begin + count + side : samples;
+    float* strip = reinterpret_cast<float*>((reinterpret_cast<uintptr_t>(mSingleStrip.data()) + 63) & ~uintptr_t{63});
     SumColumnsInSingles<cBatchRows>(mWindowBytes.data(), first, end - first, rows, mSingleKernel.data(), mKernelSize,
-                        mSingleStrip.data() + (first - start), stride);
+                                    strip + (first - start), cSingleStride);
     uint32_t unsure[cBatchRows];
     int32_t groups = 0;
     for (int32_t j = 0; j < rows && groups <= cMostGroupsRedone; ++j) {
-        float* sums = mSingleStrip.data() + static_cast<size_t>(j) * stride;
+        float* sums = strip + static_cast<size_t>(j) * cSingleStride;
         RepeatEdges(sums, 0, count + 2 * side, start, samples, mComponents);
+        RepeatEdges(sums + cSecondCopy, 0, count + 2 * side, start, samples, mComponents);
         unsure[j] = ConvolveSingles(sums, mComponents, mSingleKernel.data(), mKernelSize, count,
                                     bytes + static_cast<size_t>(j) * samples + begin);
         if (unsure[j] != 0) groups += __builtin_popcount(unsure[j]);

@@ -190,7 +190,8 @@ TEST(GImageGaussianBlurTest, NoiseImagesGiveTheSumsAsWrittenOut)
     // The filter's work against the sums as defined, truncated, for noise of 8, 16 and 32 bits:
     // images wider than a strip of the passes, taller than a batch of rows with a short last
     // batch, kernels whose window spans more rows than a batch makes, a column narrower than the
-    // kernel, and kernel sizes with and without a register form of the vertical pass.
+    // kernel, kernel sizes with and without a register form of the vertical pass, and 8-bit pixels
+    // of 1 to 4 samples in floats.
     struct Case
     {
         int32_t width, height, components, bits;
@@ -199,7 +200,8 @@ TEST(GImageGaussianBlurTest, NoiseImagesGiveTheSumsAsWrittenOut)
     for (const Case& c : {Case{37, 23, 3, 8, 1.0}, Case{29, 17, 1, 16, 0.5}, Case{5, 40, 3, 8, 2.2},
                           Case{100, 21, 3, 8, 3.0}, Case{300, 3, 1, 16, 1.0}, Case{3, 9, 1, 8, 4.0},
                           Case{1, 12, 1, 16, 1.5}, Case{70, 11, 1, 32, 1.0}, Case{33, 10, 4, 32, 0.7},
-                          Case{290, 13, 3, 8, 1.2}, Case{61, 19, 3, 8, 0.5}}) {
+                          Case{290, 13, 3, 8, 1.2}, Case{61, 19, 3, 8, 0.5}, Case{150, 11, 1, 8, 1.0},
+                          Case{90, 10, 2, 8, 1.2}, Case{70, 12, 4, 8, 0.5}}) {
         SCOPED_TRACE(c.width);
         const std::vector<uint8_t> image =
             NoiseBytes(static_cast<size_t>(c.width) * c.height * c.components * (c.bits / 8), 99);
