@@ -642,8 +642,10 @@ bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_
     int32_t groups = 0;
     for (int32_t j = 0; j < rows && groups <= cMostGroupsRedone; ++j) {
         float* sums = strip + static_cast<size_t>(j) * cSingleStride;
-        RepeatEdges(sums, 0, count + 2 * side, start, samples, mComponents);
-        RepeatEdges(sums + cSecondCopy, 0, count + 2 * side, start, samples, mComponents);
+        if (start < 0 || end < begin + count + side) {
+            RepeatEdges(sums, 0, count + 2 * side, start, samples, mComponents);
+            RepeatEdges(sums + cSecondCopy, 0, count + 2 * side, start, samples, mComponents);
+        }
         unsure[j] = ConvolveSingles(sums, mComponents, mSingleKernel.data(), mKernelSize, count,
                                     bytes + static_cast<size_t>(j) * samples + begin);
         if (unsure[j] != 0) groups += __builtin_popcount(unsure[j]);
