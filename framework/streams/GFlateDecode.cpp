@@ -91,12 +91,23 @@ int32_t GFlateDecode::Inflate(GBuffer& out, int32_t count, bool keepMade)
     GZLibOutput output(out, count, *mZ);
     try {
         while (mState != cEnded && output.MakeRoom()) {
+            // A piece ahead that ended with the input starts on the next.
+            if (mRefill) {
+                mRefill = false;
+                if (!FillInput()) throw GSimpleException(GMessageID::cUnexpectedEndOfData);
+            }
             const int result = inflate(mZ, Z_SYNC_FLUSH);
             if (result == Z_STREAM_END) {
                 End();
             } else if (result == Z_OK || result == Z_BUF_ERROR) {
                 // Z_BUF_ERROR with input left would mean zlib cannot go on: nothing else changes.
                 if (result == Z_BUF_ERROR && mZ->avail_in > 0) throw GSimpleException(GMessageID::cZLibProblem);
+                // Each call into zlib ends in a window update: a piece ahead ends with the input
+                // rather than take a short call to fill its rest.
+                if (keepMade && mZ->avail_in == 0 && mZ->avail_out > 0 && output.Made() > 0) {
+                    mRefill = true;
+                    break;
+                }
                 // The source ended inside the zlib data.
                 if (mZ->avail_in == 0 && mZ->avail_out > 0 && !FillInput())
                     throw GSimpleException(GMessageID::cUnexpectedEndOfData);
@@ -164,6 +175,7 @@ void GFlateDecode::Reset()
     mInput.Clear();
     mAhead.Clear();
     mAheadAt = 0;
+    mRefill = false;
     mFailure = nullptr;
     mSource->Reset();
     mPosition = 0;

@@ -42,8 +42,9 @@ private:
     bool FillInput();
     /// Initialises zlib on the first chunk of the source; false for an empty source.
     bool Start();
-    /// Inflates up to count bytes into `out`. A failure throws, or with `keepMade` and bytes made
-    /// is kept for the next Read while those bytes are returned.
+    /// Inflates up to count bytes into `out`. A failure throws, or with `keepMade` (a piece
+    /// inflated ahead) and bytes made is kept for the next Read while those bytes are returned;
+    /// such a piece also ends where the source's piece does.
     int32_t Inflate(GBuffer& out, int32_t count, bool keepMade);
     /// Appends up to count bytes inflated ahead to `buffer`; the number appended.
     int32_t TakeAhead(GBuffer& buffer, int32_t count);
@@ -58,6 +59,8 @@ private:
     /// Inflated for short reads and not yet handed out from mAheadAt on.
     GBuffer mAhead;
     int32_t mAheadAt = 0;
+    /// zlib used up the input at the end of the last piece ahead and wants the next.
+    bool mRefill = false;
     /// A failure met after bytes that were handed out first, thrown by the next Read.
     std::exception_ptr mFailure;
     /// The bytes handed out.

@@ -39,10 +39,12 @@ public:
         mZ.avail_out = static_cast<uInt>(mCapacity - produced);
         return true;
     }
+    /// The bytes zlib wrote so far.
+    int32_t Made() const { return mCapacity - static_cast<int32_t>(mZ.avail_out); }
     /// Cuts the buffer to the bytes zlib wrote and returns their count.
     int32_t Finish()
     {
-        const int32_t produced = mCapacity - static_cast<int32_t>(mZ.avail_out);
+        const int32_t produced = Made();
         mBuffer.SetLength(produced);
         return produced;
     }

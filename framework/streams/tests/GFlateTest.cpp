@@ -304,4 +304,15 @@ TEST(GFlateTest, TheEncoderStopsAtTheFirstShortRead)
     GShortReads pieces(packed);
     GFlateDecode decoder(pieces);
     EXPECT_EQ(ReadAll(decoder, 70000), Sample(300000));
+    // Its own reads stay whole, short ones served ahead included, until the data ends.
+    decoder.Reset();
+    GBuffer all, out;
+    for (int32_t i = 0; all.GetLength() < 300000; ++i) {
+        const int32_t step = i % 3 == 2 ? 20000 : 4096;
+        const int32_t got = decoder.Read(out, step);
+        ASSERT_EQ(got, std::min(step, 300000 - all.GetLength()));
+        all += out;
+    }
+    EXPECT_EQ(all, Sample(300000));
+    EXPECT_EQ(decoder.Read(out, 4096), -1);
 }
