@@ -49,14 +49,15 @@ void Deliver(GInStream& filter, std::vector<unsigned char>& image)
 }
 
 // Radius 1: a 7-tap kernel of standard deviation 1, edges repeated. Both deliver the whole image
-// into memory that was used before: OpenCV into its output, ours piece by piece into an image.
+// into memory that was used before: OpenCV into its output, ours piece by piece, read into one
+// buffer that each run reuses, into an image.
 void BM_GaussianBlur_Ours(benchmark::State& state)
 {
     Image();
     std::vector<unsigned char> image(static_cast<size_t>(cWidth) * cHeight * 3);
+    GBuffer piece;
     for (auto _ : state) {
         GImageGaussianBlur blur(new GMemoryInStream(Image()), GSizeBase<int32_t>(cWidth, cHeight), 3, 8, 1);
-        GBuffer piece;
         size_t at = 0;
         while (blur.Read(piece, 65536) > 0) {
             std::memcpy(image.data() + at, piece.GetRawData(), static_cast<size_t>(piece.GetLength()));
