@@ -69,7 +69,7 @@ private:
     /// Unsure groups of a strip above which the whole strip is summed again in doubles.
     static constexpr int32_t cMostGroupsRedone = 16;
     /// The most batches a strip waits before it is tried in floats again.
-    static constexpr uint8_t cLongestWait = 16;
+    static constexpr uint8_t cLongestWait = 32;
     struct Wait
     {
         uint8_t left = 0;
