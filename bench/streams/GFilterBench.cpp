@@ -22,6 +22,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <zlib.h>
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -133,15 +134,19 @@ void BM_FlateDecode_Peer(benchmark::State& state)
     for (auto _ : state) {
         Pl_Discard sink;
         Pl_Flate inflate("inflate", &sink, Pl_Flate::a_inflate);
-        // The input in the pieces that our decoder reads from its source.
-        benchmark::DoNotOptimize(ThroughQPDF(inflate, packed, cFlateChunk));
+        // The input in the pieces that our decoder takes from a memory source: one of 102400
+        // bytes, then the rest.
+        inflate.write(packed.GetPtr(), static_cast<size_t>(cFlateChunk));
+        inflate.write(packed.GetPtr() + cFlateChunk, static_cast<size_t>(packed.GetLength() - cFlateChunk));
+        inflate.finish();
+        benchmark::DoNotOptimize(sink);
     }
     state.SetBytesProcessed(state.iterations() * cSize);
 }
 
-// zlib's own streaming loop, as the filters drive it: the source in pieces of the filters' 102400
-// bytes, read straight from the data, and the output in pieces of the argument's size into one
-// reused buffer.
+// zlib's own streaming loop, as the filters drive it: the source read straight from the data, in
+// pieces of the filters' 102400 bytes (the decoder: one such piece, then the rest), and the output
+// in pieces of the argument's size into one reused buffer.
 
 int64_t ZLibStream(z_stream& z, const GBuffer& input, int32_t step, bool deflating)
 {
@@ -156,7 +161,8 @@ int64_t ZLibStream(z_stream& z, const GBuffer& input, int32_t step, bool deflati
         z.avail_out = static_cast<uInt>(step);
         while (z.avail_out > 0 && result != Z_STREAM_END) {
             if (z.avail_in == 0 && next < end) {
-                const int32_t n = end - next < cFlateChunk ? static_cast<int32_t>(end - next) : cFlateChunk;
+                const int32_t piece = deflating || next == input.GetPtr() ? cFlateChunk : INT32_MAX;
+                const int32_t n = end - next < piece ? static_cast<int32_t>(end - next) : piece;
                 z.next_in = const_cast<unsigned char*>(next);
                 z.avail_in = static_cast<uInt>(n);
                 next += n;

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -53,13 +54,16 @@ GInStream* GFlateDecode::CreateClone() const
 
 bool GFlateDecode::FillInput()
 {
-    // zlib only reads its input, so a source over memory lends its bytes in place.
+    // zlib only reads its input, so a source over memory lends its bytes in place. Once it has,
+    // the rest is asked for at once: lending it allocates nothing, and zlib's calls then end only
+    // where the output does.
     const unsigned char* bytes = nullptr;
-    const int32_t got = mSource->ReadInPlace(bytes, cChunk, mInput);
+    const int32_t got = mSource->ReadInPlace(bytes, mLent ? INT32_MAX : cChunk, mInput);
     if (got <= 0) {
         mInput.Clear();
         return false;
     }
+    mLent = bytes != mInput.GetRawData();
     mZ->next_in = const_cast<Bytef*>(bytes);
     mZ->avail_in = static_cast<uInt>(got);
     return true;
@@ -176,6 +180,7 @@ void GFlateDecode::Reset()
     mAhead.Clear();
     mAheadAt = 0;
     mRefill = false;
+    mLent = false;
     mFailure = nullptr;
     mSource->Reset();
     mPosition = 0;

@@ -10,10 +10,11 @@
 
 struct z_stream_s;
 
-/// Inflates the zlib stream (RFC 1950) of its source, read 102400 bytes at a time, in place where
-/// the source holds them in memory (that data must not change while it is decoded). zlib writes
-/// straight into the caller's buffer for reads of 16 KB and more, and shorter reads are served
-/// from 64 KB inflated ahead. Bytes after the end of the zlib data are not read. Data that zlib
+/// Inflates the zlib stream (RFC 1950) of its source, read 102400 bytes at a time; a source that
+/// holds them in memory lends them in place, the rest at once after the first piece (that data
+/// must not change while it is decoded). zlib writes straight into the caller's buffer for reads
+/// of 16 KB and more, and shorter reads are served from 64 KB inflated ahead. Bytes after the end
+/// of the zlib data are ignored. Data that zlib
 /// rejects throws GSimpleException 2455, and a stream that the source cuts short throws 2453, so
 /// damaged data never passes for complete data; a short read may first hand out the bytes that
 /// zlib made before the damage, and the next Read throws.
@@ -56,6 +57,8 @@ private:
     z_stream_s* mZ;
     /// The source's last piece where it could not lend it in place.
     GBuffer mInput;
+    /// The source lent its last piece.
+    bool mLent = false;
     /// Inflated for short reads and not yet handed out from mAheadAt on.
     GBuffer mAhead;
     int32_t mAheadAt = 0;
