@@ -359,9 +359,8 @@ __attribute__((target("avx2,fma"))) inline __m256 LoadSingles(const unsigned cha
 }
 
 /// SumColumnsInRegisters in floats, eight bytes at a time, into both copies of the strip rows; the
-/// span is at least eight. Rows of 0
-/// means rows is given at run time; a full batch knows it when compiled, and its rows move
-/// through the registers without copies.
+/// span is at least eight. Rows of 0 takes the rows given at run time; a full batch knows them
+/// when compiled, and its rows move through the registers without copies.
 template <int32_t Taps, int32_t Rows>
 __attribute__((target("avx2,fma"))) void SumColumnsInSingles(const unsigned char* const* window, int32_t first,
                                                             int32_t span, int32_t given, const float* kernel,
