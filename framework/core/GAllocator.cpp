@@ -40,7 +40,8 @@ void SystemPageFree(void* page)
 } // namespace
 
 GAllocator* GAllocator::sInstance = nullptr;
-__thread GAllocator::ThreadHeap* GAllocator::tHeap = nullptr;
+GAllocator::ThreadHeap GAllocator::sNoHeap;
+__thread GAllocator::ThreadHeap* GAllocator::tHeap = &GAllocator::sNoHeap;
 std::new_handler GAllocator::sOldNewHandler = nullptr;
 void* GAllocator::sReservedBuffer = nullptr;
 void* (*GAllocator::sRawHeapAlloc)(size_t) = std::malloc;
@@ -55,6 +56,13 @@ namespace {
 // The new-handler's entry count guards one thread against itself, so it is the thread's own:
 // threads that run out at once take turns through the handler's lock instead.
 thread_local int32_t tHandlerEntries = 1;
+
+// A stamp no allocator has held before (0 is none).
+uintptr_t NewStamp()
+{
+    static std::atomic<uintptr_t> stamps{0};
+    return stamps.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 // Raised by every handler run that gave memory back and made its reserve again. A thread notes
 // it before each heap attempt; one whose failure came before a recovery it then waited for
@@ -250,6 +258,7 @@ GAllocator::GAllocator()
     static_assert(sizeof(Page) <= cPageHeader, "the page header fits before the first block");
     mShared = new ThreadHeap{};
     mShared->allocator.store(this, std::memory_order_relaxed);
+    mStamp.store(NewStamp(), std::memory_order_relaxed);
     if (!sReservedBuffer) sReservedBuffer = HeapAlloc(cReserveSize);
     sOldNewHandler = std::set_new_handler(&GAllocator::NewHandler);
 }
@@ -267,6 +276,7 @@ GAllocator::~GAllocator()
                 else sHeaps = next;
                 if (next) next->previous = heap->previous;
                 heap->allocator.store(nullptr, std::memory_order_relaxed);
+                heap->stamp.store(0, std::memory_order_relaxed);
             }
             heap = next;
         }
@@ -416,7 +426,7 @@ void GAllocator::DropLostHeaps()
         if (!heap->allocator.load(std::memory_order_relaxed)) {
             *link = heap->nextOfThread;
             DropPages(*heap);
-            if (tHeap == heap) tHeap = nullptr;
+            if (tHeap == heap) tHeap = &sNoHeap;
             std::free(heap->heapBlock);
         } else {
             link = &heap->nextOfThread;
@@ -427,9 +437,8 @@ void GAllocator::DropLostHeaps()
 
 GAllocator::ThreadHeap* GAllocator::OwnHeap()
 {
-    ThreadHeap* heap = tHeap;
-    if (heap && heap->allocator.load(std::memory_order_relaxed) == this) return heap;
-    for (heap = tHeaps; heap; heap = heap->nextOfThread)
+    if (tHeap->allocator.load(std::memory_order_relaxed) == this) return tHeap;
+    for (ThreadHeap* heap = tHeaps; heap; heap = heap->nextOfThread)
         if (heap->allocator.load(std::memory_order_relaxed) == this) return tHeap = heap;
     return nullptr;
 }
@@ -457,13 +466,13 @@ GAllocator::ThreadHeap* GAllocator::MakeHeap()
     }
     Locker lock(mLock);
     CountFrees(*heap, false);
-    heap->epoch = mReleaseEpoch.load(std::memory_order_relaxed);
+    heap->stamp.store(mStamp.load(std::memory_order_relaxed), std::memory_order_relaxed);
     return heap;
 }
 
 void GAllocator::EndThreadHeaps(void* first)
 {
-    tHeap = nullptr;
+    tHeap = &sNoHeap;
     tHeaps = nullptr;
     tHeapsEnded = true;
     for (auto* heap = static_cast<ThreadHeap*>(first); heap;) {
@@ -500,11 +509,11 @@ GAllocator::ThreadHeap* GAllocator::UseHeap()
         if (tHeapsEnded || !(heap = MakeHeap())) return nullptr;
         tHeap = heap;
     }
-    const uint32_t epoch = mReleaseEpoch.load(std::memory_order_relaxed);
-    if (heap->epoch != epoch) {
+    const uintptr_t stamp = mStamp.load(std::memory_order_relaxed);
+    if (heap->stamp.load(std::memory_order_relaxed) != stamp) {
         // A release ran since this thread's last call: its free pages go back now, and its
         // frees into other threads' pages reach them.
-        heap->epoch = epoch;
+        heap->stamp.store(stamp, std::memory_order_relaxed);
         FlushPending(*heap);
         int32_t all = -1;
         ReleasePages(*heap, all);
@@ -554,6 +563,12 @@ void GAllocator::Rewind(Page* page)
     // Every block is free, links included: PopBlock unpoisons each as it hands it out.
     ASAN_POISON_MEMORY_REGION(reinterpret_cast<unsigned char*>(PageBase(page)) + page->bump, page->end - page->bump);
 #endif
+}
+
+void GAllocator::SetCurrent(ThreadHeap& heap, int32_t c, Page* page)
+{
+    heap.current[c] = page;
+    for (uint32_t word = cClassTable.size[c - 1] / 8 + (c > 1); word <= cClassTable.size[c] / 8u; ++word) heap.direct[word] = page;
 }
 
 void GAllocator::Relist(ThreadHeap& heap, Page* page)
@@ -613,7 +628,7 @@ void* GAllocator::AllocFrom(ThreadHeap& heap, int32_t c, std::unique_lock<GAlloc
         if (Page* page = heap.current[c]) {
             if (void* block = PopBlock(page)) return block;
             if (Collect(page)) continue;
-            heap.current[c] = nullptr;
+            SetCurrent(heap, c, nullptr);
             page->list = Page::cFull;
             Push(heap.full[c], page);
         }
@@ -642,7 +657,7 @@ void* GAllocator::AllocFrom(ThreadHeap& heap, int32_t c, std::unique_lock<GAlloc
             }
         }
         next->list = Page::cCurrent;
-        heap.current[c] = next;
+        SetCurrent(heap, c, next);
     }
 }
 
@@ -794,7 +809,7 @@ uint32_t GAllocator::ReleasePages(ThreadHeap& heap, int32_t& count)
         if (Page* page = heap.current[c]; page && going) {
             Collect(page);
             if (page->used == 0) {
-                heap.current[c] = nullptr;
+                SetCurrent(heap, c, nullptr);
                 give(page);
             }
         }
@@ -826,7 +841,7 @@ void GAllocator::Abandon(ThreadHeap& heap)
                 page = next;
             }
         if (Page* page = heap.current[c]) {
-            heap.current[c] = nullptr;
+            SetCurrent(heap, c, nullptr);
             leave(page, c);
         }
     }
@@ -847,7 +862,7 @@ void GAllocator::DropPages(ThreadHeap& heap)
                 page = next;
             }
         if (Page* page = heap.current[c]) PageFree(page);
-        heap.current[c] = nullptr;
+        SetCurrent(heap, c, nullptr);
     }
     while (Page* page = heap.spares) {
         heap.spares = page->next;
@@ -858,10 +873,10 @@ void GAllocator::DropPages(ThreadHeap& heap)
 uint32_t GAllocator::ReleaseFreeLists(int32_t count)
 {
     // Other threads give their free pages back at their next call.
-    mReleaseEpoch.fetch_add(1, std::memory_order_relaxed);
+    mStamp.store(NewStamp(), std::memory_order_relaxed);
     uint32_t released = 0;
     if (ThreadHeap* heap = OwnHeap()) {
-        heap->epoch = mReleaseEpoch.load(std::memory_order_relaxed);
+        heap->stamp.store(mStamp.load(std::memory_order_relaxed), std::memory_order_relaxed);
         FlushPending(*heap);
         released += ReleasePages(*heap, count);
     }

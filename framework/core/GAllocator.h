@@ -34,9 +34,11 @@ constexpr uint32_t cPageHeader = 128;
 // have its largest size. Class 0 is not used.
 constexpr int32_t cClasses = 25;
 
+constexpr uint32_t cMaxWords = 1024 / 8;
+
 struct ClassTable
 {
-    uint8_t ofQuad[1024 / 4 + 1];  // by the request rounded up to a multiple of 4, over 4
+    uint8_t ofWord[cMaxWords + 1];  // by the request rounded up to a multiple of 8, over 8
     uint16_t size[cClasses];
 };
 
@@ -50,9 +52,9 @@ constexpr ClassTable MakeClassTable()
         while (power * 2 <= size) power *= 2;
         size += size < 64 ? 8 : power / 4;
     }
-    for (uint32_t quad = 0, k = 1; quad <= 1024 / 4; ++quad) {
-        while (table.size[k] < 4 * quad) ++k;
-        table.ofQuad[quad] = static_cast<uint8_t>(k);
+    for (uint32_t word = 0, k = 1; word <= 1024 / 8; ++word) {
+        while (table.size[k] < 8 * word) ++k;
+        table.ofWord[word] = static_cast<uint8_t>(k);
     }
     return table;
 }
@@ -233,9 +235,8 @@ protected:
     GAllocator& operator=(const GAllocator&) = delete;
 
     static GAllocator& CreateInstance();
-    static int32_t GetIndex(uint32_t size) { return static_cast<int32_t>((size + 3) & ~3u); }
     /// The size class of a request of up to cMaxListSize bytes.
-    static int32_t ClassOf(uint32_t size) { return GAllocatorPages::cClassTable.ofQuad[GetIndex(size) / 4]; }
+    static int32_t ClassOf(uint32_t size) { return GAllocatorPages::cClassTable.ofWord[(size + 7) / 8]; }
     static Page* PageOf(const void* block)
     {
         const uintptr_t base = GAllocatorPages::PageBase(block);
@@ -288,10 +289,12 @@ protected:
     /// other threads come back to them as remote frees.
     GAllocatorLock mSharedLock;
     ThreadHeap* mShared;
-    /// Raised by every ReleaseFreeLists; a heap that saw an older value gives its free pages
-    /// back first. Read by every call, so it starts a line that nothing else uses (the
-    /// object's size rounds up to the line).
-    alignas(64) std::atomic<uint32_t> mReleaseEpoch{0};
+    /// A value no other allocator holds and no earlier release of this one held: taken anew
+    /// by every ReleaseFreeLists. A heap whose stamp differs gives its free pages back first,
+    /// and a heap of another allocator never matches it, so the fast paths ask one question.
+    /// Read by every call, so it starts a line that nothing else uses (the object's size
+    /// rounds up to the line).
+    alignas(64) std::atomic<uintptr_t> mStamp;
 
     static GAllocator* sInstance;
     static std::new_handler sOldNewHandler;
@@ -304,8 +307,11 @@ protected:
 
     /// Read by every call from every file: __thread, which the compilers read directly, where a
     /// thread_local from another file would cost a call to its initialisation wrapper. The
-    /// thread's heap for the allocator it used last.
+    /// thread's heap for the allocator it used last, else sNoHeap.
     static __thread ThreadHeap* tHeap;
+    /// Never any allocator's and never written: its stamp matches none, so the fast paths
+    /// need not ask whether the thread has a heap.
+    static ThreadHeap sNoHeap;
 
 private:
     void* AllocSlow(uint32_t size);
@@ -320,6 +326,8 @@ private:
     Page* NewPage(ThreadHeap& heap, int32_t c, std::unique_lock<GAllocatorLock>* shared);
     /// Makes a wholly free page hand out its blocks from the start again.
     static void Rewind(Page* page);
+    /// Makes `page` (or none) the page class c allocates from.
+    static void SetCurrent(ThreadHeap& heap, int32_t c, Page* page);
     /// Gives a wholly free page to the heap's spares.
     static void Retire(ThreadHeap& heap, Page* page);
     /// Gives the heap's spares and its wholly free pages back, largest size first, while
@@ -378,16 +386,19 @@ struct GAllocator::Page
 // would bounce between two cores.
 struct alignas(64) GAllocator::ThreadHeap
 {
-    std::atomic<GAllocator*> allocator;  // null once the allocator is gone
-    uint32_t epoch;
+    // The allocator's stamp when this heap last met it; 0 once the allocator is gone.
+    std::atomic<uintptr_t> stamp;
     int32_t budget;   // frees this heap may still count before it reports them
     int32_t granted;  // the budget at the last report: granted - budget frees are unreported
+    std::atomic<GAllocator*> allocator;  // null once the allocator is gone
     Page* spares;
     void* heapBlock;  // what the heap gave, the heap aligned inside it
     ThreadHeap* nextOfThread;  // the thread's heaps, one per allocator
     ThreadHeap* previous;      // the registry of every heap, under its lock
     ThreadHeap* next;
     Page* current[GAllocatorPages::cClasses];  // the page each size allocates from
+    // current[] by the request rounded up to a multiple of 8, over 8, as Alloc looks it up.
+    Page* direct[GAllocatorPages::cMaxWords + 1];
     // Rings of the size's other pages: with free blocks, and without when last looked at.
     Page* available[GAllocatorPages::cClasses];
     Page* full[GAllocatorPages::cClasses];
@@ -436,9 +447,8 @@ inline void* GAllocator::Alloc(uint32_t size)
 {
     if (size <= cMaxListSize) {
         ThreadHeap* heap = tHeap;
-        if (heap && heap->allocator.load(std::memory_order_relaxed) == this &&
-            heap->epoch == mReleaseEpoch.load(std::memory_order_relaxed)) {
-            if (Page* page = heap->current[ClassOf(size)]) {
+        if (heap->stamp.load(std::memory_order_relaxed) == mStamp.load(std::memory_order_relaxed)) {
+            if (Page* page = heap->direct[(size + 7) / 8]) {
                 if (void* block = PopBlock(page)) return block;
             }
         }
@@ -452,8 +462,7 @@ inline void GAllocator::Free(void* block, uint32_t size)
     if (!block) return;
     if (size <= cMaxListSize) {
         ThreadHeap* heap = tHeap;
-        if (heap && heap->allocator.load(std::memory_order_relaxed) == this &&
-            heap->epoch == mReleaseEpoch.load(std::memory_order_relaxed) && heap->budget > 0) {
+        if (heap->stamp.load(std::memory_order_relaxed) == mStamp.load(std::memory_order_relaxed) && heap->budget > 0) {
             Page* page = PageOf(block);
             if (page->owner.load(std::memory_order_relaxed) == heap) {
                 --heap->budget;
