@@ -1,6 +1,7 @@
-// Blurring and resampling an 8-bit RGB 4000 x 3000 image, read from memory and delivered in
-// pieces of 64 KB, against OpenCV's GaussianBlur and resize on the same pixels. OpenCV runs on one
-// thread like the filters, so that both columns of times measure the same work.
+// Blurring and resampling an 8-bit RGB 4000 x 3000 image of noise (the blur also a white page),
+// read from memory and delivered in pieces of 64 KB, against OpenCV's GaussianBlur and resize on
+// the same pixels. OpenCV runs on one thread like the filters, so that both columns of times
+// measure the same work.
 #include "GBuffer.h"
 #include "GImageGaussianBlur.h"
 #include "GImageResampler.h"
@@ -48,16 +49,27 @@ void Deliver(GInStream& filter, std::vector<unsigned char>& image)
     benchmark::ClobberMemory();
 }
 
+// A white page: the most common content of all, where every window is flat.
+const GBuffer& FlatImage()
+{
+    static const GBuffer image = [] {
+        GBuffer b;
+        b.SetLength(cWidth * cHeight * 3);
+        std::memset(b.GetWritePtr(), 255, static_cast<size_t>(b.GetLength()));
+        return b;
+    }();
+    return image;
+}
+
 // Radius 1: a 7-tap kernel of standard deviation 1, edges repeated. Both deliver the whole image
 // into memory that was used before: OpenCV into its output, ours piece by piece, read into one
 // buffer that each run reuses, into an image.
-void BM_GaussianBlur_Ours(benchmark::State& state)
+void Blur(benchmark::State& state, const GBuffer& source)
 {
-    Image();
     std::vector<unsigned char> image(static_cast<size_t>(cWidth) * cHeight * 3);
     GBuffer piece;
     for (auto _ : state) {
-        GImageGaussianBlur blur(new GMemoryInStream(Image()), GSizeBase<int32_t>(cWidth, cHeight), 3, 8, 1);
+        GImageGaussianBlur blur(new GMemoryInStream(source), GSizeBase<int32_t>(cWidth, cHeight), 3, 8, 1);
         size_t at = 0;
         while (blur.Read(piece, 65536) > 0) {
             std::memcpy(image.data() + at, piece.GetRawData(), static_cast<size_t>(piece.GetLength()));
@@ -68,16 +80,36 @@ void BM_GaussianBlur_Ours(benchmark::State& state)
     }
 }
 
-void BM_GaussianBlur_Peer(benchmark::State& state)
+void BlurInPeer(benchmark::State& state, const GBuffer& source)
 {
     cv::setNumThreads(1);
-    const cv::Mat in = ImageMat();
+    const cv::Mat in(cHeight, cWidth, CV_8UC3, const_cast<unsigned char*>(source.GetRawData()));
     cv::Mat out(cHeight, cWidth, CV_8UC3);
     for (auto _ : state) {
         cv::GaussianBlur(in, out, cv::Size(7, 7), 1, 1, cv::BORDER_REPLICATE);
         benchmark::DoNotOptimize(out.data);
         benchmark::ClobberMemory();
     }
+}
+
+void BM_GaussianBlur_Ours(benchmark::State& state)
+{
+    Blur(state, Image());
+}
+
+void BM_GaussianBlur_Peer(benchmark::State& state)
+{
+    BlurInPeer(state, Image());
+}
+
+void BM_GaussianBlurFlat_Ours(benchmark::State& state)
+{
+    Blur(state, FlatImage());
+}
+
+void BM_GaussianBlurFlat_Peer(benchmark::State& state)
+{
+    BlurInPeer(state, FlatImage());
 }
 
 // Both sides deliver the whole image into memory used before: OpenCV into its output, ours piece by
@@ -139,6 +171,8 @@ void BM_ResampleBicubicUp_Peer(benchmark::State& state) { ResamplePeer(state, cv
 
 BENCHMARK(BM_GaussianBlur_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GaussianBlur_Peer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GaussianBlurFlat_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GaussianBlurFlat_Peer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleBilinear_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleBilinear_Peer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleBilinearUp_Ours)->Unit(benchmark::kMillisecond);

@@ -46,6 +46,7 @@ GImageGaussianBlur::GImageGaussianBlur(GInStream* source, const GSizeBase<int32_
     for (int32_t i = 0; i < mKernelSize; ++i) mKernel[i] /= sum;
 #ifdef G_BLUR_AVX2
     for (int32_t i = 0; i < mKernelSize; ++i) mSingleKernel.push_back(static_cast<float>(mKernel[i]));
+    MakeFlatTable();
 #endif
 }
 
@@ -76,6 +77,8 @@ void GImageGaussianBlur::TakeState(const GImageGaussianBlur& other)
 #ifdef G_BLUR_AVX2
     mSingleKernel = other.mSingleKernel;
     mDoubleWaits = other.mDoubleWaits;
+    mFlatTable = other.mFlatTable;
+    mFlatBelow = other.mFlatBelow;
 #endif
     mLeftover = other.mLeftover;
 }
@@ -464,8 +467,8 @@ __attribute__((target("avx2,fma"))) uint32_t ConvolveSingles(const float* sums, 
     const __m256 up = _mm256_set1_ps(1 + (half + 5) / 8388608.0f), down = _mm256_set1_ps(1 - (half + 5) / 8388608.0f);
     uint32_t unsure = 0;
     int32_t i = 0;
-    // Four groups at a time, their checks combined: nearly always all are sure, and the rare
-    // block that is not is summed again group by group to find which.
+    // Four groups at a time, their checks combined: nearly always all are sure, and only the
+    // rare block that is not looks at its groups one by one.
     for (; i + 32 <= count; i += 32) {
         __m256 a[4];
         a[0] = SumSinglesInLines<Taps, Step, 0>(sums + i, weight);
@@ -473,19 +476,16 @@ __attribute__((target("avx2,fma"))) uint32_t ConvolveSingles(const float* sums, 
         a[2] = SumSinglesInLines<Taps, Step, 0>(sums + i + 16, weight);
         a[3] = SumSinglesInLines<Taps, Step, 1>(sums + i + 24, weight);
         __m256i high[4];
-        __m256i alike = _mm256_set1_epi32(-1);
+        __m256i alike[4];
 #pragma GCC unroll 4
         for (int32_t v = 0; v < 4; ++v) {
             high[v] = _mm256_cvttps_epi32(_mm256_mul_ps(a[v], up));
-            alike = _mm256_and_si256(alike, _mm256_cmpeq_epi32(high[v], _mm256_cvttps_epi32(_mm256_mul_ps(a[v], down))));
+            alike[v] = _mm256_cmpeq_epi32(high[v], _mm256_cvttps_epi32(_mm256_mul_ps(a[v], down)));
         }
-        if (_mm256_movemask_epi8(alike) != -1)
-            for (int32_t v = 0; v < 4; ++v) {
-                const __m256 b = SumSingles<Taps>(sums + i + 8 * v, Step, weight);
-                const __m256i again = _mm256_cmpeq_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(b, up)),
-                                                         _mm256_cvttps_epi32(_mm256_mul_ps(b, down)));
-                unsure |= static_cast<uint32_t>(_mm256_movemask_epi8(again) != -1) << (i / 8 + v);
-            }
+        if (_mm256_movemask_epi8(_mm256_and_si256(_mm256_and_si256(alike[0], alike[1]),
+                                                  _mm256_and_si256(alike[2], alike[3]))) != -1)
+            for (int32_t v = 0; v < 4; ++v)
+                unsure |= static_cast<uint32_t>(_mm256_movemask_epi8(alike[v]) != -1) << (i / 8 + v);
         // Sums of 8-bit samples stay below 256, where the packs keep them; the packs work in
         // halves of 16 bytes, which the last step puts back in order.
         const __m256i words = _mm256_packs_epi32(high[0], high[1]), more = _mm256_packs_epi32(high[2], high[3]);
@@ -535,6 +535,122 @@ void RepeatEdges(Sum* sums, int32_t from, int32_t to, int32_t start, int32_t sam
         sums[q] = sums[samples - components + (start + q - samples) % components - start];
 }
 
+#ifdef G_BLUR_AVX2
+// Rows of the flat check: the least and the greatest sample of each strip position's column, then
+// for each output the value of its window where that is flat and whether it is, for one output row
+// and for all the rows of a batch. A vector's load may reach 32 bytes beyond what is used.
+constexpr int32_t cFlatRow = cStripSamples + 2 * 16 + 32;
+constexpr int32_t cFlatRows = 6;
+// Unsure groups of a row from which the flat columns of the whole batch are worth finding: a flat
+// area is nearly always flat for all the batch's rows.
+constexpr int32_t cGroupsForBatchFlats = 4;
+
+/// v - 1 in the lanes of v whose bit in below (low: its bits 0-127, high: 128-255, both in each
+/// half) is set, else v.
+__attribute__((target("avx2,fma"))) inline __m256i FlatValues(__m256i v, __m256i low, __m256i high)
+{
+    const __m256i byte = _mm256_and_si256(_mm256_srli_epi16(v, 3), _mm256_set1_epi8(0x1F));
+    // Bit 4 of the byte's index, moved to the top, picks the high half of the table.
+    const __m256i bits = _mm256_blendv_epi8(_mm256_shuffle_epi8(low, byte), _mm256_shuffle_epi8(high, byte),
+                                            _mm256_slli_epi16(byte, 3));
+    const __m256i bit = _mm256_shuffle_epi8(_mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64,
+                                                             -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
+                                                             32, 64, -128),
+                                            _mm256_and_si256(v, _mm256_set1_epi8(7)));
+    return _mm256_add_epi8(v, _mm256_cmpeq_epi8(_mm256_and_si256(bits, bit), bit));
+}
+
+/// The least and the greatest of each column of the rows from window (rows of them) at the strip's
+/// positions from start, of which first ... end - 1 lie in the row, reach of them used; those
+/// beyond the row repeat the outer pixel's.
+__attribute__((target("avx2,fma"))) void FlatColumns(const unsigned char* const* window, int32_t rows,
+                                                     int32_t components, int32_t start, int32_t first,
+                                                     int32_t end, int32_t reach, int32_t samples,
+                                                     unsigned char* least, unsigned char* most)
+{
+    const int32_t span = end - first;
+    const int32_t offset = first - start;
+    for (int32_t t = 0; t < span;) {
+        if (span < 32) {
+            unsigned char low = window[0][first + t], high = low;
+            for (int32_t k = 1; k < rows; ++k) {
+                const unsigned char s = window[k][first + t];
+                low = s < low ? s : low;
+                high = s > high ? s : high;
+            }
+            least[offset + t] = low;
+            most[offset + t] = high;
+            ++t;
+            continue;
+        }
+        // A short end is checked as the last 32 again.
+        const int32_t at = t + 32 <= span ? t : span - 32;
+        __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window[0] + first + at)), high = low;
+        for (int32_t k = 1; k < rows; ++k) {
+            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window[k] + first + at));
+            low = _mm256_min_epu8(low, s);
+            high = _mm256_max_epu8(high, s);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(least + offset + at), low);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(most + offset + at), high);
+        t = at + 32;
+    }
+    if (offset > 0 || end - start < reach) {
+        RepeatEdges(least, 0, reach, start, samples, components);
+        RepeatEdges(most, 0, reach, start, samples, components);
+    }
+}
+
+/// For each of count outputs over FlatColumns' columns (tap k of output i at i + k * components):
+/// whether its window is flat, and the table's byte for it where it is.
+__attribute__((target("avx2,fma"))) void FlatOutputs(const unsigned char* least, const unsigned char* most,
+                                                     int32_t taps, int32_t components, int32_t count,
+                                                     const uint8_t* below, unsigned char* values,
+                                                     unsigned char* flat)
+{
+    const __m256i lowTable = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(below)));
+    const __m256i highTable =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(below + 16)));
+    for (int32_t i = 0; i < count; i += 32) {
+        __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(least + i));
+        __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(most + i));
+        for (int32_t k = 1; k < taps; ++k) {
+            low = _mm256_min_epu8(low, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(least + i + k * components)));
+            high = _mm256_max_epu8(high, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(most + i + k * components)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + i), FlatValues(low, lowTable, highTable));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(flat + i), _mm256_cmpeq_epi8(low, high));
+    }
+}
+
+/// The unsure groups of count outputs into out whose every window is flat take FlatOutputs' bytes;
+/// returns those left unsure.
+__attribute__((target("avx2,fma"))) uint32_t TakeFlats(const unsigned char* values, const unsigned char* flat,
+                                                       int32_t count, uint32_t unsure, unsigned char* out)
+{
+    // Four groups of a flat block at once.
+    for (int32_t i = 0; i + 32 <= count; i += 32) {
+        const uint32_t four = uint32_t{15} << (i / 8);
+        if ((unsure & four) != four) continue;
+        const __m256i all = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(flat + i));
+        if (_mm256_movemask_epi8(all) != -1) continue;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + i)));
+        unsure &= ~four;
+    }
+    for (uint32_t left = unsure; left != 0; left &= left - 1) {
+        const int32_t group = __builtin_ctz(left);
+        const int32_t at = 8 * group + 8 <= count ? 8 * group : count - 8;
+        uint64_t all;
+        std::memcpy(&all, flat + at, sizeof all);
+        if (all != ~uint64_t{0}) continue;
+        std::memcpy(out + at, values + at, 8);
+        unsure &= ~(uint32_t{1} << group);
+    }
+    return unsure;
+}
+#endif
+
 } // namespace
 
 int32_t GImageGaussianBlur::BlurNextRows(unsigned char* bytes)
@@ -571,6 +687,7 @@ int32_t GImageGaussianBlur::BlurNextRows(unsigned char* bytes)
         mSingleStrip.resize(static_cast<size_t>(rows) * cSingleStride + 16);
         mGroupSums.resize(static_cast<size_t>(stride));
         mDoubleWaits.resize(static_cast<size_t>((samples + cStripSamples - 1) / cStripSamples));
+        mFlatWork.resize(cFlatRows * cFlatRow);
     }
 #endif
     for (int32_t begin = 0; begin < samples; begin += cStripSamples) {
@@ -639,14 +756,41 @@ bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_
                                     strip + (first - start), cSingleStride);
     uint32_t unsure[cBatchRows];
     int32_t groups = 0;
+    const int32_t reach = count + 2 * side;
+    unsigned char* least = mFlatWork.data();
+    unsigned char* most = least + cFlatRow;
+    unsigned char* values = least + 2 * cFlatRow;
+    unsigned char* flat = least + 3 * cFlatRow;
+    unsigned char* batchValues = least + 4 * cFlatRow;
+    unsigned char* batchFlat = least + 5 * cFlatRow;
+    bool batchFlats = false;
     for (int32_t j = 0; j < rows && groups <= cMostGroupsRedone; ++j) {
         float* sums = strip + static_cast<size_t>(j) * cSingleStride;
         if (start < 0 || end < begin + count + side) {
             RepeatEdges(sums, 0, count + 2 * side, start, samples, mComponents);
             RepeatEdges(sums + cSecondCopy, 0, count + 2 * side, start, samples, mComponents);
         }
-        unsure[j] = ConvolveSingles(sums, mComponents, mSingleKernel.data(), mKernelSize, count,
-                                    bytes + static_cast<size_t>(j) * samples + begin);
+        unsigned char* out = bytes + static_cast<size_t>(j) * samples + begin;
+        unsure[j] = ConvolveSingles(sums, mComponents, mSingleKernel.data(), mKernelSize, count, out);
+        // Flat areas sum to whole numbers everywhere; their bytes are known.
+        if (unsure[j] != 0 && mFlatTable) {
+            if (__builtin_popcount(unsure[j]) >= cGroupsForBatchFlats) {
+                if (!batchFlats) {
+                    FlatColumns(mWindowBytes.data(), rows + mKernelSize - 1, mComponents, start, first, end, reach,
+                                samples, least, most);
+                    FlatOutputs(least, most, mKernelSize, mComponents, count, mFlatBelow.data(), batchValues,
+                                batchFlat);
+                    batchFlats = true;
+                }
+                unsure[j] = TakeFlats(batchValues, batchFlat, count, unsure[j], out);
+            }
+            if (unsure[j] != 0) {
+                FlatColumns(mWindowBytes.data() + j, mKernelSize, mComponents, start, first, end, reach, samples,
+                            least, most);
+                FlatOutputs(least, most, mKernelSize, mComponents, count, mFlatBelow.data(), values, flat);
+                unsure[j] = TakeFlats(values, flat, count, unsure[j], out);
+            }
+        }
         if (unsure[j] != 0) groups += __builtin_popcount(unsure[j]);
     }
     if (groups > cMostGroupsRedone) {
@@ -658,7 +802,7 @@ bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_
     wait.length = 0;
     // Each unsure group of 8 sums, in doubles: the vertical sums of the samples it reads (those
     // beyond the row repeat the outer pixel's), then the horizontal ones.
-    const int32_t reach = 8 + 2 * side;
+    const int32_t groupReach = 8 + 2 * side;
     double* sums = mGroupSums.data();
     mSamplePointers.assign(static_cast<size_t>(mKernelSize), sums);
     for (int32_t j = 0; j < rows; ++j)
@@ -667,14 +811,40 @@ bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_
             const int32_t at = 8 * group + 8 <= count ? 8 * group : count - 8;
             const int32_t from = start + at;
             const int32_t low = from < 0 ? 0 : from;
-            const int32_t high = from + reach < samples ? from + reach : samples;
+            const int32_t high = from + groupReach < samples ? from + groupReach : samples;
             SumColumnsInRegisters(mWindowBytes.data() + j, low, high - low, 1, mKernel.GetData(), mKernelSize,
                                   sums + (low - from), 0);
-            RepeatEdges(sums, 0, reach, from, samples, mComponents);
+            RepeatEdges(sums, 0, groupReach, from, samples, mComponents);
             Convolve(mSamplePointers.data(), mComponents, mKernel.GetData(), mKernelSize, 8, nullptr,
                      bytes + static_cast<size_t>(j) * samples + begin + at);
         }
     return true;
+}
+#endif
+
+#ifdef G_BLUR_AVX2
+void GImageGaussianBlur::MakeFlatTable()
+{
+    if (mBits != 8 || !InSingles(mKernelSize, mComponents)) return;
+    unsigned char samples[32];
+    const unsigned char* window[9];
+    double columns[32];
+    const double* pointers[9];
+    unsigned char out[8];
+    std::array<uint8_t, 32> below = {};
+    for (int32_t v = 0; v < 256; ++v) {
+        std::memset(samples, v, sizeof samples);
+        for (int32_t k = 0; k < mKernelSize; ++k) window[k] = samples;
+        SumColumnsInRegisters(window, 0, 32, 1, mKernel.GetData(), mKernelSize, columns, 0);
+        for (int32_t k = 0; k < mKernelSize; ++k) pointers[k] = columns;
+        Convolve(pointers, 1, mKernel.GetData(), mKernelSize, 8, nullptr, out);
+        if (out[0] == v) continue;
+        // Only v and v - 1 fit the table; a kernel whose flat sums stray further settles none.
+        if (out[0] + 1 != v) return;
+        below[static_cast<size_t>(v / 8)] |= static_cast<uint8_t>(1 << (v % 8));
+    }
+    mFlatBelow = below;
+    mFlatTable = true;
 }
 #endif
 

@@ -7,6 +7,7 @@
 #include "GSizeBase.h"
 #include "GTable.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -65,6 +66,9 @@ private:
     /// doubles, and the rest in doubles; false, with nothing decided, when the whole strip should
     /// rather be summed in doubles.
     bool BlurStripInSingles(int32_t begin, int32_t count, int32_t rows, unsigned char* bytes);
+    /// Sums in doubles, as a group of outputs is summed again, the window of each 8-bit value
+    /// where all samples are that value, for the floats' flat windows to take.
+    void MakeFlatTable();
 
     /// Unsure groups of a strip above which the whole strip is summed again in doubles.
     static constexpr int32_t cMostGroupsRedone = 16;
@@ -107,6 +111,11 @@ private:
     std::vector<float> mSingleStrip;
     std::vector<double> mGroupSums;
     std::vector<Wait> mDoubleWaits;
+    // Bit v is set where the sums in doubles of a window all of value v truncate to v - 1 (else
+    // to v); without such a table, flat windows are summed in doubles. Work space of the check.
+    bool mFlatTable = false;
+    std::array<uint8_t, 32> mFlatBelow = {};
+    std::vector<unsigned char> mFlatWork;
 #endif
 };
 

@@ -212,11 +212,12 @@ TEST(GImageGaussianBlurTest, NoiseImagesGiveTheSumsAsWrittenOut)
 TEST(GImageGaussianBlurTest, SumsOnAndNearWholeNumbersTruncateAsWrittenOut)
 {
     // Flat areas and ramps put the sums on whole numbers, lone pixels a step off a flat ground a
-    // small weight off them; noise beside flat blocks mixes such sums with ordinary ones. Images
-    // wider than a strip and taller than a batch, for kernels of 5, 7 and 9 taps.
+    // small weight off them (sparse ones leave most windows flat, a few unsure groups in most
+    // rows); noise beside flat blocks mixes such sums with ordinary ones. Images wider than a strip
+    // and taller than a batch, for kernels of 5, 7 and 9 taps.
     const int32_t width = 190, height = 45;
     const std::vector<uint8_t> noise = NoiseBytes(static_cast<size_t>(width) * height * 3, 17);
-    std::vector<std::vector<uint8_t>> images(5, std::vector<uint8_t>(noise.size()));
+    std::vector<std::vector<uint8_t>> images(6, std::vector<uint8_t>(noise.size()));
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
             for (int32_t c = 0; c < 3; ++c) {
@@ -226,12 +227,48 @@ TEST(GImageGaussianBlurTest, SumsOnAndNearWholeNumbersTruncateAsWrittenOut)
                 images[2][i] = static_cast<uint8_t>(x + 2 * y + 40 * c);
                 images[3][i] = x % 9 == 4 && y % 7 == 3 ? (x % 18 == 4 ? 101 : 99) : 100;
                 images[4][i] = (x / 40 + y / 20) % 2 ? noise[i] : 50;
+                images[5][i] = x % 31 == 5 && y % 23 == 11 ? 99 : 100;
             }
     for (double radius : {0.5, 1.0, 1.2})
         for (size_t k = 0; k < images.size(); ++k) {
             SCOPED_TRACE(testing::Message() << "radius " << radius << ", image " << k);
             ExpectTheSumsAsWrittenOut(images[k], width, height, 3, 8, radius);
         }
+}
+
+TEST(GImageGaussianBlurTest, FlatAreasTruncateAsNarrowImagesDo)
+{
+    // A flat window sums to its value but for the last places of a double, which truncates to the
+    // value or one below it. Every value, in bands taller than the kernel beside noise, must come
+    // out as it does from an image too narrow to be blurred in any way but pixel by pixel.
+    const int32_t width = 150, bandRows = 12, bands = 86, height = bandRows * bands;
+    std::vector<uint8_t> image = NoiseBytes(static_cast<size_t>(width) * height * 3, 23);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 20; x < width; ++x)
+            for (int32_t c = 0; c < 3; ++c)
+                image[(static_cast<size_t>(y) * width + x) * 3 + c] =
+                    static_cast<uint8_t>((3 * (y / bandRows) + c) % 256);
+    for (double radius : {0.5, 1.0, 1.2}) {
+        SCOPED_TRACE(radius);
+        uint8_t narrow[256];
+        for (int32_t v = 0; v < 256; ++v)
+            narrow[v] = Blur(std::vector<uint8_t>(2 * 9 * 3, static_cast<uint8_t>(v)), 2, 9, 3, 8, radius)[0];
+        const std::vector<uint8_t> out = Blur(image, width, height, 3, 8, radius);
+        const int32_t edge = static_cast<int32_t>(std::ceil(radius * GImageGaussianBlur::cRadiusToPixels));
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < height; ++y) {
+            if (y % bandRows < edge || y % bandRows >= bandRows - edge) continue;
+            for (int32_t x = 20 + edge; x < width; ++x)
+                for (int32_t c = 0; c < 3; ++c) {
+                    const int32_t v = (3 * (y / bandRows) + c) % 256;
+                    const uint8_t got = out[(static_cast<size_t>(y) * width + x) * 3 + c];
+                    if (got != narrow[v] && ++wrong <= 3)
+                        ADD_FAILURE() << "value " << v << " at " << x << ", " << y << ": " << int(got) << " for "
+                                      << int(narrow[v]);
+                }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST(GImageUnsharpMaskTest, NoiseImagesGiveTheFormulasResults)
