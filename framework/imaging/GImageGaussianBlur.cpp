@@ -623,6 +623,17 @@ __attribute__((target("avx2,fma"))) void FlatOutputs(const unsigned char* least,
     }
 }
 
+/// Whether each of count (at least eight) outputs of FlatOutputs is flat.
+bool AllFlat(const unsigned char* flat, int32_t count)
+{
+    for (int32_t i = 0; i < count; i += 8) {
+        uint64_t all;
+        std::memcpy(&all, flat + (i + 8 <= count ? i : count - 8), sizeof all);
+        if (all != ~uint64_t{0}) return false;
+    }
+    return true;
+}
+
 /// The unsure groups of count outputs into out whose every window is flat take FlatOutputs' bytes;
 /// returns those left unsure.
 __attribute__((target("avx2,fma"))) uint32_t TakeFlats(const unsigned char* values, const unsigned char* flat,
@@ -751,11 +762,6 @@ bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_
     const int32_t start = begin - side;
     const int32_t first = start < 0 ? 0 : start;
     const int32_t end = begin + count + side < samples ? begin + count + side : samples;
-    float* strip = reinterpret_cast<float*>((reinterpret_cast<uintptr_t>(mSingleStrip.data()) + 63) & ~uintptr_t{63});
-    SumColumnsInSingles<cBatchRows>(mWindowBytes.data(), first, end - first, rows, mSingleKernel.data(), mKernelSize,
-                                    strip + (first - start), cSingleStride);
-    uint32_t unsure[cBatchRows];
-    int32_t groups = 0;
     const int32_t reach = count + 2 * side;
     unsigned char* least = mFlatWork.data();
     unsigned char* most = least + cFlatRow;
@@ -764,6 +770,27 @@ bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_
     unsigned char* batchValues = least + 4 * cFlatRow;
     unsigned char* batchFlat = least + 5 * cFlatRow;
     bool batchFlats = false;
+    const auto findBatchFlats = [&] {
+        FlatColumns(mWindowBytes.data(), rows + mKernelSize - 1, mComponents, start, first, end, reach, samples, least,
+                    most);
+        FlatOutputs(least, most, mKernelSize, mComponents, count, mFlatBelow.data(), batchValues, batchFlat);
+        batchFlats = true;
+    };
+    if (wait.flat) {
+        // Where the last batch was flat, the next one mostly is too: then no sum is needed.
+        findBatchFlats();
+        if (AllFlat(batchFlat, count)) {
+            for (int32_t j = 0; j < rows; ++j)
+                std::memcpy(bytes + static_cast<size_t>(j) * samples + begin, batchValues, static_cast<size_t>(count));
+            return true;
+        }
+        wait.flat = false;
+    }
+    float* strip = reinterpret_cast<float*>((reinterpret_cast<uintptr_t>(mSingleStrip.data()) + 63) & ~uintptr_t{63});
+    SumColumnsInSingles<cBatchRows>(mWindowBytes.data(), first, end - first, rows, mSingleKernel.data(), mKernelSize,
+                                    strip + (first - start), cSingleStride);
+    uint32_t unsure[cBatchRows];
+    int32_t groups = 0;
     for (int32_t j = 0; j < rows && groups <= cMostGroupsRedone; ++j) {
         float* sums = strip + static_cast<size_t>(j) * cSingleStride;
         if (start < 0 || end < begin + count + side) {
@@ -775,13 +802,7 @@ bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_
         // Flat areas sum to whole numbers everywhere; their bytes are known.
         if (unsure[j] != 0 && mFlatTable) {
             if (__builtin_popcount(unsure[j]) >= cGroupsForBatchFlats) {
-                if (!batchFlats) {
-                    FlatColumns(mWindowBytes.data(), rows + mKernelSize - 1, mComponents, start, first, end, reach,
-                                samples, least, most);
-                    FlatOutputs(least, most, mKernelSize, mComponents, count, mFlatBelow.data(), batchValues,
-                                batchFlat);
-                    batchFlats = true;
-                }
+                if (!batchFlats) findBatchFlats();
                 unsure[j] = TakeFlats(batchValues, batchFlat, count, unsure[j], out);
             }
             if (unsure[j] != 0) {
@@ -800,6 +821,7 @@ bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_
         return false;
     }
     wait.length = 0;
+    wait.flat = batchFlats && AllFlat(batchFlat, count);
     // Each unsure group of 8 sums, in doubles: the vertical sums of the samples it reads (those
     // beyond the row repeat the outer pixel's), then the horizontal ones.
     const int32_t groupReach = 8 + 2 * side;

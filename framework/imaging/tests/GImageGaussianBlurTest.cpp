@@ -239,9 +239,9 @@ TEST(GImageGaussianBlurTest, SumsOnAndNearWholeNumbersTruncateAsWrittenOut)
 TEST(GImageGaussianBlurTest, FlatAreasTruncateAsNarrowImagesDo)
 {
     // A flat window sums to its value but for the last places of a double, which truncates to the
-    // value or one below it. Every value, in bands taller than the kernel beside noise, must come
+    // value or one below it. Every value, in bands taller than a batch beside noise, must come
     // out as it does from an image too narrow to be blurred in any way but pixel by pixel.
-    const int32_t width = 150, bandRows = 12, bands = 86, height = bandRows * bands;
+    const int32_t width = 150, bandRows = 40, bands = 86, height = bandRows * bands;
     std::vector<uint8_t> image = NoiseBytes(static_cast<size_t>(width) * height * 3, 23);
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 20; x < width; ++x)
