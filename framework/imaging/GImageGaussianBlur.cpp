@@ -570,8 +570,10 @@ __attribute__((target("avx2,fma"))) void FlatColumns(const unsigned char* const*
 {
     const int32_t span = end - first;
     const int32_t offset = first - start;
+    // Columns short of 32 are checked as 32 where the row has room: those beyond are not used.
+    const bool vectors = span >= 32 || first + 32 <= samples;
     for (int32_t t = 0; t < span;) {
-        if (span < 32) {
+        if (!vectors) {
             unsigned char low = window[0][first + t], high = low;
             for (int32_t k = 1; k < rows; ++k) {
                 const unsigned char s = window[k][first + t];
@@ -584,7 +586,7 @@ __attribute__((target("avx2,fma"))) void FlatColumns(const unsigned char* const*
             continue;
         }
         // A short end is checked as the last 32 again.
-        const int32_t at = t + 32 <= span ? t : span - 32;
+        const int32_t at = span < 32 ? 0 : (t + 32 <= span ? t : span - 32);
         __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window[0] + first + at)), high = low;
         for (int32_t k = 1; k < rows; ++k) {
             const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window[k] + first + at));
@@ -805,11 +807,25 @@ bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_
                 if (!batchFlats) findBatchFlats();
                 unsure[j] = TakeFlats(batchValues, batchFlat, count, unsure[j], out);
             }
-            if (unsure[j] != 0) {
+            if (__builtin_popcount(unsure[j]) >= cGroupsForBatchFlats) {
                 FlatColumns(mWindowBytes.data() + j, mKernelSize, mComponents, start, first, end, reach, samples,
                             least, most);
                 FlatOutputs(least, most, mKernelSize, mComponents, count, mFlatBelow.data(), values, flat);
                 unsure[j] = TakeFlats(values, flat, count, unsure[j], out);
+            }
+            // A few groups (as noise has) are checked each over its own window only.
+            for (uint32_t left = unsure[j]; left != 0; left &= left - 1) {
+                const int32_t group = __builtin_ctz(left);
+                const int32_t at = 8 * group + 8 <= count ? 8 * group : count - 8;
+                const int32_t from = start + at;
+                FlatColumns(mWindowBytes.data() + j, mKernelSize, mComponents, from, from < 0 ? 0 : from,
+                            from + 8 + 2 * side < samples ? from + 8 + 2 * side : samples, 8 + 2 * side, samples,
+                            least, most);
+                FlatOutputs(least, most, mKernelSize, mComponents, 8, mFlatBelow.data(), values, flat);
+                if (AllFlat(flat, 8)) {
+                    std::memcpy(out + at, values, 8);
+                    unsure[j] &= ~(uint32_t{1} << group);
+                }
             }
         }
         if (unsure[j] != 0) groups += __builtin_popcount(unsure[j]);
