@@ -1,5 +1,6 @@
 #include "GFlateDecode.h"
 
+#include "GAdler32.h"
 #include "GException.h"
 #include "GMessageIDs.h"
 #include "GZLibOutput.h"
@@ -85,9 +86,40 @@ bool GFlateDecode::Start()
     fresh.next_in = mZ->next_in;
     fresh.avail_in = mZ->avail_in;
     *mZ = fresh;
-    if (inflateInit(mZ) != Z_OK) throw GSimpleException(GMessageID::cZLibProblem);
+    // zlib inflates the deflate data alone; the wrapper around it is checked here, where the
+    // check value is summed faster than zlib's own loop does it.
+    if (inflateInit2(mZ, -MAX_WBITS) != Z_OK) throw GSimpleException(GMessageID::cZLibProblem);
     mState = cInflating;
+    mCheck = GAdler32::cStart;
+    mFault = 0;
+    TakeHeader();
     return true;
+}
+
+void GFlateDecode::Fail(int32_t id)
+{
+    mFault = id;
+    throw GSimpleException(id);
+}
+
+uint32_t GFlateDecode::TakeWrapper(int32_t count)
+{
+    uint32_t value = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (mZ->avail_in == 0 && !FillInput()) Fail(GMessageID::cUnexpectedEndOfData);
+        value = value << 8 | *mZ->next_in++;
+        --mZ->avail_in;
+    }
+    return value;
+}
+
+void GFlateDecode::TakeHeader()
+{
+    // As zlib refuses them: a header that is no multiple of 31, a method other than deflate, a
+    // window beyond 32 KB, and a preset dictionary, which this filter is never given.
+    const uint32_t header = TakeWrapper(2);
+    if (header % 31 != 0 || (header >> 8 & 0x0F) != Z_DEFLATED || (header >> 12) + 8 > MAX_WBITS || (header & 0x20) != 0)
+        Fail(GMessageID::cZLibProblem);
 }
 
 int32_t GFlateDecode::Inflate(GBuffer& out, int32_t count, bool keepMade)
@@ -95,13 +127,17 @@ int32_t GFlateDecode::Inflate(GBuffer& out, int32_t count, bool keepMade)
     GZLibOutput output(out, count, *mZ);
     try {
         while (mState != cEnded && output.MakeRoom()) {
+            if (mFault != 0) throw GSimpleException(mFault);
             // A piece ahead that ended with the input starts on the next.
             if (mRefill) {
                 mRefill = false;
                 if (!FillInput()) throw GSimpleException(GMessageID::cUnexpectedEndOfData);
             }
+            Bytef* const made = mZ->next_out;
             const int result = inflate(mZ, Z_SYNC_FLUSH);
+            mCheck = GAdler32::Update(mCheck, made, static_cast<size_t>(mZ->next_out - made));
             if (result == Z_STREAM_END) {
+                if (TakeWrapper(4) != mCheck) Fail(GMessageID::cZLibProblem);
                 End();
             } else if (result == Z_OK || result == Z_BUF_ERROR) {
                 // Z_BUF_ERROR with input left would mean zlib cannot go on: nothing else changes.
@@ -182,6 +218,7 @@ void GFlateDecode::Reset()
     mRefill = false;
     mLent = false;
     mFailure = nullptr;
+    mFault = 0;
     mSource->Reset();
     mPosition = 0;
 }

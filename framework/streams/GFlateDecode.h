@@ -50,6 +50,13 @@ private:
     /// Appends up to count bytes inflated ahead to `buffer`; the number appended.
     int32_t TakeAhead(GBuffer& buffer, int32_t count);
     void End();
+    /// Throws message `id`, and again on every Read until Reset: the wrapper checks are not
+    /// zlib's, whose failures stay.
+    [[noreturn]] void Fail(int32_t id);
+    /// The next count bytes of the zlib wrapper, big-endian; the source may be read for them.
+    uint32_t TakeWrapper(int32_t count);
+    /// Reads and checks the two header bytes.
+    void TakeHeader();
 
     GInStream* mSource;
     bool mOwner;
@@ -64,6 +71,10 @@ private:
     int32_t mAheadAt = 0;
     /// zlib used up the input at the end of the last piece ahead and wants the next.
     bool mRefill = false;
+    /// The Adler-32 of the bytes inflated so far.
+    uint32_t mCheck = 0;
+    /// The message of a failed wrapper check, or 0.
+    int32_t mFault = 0;
     /// A failure met after bytes that were handed out first, thrown by the next Read.
     std::exception_ptr mFailure;
     /// The bytes handed out.

@@ -316,3 +316,93 @@ TEST(GFlateTest, TheEncoderStopsAtTheFirstShortRead)
     EXPECT_EQ(all, Sample(300000));
     EXPECT_EQ(decoder.Read(out, 4096), -1);
 }
+
+TEST(GFlateTest, HeadersThatZLibRefusesAreRefused)
+{
+    const GBuffer packed = ZLibCompress(Sample(3000), 6);
+    // The two header bytes with the check bits set so that they make a multiple of 31.
+    const auto withHeader = [&](unsigned cmf, unsigned flags) {
+        GBuffer b = packed;
+        flags &= 0xE0;
+        flags += (31 - (cmf << 8 | flags) % 31) % 31;
+        b.GetWritePtr()[0] = static_cast<unsigned char>(cmf);
+        b.GetWritePtr()[1] = static_cast<unsigned char>(flags);
+        return b;
+    };
+    const struct
+    {
+        const char* name;
+        GBuffer bytes;
+    } cases[] = {
+        {"method 7", withHeader(0x77, 0x80)},
+        {"method 15", withHeader(0x7F, 0x80)},
+        {"a 64 KB window", withHeader(0x88, 0x80)},
+        {"a 2 MB window", withHeader(0xF8, 0x80)},
+        {"a header check off by one", [&] {
+             GBuffer b = withHeader(0x78, 0x80);
+             b.GetWritePtr()[1] += 1;
+             return b;
+         }()},
+        {"a preset dictionary", withHeader(0x78, 0xA0)},
+        {"one byte of header", GBuffer(packed.GetPtr(), 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        z_stream z = {};
+        ASSERT_EQ(inflateInit(&z), Z_OK);
+        z.next_in = const_cast<unsigned char*>(c.bytes.GetPtr());
+        z.avail_in = static_cast<uInt>(c.bytes.GetLength());
+        unsigned char sink[4096];
+        z.next_out = sink;
+        z.avail_out = sizeof sink;
+        const int zlibs = inflate(&z, Z_SYNC_FLUSH);
+        inflateEnd(&z);
+        const int32_t expected = zlibs == Z_OK || zlibs == Z_BUF_ERROR ? 2453 : 2455;
+        GMemoryInStream memory(c.bytes);
+        GFlateDecode whole(memory);
+        EXPECT_EQ(ThrownID(whole), expected);
+        EXPECT_EQ(ThrownID(whole), expected);
+        whole.Reset();
+        EXPECT_EQ(ThrownID(whole), expected);
+        GShortReads bytes(c.bytes, 1);
+        GFlateDecode byByte(bytes);
+        EXPECT_EQ(ThrownID(byByte), expected);
+    }
+    // Every window that zlib allows is taken.
+    for (const unsigned info : {0u, 3u, 7u}) {
+        const GBuffer bytes = withHeader(info << 4 | 8, 0x80);
+        GMemoryInStream source(bytes);
+        GFlateDecode decoder(source);
+        EXPECT_EQ(ReadAll(decoder, 4096), Sample(3000));
+    }
+}
+
+TEST(GFlateTest, RandomDataRoundTripsThroughZLibAtEveryLevel)
+{
+    GBuffer noise;
+    noise.SetLength(300000);
+    uint32_t x = 88172645u;
+    for (int32_t i = 0; i < noise.GetLength(); ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        noise[i] = static_cast<unsigned char>(x);
+    }
+    for (int level = 0; level <= 9; ++level) {
+        SCOPED_TRACE(level);
+        for (const int32_t size : {0, 1, 70001, 300000}) {
+            const GBuffer data(noise.GetPtr(), size);
+            const GBuffer packed = ZLibCompress(data, level);
+            GMemoryInStream memory(packed);
+            GFlateDecode decoder(memory);
+            EXPECT_EQ(ReadAll(decoder, level % 2 ? 4096 : 65536), data);
+            // Pieces of 1 and 3 bytes split the header and the check value.
+            for (const int32_t piece : {1, 3}) {
+                if (size > 70001) continue;
+                GShortReads pieces(packed, piece);
+                GFlateDecode fromPieces(pieces);
+                EXPECT_EQ(ReadAll(fromPieces, 20000), data);
+            }
+        }
+    }
+}

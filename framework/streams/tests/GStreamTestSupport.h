@@ -30,16 +30,16 @@ inline GBuffer BytesOf(const std::string& s)
     return GBuffer(reinterpret_cast<const unsigned char*>(s.data()), static_cast<int32_t>(s.size()));
 }
 
-/// Gives its data in pieces of at most 1000 bytes, shorter than asked for.
+/// Gives its data in pieces of at most `piece` bytes, shorter than asked for.
 class GShortReads : public GInStream
 {
 public:
-    explicit GShortReads(const GBuffer& data) : mData(data) {}
+    explicit GShortReads(const GBuffer& data, int32_t piece = 1000) : mData(data), mPiece(piece) {}
     GInStream* CreateClone() const override { return nullptr; }
     int32_t Read(GBuffer& buffer, int32_t count) override
     {
         buffer.Clear();
-        const int32_t n = std::min<int32_t>({count, 1000, mData.GetLength() - mAt});
+        const int32_t n = std::min<int32_t>({count, mPiece, mData.GetLength() - mAt});
         if (n <= 0) return -1;
         buffer.Set(mData.GetPtr() + mAt, n);
         mAt += n;
@@ -49,6 +49,7 @@ public:
 
 private:
     GBuffer mData;
+    int32_t mPiece;
     int32_t mAt = 0;
 };
 
