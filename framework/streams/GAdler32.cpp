@@ -1,6 +1,6 @@
 #include "GAdler32.h"
 
-#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
 #define G_ADLER32_AVX2 1
 #include <immintrin.h>
 #else

@@ -118,8 +118,8 @@ void GFlateDecode::TakeHeader()
     // As zlib refuses them: a header that is no multiple of 31, a method other than deflate, a
     // window beyond 32 KB, and a preset dictionary, which this filter is never given.
     const uint32_t header = TakeWrapper(2);
-    if (header % 31 != 0 || (header >> 8 & 0x0F) != Z_DEFLATED || (header >> 12) + 8 > MAX_WBITS || (header & 0x20) != 0)
-        Fail(GMessageID::cZLibProblem);
+    const bool deflate = (header >> 8 & 0x0F) == Z_DEFLATED && (header >> 12) + 8 <= MAX_WBITS;
+    if (header % 31 != 0 || !deflate || (header & 0x20) != 0) Fail(GMessageID::cZLibProblem);
 }
 
 int32_t GFlateDecode::Inflate(GBuffer& out, int32_t count, bool keepMade)

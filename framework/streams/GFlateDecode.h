@@ -14,8 +14,9 @@ struct z_stream_s;
 /// holds them in memory lends them in place, the rest at once after the first piece (that data
 /// must not change while it is decoded). zlib writes straight into the caller's buffer for reads
 /// of 16 KB and more, and shorter reads are served from 64 KB inflated ahead. Bytes after the end
-/// of the zlib data are ignored. Data that zlib
-/// rejects throws GSimpleException 2455, and a stream that the source cuts short throws 2453, so
+/// of the zlib data are ignored. zlib inflates the deflate data alone, and the filter checks the
+/// header and the Adler-32 trailer itself, as zlib would. Data that zlib rejects, a header that it
+/// refuses (a preset dictionary among them) and a wrong check value throw GSimpleException 2455, and a stream that the source cuts short throws 2453, so
 /// damaged data never passes for complete data; a short read may first hand out the bytes that
 /// zlib made before the damage, and the next Read throws.
 class GFlateDecode : public GInStream

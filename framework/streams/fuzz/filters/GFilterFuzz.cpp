@@ -2,7 +2,8 @@
 // gets the whole fuzzing time of its own target; the first byte picks the size of the reads, the
 // sample depth of the predictors and the LZW early change. Besides not crashing, hanging or
 // allocating beyond the input, a decoder must end, and every encoder's output must decode back to
-// its input.
+// its input. Flate must also end where zlib's own inflate of the zlib format ends, with its bytes,
+// and fail where zlib does not end, after handing out no byte that zlib did not make.
 #include "GASCII85Decode.h"
 #include "GASCII85Encode.h"
 #include "GBitExpander.h"
@@ -17,9 +18,13 @@
 #include "GRunLengthEncode.h"
 #include "GTIFFPredictor.h"
 
+#include <zlib.h>
+
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -58,6 +63,38 @@ GInStream* Encoder(int32_t bits, GInStream& source)
     return nullptr;
 }
 
+void CompareWithZLib(const GBuffer& input, int32_t step)
+{
+    z_stream z = {};
+    if (inflateInit(&z) != Z_OK) abort();
+    z.next_in = const_cast<unsigned char*>(input.GetPtr());
+    z.avail_in = static_cast<uInt>(input.GetLength());
+    std::vector<unsigned char> made;
+    unsigned char out[16384];
+    int result;
+    do {
+        z.next_out = out;
+        z.avail_out = sizeof out;
+        result = inflate(&z, Z_SYNC_FLUSH);
+        made.insert(made.end(), out, z.next_out);
+    } while (result == Z_OK);
+    inflateEnd(&z);
+    const bool ended = result == Z_STREAM_END;
+
+    GMemoryInStream source(input);
+    GFlateDecode decoder(source);
+    GBuffer delivered, piece;
+    bool failed = false;
+    try {
+        while (decoder.Read(piece, step) > 0) delivered += piece;
+    } catch (const GSimpleException&) {
+        failed = true;
+    }
+    const size_t n = static_cast<size_t>(delivered.GetLength());
+    if (failed == ended || n > made.size() || (ended && n != made.size())) abort();
+    if (n > 0 && std::memcmp(delivered.GetPtr(), made.data(), n) != 0) abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -68,6 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t step = (cFilter == cFlate && (control & 0x80) != 0 ? 65536 : 1) + (control % 16) * 97;
     const int32_t bits = cBits[control % 5];
     const GBuffer input(data + 1, static_cast<int32_t>(size - 1));
+    // An empty source is no zlib stream for zlib, and nothing to decode for the filter.
+    if (cFilter == cFlate && !input.IsEmpty()) CompareWithZLib(input, step);
     {
         GMemoryInStream source(input);
         std::unique_ptr<GInStream> decoder(Decoder(control, bits, source));
