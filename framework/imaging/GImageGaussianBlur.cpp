@@ -455,11 +455,14 @@ __attribute__((target("avx2,fma"))) inline __m256 SumSinglesInLines(const float*
 /// The horizontal sums of count (at least eight) outputs in floats, sum i reading sums[i + k * Step]
 /// for tap k (sums on a line, its row in both copies), truncated into bytes. Returns a bit for each
 /// group of eight outputs (group g: those from min(8 g, count - 8) on) that holds a sum too near a
-/// whole number for its truncation to be sure.
+/// whole number for its truncation to be sure; for the outputs of such groups, sure holds 0xFF
+/// where an output is sure and 0 where not.
 template <int32_t Taps, int32_t Step>
 __attribute__((target("avx2,fma"))) uint32_t ConvolveSingles(const float* sums, const float* kernel, int32_t count,
-                                                             unsigned char* bytes)
+                                                             unsigned char* bytes, unsigned char* sure)
 {
+    // The packs work in halves of 16 bytes, which this puts back in order.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     constexpr int32_t half = Taps / 2;
     __m256 weight[half + 1];
     for (int32_t k = 0; k <= half; ++k) weight[k] = _mm256_set1_ps(kernel[k]);
@@ -483,14 +486,16 @@ __attribute__((target("avx2,fma"))) uint32_t ConvolveSingles(const float* sums, 
             alike[v] = _mm256_cmpeq_epi32(high[v], _mm256_cvttps_epi32(_mm256_mul_ps(a[v], down)));
         }
         if (_mm256_movemask_epi8(_mm256_and_si256(_mm256_and_si256(alike[0], alike[1]),
-                                                  _mm256_and_si256(alike[2], alike[3]))) != -1)
+                                                  _mm256_and_si256(alike[2], alike[3]))) != -1) {
             for (int32_t v = 0; v < 4; ++v)
                 unsure |= static_cast<uint32_t>(_mm256_movemask_epi8(alike[v]) != -1) << (i / 8 + v);
-        // Sums of 8-bit samples stay below 256, where the packs keep them; the packs work in
-        // halves of 16 bytes, which the last step puts back in order.
+            const __m256i marks = _mm256_packs_epi16(_mm256_packs_epi32(alike[0], alike[1]),
+                                                     _mm256_packs_epi32(alike[2], alike[3]));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(sure + i), _mm256_permutevar8x32_epi32(marks, order));
+        }
+        // Sums of 8-bit samples stay below 256, where the packs keep them.
         const __m256i words = _mm256_packs_epi32(high[0], high[1]), more = _mm256_packs_epi32(high[2], high[3]);
-        const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, more),
-                                                           _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+        const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, more), order);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + i), packed);
     }
     while (i < count) {
@@ -498,7 +503,11 @@ __attribute__((target("avx2,fma"))) uint32_t ConvolveSingles(const float* sums, 
         const __m256 a = SumSingles<Taps>(sums + at, Step, weight);
         const __m256i high = _mm256_cvttps_epi32(_mm256_mul_ps(a, up));
         const __m256i alike = _mm256_cmpeq_epi32(high, _mm256_cvttps_epi32(_mm256_mul_ps(a, down)));
-        unsure |= static_cast<uint32_t>(_mm256_movemask_epi8(alike) != -1) << (i / 8);
+        if (_mm256_movemask_epi8(alike) != -1) {
+            unsure |= uint32_t{1} << (i / 8);
+            const __m128i marks = _mm_packs_epi32(_mm256_castsi256_si128(alike), _mm256_extracti128_si256(alike, 1));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(sure + at), _mm_packs_epi16(marks, marks));
+        }
         const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + at), _mm_packus_epi16(words, words));
         i = at + 8;
@@ -507,20 +516,21 @@ __attribute__((target("avx2,fma"))) uint32_t ConvolveSingles(const float* sums, 
 }
 
 template <int32_t Taps>
-uint32_t ConvolveSingles(const float* sums, int32_t step, const float* kernel, int32_t count, unsigned char* bytes)
+uint32_t ConvolveSingles(const float* sums, int32_t step, const float* kernel, int32_t count, unsigned char* bytes,
+                         unsigned char* sure)
 {
-    if (step == 1) return ConvolveSingles<Taps, 1>(sums, kernel, count, bytes);
-    if (step == 2) return ConvolveSingles<Taps, 2>(sums, kernel, count, bytes);
-    if (step == 3) return ConvolveSingles<Taps, 3>(sums, kernel, count, bytes);
-    return ConvolveSingles<Taps, 4>(sums, kernel, count, bytes);
+    if (step == 1) return ConvolveSingles<Taps, 1>(sums, kernel, count, bytes, sure);
+    if (step == 2) return ConvolveSingles<Taps, 2>(sums, kernel, count, bytes, sure);
+    if (step == 3) return ConvolveSingles<Taps, 3>(sums, kernel, count, bytes, sure);
+    return ConvolveSingles<Taps, 4>(sums, kernel, count, bytes, sure);
 }
 
 uint32_t ConvolveSingles(const float* sums, int32_t step, const float* kernel, int32_t taps, int32_t count,
-                         unsigned char* bytes)
+                         unsigned char* bytes, unsigned char* sure)
 {
-    if (taps == 5) return ConvolveSingles<5>(sums, step, kernel, count, bytes);
-    if (taps == 7) return ConvolveSingles<7>(sums, step, kernel, count, bytes);
-    return ConvolveSingles<9>(sums, step, kernel, count, bytes);
+    if (taps == 5) return ConvolveSingles<5>(sums, step, kernel, count, bytes, sure);
+    if (taps == 7) return ConvolveSingles<7>(sums, step, kernel, count, bytes, sure);
+    return ConvolveSingles<9>(sums, step, kernel, count, bytes, sure);
 }
 #endif
 
@@ -538,9 +548,10 @@ void RepeatEdges(Sum* sums, int32_t from, int32_t to, int32_t start, int32_t sam
 #ifdef G_BLUR_AVX2
 // Rows of the flat check: the least and the greatest sample of each strip position's column, then
 // for each output the value of its window where that is flat and whether it is, for one output row
-// and for all the rows of a batch. A vector's load may reach 32 bytes beyond what is used.
+// and for all the rows of a batch, and which of a row's outputs are sure in floats. A vector's
+// load may reach 32 bytes beyond what is used.
 constexpr int32_t cFlatRow = cStripSamples + 2 * 16 + 32;
-constexpr int32_t cFlatRows = 6;
+constexpr int32_t cFlatRows = 7;
 // Unsure groups of a row from which the flat columns of the whole batch are worth finding: a flat
 // area is nearly always flat for all the batch's rows.
 constexpr int32_t cGroupsForBatchFlats = 4;
@@ -636,29 +647,44 @@ bool AllFlat(const unsigned char* flat, int32_t count)
     return true;
 }
 
-/// The unsure groups of count outputs into out whose every window is flat take FlatOutputs' bytes;
-/// returns those left unsure.
-__attribute__((target("avx2,fma"))) uint32_t TakeFlats(const unsigned char* values, const unsigned char* flat,
-                                                       int32_t count, uint32_t unsure, unsigned char* out)
+/// Whether each of the eight outputs from out is sure in floats or has a flat window; if so, the
+/// flat ones take FlatOutputs' bytes.
+bool TakeGroup(const unsigned char* values, const unsigned char* flat, const unsigned char* sure, unsigned char* out)
 {
-    // Four groups of a flat block at once.
+    uint64_t v, f, s, o;
+    std::memcpy(&f, flat, sizeof f);
+    std::memcpy(&s, sure, sizeof s);
+    if ((f | s) != ~uint64_t{0}) return false;
+    std::memcpy(&v, values, sizeof v);
+    std::memcpy(&o, out, sizeof o);
+    o = (o & ~f) | (v & f);
+    std::memcpy(out, &o, sizeof o);
+    return true;
+}
+
+/// TakeGroup for the unsure groups of count outputs, FlatOutputs' rows and sure at the strip's
+/// positions; returns the groups left unsure.
+__attribute__((target("avx2,fma"))) uint32_t TakeFlats(const unsigned char* values, const unsigned char* flat,
+                                                       const unsigned char* sure, int32_t count, uint32_t unsure,
+                                                       unsigned char* out)
+{
+    // A block of four groups at once: where one is unsure, sure covers all four, and the table's
+    // byte of a flat window is the truncation that a sure sum gives too.
     for (int32_t i = 0; i + 32 <= count; i += 32) {
         const uint32_t four = uint32_t{15} << (i / 8);
-        if ((unsure & four) != four) continue;
-        const __m256i all = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(flat + i));
-        if (_mm256_movemask_epi8(all) != -1) continue;
+        if ((unsure & four) == 0) continue;
+        const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(flat + i));
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sure + i));
+        if (_mm256_movemask_epi8(_mm256_or_si256(f, s)) != -1) continue;
+        const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + i)));
+                            _mm256_blendv_epi8(o, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + i)), f));
         unsure &= ~four;
     }
     for (uint32_t left = unsure; left != 0; left &= left - 1) {
         const int32_t group = __builtin_ctz(left);
         const int32_t at = 8 * group + 8 <= count ? 8 * group : count - 8;
-        uint64_t all;
-        std::memcpy(&all, flat + at, sizeof all);
-        if (all != ~uint64_t{0}) continue;
-        std::memcpy(out + at, values + at, 8);
-        unsure &= ~(uint32_t{1} << group);
+        if (TakeGroup(values + at, flat + at, sure + at, out + at)) unsure &= ~(uint32_t{1} << group);
     }
     return unsure;
 }
@@ -771,6 +797,7 @@ bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_
     unsigned char* flat = least + 3 * cFlatRow;
     unsigned char* batchValues = least + 4 * cFlatRow;
     unsigned char* batchFlat = least + 5 * cFlatRow;
+    unsigned char* sure = least + 6 * cFlatRow;
     bool batchFlats = false;
     const auto findBatchFlats = [&] {
         FlatColumns(mWindowBytes.data(), rows + mKernelSize - 1, mComponents, start, first, end, reach, samples, least,
@@ -800,18 +827,19 @@ bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_
             RepeatEdges(sums + cSecondCopy, 0, count + 2 * side, start, samples, mComponents);
         }
         unsigned char* out = bytes + static_cast<size_t>(j) * samples + begin;
-        unsure[j] = ConvolveSingles(sums, mComponents, mSingleKernel.data(), mKernelSize, count, out);
-        // Flat areas sum to whole numbers everywhere; their bytes are known.
+        unsure[j] = ConvolveSingles(sums, mComponents, mSingleKernel.data(), mKernelSize, count, out, sure);
+        // Flat areas sum to whole numbers everywhere, but their bytes are known: a group whose
+        // outputs are each sure or flat is settled.
         if (unsure[j] != 0 && mFlatTable) {
             if (__builtin_popcount(unsure[j]) >= cGroupsForBatchFlats) {
                 if (!batchFlats) findBatchFlats();
-                unsure[j] = TakeFlats(batchValues, batchFlat, count, unsure[j], out);
+                unsure[j] = TakeFlats(batchValues, batchFlat, sure, count, unsure[j], out);
             }
             if (__builtin_popcount(unsure[j]) >= cGroupsForBatchFlats) {
                 FlatColumns(mWindowBytes.data() + j, mKernelSize, mComponents, start, first, end, reach, samples,
                             least, most);
                 FlatOutputs(least, most, mKernelSize, mComponents, count, mFlatBelow.data(), values, flat);
-                unsure[j] = TakeFlats(values, flat, count, unsure[j], out);
+                unsure[j] = TakeFlats(values, flat, sure, count, unsure[j], out);
             }
             // A few groups (as noise has) are checked each over its own window only.
             for (uint32_t left = unsure[j]; left != 0; left &= left - 1) {
@@ -822,10 +850,7 @@ bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_
                             from + 8 + 2 * side < samples ? from + 8 + 2 * side : samples, 8 + 2 * side, samples,
                             least, most);
                 FlatOutputs(least, most, mKernelSize, mComponents, 8, mFlatBelow.data(), values, flat);
-                if (AllFlat(flat, 8)) {
-                    std::memcpy(out + at, values, 8);
-                    unsure[j] &= ~(uint32_t{1} << group);
-                }
+                if (TakeGroup(values, flat, sure + at, out + at)) unsure[j] &= ~(uint32_t{1} << group);
             }
         }
         if (unsure[j] != 0) groups += __builtin_popcount(unsure[j]);
