@@ -525,27 +525,6 @@ inline __m256 LinearAlongGroup(__m256 a, __m256 b, const float* t)
     return _mm256_fmadd_ps(_mm256_loadu_ps(t), _mm256_sub_ps(b, a), a);
 }
 
-// The bilinear pass along a row of bytes in floats, eight samples a group.
-G_RESAMPLER_FLOAT_LANES
-void LinearAlongFloats(const unsigned char* bytes, const FloatGroups& groups, float* into)
-{
-    const int32_t* windows = groups.windows;
-    const unsigned char* masks = groups.masks;
-    const float* fraction = groups.fraction;
-    const __m256i pixel = _mm256_set1_epi8(static_cast<char>(groups.step));
-    for (int32_t g = 0; g < groups.count; ++g) {
-        const __m256i window = Window(bytes, windows + 2 * g);
-        const __m256i picks = Picks(masks + 8 * g);
-        const __m256 a = WindowTap(window, picks, pixel, 0), b = WindowTap(window, picks, pixel, 1);
-        _mm256_storeu_ps(into + 8 * g, LinearAlongGroup(a, b, fraction + 8 * g));
-    }
-    for (int32_t s = 0; s < groups.scalarCount; ++s) {
-        const int32_t g = groups.scalar[s];
-        const __m256 a = ScalarTap(bytes, groups, g, 0), b = ScalarTap(bytes, groups, g, 1);
-        _mm256_storeu_ps(into + 8 * g, LinearAlongGroup(a, b, fraction + 8 * g));
-    }
-}
-
 // The Catmull-Rom weights of the four taps, each a polynomial in the fraction, and their sum.
 G_RESAMPLER_FLOAT_LANES
 inline __m256 CatMullAlongGroup(__m256 p0, __m256 p1, __m256 p2, __m256 p3, const float* fraction)
@@ -565,28 +544,34 @@ inline __m256 CatMullAlongGroup(__m256 p0, __m256 p1, __m256 p2, __m256 p3, cons
     return _mm256_fmadd_ps(w3, p3, h);
 }
 
-// The Catmull-Rom pass along a row of bytes in floats, eight samples a group.
-G_RESAMPLER_FLOAT_LANES
-void CatMullAlongFloats(const unsigned char* bytes, const FloatGroups& groups, float* into)
+// One group of the pass along: bilinear with two taps, Catmull-Rom with four.
+template <int32_t Taps>
+G_RESAMPLER_FLOAT_LANES inline void StoreAlongGroup(const __m256 (&tap)[Taps], const FloatGroups& groups, int32_t g,
+                                                    float* into)
 {
-    const int32_t* windows = groups.windows;
-    const unsigned char* masks = groups.masks;
-    const float* fraction = groups.fraction;
+    const float* fraction = groups.fraction + 8 * g;
+    if constexpr (Taps == 2)
+        _mm256_storeu_ps(into + 8 * g, LinearAlongGroup(tap[0], tap[1], fraction));
+    else
+        _mm256_storeu_ps(into + 8 * g, CatMullAlongGroup(tap[0], tap[1], tap[2], tap[3], fraction));
+}
+
+// The pass along a row of bytes in floats, eight samples a group.
+template <int32_t Taps>
+G_RESAMPLER_FLOAT_LANES void AlongFloats(const unsigned char* bytes, const FloatGroups& groups, float* into)
+{
     const __m256i pixel = _mm256_set1_epi8(static_cast<char>(groups.step));
+    __m256 tap[Taps];
     for (int32_t g = 0; g < groups.count; ++g) {
-        const __m256i window = Window(bytes, windows + 2 * g);
-        const __m256i picks = Picks(masks + 8 * g);
-        _mm256_storeu_ps(into + 8 * g, CatMullAlongGroup(WindowTap(window, picks, pixel, 0),
-                                                         WindowTap(window, picks, pixel, 1),
-                                                         WindowTap(window, picks, pixel, 2),
-                                                         WindowTap(window, picks, pixel, 3), fraction + 8 * g));
+        const __m256i window = Window(bytes, groups.windows + 2 * g);
+        const __m256i picks = Picks(groups.masks + 8 * g);
+        for (int32_t k = 0; k < Taps; ++k) tap[k] = WindowTap(window, picks, pixel, k);
+        StoreAlongGroup<Taps>(tap, groups, g, into);
     }
     for (int32_t s = 0; s < groups.scalarCount; ++s) {
         const int32_t g = groups.scalar[s];
-        _mm256_storeu_ps(into + 8 * g,
-                         CatMullAlongGroup(ScalarTap(bytes, groups, g, 0), ScalarTap(bytes, groups, g, 1),
-                                           ScalarTap(bytes, groups, g, 2), ScalarTap(bytes, groups, g, 3),
-                                           fraction + 8 * g));
+        for (int32_t k = 0; k < Taps; ++k) tap[k] = ScalarTap(bytes, groups, g, k);
+        StoreAlongGroup<Taps>(tap, groups, g, into);
     }
 }
 
@@ -1042,9 +1027,9 @@ const float* GImageResampler::PassAlongFloats(int32_t first, int32_t window)
                                 static_cast<int32_t>(mScalarGroups.size())};
     const unsigned char* bytes = mCache.Get(window).GetBytes();
     if (linear)
-        LinearAlongFloats(bytes, groups, values.data());
+        AlongFloats<2>(bytes, groups, values.data());
     else
-        CatMullAlongFloats(bytes, groups, values.data());
+        AlongFloats<4>(bytes, groups, values.data());
     return values.data();
 }
 #endif
