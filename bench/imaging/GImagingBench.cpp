@@ -1,7 +1,6 @@
 // Blurring and resampling an 8-bit RGB 4000 x 3000 image of noise (the blur also a white page),
-// read from memory and delivered in pieces of 64 KB, against OpenCV's GaussianBlur and resize on
-// the same pixels. OpenCV runs on one thread like the filters, so that both columns of times
-// measure the same work.
+// read from memory into memory, against OpenCV's GaussianBlur and resize on the same pixels.
+// OpenCV runs on one thread like the filters, so that both columns of times measure the same work.
 #include "GBuffer.h"
 #include "GImageGaussianBlur.h"
 #include "GImageResampler.h"
@@ -12,7 +11,6 @@
 
 #include <cstring>
 #include <random>
-#include <vector>
 
 namespace {
 
@@ -36,16 +34,13 @@ cv::Mat ImageMat()
     return cv::Mat(cHeight, cWidth, CV_8UC3, const_cast<unsigned char*>(Image().GetRawData()));
 }
 
-// The filter's whole output, piece by piece, into an image reused from run to run.
-void Deliver(GInStream& filter, std::vector<unsigned char>& image)
+// The filter's whole output in one Read, into a buffer reused from run to run and made the
+// output's size before the first, as OpenCV writes into its output image.
+void Deliver(GInStream& filter, GBuffer& image, int32_t bytes)
 {
-    GBuffer piece;
-    unsigned char* at = image.data();
-    while (filter.Read(piece, 65536) > 0) {
-        std::memcpy(at, piece.GetRawData(), static_cast<size_t>(piece.GetLength()));
-        at += piece.GetLength();
-    }
-    benchmark::DoNotOptimize(image.data());
+    image.Allocate(bytes);
+    filter.Read(image, bytes);
+    benchmark::DoNotOptimize(image.GetRawData());
     benchmark::ClobberMemory();
 }
 
@@ -62,21 +57,13 @@ const GBuffer& FlatImage()
 }
 
 // Radius 1: a 7-tap kernel of standard deviation 1, edges repeated. Both deliver the whole image
-// into memory that was used before: OpenCV into its output, ours piece by piece, read into one
-// buffer that each run reuses, into an image.
+// into memory that was used before.
 void Blur(benchmark::State& state, const GBuffer& source)
 {
-    std::vector<unsigned char> image(static_cast<size_t>(cWidth) * cHeight * 3);
-    GBuffer piece;
+    GBuffer image;
     for (auto _ : state) {
         GImageGaussianBlur blur(new GMemoryInStream(source), GSizeBase<int32_t>(cWidth, cHeight), 3, 8, 1);
-        size_t at = 0;
-        while (blur.Read(piece, 65536) > 0) {
-            std::memcpy(image.data() + at, piece.GetRawData(), static_cast<size_t>(piece.GetLength()));
-            at += static_cast<size_t>(piece.GetLength());
-        }
-        benchmark::DoNotOptimize(image.data());
-        benchmark::ClobberMemory();
+        Deliver(blur, image, source.GetLength());
     }
 }
 
@@ -112,16 +99,16 @@ void BM_GaussianBlurFlat_Peer(benchmark::State& state)
     BlurInPeer(state, FlatImage());
 }
 
-// Both sides deliver the whole image into memory used before: OpenCV into its output, ours piece by
-// piece into an image (a fresh output of an enlargement would cost the peer its page faults).
+// Both sides deliver the whole image into memory used before (a fresh output of an enlargement
+// would cost the peer its page faults).
 void Resample(benchmark::State& state, GImageResampler::ResampleMethod method, int32_t width, int32_t height)
 {
     Image();
-    std::vector<unsigned char> image(static_cast<size_t>(width) * height * 3);
+    GBuffer image;
     for (auto _ : state) {
         GImageResampler resampler(new GMemoryInStream(Image()), GSizeBase<int32_t>(cWidth, cHeight), 3, 8,
                                   GSizeBase<int32_t>(width, height), method);
-        Deliver(resampler, image);
+        Deliver(resampler, image, width * height * 3);
     }
 }
 

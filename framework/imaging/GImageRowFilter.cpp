@@ -35,9 +35,11 @@ int32_t GImageRowFilter::Read(GBuffer& buffer, int32_t count)
         mLeftover.at += count;
         return buffer.IsEmpty() ? -1 : count;
     }
-    if (mLeftover.at == 0)
+    // The caller's storage is kept where nothing waits: a Read of a whole image into a buffer
+    // made that size writes straight into it.
+    if (waiting > 0 && mLeftover.at == 0)
         buffer.Swap(made);
-    else
+    else if (waiting > 0)
         buffer.Set(made.GetRawData() + mLeftover.at, waiting);
     mLeftover.Clear();
     while (buffer.GetLength() < count && AppendNextRow(buffer)) {

@@ -75,6 +75,15 @@ void ExpectTheSumsAsWrittenOut(const std::vector<uint8_t>& image, int32_t width,
     EXPECT_EQ(wrong, 0);
     GImageGaussianBlur again(new GCountingSource(image), GSizeBase<int32_t>(width, height), components, bits, radius);
     EXPECT_EQ(ReadAll(again, 7), out);
+    // Read whole into storage of its size, the image is written there, not moved in.
+    GImageGaussianBlur whole(new GCountingSource(image), GSizeBase<int32_t>(width, height), components, bits, radius);
+    GBuffer into;
+    const int32_t length = static_cast<int32_t>(out.size());
+    into.Allocate(length);
+    const unsigned char* storage = into.GetRawData();
+    ASSERT_EQ(whole.Read(into, length), length);
+    EXPECT_EQ(into.GetRawData(), storage);
+    EXPECT_EQ(std::vector<uint8_t>(into.GetRawData(), into.GetRawData() + length), out);
 }
 
 std::vector<uint8_t> Sharpen(const std::vector<uint8_t>& image, int32_t width, int32_t height, int32_t bits,
