@@ -26,9 +26,10 @@ public:
     GMD5Context(const GMD5Context&) = delete;
     GMD5Context& operator=(const GMD5Context&) = delete;
 
-    void Add(const GBuffer& data)
+    void Add(const GBuffer& data) { Add(data.GetRawData(), data.GetLength()); }
+    void Add(const unsigned char* bytes, int32_t count)
     {
-        if (!data.IsEmpty()) gcry_md_write(mHandle, data.GetPtr(), static_cast<size_t>(data.GetLength()));
+        if (count > 0) gcry_md_write(mHandle, bytes, static_cast<size_t>(count));
     }
     void Take(GBuffer& digest) { digest.Set(gcry_md_read(mHandle, GCRY_MD_MD5), 16); }
 
@@ -56,9 +57,10 @@ void GMD5Digest::DigestToString(const GBuffer& data, GBuffer& text)
 void GMD5Digest::DigestToBuffer(GInStream& source, GBuffer& digest)
 {
     GMD5Context context;
-    GBuffer chunk;
-    // A stream may end with 0 as well as with -1.
-    while (source.Read(chunk, cStreamRequest) > 0 && !chunk.IsEmpty()) context.Add(chunk);
+    GBuffer spare;
+    const unsigned char* chunk = nullptr;
+    // A stream may end with 0 as well as with -1; a memory source lends its bytes uncopied.
+    for (int32_t n; (n = source.ReadInPlace(chunk, cStreamRequest, spare)) > 0;) context.Add(chunk, n);
     context.Take(digest);
 }
 

@@ -86,8 +86,15 @@ GInStream* GRC4EnDeCrypt::CreateClone() const
 int32_t GRC4EnDeCrypt::Read(GBuffer& buffer, int32_t count)
 {
     buffer.Clear();
-    const int32_t got = mSource->Read(buffer, count);
-    if (buffer.GetLength() > 0) {
+    const unsigned char* lent = nullptr;
+    const int32_t got = mSource->ReadInPlace(lent, count, buffer);
+    if (got > 0 && lent != buffer.GetRawData()) {
+        // A source's own bytes are enciphered straight into the buffer, not copied there first.
+        buffer.SetLength(got);
+        gcry_cipher_encrypt(Handle(mCipher), buffer.GetWritePtr(), static_cast<size_t>(got), lent,
+                            static_cast<size_t>(got));
+        mPosition += got;
+    } else if (buffer.GetLength() > 0) {
         gcry_cipher_encrypt(Handle(mCipher), buffer.GetWritePtr(), static_cast<size_t>(buffer.GetLength()), nullptr,
                             0);
         mPosition += buffer.GetLength();
