@@ -338,8 +338,8 @@ void SumColumnsInRegisters(const Sample* const* window, int32_t first, int32_t s
 // of bytes are exact), one for the pairs of the horizontal pass, h + 1 for its products and sums,
 // and one for the weights in floats in each pass. So the float sum f lies within (2h + 5) u f (to
 // first order) of the exact sum, and the sums in doubles lie far closer to it. Where f (1 - m) and
-// f (1 + m) truncate alike, with m = (2h + 10) u to spare for the higher orders and the roundings
-// of those two products, the sum in doubles truncates alike too; elsewhere the doubles decide.
+// f (1 + m) (each taken exactly, in a fused step) truncate alike, with m = (2h + 10) u to spare
+// for the higher orders, the sum in doubles truncates alike too; elsewhere the doubles decide.
 
 /// Whether the float passes serve a kernel of taps weights over pixels of components samples.
 bool InSingles(int32_t taps, int32_t components)
@@ -452,6 +452,21 @@ __attribute__((target("avx2,fma"))) inline __m256 SumSinglesInLines(const float*
     return a;
 }
 
+/// Each end of f (1 -/+ m) truncated in one rounding, with no conversion: z + 2^23 - 1/2, rounded
+/// to a float of the binade of unit steps, is 2^23 + trunc(z) for z strictly between whole numbers
+/// from 1 on, and for z below 1 one of 2^23 - 1/2 and 2^23. Rounding keeps the order, so where both
+/// ends give the same float no whole number lies strictly between them, and the sum in doubles,
+/// strictly inside, truncates as they do. Less 2^23's bits, the one below 1 is -1, which the packs
+/// saturate to 0; a window of zeros sums to exactly 0. m = (2h + 10) u: 1 + m and 1 - m are floats.
+template <int32_t Taps>
+struct Truncation
+{
+    static constexpr float cUp = 1 + (Taps / 2 + 5) / 8388608.0f;
+    static constexpr float cDown = 1 - (Taps / 2 + 5) / 8388608.0f;
+    static constexpr float cShift = 8388607.5f;
+    static constexpr int32_t cUnit = 0x4B000000;
+};
+
 /// The horizontal sums of count (at least eight) outputs in floats, sum i reading sums[i + k * Step]
 /// for tap k (sums on a line, its row in both copies), truncated into bytes. Returns a bit for each
 /// group of eight outputs (group g: those from min(8 g, count - 8) on) that holds a sum too near a
@@ -466,8 +481,9 @@ __attribute__((target("avx2,fma"))) uint32_t ConvolveSingles(const float* sums, 
     constexpr int32_t half = Taps / 2;
     __m256 weight[half + 1];
     for (int32_t k = 0; k <= half; ++k) weight[k] = _mm256_set1_ps(kernel[k]);
-    // m = (2h + 10) u: 1 + m and 1 - m are floats.
-    const __m256 up = _mm256_set1_ps(1 + (half + 5) / 8388608.0f), down = _mm256_set1_ps(1 - (half + 5) / 8388608.0f);
+    typedef Truncation<Taps> T;
+    const __m256 up = _mm256_set1_ps(T::cUp), down = _mm256_set1_ps(T::cDown), shift = _mm256_set1_ps(T::cShift);
+    const __m256i unit = _mm256_set1_epi32(T::cUnit);
     uint32_t unsure = 0;
     int32_t i = 0;
     // Four groups at a time, their checks combined: nearly always all are sure, and only the
@@ -479,36 +495,43 @@ __attribute__((target("avx2,fma"))) uint32_t ConvolveSingles(const float* sums, 
         a[2] = SumSinglesInLines<Taps, Step, 0>(sums + i + 16, weight);
         a[3] = SumSinglesInLines<Taps, Step, 1>(sums + i + 24, weight);
         __m256i high[4];
-        __m256i alike[4];
+        __m256i alike = _mm256_set1_epi32(-1);
 #pragma GCC unroll 4
         for (int32_t v = 0; v < 4; ++v) {
-            high[v] = _mm256_cvttps_epi32(_mm256_mul_ps(a[v], up));
-            alike[v] = _mm256_cmpeq_epi32(high[v], _mm256_cvttps_epi32(_mm256_mul_ps(a[v], down)));
+            high[v] = _mm256_castps_si256(_mm256_fmadd_ps(a[v], up, shift));
+            const __m256i low = _mm256_castps_si256(_mm256_fmadd_ps(a[v], down, shift));
+            alike = _mm256_and_si256(alike, _mm256_cmpeq_epi32(high[v], low));
         }
-        if (_mm256_movemask_epi8(_mm256_and_si256(_mm256_and_si256(alike[0], alike[1]),
-                                                  _mm256_and_si256(alike[2], alike[3]))) != -1) {
-            for (int32_t v = 0; v < 4; ++v)
-                unsure |= static_cast<uint32_t>(_mm256_movemask_epi8(alike[v]) != -1) << (i / 8 + v);
-            const __m256i marks = _mm256_packs_epi16(_mm256_packs_epi32(alike[0], alike[1]),
-                                                     _mm256_packs_epi32(alike[2], alike[3]));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(sure + i), _mm256_permutevar8x32_epi32(marks, order));
+        if (_mm256_movemask_epi8(alike) != -1) {
+            // Rare on photographs, common beside flat areas: the checks again, group by group.
+            __m256i marks[4];
+#pragma GCC unroll 4
+            for (int32_t v = 0; v < 4; ++v) {
+                marks[v] = _mm256_cmpeq_epi32(high[v], _mm256_castps_si256(_mm256_fmadd_ps(a[v], down, shift)));
+                unsure |= static_cast<uint32_t>(_mm256_movemask_epi8(marks[v]) != -1) << (i / 8 + v);
+            }
+            const __m256i marked = _mm256_packs_epi16(_mm256_packs_epi32(marks[0], marks[1]),
+                                                      _mm256_packs_epi32(marks[2], marks[3]));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(sure + i), _mm256_permutevar8x32_epi32(marked, order));
         }
         // Sums of 8-bit samples stay below 256, where the packs keep them.
-        const __m256i words = _mm256_packs_epi32(high[0], high[1]), more = _mm256_packs_epi32(high[2], high[3]);
+        const __m256i words = _mm256_packs_epi32(_mm256_sub_epi32(high[0], unit), _mm256_sub_epi32(high[1], unit));
+        const __m256i more = _mm256_packs_epi32(_mm256_sub_epi32(high[2], unit), _mm256_sub_epi32(high[3], unit));
         const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, more), order);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + i), packed);
     }
     while (i < count) {
         const int32_t at = i + 8 <= count ? i : count - 8;
         const __m256 a = SumSingles<Taps>(sums + at, Step, weight);
-        const __m256i high = _mm256_cvttps_epi32(_mm256_mul_ps(a, up));
-        const __m256i alike = _mm256_cmpeq_epi32(high, _mm256_cvttps_epi32(_mm256_mul_ps(a, down)));
+        const __m256i high = _mm256_castps_si256(_mm256_fmadd_ps(a, up, shift));
+        const __m256i alike = _mm256_cmpeq_epi32(high, _mm256_castps_si256(_mm256_fmadd_ps(a, down, shift)));
         if (_mm256_movemask_epi8(alike) != -1) {
             unsure |= uint32_t{1} << (i / 8);
             const __m128i marks = _mm_packs_epi32(_mm256_castsi256_si128(alike), _mm256_extracti128_si256(alike, 1));
             _mm_storel_epi64(reinterpret_cast<__m128i*>(sure + at), _mm_packs_epi16(marks, marks));
         }
-        const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1));
+        const __m256i n = _mm256_sub_epi32(high, unit);
+        const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(n), _mm256_extracti128_si256(n, 1));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + at), _mm_packus_epi16(words, words));
         i = at + 8;
     }
