@@ -1,5 +1,6 @@
-// Blurring and resampling an 8-bit RGB 4000 x 3000 image of noise (the blur also a white page),
-// read from memory into memory, against OpenCV's GaussianBlur and resize on the same pixels.
+// Blurring and resampling an 8-bit RGB 4000 x 3000 image of noise (the blur also a white page and
+// a page of text), read from memory into memory, against OpenCV's GaussianBlur and resize on the
+// same pixels.
 // OpenCV runs on one thread like the filters, so that both columns of times measure the same work.
 #include "GBuffer.h"
 #include "GImageGaussianBlur.h"
@@ -56,6 +57,41 @@ const GBuffer& FlatImage()
     return image;
 }
 
+// A page of text: black strokes 2 pixels wide on white, in lines 14 rows high every 40 rows, a
+// third of the 9-pixel cells of a line inked with an upright stroke, some with a stroke across.
+const GBuffer& TextImage()
+{
+    static const GBuffer image = [] {
+        GBuffer b;
+        b.SetLength(cWidth * cHeight * 3);
+        unsigned char* p = b.GetWritePtr();
+        std::memset(p, 255, static_cast<size_t>(b.GetLength()));
+        std::mt19937 random(11);
+        const auto ink = [&](int32_t x, int32_t y) {
+            std::memset(p + (static_cast<size_t>(y) * cWidth + x) * 3, 0, 3);
+        };
+        for (int32_t top = 8; top + 14 <= cHeight; top += 40)
+            for (int32_t cell = 0; cell + 9 <= cWidth; cell += 9) {
+                const uint32_t r = random();
+                if (r % 3 != 0) continue;
+                const int32_t x = cell + static_cast<int32_t>(r / 3 % 6);
+                for (int32_t y = top; y < top + 14; ++y) {
+                    ink(x, y);
+                    ink(x + 1, y);
+                }
+                if (r / 18 % 2 == 0) continue;
+                // A stroke across, at the top, the middle or the foot of the line.
+                const int32_t y = top + static_cast<int32_t>(r / 36 % 3) * 6;
+                for (int32_t across = cell; across < cell + 8; ++across) {
+                    ink(across, y);
+                    ink(across, y + 1);
+                }
+            }
+        return b;
+    }();
+    return image;
+}
+
 // Radius 1: a 7-tap kernel of standard deviation 1, edges repeated. Both deliver the whole image
 // into memory that was used before.
 void Blur(benchmark::State& state, const GBuffer& source)
@@ -97,6 +133,16 @@ void BM_GaussianBlurFlat_Ours(benchmark::State& state)
 void BM_GaussianBlurFlat_Peer(benchmark::State& state)
 {
     BlurInPeer(state, FlatImage());
+}
+
+void BM_GaussianBlurText_Ours(benchmark::State& state)
+{
+    Blur(state, TextImage());
+}
+
+void BM_GaussianBlurText_Peer(benchmark::State& state)
+{
+    BlurInPeer(state, TextImage());
 }
 
 // Both sides deliver the whole image into memory used before (a fresh output of an enlargement
@@ -160,6 +206,8 @@ BENCHMARK(BM_GaussianBlur_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GaussianBlur_Peer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GaussianBlurFlat_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GaussianBlurFlat_Peer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GaussianBlurText_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GaussianBlurText_Peer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleBilinear_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleBilinear_Peer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleBilinearUp_Ours)->Unit(benchmark::kMillisecond);

@@ -659,6 +659,40 @@ __attribute__((target("avx2,fma"))) void FlatOutputs(const unsigned char* least,
     }
 }
 
+/// Whether the count (at least one) bytes from a equal those from b.
+__attribute__((target("avx2,fma"))) bool SameBytes(const unsigned char* a, const unsigned char* b, int32_t count)
+{
+    if (count < 32) return std::memcmp(a, b, static_cast<size_t>(count)) == 0;
+    for (int32_t i = 0; i < count; i += 32) {
+        // A short end is compared as the last 32 again.
+        const int32_t at = i + 32 <= count ? i : count - 32;
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + at));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + at));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, y)) != -1) return false;
+    }
+    return true;
+}
+
+/// The table's bytes for the flat windows of count (at least eight) outputs whose value is the
+/// sample at the same place of from.
+__attribute__((target("avx2,fma"))) void FlatRow(const unsigned char* from, int32_t count, const uint8_t* below,
+                                                 unsigned char* out)
+{
+    if (count < 32) {
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = static_cast<unsigned char>(from[i] - (below[from[i] / 8] >> (from[i] % 8) & 1));
+        return;
+    }
+    const __m256i lowTable = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(below)));
+    const __m256i highTable =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(below + 16)));
+    for (int32_t i = 0; i < count; i += 32) {
+        const int32_t at = i + 32 <= count ? i : count - 32;
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + at));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), FlatValues(v, lowTable, highTable));
+    }
+}
+
 /// Whether each of count (at least eight) outputs of FlatOutputs is flat.
 bool AllFlat(const unsigned char* flat, int32_t count)
 {
@@ -837,19 +871,55 @@ bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_
             return true;
         }
         wait.flat = false;
+        wait.flatRows = true;
     }
+    // Beside a flat area (above and below a line of text on a page) many rows of a batch see one
+    // value only: they take the table's byte for it, with no sums.
+    uint32_t flatRows = 0;
+    if (wait.flatRows && mFlatTable) {
+        // A row's windows are flat when its window rows are alike and hold one value per
+        // component: each sample equals the one a pixel before it.
+        const int32_t span = end - first;
+        uint32_t alike = 0;
+        for (int32_t r = 0; r + 1 < rows + mKernelSize - 1; ++r)
+            alike |= static_cast<uint32_t>(SameBytes(mWindowBytes[static_cast<size_t>(r)] + first,
+                                                     mWindowBytes[static_cast<size_t>(r) + 1] + first, span))
+                     << r;
+        const uint32_t all = (uint32_t{1} << (mKernelSize - 1)) - 1;
+        for (int32_t j = 0; j < rows; ++j) {
+            const unsigned char* row = mWindowBytes[static_cast<size_t>(j)];
+            if ((alike >> j & all) != all ||
+                !SameBytes(row + first, row + first + mComponents, span - mComponents))
+                continue;
+            flatRows |= uint32_t{1} << j;
+            FlatRow(row + begin, count, mFlatBelow.data(), bytes + static_cast<size_t>(j) * samples + begin);
+        }
+        wait.flatRows = flatRows != 0;
+        if (flatRows == (uint32_t{1} << rows) - 1) {
+            wait.flat = true;
+            return true;
+        }
+    }
+    // Only the rows from the first to the last that are not flat are summed.
+    const int32_t top = flatRows == 0 ? 0 : __builtin_ctz(~flatRows);
+    const int32_t bottom = flatRows == 0 ? rows : 32 - __builtin_clz(~flatRows & ((uint32_t{1} << rows) - 1));
     float* strip = reinterpret_cast<float*>((reinterpret_cast<uintptr_t>(mSingleStrip.data()) + 63) & ~uintptr_t{63});
-    SumColumnsInSingles<cBatchRows>(mWindowBytes.data(), first, end - first, rows, mSingleKernel.data(), mKernelSize,
-                                    strip + (first - start), cSingleStride);
+    SumColumnsInSingles<cBatchRows>(mWindowBytes.data() + top, first, end - first, bottom - top, mSingleKernel.data(),
+                                    mKernelSize, strip + static_cast<size_t>(top) * cSingleStride + (first - start),
+                                    cSingleStride);
     uint32_t unsure[cBatchRows];
     int32_t groups = 0;
     for (int32_t j = 0; j < rows && groups <= cMostGroupsRedone; ++j) {
+        unsigned char* out = bytes + static_cast<size_t>(j) * samples + begin;
+        if (flatRows >> j & 1) {
+            unsure[j] = 0;
+            continue;
+        }
         float* sums = strip + static_cast<size_t>(j) * cSingleStride;
         if (start < 0 || end < begin + count + side) {
             RepeatEdges(sums, 0, count + 2 * side, start, samples, mComponents);
             RepeatEdges(sums + cSecondCopy, 0, count + 2 * side, start, samples, mComponents);
         }
-        unsigned char* out = bytes + static_cast<size_t>(j) * samples + begin;
         unsure[j] = ConvolveSingles(sums, mComponents, mSingleKernel.data(), mKernelSize, count, out, sure);
         // Flat areas sum to whole numbers everywhere, but their bytes are known: a group whose
         // outputs are each sure or flat is settled.

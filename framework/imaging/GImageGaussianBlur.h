@@ -75,12 +75,14 @@ private:
     /// The most batches a strip waits before it is tried in floats again.
     static constexpr uint8_t cLongestWait = 32;
     /// What a strip's last batches gave: how long it waits before floats are tried again, and
-    /// whether its last batch was flat throughout, so that the next is first checked for that.
+    /// whether its last batch was flat throughout or had rows that were, so that the next is first
+    /// checked for that.
     struct Wait
     {
         uint8_t left = 0;
         uint8_t length = 0;
         bool flat = false;
+        bool flatRows = false;
     };
 #endif
 
