@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include <emmintrin.h>
+#include <tmmintrin.h>
 
 GSharedObject<GUTF8Encoding> GUTF8Encoding::sUTF8Encoding;
 GSharedObject<GUTF8Encoding> GUTF8Encoding::sKeepingBytes;
@@ -71,6 +72,167 @@ int32_t DecodeSequence(const unsigned char* p, const unsigned char* end, unsigne
         PutUnit(q, static_cast<uint16_t>(c));
     }
     return taken;
+}
+
+/// Whether the processor shuffles bytes (SSSE3), which the block conversions of sequences
+/// longer than one byte need.
+bool HasShuffles()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+
+/// Byte shuffles that gather the kept bytes of a vector at its start, one for each mask of what
+/// is kept, and the number of bytes kept.
+struct Gathers
+{
+    unsigned char index[256][16];
+    unsigned char count[256];
+};
+
+enum class GatherOf { Units, Pairs, Triples };
+
+/// Units: the 16-bit units whose bit is set. Pairs: the first byte of each 16-bit lane, and the
+/// second where the lane's bit is set. Triples: one, two or three bytes of each 32-bit lane as
+/// its bit is set in the low half of the mask (one), else in the high half (two), else three.
+constexpr Gathers MakeGathers(GatherOf of)
+{
+    Gathers g{};
+    for (int m = 0; m < 256; ++m) {
+        int n = 0;
+        for (int k = 0; k < (of == GatherOf::Triples ? 4 : 8); ++k) {
+            if (of == GatherOf::Triples) {
+                const int length = (m >> k & 1) ? 1 : (m >> (k + 4) & 1) ? 2 : 3;
+                for (int j = 0; j < length; ++j) g.index[m][n++] = static_cast<unsigned char>(4 * k + j);
+            } else if (of == GatherOf::Pairs || (m >> k & 1)) {
+                g.index[m][n++] = static_cast<unsigned char>(2 * k);
+                if (of == GatherOf::Units || (m >> k & 1)) g.index[m][n++] = static_cast<unsigned char>(2 * k + 1);
+            }
+        }
+        g.count[m] = static_cast<unsigned char>(n);
+        while (n < 16) g.index[m][n++] = 0x80;  // a zero byte
+    }
+    return g;
+}
+
+constexpr Gathers cUnitGathers = MakeGathers(GatherOf::Units);
+constexpr Gathers cPairGathers = MakeGathers(GatherOf::Pairs);
+constexpr Gathers cTripleGathers = MakeGathers(GatherOf::Triples);
+
+__attribute__((target("ssse3"))) __m128i Gather(__m128i v, const Gathers& gathers, unsigned mask)
+{
+    return _mm_shuffle_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(gathers.index[mask])));
+}
+
+/// GUTF8Encoding::DecodeBlocks with byte shuffles. Each block is classified byte by byte at
+/// once: it is taken only when every continuation byte stands where a lead byte before it asks
+/// for one, and the second bytes after E0 and ED are in their ranges. Each byte then gets the
+/// unit that would end at it, from itself and the two bytes before it, and the units at the last
+/// bytes of the sequences are gathered.
+__attribute__((target("ssse3"))) void DecodeShuffled(const unsigned char*& from, const unsigned char* end, unsigned char*& to,
+                                                     unsigned char stop)
+{
+    const unsigned char* p = from;
+    unsigned char* q = to;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i stops = _mm_set1_epi8(static_cast<char>(stop));
+    const auto below = [](__m128i v, int byte) {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(byte - 0x100)))));
+    };
+    const auto equal = [](__m128i v, int byte) {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(byte)))));
+    };
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, stops))) != 0) break;
+        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+        if (high == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16), _mm_unpackhi_epi8(v, zero));
+            p += 16;
+            q += 32;
+            continue;
+        }
+        // As signed bytes, ASCII lies above all others: below(v, x) holds the bytes 80..x-1.
+        const unsigned continuation = below(v, 0xC0);
+        const unsigned lead2 = below(v, 0xE0) & ~continuation;
+        const unsigned lead3 = below(v, 0xF0) & ~below(v, 0xE0);
+        const unsigned fromA0 = ~below(v, 0xA0) & 0xFFFF;  // ASCII too
+        const unsigned wanted = ((lead2 | lead3) << 1 | lead3 << 2) & 0xFFFF;
+        const unsigned bad = (high & ~below(v, 0xF0)) | (below(v, 0xC2) & ~continuation) | (continuation ^ wanted) |
+                             (((equal(v, 0xE0) << 1 & ~fromA0) | (equal(v, 0xED) << 1 & fromA0)) & 0xFFFF);
+        if (bad != 0) break;
+        // A sequence cut at the end is left to the next block.
+        const int32_t length = (lead3 & 0x4000) != 0 ? 14 : ((lead2 | lead3) & 0x8000) != 0 ? 15 : 16;
+        const unsigned last = ~(continuation >> 1) & ((1u << length) - 1);
+        const __m128i before1 = _mm_slli_si128(v, 1);
+        const __m128i before2 = _mm_slli_si128(v, 2);
+        for (int32_t half = 0; half < 2; ++half) {
+            const __m128i b = half == 0 ? _mm_unpacklo_epi8(v, zero) : _mm_unpackhi_epi8(v, zero);
+            const __m128i b1 = half == 0 ? _mm_unpacklo_epi8(before1, zero) : _mm_unpackhi_epi8(before1, zero);
+            const __m128i b2 = half == 0 ? _mm_unpacklo_epi8(before2, zero) : _mm_unpackhi_epi8(before2, zero);
+            const __m128i notASCII = _mm_cmpgt_epi16(b, _mm_set1_epi16(0x7F));
+            const __m128i third = _mm_and_si128(notASCII, _mm_cmpeq_epi16(_mm_and_si128(b1, _mm_set1_epi16(0xC0)), _mm_set1_epi16(0x80)));
+            __m128i unit = _mm_and_si128(b, _mm_set1_epi16(0x7F));  // a continuation's six bits too
+            unit = _mm_or_si128(unit, _mm_and_si128(notASCII, _mm_slli_epi16(_mm_and_si128(b1, _mm_set1_epi16(0x3F)), 6)));
+            unit = _mm_or_si128(unit, _mm_and_si128(third, _mm_slli_epi16(b2, 12)));
+            const unsigned mask = half == 0 ? last & 0xFF : last >> 8;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q), Gather(unit, cUnitGathers, mask));
+            q += cUnitGathers.count[mask];
+        }
+        p += length;
+    }
+    from = p;
+    to = q;
+}
+
+/// EncodeUnits over blocks of eight units with byte shuffles, from unit i while at least 24
+/// units are left; stops before a block with a surrogate. Each block is stored as sixteen bytes
+/// however many it makes: as at least sixteen units of at least one byte each follow it, the
+/// stores stay within the text's room.
+__attribute__((target("ssse3"))) void EncodeShuffled(const unsigned char* units, int32_t& i, int32_t n, unsigned char*& to)
+{
+    unsigned char* p = to;
+    const __m128i zero = _mm_setzero_si128();
+    const auto set16 = [](int x) { return _mm_set1_epi16(static_cast<short>(x)); };
+    const auto set32 = [](int x) { return _mm_set1_epi32(x); };
+    for (; n - i >= 24; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, set16(0xFF80)), zero);
+        if (_mm_movemask_epi8(ascii) == 0xFFFF) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
+            p += 8;
+            continue;
+        }
+        const __m128i top = _mm_and_si128(v, set16(0xF800));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(top, set16(0xD800))) != 0) break;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(top, zero)) == 0xFFFF) {
+            // One or two bytes each: the lead byte low in each lane, the second high.
+            const __m128i lead = _mm_or_si128(_mm_srli_epi16(v, 6), set16(0xC0));
+            const __m128i second = _mm_slli_epi16(_mm_or_si128(_mm_and_si128(v, set16(0x3F)), set16(0x80)), 8);
+            const __m128i pairs = _mm_or_si128(_mm_and_si128(ascii, v), _mm_andnot_si128(ascii, _mm_or_si128(lead, second)));
+            const unsigned twoBytes = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ascii, zero))) & 0xFF;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), Gather(pairs, cPairGathers, twoBytes));
+            p += cPairGathers.count[twoBytes];
+            continue;
+        }
+        for (int32_t half = 0; half < 2; ++half) {
+            const __m128i u = half == 0 ? _mm_unpacklo_epi16(v, zero) : _mm_unpackhi_epi16(v, zero);
+            const __m128i one = _mm_cmplt_epi32(u, set32(0x80));
+            const __m128i two = _mm_cmplt_epi32(u, set32(0x800));
+            const __m128i low6 = _mm_or_si128(_mm_and_si128(u, set32(0x3F)), set32(0x80));
+            const __m128i mid6 = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(u, 6), set32(0x3F)), set32(0x80));
+            const __m128i twoForm = _mm_or_si128(_mm_or_si128(_mm_srli_epi32(u, 6), set32(0xC0)), _mm_slli_epi32(low6, 8));
+            const __m128i threeForm = _mm_or_si128(_mm_or_si128(_mm_srli_epi32(u, 12), set32(0xE0)),
+                                                   _mm_or_si128(_mm_slli_epi32(mid6, 8), _mm_slli_epi32(low6, 16)));
+            const __m128i bytes = _mm_or_si128(_mm_and_si128(one, u),
+                                               _mm_andnot_si128(one, _mm_or_si128(_mm_and_si128(two, twoForm), _mm_andnot_si128(two, threeForm))));
+            const unsigned lengths = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(one)) | _mm_movemask_ps(_mm_castsi128_ps(two)) << 4);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), Gather(bytes, cTripleGathers, lengths));
+            p += cTripleGathers.count[lengths];
+        }
+    }
+    to = p;
 }
 
 /// EncodeUnits, but with every lone surrogate written by the rule of kept bytes: an escape as its
@@ -147,6 +309,7 @@ int32_t GUTF8Encoding::ConvertTo(const GBuffer& in, const GUnicodeEncoding*, GBu
     bool invalid = false;
     const bool keepBytes = mKeepsBytes;  // stores through q could alias the member
     while (p < end) {
+        DecodeBlocks(p, end, q, 0);
         // Sixteen ASCII bytes are widened at once. Any other block is decoded byte by byte up to
         // its last byte that is not ASCII (a sequence may reach beyond it), and the next block
         // starts behind, where the ASCII run that follows can be widened again. A zero byte
@@ -183,6 +346,11 @@ int32_t GUTF8Encoding::ConvertTo(const GBuffer& in, const GUnicodeEncoding*, GBu
     return hasZero ? cSubstituted : cConvertedExactly;
 }
 
+void GUTF8Encoding::DecodeBlocks(const unsigned char*& p, const unsigned char* end, unsigned char*& q, unsigned char stop)
+{
+    if (HasShuffles()) DecodeShuffled(p, end, q, stop);
+}
+
 int32_t GUTF8Encoding::EncodeUnits(const unsigned char* units, int32_t n, unsigned char* out)
 {
     // Blocks of sixteen or eight ASCII units are narrowed at once; the blocks keep their places
@@ -191,7 +359,9 @@ int32_t GUTF8Encoding::EncodeUnits(const unsigned char* units, int32_t n, unsign
     unsigned char* p = out;
     const __m128i asciiBits = _mm_set1_epi16(static_cast<short>(0xFF80));
     const __m128i zero = _mm_setzero_si128();
+    const bool shuffles = HasShuffles();
     for (int32_t i = 0; i < n;) {
+        if (shuffles) EncodeShuffled(units, i, n, p);
         if (n - i >= 16) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i + 16));

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "GUTF8Sequence.h"
+
 #include <codecvt>
+#include <cstring>
 #include <locale>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -227,6 +232,125 @@ TEST_F(GUTF8EncodingTest, UnitsEncodeIntoTheirExactRoomAndNoFurther)
                 ASSERT_EQ(written, int32_t(expected.size()));
                 ASSERT_EQ(std::string(out.begin(), out.begin() + written), expected);
                 ASSERT_EQ(std::vector<unsigned char>(out.begin() + written, out.end()), std::vector<unsigned char>(4, 0xA5));
+            }
+        }
+    }
+}
+
+/// The decoding rule one sequence at a time, as GUTF8Sequence states it: the answer the block
+/// conversions must give for every text.
+int32_t DecodeByTheRule(const std::string& bytes, bool keepBytes, std::u16string& units)
+{
+    units.clear();
+    bool zero = false, invalid = false;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            zero |= *p == 0;
+            units += char16_t(*p++);
+            continue;
+        }
+        uint32_t c = 0;
+        bool valid = false;
+        const int32_t taken = GUTF8Sequence::Measure(p, end, c, valid);
+        if (!valid) {
+            invalid = true;
+            for (int32_t i = 0; i < (keepBytes ? taken : 1); ++i) units += keepBytes ? GUTF8Sequence::Escape(p[i]) : u'\uFFFD';
+        } else if (c >= 0x10000) {
+            units += char16_t(0xD800 + ((c - 0x10000) >> 10));
+            units += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            units += char16_t(c);
+        }
+        p += taken;
+    }
+    return invalid ? 6 : zero ? 2 : 1;
+}
+
+/// The encoding rule one unit at a time: pairs as four bytes, every other unit on its own.
+std::string EncodeByTheRule(const std::u16string& units)
+{
+    std::string out;
+    for (size_t i = 0; i < units.size(); ++i) {
+        uint32_t c = units[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+        const int length = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+        if (length == 1) {
+            out += char(c);
+            continue;
+        }
+        out += char((0xF00 >> length) | (c >> (6 * (length - 1))));
+        for (int k = length - 2; k >= 0; --k) out += char(0x80 | ((c >> (6 * k)) & 0x3F));
+    }
+    return out;
+}
+
+/// Random text of whole characters of every length, with damage in some: cut sequences, stray
+/// continuation and invalid bytes, encoded surrogates, zeros and CRs.
+std::string RandomUTF8(std::mt19937& random, size_t length, bool damaged)
+{
+    static const char* const pieces[] = {"a", "Z", " ", "0", "\xC3\xA9", "\xD0\xB4", "\xDF\xBF", "\xC2\x80", "\xE4\xB8\x80",
+                                         "\xE2\x82\xAC", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEF\xBF\xBF", "\xEE\x80\x80",
+                                         "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\r\n", "\r"};
+    static const char* const damage[] = {"\x80", "\xBF", "\xC0\x80", "\xC1\xBF", "\xC3", "\xE2\x82", "\xE0\x9F\xBF",
+                                         "\xED\xA0\x80", "\xF0\x9F\x98", "\xF4\x90\x80\x80", "\xF5", "\xFF", ""};
+    std::string text;
+    while (text.size() < length) {
+        if (damaged && random() % 16 == 0) {
+            const size_t k = random() % (sizeof damage / sizeof *damage);
+            text += *damage[k] ? std::string(damage[k]) : std::string(1, '\0');
+        } else {
+            const size_t k = random() % 4 == 0 ? random() % (sizeof pieces / sizeof *pieces) : random() % 10;
+            text += pieces[k];
+        }
+    }
+    text.resize(length);  // may cut the last character: damage too
+    return text;
+}
+
+TEST_F(GUTF8EncodingTest, BlockConversionsMatchTheRuleOnRandomTexts)
+{
+    // Every length up to 100 at every place in the buffer, then long texts, valid and damaged,
+    // through both decoders and back, against the rule one sequence at a time.
+    const GUTF8Encoding* keeping = GUTF8Encoding::GetKeepingBytesInstance();
+    std::mt19937 random(85);
+    std::vector<std::pair<std::string, size_t>> texts;
+    for (size_t length = 0; length <= 100; ++length)
+        for (size_t offset = 0; offset < 16; ++offset) texts.emplace_back(RandomUTF8(random, length, offset % 2 == 1), offset);
+    for (size_t k = 0; k < 24; ++k) texts.emplace_back(RandomUTF8(random, 5000 + random() % 3000, k % 2 == 1), k % 16);
+    for (const auto& [text, offset] : texts) {
+        SCOPED_TRACE(testing::Message() << "length " << text.size() << ", offset " << offset);
+        // The text at `offset` bytes into a larger buffer, so that the blocks meet it at every alignment.
+        GBuffer storage;
+        storage.SetLength(int32_t(text.size() + offset));
+        std::memcpy(storage.GetWritePtr() + offset, text.data(), text.size());
+        GBuffer bytes;
+        bytes.SetFromStatic(reinterpret_cast<const char*>(storage.GetRawData() + offset), int32_t(text.size()), int32_t(text.size()));
+        for (bool keepBytes : {false, true}) {
+            std::u16string expected;
+            const int32_t result = DecodeByTheRule(text, keepBytes, expected);
+            GBuffer units;
+            ASSERT_EQ((keepBytes ? keeping : UTF8())->ConvertTo(bytes, GUnicodeEncoding::GetInstance(), units), result);
+            ASSERT_TRUE(ToUnits(units) == expected) << (keepBytes ? "keeping bytes" : "plain");
+
+            // Units back, from an odd place too: the rule's bytes, into their exact room.
+            const std::string encoded = EncodeByTheRule(expected);
+            GBuffer unitStorage;
+            unitStorage.SetLength(int32_t(2 * expected.size() + 2));
+            unsigned char* const at = unitStorage.GetWritePtr() + (offset % 2 == 0 ? 0 : 2);
+            if (!expected.empty()) std::memcpy(at, expected.data(), 2 * expected.size());
+            std::vector<unsigned char> out(encoded.size() + 4, 0xA5);
+            ASSERT_EQ(GUTF8Encoding::EncodeUnits(at, int32_t(expected.size()), out.data()), int32_t(encoded.size()));
+            ASSERT_EQ(std::string(out.begin(), out.begin() + int32_t(encoded.size())), encoded);
+            ASSERT_EQ(std::vector<unsigned char>(out.end() - 4, out.end()), std::vector<unsigned char>(4, 0xA5));
+            GBuffer again;
+            ASSERT_EQ((keepBytes ? keeping : UTF8())->ConvertFrom(units, GUnicodeEncoding::GetInstance(), again), 1);
+            if (keepBytes) {
+                ASSERT_EQ(Text(again), text) << "kept bytes write back as they were read";
+            } else {
+                ASSERT_EQ(Text(again), encoded);
             }
         }
     }
