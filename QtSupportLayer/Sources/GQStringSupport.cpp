@@ -153,20 +153,47 @@ int32_t CopyPlainBlocks(const unsigned char* units, int32_t n, char16_t* out, ui
     return i;
 }
 
+/// The units of v that are zeros, surrogates or the unit cr.
+__attribute__((target("avx2"))) __m256i SpecialUnits(__m256i v, __m256i cr)
+{
+    const __m256i high = _mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xF800)));
+    return _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(v, _mm256_setzero_si256()), _mm256_cmpeq_epi16(v, cr)),
+                           _mm256_cmpeq_epi16(high, _mm256_set1_epi16(static_cast<short>(0xD800))));
+}
+
 /// CopyPlainBlocks with 256-bit vectors, for processors that have them.
 __attribute__((target("avx2"))) int32_t CopyPlainBlocksWide(const unsigned char* units, int32_t n, char16_t* out, uint16_t cr)
 {
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i crs = _mm256_set1_epi16(static_cast<short>(cr));
-    const __m256i twoByteBits = _mm256_set1_epi16(static_cast<short>(0xF800));
-    const __m256i surrogate = _mm256_set1_epi16(static_cast<short>(0xD800));
+    const auto* in = reinterpret_cast<const __m256i*>(units);
+    auto* to = reinterpret_cast<__m256i*>(out);
     int32_t i = 0;
-    for (; n - i >= 16; i += 16) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(units + 2 * i));
-        const __m256i special = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(v, zero), _mm256_cmpeq_epi16(v, crs)),
-                                                _mm256_cmpeq_epi16(_mm256_and_si256(v, twoByteBits), surrogate));
+    // The first vector is copied on its own, and the rest after it from where the stores are
+    // aligned, with a little copied twice: stores that cross lines cost more than loads that do.
+    if (const int32_t offset = int32_t(reinterpret_cast<uintptr_t>(out) & 31); n >= 80 && offset != 0 && offset % 2 == 0) {
+        const __m256i v = _mm256_loadu_si256(in);
+        if (_mm256_movemask_epi8(SpecialUnits(v, crs)) != 0) return 0;
+        _mm256_storeu_si256(to, v);
+        i = (32 - offset) / 2;
+        in = reinterpret_cast<const __m256i*>(units + 2 * i);
+        to = reinterpret_cast<__m256i*>(out + i);
+    }
+    // Four vectors at once where the text is plain, which it mostly is.
+    for (; n - i >= 64; i += 64, in += 4, to += 4) {
+        const __m256i a = _mm256_loadu_si256(in), b = _mm256_loadu_si256(in + 1);
+        const __m256i c = _mm256_loadu_si256(in + 2), d = _mm256_loadu_si256(in + 3);
+        const __m256i special = _mm256_or_si256(_mm256_or_si256(SpecialUnits(a, crs), SpecialUnits(b, crs)),
+                                                _mm256_or_si256(SpecialUnits(c, crs), SpecialUnits(d, crs)));
         if (_mm256_movemask_epi8(special) != 0) break;
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), v);
+        _mm256_storeu_si256(to, a);
+        _mm256_storeu_si256(to + 1, b);
+        _mm256_storeu_si256(to + 2, c);
+        _mm256_storeu_si256(to + 3, d);
+    }
+    for (; n - i >= 16; i += 16, ++in, ++to) {
+        const __m256i v = _mm256_loadu_si256(in);
+        if (_mm256_movemask_epi8(SpecialUnits(v, crs)) != 0) break;
+        _mm256_storeu_si256(to, v);
     }
     return i;
 }
@@ -215,6 +242,9 @@ int32_t DecodeFolded(const unsigned char* p, int32_t n, char16_t* out)
     const auto isContinuation = [](unsigned char b) { return (b & 0xC0) == 0x80; };
     char16_t* q = out;
     while (p < end) {
+        unsigned char* units = reinterpret_cast<unsigned char*>(q);
+        GUTF8Encoding::DecodeBlocks(p, end, units, '\r');
+        q = reinterpret_cast<char16_t*>(units);
         // Sixteen plain ASCII bytes are widened at once; any other block is decoded byte by byte
         // up to its last byte that is not (a sequence may reach beyond it). There are never more
         // units than bytes read, so the sixteen units stay within out.

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -200,6 +201,46 @@ TEST(GQStringSupportTest, RandomTextsCrossAsTheRuleHasThem)
         for (char& c : bytes) c = random() % 4 == 0 ? pool[random() % pool.size()] : char('a' + random() % 26);
         if (!bytes.empty() && random() % 50 == 0) bytes[random() % bytes.size()] = '\0';
         ExpectBytesAsTheRuleHasThem(bytes);
+    }
+}
+
+TEST(GQStringSupportTest, LongRunsOfCharactersCrossAsTheRuleHasThem)
+{
+    // Texts of whole characters of every UTF-8 length, with rare zeros, marks, lone surrogates
+    // and damaged bytes, of every length up to 100 and some long ones, at every place in memory.
+    std::mt19937 random(85);
+    const std::u16string common = u"abcdefgh  \u00e9\u00fc\u0434\u03b1\u4e00\u20ac\u07ff\u0800\uffff\r\n";
+    const std::u16string rare[] = {u"\r", u"\U0001F600", std::u16string(1, u'\0'), u"\uFEFF", u"\xD800", u"\xDC00"};
+    std::vector<size_t> lengths;
+    for (size_t length = 0; length <= 100; ++length) lengths.push_back(length);
+    for (int k = 0; k < 12; ++k) lengths.push_back(3000 + random() % 6000);
+    for (size_t length : lengths) {
+        for (size_t offset = 0; offset < (length <= 100 ? 16 : 4); ++offset) {
+            SCOPED_TRACE(testing::Message() << "length " << length << ", offset " << offset);
+            const bool damaged = offset % 4 == 3;
+            std::u16string units(offset, u'-');
+            while (units.size() < offset + length) {
+                if (random() % 64 == 0)
+                    units += rare[random() % (damaged ? 6 : 2)];
+                else
+                    units += common[random() % common.size()];
+            }
+            const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(units.data()) + offset, int(units.size() - offset));
+            ExpectUnitsAsTheRuleHasThem(text.toStdU16String());
+            for (bool keep : {true, false}) {
+                ASSERT_EQ(Bytes(GQStringSupport::ToGString(text, keep).GetEncodedBuffer()),
+                          Bytes(OutOfQtByTheRule(text, keep).GetEncodedBuffer()));
+            }
+            const GString unicode(reinterpret_cast<const unsigned char*>(text.constData()), int32_t(2 * text.size()),
+                                  GUnicodeEncoding::GetInstance(), false);
+            ASSERT_EQ(GQStringSupport::ToQString(unicode), IntoQtByTheRule(unicode.GetBuffer(GUTF8Encoding::GetInstance())));
+
+            std::string bytes = std::string(offset, '-') + text.toStdString();
+            if (damaged && bytes.size() > offset) bytes[offset + random() % (bytes.size() - offset)] = "\x80\xFF\xC3\xE2"[random() % 4];
+            GBuffer borrowed;
+            borrowed.SetFromStatic(bytes.data() + offset, int32_t(bytes.size() - offset), int32_t(bytes.size() - offset));
+            ASSERT_EQ(GQStringSupport::ToQString(borrowed), IntoQtByTheRule(borrowed));
+        }
     }
 }
 
