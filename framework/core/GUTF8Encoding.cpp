@@ -74,6 +74,15 @@ int32_t DecodeSequence(const unsigned char* p, const unsigned char* end, unsigne
     return taken;
 }
 
+/// Stores the sixteen ASCII bytes v read at p as units at q, and moves both on.
+inline void WidenASCII(__m128i v, const unsigned char*& p, unsigned char*& q)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+    p += 16;
+    q += 32;
+}
+
 /// Whether the processor shuffles bytes (SSSE3), which the block conversions of sequences
 /// longer than one byte need.
 bool HasShuffles()
@@ -147,10 +156,7 @@ __attribute__((target("ssse3"))) void DecodeShuffled(const unsigned char*& from,
         if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, stops))) != 0) break;
         const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
         if (high == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(v, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16), _mm_unpackhi_epi8(v, zero));
-            p += 16;
-            q += 32;
+            WidenASCII(v, p, q);
             continue;
         }
         // As signed bytes, ASCII lies above all others: below(v, x) holds the bytes 80..x-1.
@@ -321,10 +327,7 @@ int32_t GUTF8Encoding::ConvertTo(const GBuffer& in, const GUnicodeEncoding*, GBu
             hasZero |= _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)) != 0;
             const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
             if (high == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(v, zero));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16), _mm_unpackhi_epi8(v, zero));
-                p += 16;
-                q += 32;
+                WidenASCII(v, p, q);
                 continue;
             }
             stop = p + 32 - __builtin_clz(high);

@@ -75,7 +75,7 @@ bool GUTF8Sequence::EscapeJoins(UnitAt unitAt, size_t i, size_t n)
 {
     const uint32_t first = unitAt(i);
     if (EscapedByte(first) < 0xC2 || EscapedByte(first) > 0xF4) return false;  // never a lead byte
-    unsigned char bytes[4];
+    unsigned char bytes[4] = {};
     size_t count = 0;
     for (size_t j = i; j < n && count < 4 && IsEscape(unitAt(j)); ++j) bytes[count++] = EscapedByte(unitAt(j));
     uint32_t value;
