@@ -84,10 +84,11 @@ inline void WidenASCII(__m128i v, const unsigned char*& p, unsigned char*& q)
 }
 
 /// Whether the processor shuffles bytes (SSSE3), which the block conversions of sequences
-/// longer than one byte need.
+/// longer than one byte need. Texts may be converted during static initialisation, before the
+/// runtime has looked at the processor: hence the explicit look.
 bool HasShuffles()
 {
-    static const bool has = __builtin_cpu_supports("ssse3");
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
     return has;
 }
 
