@@ -471,10 +471,13 @@ struct Truncation
 /// for tap k (sums on a line, its row in both copies), truncated into bytes. Returns a bit for each
 /// group of eight outputs (group g: those from min(8 g, count - 8) on) that holds a sum too near a
 /// whole number for its truncation to be sure; for the outputs of such groups, sure holds 0xFF
-/// where an output is sure and 0 where not.
+/// where an output is sure and 0 where not. Given the outputs' flat windows (FlatOutputs' rows),
+/// those that are not sure take the table's bytes, and only a group with an output neither sure
+/// nor flat is unsure.
 template <int32_t Taps, int32_t Step>
 __attribute__((target("avx2,fma"))) uint32_t ConvolveSingles(const float* sums, const float* kernel, int32_t count,
-                                                             unsigned char* bytes, unsigned char* sure)
+                                                             unsigned char* bytes, unsigned char* sure,
+                                                             const unsigned char* values, const unsigned char* flat)
 {
     // The packs work in halves of 16 bytes, which this puts back in order.
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
@@ -502,22 +505,32 @@ __attribute__((target("avx2,fma"))) uint32_t ConvolveSingles(const float* sums, 
             const __m256i low = _mm256_castps_si256(_mm256_fmadd_ps(a[v], down, shift));
             alike = _mm256_and_si256(alike, _mm256_cmpeq_epi32(high[v], low));
         }
-        if (_mm256_movemask_epi8(alike) != -1) {
-            // Rare on photographs, common beside flat areas: the checks again, group by group.
-            __m256i marks[4];
-#pragma GCC unroll 4
-            for (int32_t v = 0; v < 4; ++v) {
-                marks[v] = _mm256_cmpeq_epi32(high[v], _mm256_castps_si256(_mm256_fmadd_ps(a[v], down, shift)));
-                unsure |= static_cast<uint32_t>(_mm256_movemask_epi8(marks[v]) != -1) << (i / 8 + v);
-            }
-            const __m256i marked = _mm256_packs_epi16(_mm256_packs_epi32(marks[0], marks[1]),
-                                                      _mm256_packs_epi32(marks[2], marks[3]));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(sure + i), _mm256_permutevar8x32_epi32(marked, order));
-        }
         // Sums of 8-bit samples stay below 256, where the packs keep them.
         const __m256i words = _mm256_packs_epi32(_mm256_sub_epi32(high[0], unit), _mm256_sub_epi32(high[1], unit));
         const __m256i more = _mm256_packs_epi32(_mm256_sub_epi32(high[2], unit), _mm256_sub_epi32(high[3], unit));
-        const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, more), order);
+        __m256i packed = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, more), order);
+        if (_mm256_movemask_epi8(alike) != -1) {
+            // Rare on photographs, common beside flat areas: the checks again, output by output.
+            __m256i marks[4];
+#pragma GCC unroll 4
+            for (int32_t v = 0; v < 4; ++v)
+                marks[v] = _mm256_cmpeq_epi32(high[v], _mm256_castps_si256(_mm256_fmadd_ps(a[v], down, shift)));
+            const __m256i marked = _mm256_permutevar8x32_epi32(
+                _mm256_packs_epi16(_mm256_packs_epi32(marks[0], marks[1]), _mm256_packs_epi32(marks[2], marks[3])),
+                order);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(sure + i), marked);
+            __m256i settled = marked;
+            if (flat) {
+                const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(flat + i));
+                const __m256i taken = _mm256_andnot_si256(marked, f);
+                packed = _mm256_blendv_epi8(packed, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + i)),
+                                            taken);
+                settled = _mm256_or_si256(marked, f);
+            }
+            const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_epi8(settled));
+            for (int32_t v = 0; v < 4; ++v)
+                unsure |= static_cast<uint32_t>((bits >> (8 * v) & 0xFF) != 0xFF) << (i / 8 + v);
+        }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + i), packed);
     }
     while (i < count) {
@@ -525,14 +538,23 @@ __attribute__((target("avx2,fma"))) uint32_t ConvolveSingles(const float* sums, 
         const __m256 a = SumSingles<Taps>(sums + at, Step, weight);
         const __m256i high = _mm256_castps_si256(_mm256_fmadd_ps(a, up, shift));
         const __m256i alike = _mm256_cmpeq_epi32(high, _mm256_castps_si256(_mm256_fmadd_ps(a, down, shift)));
-        if (_mm256_movemask_epi8(alike) != -1) {
-            unsure |= uint32_t{1} << (i / 8);
-            const __m128i marks = _mm_packs_epi32(_mm256_castsi256_si128(alike), _mm256_extracti128_si256(alike, 1));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(sure + at), _mm_packs_epi16(marks, marks));
-        }
         const __m256i n = _mm256_sub_epi32(high, unit);
         const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(n), _mm256_extracti128_si256(n, 1));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + at), _mm_packus_epi16(words, words));
+        __m128i packed = _mm_packus_epi16(words, words);
+        if (_mm256_movemask_epi8(alike) != -1) {
+            const __m128i marks = _mm_packs_epi32(_mm256_castsi256_si128(alike), _mm256_extracti128_si256(alike, 1));
+            const __m128i marked = _mm_packs_epi16(marks, marks);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(sure + at), marked);
+            __m128i settled = marked;
+            if (flat) {
+                const __m128i f = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(flat + at));
+                packed = _mm_blendv_epi8(packed, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(values + at)),
+                                         _mm_andnot_si128(marked, f));
+                settled = _mm_or_si128(marked, f);
+            }
+            if ((_mm_movemask_epi8(settled) & 0xFF) != 0xFF) unsure |= uint32_t{1} << (i / 8);
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + at), packed);
         i = at + 8;
     }
     return unsure;
@@ -540,20 +562,21 @@ __attribute__((target("avx2,fma"))) uint32_t ConvolveSingles(const float* sums, 
 
 template <int32_t Taps>
 uint32_t ConvolveSingles(const float* sums, int32_t step, const float* kernel, int32_t count, unsigned char* bytes,
-                         unsigned char* sure)
+                         unsigned char* sure, const unsigned char* values, const unsigned char* flat)
 {
-    if (step == 1) return ConvolveSingles<Taps, 1>(sums, kernel, count, bytes, sure);
-    if (step == 2) return ConvolveSingles<Taps, 2>(sums, kernel, count, bytes, sure);
-    if (step == 3) return ConvolveSingles<Taps, 3>(sums, kernel, count, bytes, sure);
-    return ConvolveSingles<Taps, 4>(sums, kernel, count, bytes, sure);
+    if (step == 1) return ConvolveSingles<Taps, 1>(sums, kernel, count, bytes, sure, values, flat);
+    if (step == 2) return ConvolveSingles<Taps, 2>(sums, kernel, count, bytes, sure, values, flat);
+    if (step == 3) return ConvolveSingles<Taps, 3>(sums, kernel, count, bytes, sure, values, flat);
+    return ConvolveSingles<Taps, 4>(sums, kernel, count, bytes, sure, values, flat);
 }
 
 uint32_t ConvolveSingles(const float* sums, int32_t step, const float* kernel, int32_t taps, int32_t count,
-                         unsigned char* bytes, unsigned char* sure)
+                         unsigned char* bytes, unsigned char* sure, const unsigned char* values,
+                         const unsigned char* flat)
 {
-    if (taps == 5) return ConvolveSingles<5>(sums, step, kernel, count, bytes, sure);
-    if (taps == 7) return ConvolveSingles<7>(sums, step, kernel, count, bytes, sure);
-    return ConvolveSingles<9>(sums, step, kernel, count, bytes, sure);
+    if (taps == 5) return ConvolveSingles<5>(sums, step, kernel, count, bytes, sure, values, flat);
+    if (taps == 7) return ConvolveSingles<7>(sums, step, kernel, count, bytes, sure, values, flat);
+    return ConvolveSingles<9>(sums, step, kernel, count, bytes, sure, values, flat);
 }
 #endif
 
@@ -691,6 +714,18 @@ __attribute__((target("avx2,fma"))) void FlatRow(const unsigned char* from, int3
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + at));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), FlatValues(v, lowTable, highTable));
     }
+}
+
+/// Whether any of count (at least eight) outputs of FlatOutputs is flat.
+bool AnyFlat(const unsigned char* flat, int32_t count)
+{
+    uint64_t any = 0;
+    for (int32_t i = 0; i < count; i += 8) {
+        uint64_t some;
+        std::memcpy(&some, flat + (i + 8 <= count ? i : count - 8), sizeof some);
+        any |= some;
+    }
+    return any != 0;
 }
 
 /// Whether each of count (at least eight) outputs of FlatOutputs is flat.
@@ -876,7 +911,11 @@ bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_
     // Beside a flat area (above and below a line of text on a page) many rows of a batch see one
     // value only: they take the table's byte for it, with no sums.
     uint32_t flatRows = 0;
-    if (wait.flatRows && mFlatTable) {
+    // Then each other row finds its flat windows before its sums, which take the table's bytes
+    // there as they go.
+    const bool rowFlats = wait.flatRows && mFlatTable;
+    bool anyFlat = false;
+    if (rowFlats) {
         // A row's windows are flat when its window rows are alike and hold one value per
         // component: each sample equals the one a pixel before it.
         const int32_t span = end - first;
@@ -894,7 +933,7 @@ bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_
             flatRows |= uint32_t{1} << j;
             FlatRow(row + begin, count, mFlatBelow.data(), bytes + static_cast<size_t>(j) * samples + begin);
         }
-        wait.flatRows = flatRows != 0;
+        anyFlat = flatRows != 0;
         if (flatRows == (uint32_t{1} << rows) - 1) {
             wait.flat = true;
             return true;
@@ -920,10 +959,20 @@ bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_
             RepeatEdges(sums, 0, count + 2 * side, start, samples, mComponents);
             RepeatEdges(sums + cSecondCopy, 0, count + 2 * side, start, samples, mComponents);
         }
-        unsure[j] = ConvolveSingles(sums, mComponents, mSingleKernel.data(), mKernelSize, count, out, sure);
+        if (rowFlats) {
+            FlatColumns(mWindowBytes.data() + j, mKernelSize, mComponents, start, first, end, reach, samples, least,
+                        most);
+            FlatOutputs(least, most, mKernelSize, mComponents, count, mFlatBelow.data(), values, flat);
+            anyFlat = anyFlat || AnyFlat(flat, count);
+            unsure[j] = ConvolveSingles(sums, mComponents, mSingleKernel.data(), mKernelSize, count, out, sure, values,
+                                        flat);
+        } else {
+            unsure[j] = ConvolveSingles(sums, mComponents, mSingleKernel.data(), mKernelSize, count, out, sure,
+                                        nullptr, nullptr);
+        }
         // Flat areas sum to whole numbers everywhere, but their bytes are known: a group whose
         // outputs are each sure or flat is settled.
-        if (unsure[j] != 0 && mFlatTable) {
+        if (unsure[j] != 0 && mFlatTable && !rowFlats) {
             if (__builtin_popcount(unsure[j]) >= cGroupsForBatchFlats) {
                 if (!batchFlats) findBatchFlats();
                 unsure[j] = TakeFlats(batchValues, batchFlat, sure, count, unsure[j], out);
@@ -956,6 +1005,8 @@ bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_
     }
     wait.length = 0;
     wait.flat = batchFlats && AllFlat(batchFlat, count);
+    // Flat windows seen in this batch are looked for row by row in the next.
+    wait.flatRows = anyFlat || batchFlats;
     // Each unsure group of 8 sums, in doubles: the vertical sums of the samples it reads (those
     // beyond the row repeat the outer pixel's), then the horizontal ones.
     const int32_t groupReach = 8 + 2 * side;
