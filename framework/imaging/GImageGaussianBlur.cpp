@@ -527,9 +527,10 @@ __attribute__((target("avx2,fma"))) uint32_t ConvolveSingles(const float* sums, 
                                             taken);
                 settled = _mm256_or_si256(marked, f);
             }
-            const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_epi8(settled));
-            for (int32_t v = 0; v < 4; ++v)
-                unsure |= static_cast<uint32_t>((bits >> (8 * v) & 0xFF) != 0xFF) << (i / 8 + v);
+            // A group is settled when all eight of its bytes are.
+            const int32_t groups =
+                _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(settled, _mm256_set1_epi32(-1))));
+            unsure |= static_cast<uint32_t>(~groups & 15) << (i / 8);
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + i), packed);
     }
@@ -925,11 +926,16 @@ bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_
                                                      mWindowBytes[static_cast<size_t>(r) + 1] + first, span))
                      << r;
         const uint32_t all = (uint32_t{1} << (mKernelSize - 1)) - 1;
+        // Whether the row last checked holds one value per component: a row alike it does too.
+        int32_t checked = -2;
+        bool periodic = false;
         for (int32_t j = 0; j < rows; ++j) {
             const unsigned char* row = mWindowBytes[static_cast<size_t>(j)];
-            if ((alike >> j & all) != all ||
-                !SameBytes(row + first, row + first + mComponents, span - mComponents))
-                continue;
+            if ((alike >> j & all) != all) continue;
+            if (checked != j - 1 || !(alike >> checked & 1))
+                periodic = SameBytes(row + first, row + first + mComponents, span - mComponents);
+            checked = j;
+            if (!periodic) continue;
             flatRows |= uint32_t{1} << j;
             FlatRow(row + begin, count, mFlatBelow.data(), bytes + static_cast<size_t>(j) * samples + begin);
         }
