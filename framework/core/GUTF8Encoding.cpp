@@ -172,21 +172,21 @@ __attribute__((target("ssse3"))) void DecodeShuffled(const unsigned char*& from,
         // A sequence cut at the end is left to the next block.
         const int32_t length = (lead3 & 0x4000) != 0 ? 14 : ((lead2 | lead3) & 0x8000) != 0 ? 15 : 16;
         const unsigned last = ~(continuation >> 1) & ((1u << length) - 1);
+        // The low and high bytes of each byte's unit, sixteen at a time: the shifts move bits
+        // within each byte, the masks drop what a shift brings over from its neighbour.
         const __m128i before1 = _mm_slli_si128(v, 1);
         const __m128i before2 = _mm_slli_si128(v, 2);
-        for (int32_t half = 0; half < 2; ++half) {
-            const __m128i b = half == 0 ? _mm_unpacklo_epi8(v, zero) : _mm_unpackhi_epi8(v, zero);
-            const __m128i b1 = half == 0 ? _mm_unpacklo_epi8(before1, zero) : _mm_unpackhi_epi8(before1, zero);
-            const __m128i b2 = half == 0 ? _mm_unpacklo_epi8(before2, zero) : _mm_unpackhi_epi8(before2, zero);
-            const __m128i notASCII = _mm_cmpgt_epi16(b, _mm_set1_epi16(0x7F));
-            const __m128i third = _mm_and_si128(notASCII, _mm_cmpeq_epi16(_mm_and_si128(b1, _mm_set1_epi16(0xC0)), _mm_set1_epi16(0x80)));
-            __m128i unit = _mm_and_si128(b, _mm_set1_epi16(0x7F));  // a continuation's six bits too
-            unit = _mm_or_si128(unit, _mm_and_si128(notASCII, _mm_slli_epi16(_mm_and_si128(b1, _mm_set1_epi16(0x3F)), 6)));
-            unit = _mm_or_si128(unit, _mm_and_si128(third, _mm_slli_epi16(b2, 12)));
-            const unsigned mask = half == 0 ? last & 0xFF : last >> 8;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(q), Gather(unit, cUnitGathers, mask));
-            q += cUnitGathers.count[mask];
-        }
+        const auto bits = [](__m128i x, int mask) { return _mm_and_si128(x, _mm_set1_epi8(static_cast<char>(mask))); };
+        const __m128i notASCII = _mm_cmplt_epi8(v, zero);
+        const __m128i third = _mm_and_si128(notASCII, _mm_cmplt_epi8(before1, _mm_set1_epi8(-64)));
+        // A continuation byte's seven low bits are its six.
+        const __m128i low = _mm_or_si128(bits(v, 0x7F), _mm_and_si128(notASCII, bits(_mm_slli_epi16(before1, 6), 0xC0)));
+        const __m128i top = _mm_and_si128(notASCII, _mm_or_si128(bits(_mm_srli_epi16(bits(before1, 0x3F), 2), 0x0F),
+                                                                 _mm_and_si128(third, bits(_mm_slli_epi16(before2, 4), 0xF0))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), Gather(_mm_unpacklo_epi8(low, top), cUnitGathers, last & 0xFF));
+        q += cUnitGathers.count[last & 0xFF];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), Gather(_mm_unpackhi_epi8(low, top), cUnitGathers, last >> 8));
+        q += cUnitGathers.count[last >> 8];
         p += length;
     }
     from = p;
