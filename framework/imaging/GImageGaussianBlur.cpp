@@ -917,25 +917,25 @@ bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_
     const bool rowFlats = wait.flatRows && mFlatTable;
     bool anyFlat = false;
     if (rowFlats) {
-        // A row's windows are flat when its window rows are alike and hold one value per
-        // component: each sample equals the one a pixel before it.
+        // A row's windows are flat when each of its window rows holds one value per component
+        // (each sample equals the one a pixel before it), the same in all: such rows are alike
+        // where their first pixels are.
         const int32_t span = end - first;
-        uint32_t alike = 0;
-        for (int32_t r = 0; r + 1 < rows + mKernelSize - 1; ++r)
-            alike |= static_cast<uint32_t>(SameBytes(mWindowBytes[static_cast<size_t>(r)] + first,
-                                                     mWindowBytes[static_cast<size_t>(r) + 1] + first, span))
-                     << r;
-        const uint32_t all = (uint32_t{1} << (mKernelSize - 1)) - 1;
-        // Whether the row last checked holds one value per component: a row alike it does too.
-        int32_t checked = -2;
-        bool periodic = false;
+        uint32_t single = 0;
+        uint32_t pixel[cBatchRows + 8];
+        for (int32_t r = 0; r < rows + mKernelSize - 1; ++r) {
+            const unsigned char* row = mWindowBytes[static_cast<size_t>(r)] + first;
+            if (SameBytes(row, row + mComponents, span - mComponents)) single |= uint32_t{1} << r;
+            pixel[r] = 0;
+            std::memcpy(&pixel[r], row, static_cast<size_t>(mComponents));
+        }
+        const uint32_t all = (uint32_t{1} << mKernelSize) - 1;
         for (int32_t j = 0; j < rows; ++j) {
+            if ((single >> j & all) != all) continue;
+            bool alike = true;
+            for (int32_t k = 1; k < mKernelSize; ++k) alike = alike && pixel[j + k] == pixel[j];
+            if (!alike) continue;
             const unsigned char* row = mWindowBytes[static_cast<size_t>(j)];
-            if ((alike >> j & all) != all) continue;
-            if (checked != j - 1 || !(alike >> checked & 1))
-                periodic = SameBytes(row + first, row + first + mComponents, span - mComponents);
-            checked = j;
-            if (!periodic) continue;
             flatRows |= uint32_t{1} << j;
             FlatRow(row + begin, count, mFlatBelow.data(), bytes + static_cast<size_t>(j) * samples + begin);
         }
@@ -954,6 +954,8 @@ bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_
                                     cSingleStride);
     uint32_t unsure[cBatchRows];
     int32_t groups = 0;
+    // The row whose flat windows values and flat hold.
+    int32_t flatsOf = -2;
     for (int32_t j = 0; j < rows && groups <= cMostGroupsRedone; ++j) {
         unsigned char* out = bytes + static_cast<size_t>(j) * samples + begin;
         if (flatRows >> j & 1) {
@@ -966,10 +968,18 @@ bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_
             RepeatEdges(sums + cSecondCopy, 0, count + 2 * side, start, samples, mComponents);
         }
         if (rowFlats) {
-            FlatColumns(mWindowBytes.data() + j, mKernelSize, mComponents, start, first, end, reach, samples, least,
-                        most);
-            FlatOutputs(least, most, mKernelSize, mComponents, count, mFlatBelow.data(), values, flat);
-            anyFlat = anyFlat || AnyFlat(flat, count);
+            // The row before's flat windows hold where the window row it leaves equals the one
+            // this row takes on: in areas alike from row to row (a ramp across, the inside of a
+            // line of text).
+            if (flatsOf != j - 1 || !SameBytes(mWindowBytes[static_cast<size_t>(j) - 1] + first,
+                                               mWindowBytes[static_cast<size_t>(j + mKernelSize) - 1] + first,
+                                               end - first)) {
+                FlatColumns(mWindowBytes.data() + j, mKernelSize, mComponents, start, first, end, reach, samples,
+                            least, most);
+                FlatOutputs(least, most, mKernelSize, mComponents, count, mFlatBelow.data(), values, flat);
+                anyFlat = anyFlat || AnyFlat(flat, count);
+            }
+            flatsOf = j;
             unsure[j] = ConvolveSingles(sums, mComponents, mSingleKernel.data(), mKernelSize, count, out, sure, values,
                                         flat);
         } else {

@@ -223,11 +223,12 @@ TEST(GImageGaussianBlurTest, SumsOnAndNearWholeNumbersTruncateAsWrittenOut)
     // Flat areas and ramps put the sums on whole numbers, lone pixels a step off a flat ground a
     // small weight off them (sparse ones leave most windows flat, a few unsure groups in most
     // rows); noise beside flat blocks mixes such sums with ordinary ones; upright stripes below a
-    // flat area give rows alike from one to the next but not flat. Images wider than a strip and
-    // taller than a batch, for kernels of 5, 7 and 9 taps.
+    // flat area give rows alike from one to the next but not flat, flat bands across rows flat
+    // but not alike. Images wider than a strip and taller than a batch, for kernels of 5, 7 and 9
+    // taps.
     const int32_t width = 190, height = 45;
     const std::vector<uint8_t> noise = NoiseBytes(static_cast<size_t>(width) * height * 3, 17);
-    std::vector<std::vector<uint8_t>> images(7, std::vector<uint8_t>(noise.size()));
+    std::vector<std::vector<uint8_t>> images(8, std::vector<uint8_t>(noise.size()));
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
             for (int32_t c = 0; c < 3; ++c) {
@@ -239,6 +240,7 @@ TEST(GImageGaussianBlurTest, SumsOnAndNearWholeNumbersTruncateAsWrittenOut)
                 images[4][i] = (x / 40 + y / 20) % 2 ? noise[i] : 50;
                 images[5][i] = x % 31 == 5 && y % 23 == 11 ? 99 : 100;
                 images[6][i] = y < 20 ? 100 : (x % 5 < 2 ? 60 : 200);
+                images[7][i] = y / 12 % 2 ? 100 : 160;
             }
     for (double radius : {0.5, 1.0, 1.2})
         for (size_t k = 0; k < images.size(); ++k) {
