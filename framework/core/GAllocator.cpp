@@ -5,8 +5,11 @@
 #include "GSignal.h"
 #include "win32/PWin32CoreSupport.h"
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include <pthread.h>
 
@@ -39,7 +42,14 @@ void SystemPageFree(void* page)
 
 } // namespace
 
-GAllocator* GAllocator::sInstance = nullptr;
+#if defined(__clang__)
+#define G_CONSTANT_INITIALISED [[clang::require_constant_initialization]]
+#else
+#define G_CONSTANT_INITIALISED __constinit
+#endif
+G_CONSTANT_INITIALISED GAllocator::Process GAllocator::sProcess;
+G_CONSTANT_INITIALISED GAllocator::ThreadHeap GAllocator::sProcessShared;
+const bool GAllocator::sSetUpAtStart = (SetUpProcess(), true);
 GAllocator::ThreadHeap GAllocator::sNoHeap;
 __thread GAllocator::ThreadHeap* GAllocator::tHeap = &GAllocator::sNoHeap;
 std::new_handler GAllocator::sOldNewHandler = nullptr;
@@ -56,13 +66,6 @@ namespace {
 // The new-handler's entry count guards one thread against itself, so it is the thread's own:
 // threads that run out at once take turns through the handler's lock instead.
 thread_local int32_t tHandlerEntries = 1;
-
-// A stamp no allocator has held before (0 is none).
-uintptr_t NewStamp()
-{
-    static std::atomic<uintptr_t> stamps{0};
-    return stamps.fetch_add(1, std::memory_order_relaxed) + 1;
-}
 
 // Raised by every handler run that gave memory back and made its reserve again. A thread notes
 // it before each heap attempt; one whose failure came before a recovery it then waited for
@@ -179,6 +182,39 @@ GAllocator::Page* TakeRing(GAllocator::Page*& head)
 
 // ---- GAllocatorLock
 
+struct GAllocatorLock::Waiter
+{
+    Waiter* next = nullptr;
+    bool granted = false;    // handed the lock; under the queue
+    bool signalled = false;  // under mutex
+    std::mutex mutex;
+    std::condition_variable wake;
+
+    // Under the queue, so that the waiter cannot leave before this is done.
+    void Signal()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        signalled = true;
+        wake.notify_one();
+    }
+};
+
+void GAllocatorLock::TakeQueue()
+{
+    for (int32_t spin = 0; mQueueTaken.exchange(true, std::memory_order_acquire); ++spin) {
+        // A holder keeps it for a few steps, unless it was preempted.
+        while (mQueueTaken.load(std::memory_order_relaxed)) {
+            if (++spin < 64) {
+#if defined(__i386__) || defined(__x86_64__)
+                __builtin_ia32_pause();
+#endif
+            } else {
+                std::this_thread::yield();
+            }
+        }
+    }
+}
+
 void GAllocatorLock::LockSlow()
 {
     // A holder keeps the lock for a few dozen instructions of list work: worth a short spin.
@@ -191,8 +227,8 @@ void GAllocatorLock::LockSlow()
         __builtin_ia32_pause();
 #endif
     }
-    std::unique_lock<std::mutex> sleep(mSleep);
-    Waiter me{nullptr, false};
+    Waiter me;
+    TakeQueue();
     (mNewest ? mNewest->next : mOldest) = &me;
     mNewest = &me;
     mSleepers.fetch_add(1, std::memory_order_seq_cst);
@@ -218,49 +254,71 @@ void GAllocatorLock::LockSlow()
         if (woken && !(word & cHandOver) &&
             !mWord.compare_exchange_strong(word, word | cHandOver, std::memory_order_relaxed, std::memory_order_relaxed))
             continue;
-        mWake.wait(sleep);
+        // The own mutex is taken before the queue is left, so that a release that finds this
+        // waiter signals it only once it sleeps.
+        std::unique_lock<std::mutex> sleep(me.mutex);
+        LeaveQueue();
+        while (!me.signalled) me.wake.wait(sleep);
+        me.signalled = false;
+        sleep.unlock();
+        TakeQueue();
     }
     mSleepers.fetch_sub(1, std::memory_order_relaxed);
+    LeaveQueue();
 }
 
 void GAllocatorLock::HandOver()
 {
     // Still held, so no one else takes it; the oldest sleeper gets it, and sees what this
-    // holder wrote through the sleepers' mutex.
-    std::lock_guard<std::mutex> sleep(mSleep);
+    // holder wrote through the queue.
+    TakeQueue();
     Waiter* oldest = mOldest;
     mOldest = oldest->next;
     if (!mOldest) mNewest = nullptr;
     oldest->granted = true;
     mWord.store(cHeld, std::memory_order_relaxed);
-    mWake.notify_all();
+    oldest->Signal();
+    LeaveQueue();
 }
 
-void GAllocatorLock::WakeOne()
+void GAllocatorLock::WakeOldest()
 {
-    // Under the sleepers' mutex, so that none is between its look at the word and its sleep.
-    std::lock_guard<std::mutex> sleep(mSleep);
-    mWake.notify_one();
+    // Under the queue, so that no sleeper is between its look at the word and its sleep.
+    TakeQueue();
+    if (mOldest) mOldest->Signal();
+    LeaveQueue();
 }
 
 
 // ---- GAllocator
 
-GAllocator& GAllocator::CreateInstance()
+uintptr_t GAllocator::NewStamp()
 {
-    // First used while static objects are built, before any other thread of the module exists.
-    if (!sInstance) sInstance = new GAllocator;
-    return *sInstance;
+    static std::atomic<uintptr_t> stamps{cProcessStamp};
+    return stamps.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void GAllocator::SetUpProcess()
+{
+    // The first of any thread's calls takes the turn; the others wait for it to end.
+    static const bool done = (sProcess.allocator.SetUp(), true);
+    (void)done;
+}
+
+void GAllocator::SetUp()
+{
+    if (!sReservedBuffer) sReservedBuffer = HeapAlloc(cReserveSize);
+    sOldNewHandler = std::set_new_handler(&GAllocator::NewHandler);
 }
 
 GAllocator::GAllocator()
 {
     static_assert(sizeof(Page) <= cPageHeader, "the page header fits before the first block");
+    // Its handler comes after the process's in the chain, whichever was used first.
+    SetUpProcess();
     mShared = new ThreadHeap{};
-    mShared->allocator.store(this, std::memory_order_relaxed);
     mStamp.store(NewStamp(), std::memory_order_relaxed);
-    if (!sReservedBuffer) sReservedBuffer = HeapAlloc(cReserveSize);
-    sOldNewHandler = std::set_new_handler(&GAllocator::NewHandler);
+    SetUp();
 }
 
 GAllocator::~GAllocator()
@@ -445,6 +503,7 @@ GAllocator::ThreadHeap* GAllocator::OwnHeap()
 
 GAllocator::ThreadHeap* GAllocator::MakeHeap()
 {
+    SetUpProcess();
     DropLostHeaps();
     void* heapBlock = std::malloc(sizeof(ThreadHeap) + alignof(ThreadHeap));
     if (!heapBlock) return nullptr;  // this thread goes on with the shared pages

@@ -3,7 +3,6 @@
 #define FRAMEWORK_CORE_GALLOCATOR_H
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -126,11 +125,13 @@ inline void UnpoisonBlock(void* block, uint32_t size)
 /// woken and still found it taken asks for it, and the holder's release then hands it straight
 /// to the longest waiter: no caller, however often it releases and takes the lock again, keeps
 /// a waiting thread out for more than one turn after it asked. A waiter spins briefly, then
-/// sleeps. Not re-entrant. Named lock/unlock for the standard scope locks.
+/// sleeps. Not re-entrant. Named lock/unlock for the standard scope locks. Made at compile time,
+/// so that a lock of static storage is usable before any constructor runs and at any time
+/// after: what a sleeper needs lives with the sleeper.
 class GAllocatorLock
 {
 public:
-    GAllocatorLock() = default;
+    constexpr GAllocatorLock() = default;
     GAllocatorLock(const GAllocatorLock&) = delete;
     GAllocatorLock& operator=(const GAllocatorLock&) = delete;
 
@@ -148,7 +149,7 @@ public:
         if (!mWord.compare_exchange_strong(expected, 0, std::memory_order_seq_cst, std::memory_order_relaxed)) {
             HandOver();
         } else if (mSleepers.load(std::memory_order_seq_cst) > 0) {
-            WakeOne();
+            WakeOldest();
         }
     }
 
@@ -156,21 +157,20 @@ private:
     static constexpr uint32_t cHeld = 1;
     static constexpr uint32_t cHandOver = 2;  // a waiter asked; never without cHeld
 
-    struct Waiter
-    {
-        Waiter* next;
-        bool granted;
-    };
+    /// A sleeper, on its own stack; defined with the code.
+    struct Waiter;
 
     void LockSlow();
     void HandOver();
-    void WakeOne();
+    void WakeOldest();
+    /// The sleepers' queue: held for a few steps only, by a waiter and by a waking release.
+    void TakeQueue();
+    void LeaveQueue() { mQueueTaken.store(false, std::memory_order_release); }
 
     std::atomic<uint32_t> mWord{0};
     std::atomic<int32_t> mSleepers{0};
-    std::mutex mSleep;
-    std::condition_variable mWake;
-    Waiter* mOldest = nullptr;  // the sleepers, oldest first; under mSleep
+    std::atomic<bool> mQueueTaken{false};
+    Waiter* mOldest = nullptr;  // the sleepers, oldest first; under the queue
     Waiter* mNewest = nullptr;
 };
 
@@ -193,7 +193,11 @@ private:
 class GAllocator
 {
 public:
-    static GAllocator& GetInstance() { return sInstance ? *sInstance : CreateInstance(); }
+    /// The process's allocator: made at compile time, so that it is there before any
+    /// constructor runs, and never destroyed, so that threads still running at exit may use it.
+    /// Its run-time set-up (the reserve, the new-handler) is done at its first slow call, or at
+    /// the latest while static objects are built.
+    static GAllocator& GetInstance();
 
     /// A block of at least `size` bytes (size > 0), aligned to 8; one of 4096 bytes or more,
     /// to 64.
@@ -229,12 +233,14 @@ protected:
     static constexpr uint32_t cReserveSize = 10485760;
     static constexpr int32_t cAutoReleaseCount = 10000000;
 
+    /// Another allocator than the process's, set up at once; the process's is set up first.
     GAllocator();
     ~GAllocator();
     GAllocator(const GAllocator&) = delete;
     GAllocator& operator=(const GAllocator&) = delete;
 
-    static GAllocator& CreateInstance();
+    /// Sets the process's allocator up, once, whichever thread comes first.
+    static void SetUpProcess();
     /// The size class of a request of up to cMaxListSize bytes.
     static int32_t ClassOf(uint32_t size) { return GAllocatorPages::cClassTable.ofWord[(size + 7) / 8]; }
     static Page* PageOf(const void* block)
@@ -295,8 +301,9 @@ protected:
     /// Read by every call, so it starts a line that nothing else uses (the object's size
     /// rounds up to the line).
     alignas(64) std::atomic<uintptr_t> mStamp;
+    /// The process's allocator's first stamp; every other is taken after it.
+    static constexpr uintptr_t cProcessStamp = 1;
 
-    static GAllocator* sInstance;
     static std::new_handler sOldNewHandler;
     static void* sReservedBuffer;
     /// The raw heap; tests put a failing one in place to drive the new-handler.
@@ -314,6 +321,20 @@ protected:
     static ThreadHeap sNoHeap;
 
 private:
+    /// The process's allocator, with no destructor to run at exit.
+    union Process;
+    struct ProcessMade {};
+    /// The process's: its stamp is the first, and its shared pages' heap is a static one.
+    constexpr explicit GAllocator(ProcessMade);
+    /// A stamp no allocator has held before (0 is none).
+    static uintptr_t NewStamp();
+    /// Takes the reserve and puts the new-handler in place.
+    void SetUp();
+
+    static Process sProcess;
+    static ThreadHeap sProcessShared;
+    static const bool sSetUpAtStart;
+
     void* AllocSlow(uint32_t size);
     void FreeSlow(void* block, uint32_t size);
     /// After a free into one of the heap's own pages: moves a page that was full back among
@@ -415,7 +436,19 @@ struct alignas(64) GAllocator::ThreadHeap
     Pending pending[GAllocatorPages::cClasses];
 };
 
+constexpr GAllocator::GAllocator(ProcessMade) : mShared(&sProcessShared), mStamp(cProcessStamp) {}
+
+union GAllocator::Process
+{
+    constexpr Process() : allocator(ProcessMade{}) {}
+    ~Process() {}
+    GAllocator allocator;
+};
+
 // inlines
+
+inline GAllocator& GAllocator::GetInstance() { return sProcess.allocator; }
+
 
 inline void* GAllocator::PopBlock(Page* page)
 {
