@@ -5,6 +5,7 @@
 #include "GSignal.h"
 #include "win32/PWin32CoreSupport.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +52,7 @@ G_CONSTANT_INITIALISED GAllocator::Process GAllocator::sProcess;
 G_CONSTANT_INITIALISED GAllocator::ThreadHeap GAllocator::sProcessShared;
 const bool GAllocator::sSetUpAtStart = (SetUpProcess(), true);
 GAllocator::ThreadHeap GAllocator::sNoHeap;
+GAllocator::Page GAllocator::sNoBlocks;
 __thread GAllocator::ThreadHeap* GAllocator::tHeap = &GAllocator::sNoHeap;
 std::new_handler GAllocator::sOldNewHandler = nullptr;
 void* GAllocator::sReservedBuffer = nullptr;
@@ -168,6 +170,19 @@ void RemoteFree(GAllocator::Page* page, void* block)
     PoisonBlock(block, page->blockSize);
     PushRemote(page, OffsetInPage(block), OffsetInPage(block));
 }
+
+// A page on its size's ring of full pages keeps its count of blocks out aside and counts 1,
+// so that a free finds both reasons to relist a page, its last block back and its ring, in
+// one test for 0. The count is put back before anything else looks at it.
+void MarkFull(GAllocator::Page* page)
+{
+    page->list = GAllocator::Page::cFull;
+    page->usedWhenFull = page->used;
+    page->used = 1;
+}
+
+// The caller gives the page its next list.
+void UnmarkFull(GAllocator::Page* page) { page->used = page->usedWhenFull; }
 
 // Unlinks a ring into a chain ending in null, so that its pages may be moved while it is walked.
 GAllocator::Page* TakeRing(GAllocator::Page*& head)
@@ -509,6 +524,7 @@ GAllocator::ThreadHeap* GAllocator::MakeHeap()
     if (!heapBlock) return nullptr;  // this thread goes on with the shared pages
     auto* heap = reinterpret_cast<ThreadHeap*>(static_cast<unsigned char*>(heapBlock) + LineDistance(heapBlock, alignof(ThreadHeap)));
     std::memset(static_cast<void*>(heap), 0, sizeof *heap);
+    std::fill(std::begin(heap->direct), std::end(heap->direct), &sNoBlocks);
     heap->heapBlock = heapBlock;
     heap->nextOfThread = tHeaps;
     if (!SetThreadHeaps(heap)) {
@@ -627,13 +643,15 @@ void GAllocator::Rewind(Page* page)
 void GAllocator::SetCurrent(ThreadHeap& heap, int32_t c, Page* page)
 {
     heap.current[c] = page;
-    for (uint32_t word = cClassTable.size[c - 1] / 8 + (c > 1); word <= cClassTable.size[c] / 8u; ++word) heap.direct[word] = page;
+    for (uint32_t word = cClassTable.size[c - 1] / 8 + (c > 1); word <= cClassTable.size[c] / 8u; ++word) heap.direct[word] = page ? page : &sNoBlocks;
 }
 
 void GAllocator::Relist(ThreadHeap& heap, Page* page)
 {
     const int32_t c = ClassOf(page->blockSize);
     if (page->list == Page::cFull) {
+        UnmarkFull(page);
+        --page->used;  // the free that took the stand-in count to 0
         Remove(heap.full[c], page);
         Push(heap.available[c], page);
         page->list = Page::cAvailable;
@@ -688,7 +706,7 @@ void* GAllocator::AllocFrom(ThreadHeap& heap, int32_t c, std::unique_lock<GAlloc
             if (void* block = PopBlock(page)) return block;
             if (Collect(page)) continue;
             SetCurrent(heap, c, nullptr);
-            page->list = Page::cFull;
+            MarkFull(page);
             Push(heap.full[c], page);
         }
         Page* next = heap.available[c];
@@ -699,10 +717,12 @@ void* GAllocator::AllocFrom(ThreadHeap& heap, int32_t c, std::unique_lock<GAlloc
             // looked at in turn, so that the cost stays bounded however many there are.
             for (int32_t i = 0; i < 4 && heap.full[c] && !next; ++i) {
                 Page* page = heap.full[c];
+                UnmarkFull(page);
                 if (Collect(page)) {
                     Remove(heap.full[c], page);
                     next = page;
                 } else {
+                    MarkFull(page);
                     heap.full[c] = page->next;
                 }
             }
@@ -744,7 +764,7 @@ void GAllocator::FreeSlow(void* block, uint32_t size)
             PoisonBlock(block, page->blockSize);
             StoreLink(block, page->freeHead);
             page->freeHead = OffsetInPage(block);
-            if (--page->used == 0 || page->list == Page::cFull) Relist(*heap, page);
+            if (--page->used == 0) Relist(*heap, page);
         } else {
             PendRemoteFree(*heap, page, block);
         }
@@ -847,6 +867,7 @@ uint32_t GAllocator::ReleasePages(ThreadHeap& heap, int32_t& count)
     for (int32_t c = cClasses - 1; c > 0 && going; --c) {
         for (Page* page = TakeRing(heap.full[c]); page;) {
             Page* next = page->next;
+            UnmarkFull(page);
             const bool freed = Collect(page);
             if (going && page->used == 0) {
                 give(page);
@@ -854,6 +875,7 @@ uint32_t GAllocator::ReleasePages(ThreadHeap& heap, int32_t& count)
                 page->list = Page::cAvailable;
                 Push(heap.available[c], page);
             } else {
+                MarkFull(page);
                 Push(heap.full[c], page);
             }
             page = next;
@@ -896,6 +918,7 @@ void GAllocator::Abandon(ThreadHeap& heap)
         for (Page** ring : {&heap.full[c], &heap.available[c]})
             for (Page* page = TakeRing(*ring); page;) {
                 Page* next = page->next;
+                if (ring == &heap.full[c]) UnmarkFull(page);
                 leave(page, c);
                 page = next;
             }

@@ -319,6 +319,9 @@ protected:
     /// Never any allocator's and never written: its stamp matches none, so the fast paths
     /// need not ask whether the thread has a heap.
     static ThreadHeap sNoHeap;
+    /// A page with no blocks, never written: a heap's sizes without a page of their own point
+    /// to it for Alloc, which then need not ask whether there is a page.
+    static Page sNoBlocks;
 
 private:
     /// The process's allocator, with no destructor to run at exit.
@@ -331,14 +334,19 @@ private:
     /// Takes the reserve and puts the new-handler in place.
     void SetUp();
 
+#if defined(__ELF__)
+    // Bound inside its module, so that the inlined fast paths address it directly.
+    __attribute__((visibility("hidden")))
+#endif
     static Process sProcess;
     static ThreadHeap sProcessShared;
     static const bool sSetUpAtStart;
 
     void* AllocSlow(uint32_t size);
     void FreeSlow(void* block, uint32_t size);
-    /// After a free into one of the heap's own pages: moves a page that was full back among
-    /// those with free blocks, and one wholly free out of its size.
+    /// After a free into one of the heap's own pages that took its count to 0: moves
+    /// a page that was full back among those with free blocks, and one wholly free out of its
+    /// size.
     void Relist(ThreadHeap& heap, Page* page);
     /// A block of size class c from the heap's pages; `shared` is the lock it is used under,
     /// left while a new page is made.
@@ -386,9 +394,11 @@ struct GAllocator::Page
     uint32_t freeHead;   // offset of the first free block; 0: none
     uint32_t bump;       // offset of the first block never used
     uint32_t end;        // offset past the last block
-    int32_t used;        // blocks out, remote frees not yet taken over included
+    int32_t used;        // blocks out, remote frees not yet taken over included; 1 on the
+                         // full ring, which keeps the count in usedWhenFull
     uint32_t blockSize;
     int32_t list;        // which of its heap's lists holds it
+    int32_t usedWhenFull;
     Page* previous;
     Page* next;
     // Read by every free, changed only when the page changes hands; null while abandoned.
@@ -418,7 +428,8 @@ struct alignas(64) GAllocator::ThreadHeap
     ThreadHeap* previous;      // the registry of every heap, under its lock
     ThreadHeap* next;
     Page* current[GAllocatorPages::cClasses];  // the page each size allocates from
-    // current[] by the request rounded up to a multiple of 8, over 8, as Alloc looks it up.
+    // current[] by the request rounded up to a multiple of 8, over 8, as Alloc looks it up;
+    // sNoBlocks where current[] is null.
     Page* direct[GAllocatorPages::cMaxWords + 1];
     // Rings of the size's other pages: with free blocks, and without when last looked at.
     Page* available[GAllocatorPages::cClasses];
@@ -481,9 +492,7 @@ inline void* GAllocator::Alloc(uint32_t size)
     if (size <= cMaxListSize) {
         ThreadHeap* heap = tHeap;
         if (heap->stamp.load(std::memory_order_relaxed) == mStamp.load(std::memory_order_relaxed)) {
-            if (Page* page = heap->direct[(size + 7) / 8]) {
-                if (void* block = PopBlock(page)) return block;
-            }
+            if (void* block = PopBlock(heap->direct[(size + 7) / 8])) return block;
         }
         return AllocSlow(size);
     }
@@ -495,15 +504,19 @@ inline void GAllocator::Free(void* block, uint32_t size)
     if (!block) return;
     if (size <= cMaxListSize) {
         ThreadHeap* heap = tHeap;
-        if (heap->stamp.load(std::memory_order_relaxed) == mStamp.load(std::memory_order_relaxed) && heap->budget > 0) {
+        if (heap->stamp.load(std::memory_order_relaxed) == mStamp.load(std::memory_order_relaxed)) {
             Page* page = PageOf(block);
             if (page->owner.load(std::memory_order_relaxed) == heap) {
-                --heap->budget;
-                GAllocatorPages::PoisonBlock(block, page->blockSize);
-                GAllocatorPages::StoreLink(block, page->freeHead);
-                page->freeHead = GAllocatorPages::OffsetInPage(block);
-                if (--page->used == 0 || page->list == Page::cFull) Relist(*heap, page);
-                return;
+                // Counted in the test that the budget lasts. A budget at rest is never below 0:
+                // a spent one is put back to 0, and the slow path counts and reports the free.
+                if (--heap->budget >= 0) {
+                    GAllocatorPages::PoisonBlock(block, page->blockSize);
+                    GAllocatorPages::StoreLink(block, page->freeHead);
+                    page->freeHead = GAllocatorPages::OffsetInPage(block);
+                    if (--page->used == 0) Relist(*heap, page);
+                    return;
+                }
+                heap->budget = 0;
             }
         }
     }
