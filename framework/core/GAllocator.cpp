@@ -128,13 +128,12 @@ void Remove(GAllocator::Page*& head, GAllocator::Page* page)
 // Takes over the page's remote frees: onto its own free list, and off its count of blocks out.
 bool Collect(GAllocator::Page* page)
 {
-    uint32_t head = page->remote.exchange(0, std::memory_order_acquire);
+    void* head = page->remote.exchange(nullptr, std::memory_order_acquire);
     if (!head) return false;
-    auto* base = reinterpret_cast<unsigned char*>(PageBase(page));
-    uint32_t last = head;
+    void* last = head;
     int32_t n = 1;
-    for (uint32_t next; (next = LoadLink(base + last)) != 0; ++n) last = next;
-    StoreLink(base + last, page->freeHead);
+    for (void* next; (next = LoadLink(last)) != nullptr; ++n) last = next;
+    StoreLink(last, page->freeHead);
     page->freeHead = head;
     page->used -= n;
     return true;
@@ -143,24 +142,22 @@ bool Collect(GAllocator::Page* page)
 void Format(GAllocator::Page* page, int32_t c, GAllocator::ThreadHeap* owner)
 {
     const uint32_t size = cClassTable.size[c];
-    page->freeHead = 0;
-    const uint32_t first = OffsetInPage(page) + cPageHeader;
-    page->bump = first;
-    page->end = first + (cPageSize - first) / size * size;
+    page->freeHead = nullptr;
+    page->bump = reinterpret_cast<unsigned char*>(page) + cPageHeader;
+    page->end = page->bump + (cPageSize - OffsetInPage(page->bump)) / size * size;
     page->used = 0;
     page->blockSize = size;
-    page->remote.store(0, std::memory_order_relaxed);
+    page->remote.store(nullptr, std::memory_order_relaxed);
     page->owner.store(owner, std::memory_order_relaxed);
 }
 
 // Pushes a chain of blocks of the page, from `head` to `tail`, onto its remote list. After the
 // push the owner may hand them out again, and the page may go: the caller touches it no more.
-void PushRemote(GAllocator::Page* page, uint32_t head, uint32_t tail)
+void PushRemote(GAllocator::Page* page, void* head, void* tail)
 {
-    unsigned char* last = reinterpret_cast<unsigned char*>(PageBase(page)) + tail;
-    uint32_t old = page->remote.load(std::memory_order_relaxed);
+    void* old = page->remote.load(std::memory_order_relaxed);
     do {
-        StoreLink(last, old);
+        StoreLink(tail, old);
     } while (!page->remote.compare_exchange_weak(old, head, std::memory_order_release, std::memory_order_relaxed));
 }
 
@@ -168,7 +165,7 @@ void PushRemote(GAllocator::Page* page, uint32_t head, uint32_t tail)
 void RemoteFree(GAllocator::Page* page, void* block)
 {
     PoisonBlock(block, page->blockSize);
-    PushRemote(page, OffsetInPage(block), OffsetInPage(block));
+    PushRemote(page, block, block);
 }
 
 // A page on its size's ring of full pages keeps its count of blocks out aside and counts 1,
@@ -632,11 +629,11 @@ void GAllocator::Rewind(Page* page)
     // Its free list runs in the order the blocks were freed, which scatters the next round's
     // blocks over the page: handed out in address order again, they are written in one sweep
     // that the processor sees coming.
-    page->freeHead = 0;
-    page->bump = OffsetInPage(page) + cPageHeader;
+    page->freeHead = nullptr;
+    page->bump = reinterpret_cast<unsigned char*>(page) + cPageHeader;
 #ifdef G_ALLOCATOR_POISON
     // Every block is free, links included: PopBlock unpoisons each as it hands it out.
-    ASAN_POISON_MEMORY_REGION(reinterpret_cast<unsigned char*>(PageBase(page)) + page->bump, page->end - page->bump);
+    ASAN_POISON_MEMORY_REGION(page->bump, static_cast<size_t>(page->end - page->bump));
 #endif
 }
 
@@ -763,7 +760,7 @@ void GAllocator::FreeSlow(void* block, uint32_t size)
         if (page->owner.load(std::memory_order_relaxed) == heap) {
             PoisonBlock(block, page->blockSize);
             StoreLink(block, page->freeHead);
-            page->freeHead = OffsetInPage(block);
+            page->freeHead = block;
             if (--page->used == 0) Relist(*heap, page);
         } else {
             PendRemoteFree(*heap, page, block);
@@ -788,16 +785,15 @@ void GAllocator::PendRemoteFree(ThreadHeap& heap, Page* page, void* block)
     // so the page outlives the chain.
     PoisonBlock(block, page->blockSize);
     ThreadHeap::Pending& pending = heap.pending[ClassOf(page->blockSize)];
-    const uint32_t offset = OffsetInPage(block);
     if (pending.page != page) {
         if (pending.page) PushRemote(pending.page, pending.head, pending.tail);
         pending.page = page;
-        pending.tail = offset;
+        pending.tail = block;
         pending.count = 0;
     } else {
         StoreLink(block, pending.head);
     }
-    pending.head = offset;
+    pending.head = block;
     if (++pending.count == 32) {
         PushRemote(page, pending.head, pending.tail);
         pending.page = nullptr;

@@ -71,16 +71,16 @@ inline uintptr_t PageBase(const void* inPage) { return reinterpret_cast<uintptr_
 inline uint32_t OffsetInPage(const void* inPage) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(inPage) & (cPageSize - 1)); }
 inline uint32_t HeaderOffset(uintptr_t base) { return static_cast<uint32_t>(base / cPageSize % cHeaderPlaces) * cPageHeader; }
 
-// A free block's first four bytes hold the next free block's offset in the page (0 ends the
-// list).
-inline uint32_t LoadLink(const void* block)
+// A free block's first bytes hold the next free block (null ends the list): every block is
+// at least 8 bytes and aligned to 8, so the link is a pointer on both builds.
+inline void* LoadLink(const void* block)
 {
-    uint32_t offset;
-    std::memcpy(&offset, block, sizeof offset);
-    return offset;
+    void* next;
+    std::memcpy(&next, block, sizeof next);
+    return next;
 }
 
-inline void StoreLink(void* block, uint32_t offset) { std::memcpy(block, &offset, sizeof offset); }
+inline void StoreLink(void* block, void* next) { std::memcpy(block, &next, sizeof next); }
 
 // A free block is poisoned beyond its link, so that a use after its Free is still reported.
 // AddressSanitizer keeps one state for each aligned 8-byte granule, and a block may share
@@ -89,7 +89,7 @@ inline void StoreLink(void* block, uint32_t offset) { std::memcpy(block, &offset
 // block shares, and the link stays readable by the thread that walks the list.
 inline void PoisonedSpan(void* block, uint32_t size, char*& begin, char*& end)
 {
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + 4 + 7) & ~uintptr_t(7);
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + sizeof(void*) + 7) & ~uintptr_t(7);
     const uintptr_t last = (reinterpret_cast<uintptr_t>(block) + size) & ~uintptr_t(7);
     begin = reinterpret_cast<char*>(first);
     end = reinterpret_cast<char*>(last > first ? last : first);
@@ -391,9 +391,9 @@ struct GAllocator::Page
 {
     // The owner's line: changed by the owning thread only, or under the lock that stands for
     // the owner (the shared pages', the abandoned pages').
-    uint32_t freeHead;   // offset of the first free block; 0: none
-    uint32_t bump;       // offset of the first block never used
-    uint32_t end;        // offset past the last block
+    void* freeHead;       // the first free block; null: none
+    unsigned char* bump;  // the first block never used
+    unsigned char* end;   // past the last block
     int32_t used;        // blocks out, remote frees not yet taken over included; 1 on the
                          // full ring, which keeps the count in usedWhenFull
     uint32_t blockSize;
@@ -403,8 +403,8 @@ struct GAllocator::Page
     Page* next;
     // Read by every free, changed only when the page changes hands; null while abandoned.
     std::atomic<ThreadHeap*> owner;
-    // Written by other threads: the blocks they freed, the last first (an offset; 0: none).
-    alignas(64) std::atomic<uint32_t> remote;
+    // Written by other threads: the blocks they freed, the last first (null: none).
+    alignas(64) std::atomic<void*> remote;
 
     static constexpr int32_t cCurrent = 0;
     static constexpr int32_t cAvailable = 1;  // has free blocks
@@ -440,8 +440,8 @@ struct alignas(64) GAllocator::ThreadHeap
     struct Pending
     {
         Page* page;
-        uint32_t head;  // the latest block's offset
-        uint32_t tail;  // the first block's offset
+        void* head;  // the latest block
+        void* tail;  // the first block
         int32_t count;
     };
     Pending pending[GAllocatorPages::cClasses];
@@ -463,20 +463,18 @@ inline GAllocator& GAllocator::GetInstance() { return sProcess.allocator; }
 
 inline void* GAllocator::PopBlock(Page* page)
 {
-    auto* base = reinterpret_cast<unsigned char*>(GAllocatorPages::PageBase(page));
-    if (const uint32_t offset = page->freeHead) {
-        unsigned char* block = base + offset;
-        const uint32_t next = GAllocatorPages::LoadLink(block);
+    if (void* block = page->freeHead) {
+        void* next = GAllocatorPages::LoadLink(block);
         // Freed long ago, the next block is rarely in the caches: its line is on its way by the
         // time the next call, and its caller, need it.
-        __builtin_prefetch(base + next, 1);
+        __builtin_prefetch(next, 1);
         page->freeHead = next;
         ++page->used;
         GAllocatorPages::UnpoisonBlock(block, page->blockSize);
         return block;
     }
     if (page->bump < page->end) {
-        unsigned char* block = base + page->bump;
+        unsigned char* block = page->bump;
         page->bump += page->blockSize;
         ++page->used;
 #ifdef G_ALLOCATOR_POISON
@@ -512,7 +510,7 @@ inline void GAllocator::Free(void* block, uint32_t size)
                 if (--heap->budget >= 0) {
                     GAllocatorPages::PoisonBlock(block, page->blockSize);
                     GAllocatorPages::StoreLink(block, page->freeHead);
-                    page->freeHead = GAllocatorPages::OffsetInPage(block);
+                    page->freeHead = block;
                     if (--page->used == 0) Relist(*heap, page);
                     return;
                 }

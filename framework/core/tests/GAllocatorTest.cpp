@@ -41,7 +41,8 @@ public:
     static uint32_t BlocksPerPage(void* block)
     {
         const Page* page = PageOf(block);
-        return (page->end - GAllocatorPages::OffsetInPage(page) - GAllocatorPages::cPageHeader) / page->blockSize;
+        return static_cast<uint32_t>(page->end - (reinterpret_cast<const unsigned char*>(page) + GAllocatorPages::cPageHeader)) /
+               page->blockSize;
     }
     // The calling thread's pages of the size.
     int32_t OwnPages(uint32_t size)
@@ -65,8 +66,7 @@ public:
     {
         Page* page = PageOf(blockOfPage);
         std::vector<void*> blocks;
-        for (uint32_t offset = page->remote.load(); offset; offset = GAllocatorPages::LoadLink(blocks.back()))
-            blocks.push_back(reinterpret_cast<unsigned char*>(GAllocatorPages::PageBase(page)) + offset);
+        for (void* block = page->remote.load(); block; block = GAllocatorPages::LoadLink(block)) blocks.push_back(block);
         return blocks;
     }
     int32_t FreeCounter()
