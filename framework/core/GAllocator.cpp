@@ -699,10 +699,12 @@ GAllocator::Page* GAllocator::NewPage(ThreadHeap& heap, int32_t c, std::unique_l
 void* GAllocator::AllocFrom(ThreadHeap& heap, int32_t c, std::unique_lock<GAllocatorLock>* shared)
 {
     for (;;) {
+        bool stale = false;  // direct[] still names the page that was current
         if (Page* page = heap.current[c]) {
             if (void* block = PopBlock(page)) return block;
             if (Collect(page)) continue;
-            SetCurrent(heap, c, nullptr);
+            heap.current[c] = nullptr;  // direct[] follows with the next page
+            stale = true;
             MarkFull(page);
             Push(heap.full[c], page);
         }
@@ -725,6 +727,8 @@ void* GAllocator::AllocFrom(ThreadHeap& heap, int32_t c, std::unique_lock<GAlloc
             }
         }
         if (!next) {
+            // The handler's receivers may allocate while the heap is asked: not from a full page.
+            if (stale) SetCurrent(heap, c, nullptr);
             next = NewPage(heap, c, shared);
             // The handler's receivers may have allocated this size meanwhile.
             if (Page* page = heap.current[c]) {
@@ -741,7 +745,10 @@ void* GAllocator::AllocSlow(uint32_t size)
 {
     if (size == 0) size = 1;  // outside the contract; served like 1 byte rather than crashing
     const int32_t c = ClassOf(size);
-    if (ThreadHeap* heap = UseHeap()) return AllocFrom(*heap, c, nullptr);
+    // A heap that met the current stamp is this allocator's and has nothing to give back.
+    ThreadHeap* heap = tHeap;
+    if (heap->stamp.load(std::memory_order_relaxed) == mStamp.load(std::memory_order_relaxed)) return AllocFrom(*heap, c, nullptr);
+    if ((heap = UseHeap())) return AllocFrom(*heap, c, nullptr);
     std::unique_lock<GAllocatorLock> lock(mSharedLock);
     return AllocFrom(*mShared, c, &lock);
 }

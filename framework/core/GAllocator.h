@@ -313,9 +313,11 @@ protected:
     static void (*sRawPageFree)(void*);
 
     /// Read by every call from every file: __thread, which the compilers read directly, where a
-    /// thread_local from another file would cost a call to its initialisation wrapper. The
-    /// thread's heap for the allocator it used last, else sNoHeap.
-    static __thread ThreadHeap* tHeap;
+    /// thread_local from another file would cost a call to its initialisation wrapper; in the
+    /// threads' static block (initial-exec), so that the fast paths reach it in two steps, not
+    /// three (a module loaded later takes its few bytes from the space the system keeps spare
+    /// for that). The thread's heap for the allocator it used last, else sNoHeap.
+    static __thread ThreadHeap* tHeap __attribute__((tls_model("initial-exec")));
     /// Never any allocator's and never written: its stamp matches none, so the fast paths
     /// need not ask whether the thread has a heap.
     static ThreadHeap sNoHeap;
