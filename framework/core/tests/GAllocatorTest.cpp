@@ -298,6 +298,28 @@ TEST_F(GAllocatorTest, FreedBlockComesBackFirstTillItsPageIsWhollyFree)
     }
 }
 
+TEST_F(GAllocatorTest, FullPageTakesItsBlocksBackAndGoesWhenWhollyFree)
+{
+    const auto pageOf = [](void* block) { return reinterpret_cast<uintptr_t>(block) / cPageSize; };
+    std::vector<void*> first{mAllocator->Alloc(1000)};
+    const uint32_t perPage = TestAllocator::BlocksPerPage(first[0]);
+    while (first.size() < perPage) first.push_back(mAllocator->Alloc(1000));
+    std::vector<void*> second{mAllocator->Alloc(1000)};  // the first page is full now
+    EXPECT_NE(pageOf(second[0]), pageOf(first[0]));
+    // A free makes the full page one to allocate from again, once the second is full too.
+    mAllocator->Free(first[3], 1000);
+    while (second.size() < TestAllocator::BlocksPerPage(second[0])) second.push_back(mAllocator->Alloc(1000));
+    EXPECT_EQ(mAllocator->Alloc(1000), first[3]);
+    EXPECT_EQ(mAllocator->PageCount(), 2);
+    // Both pages wholly free, each through its own path: the current one, and the full one
+    // that goes among the pages with free blocks at its first free and is a spare at its last.
+    for (void* block : first) mAllocator->Free(block, 1000);
+    for (void* block : second) mAllocator->Free(block, 1000);
+    EXPECT_EQ(mAllocator->PageCount(), 2);
+    EXPECT_EQ(mAllocator->ReleaseFreeLists(-1), 2 * cPageSize);
+    EXPECT_EQ(mAllocator->PageCount(), 0);
+}
+
 TEST_F(GAllocatorTest, BlocksFreedOnAnotherThreadGoBackToTheirPage)
 {
     std::vector<void*> blocks;
