@@ -49,7 +49,7 @@ void SystemPageFree(void* page)
 #define G_CONSTANT_INITIALISED __constinit
 #endif
 G_CONSTANT_INITIALISED GAllocator::Process GAllocator::sProcess;
-G_CONSTANT_INITIALISED GAllocator::ThreadHeap GAllocator::sProcessShared;
+G_CONSTANT_INITIALISED GAllocator::ThreadHeap GAllocator::sProcessShared{};
 const bool GAllocator::sSetUpAtStart = (SetUpProcess(), true);
 GAllocator::ThreadHeap GAllocator::sNoHeap;
 GAllocator::Page GAllocator::sNoBlocks;
