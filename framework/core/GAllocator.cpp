@@ -128,6 +128,8 @@ void Remove(GAllocator::Page*& head, GAllocator::Page* page)
 // Takes over the page's remote frees: onto its own free list, and off its count of blocks out.
 bool Collect(GAllocator::Page* page)
 {
+    // Looked at first, so that a page without remote frees costs no locked exchange.
+    if (!page->remote.load(std::memory_order_relaxed)) return false;
     void* head = page->remote.exchange(nullptr, std::memory_order_acquire);
     if (!head) return false;
     void* last = head;
@@ -710,6 +712,9 @@ void* GAllocator::AllocFrom(ThreadHeap& heap, int32_t c, std::unique_lock<GAlloc
         }
         Page* next = heap.available[c];
         if (next) {
+            // The one that has had blocks free longest: it has gathered the most, and the
+            // next change of page comes later.
+            next = next->previous;
             Remove(heap.available[c], next);
         } else {
             // A few of the pages found full may have had blocks freed on other threads since:
