@@ -492,6 +492,15 @@ __attribute__((target("avx2,fma"))) uint32_t ConvolveSingles(const float* sums, 
     // Four groups at a time, their checks combined: nearly always all are sure, and only the
     // rare block that is not looks at its groups one by one.
     for (; i + 32 <= count; i += 32) {
+        if (flat) {
+            // A block whose windows are all flat needs no sums.
+            const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(flat + i));
+            if (_mm256_movemask_epi8(f) == -1) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + i),
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + i)));
+                continue;
+            }
+        }
         __m256 a[4];
         a[0] = SumSinglesInLines<Taps, Step, 0>(sums + i, weight);
         a[1] = SumSinglesInLines<Taps, Step, 1>(sums + i + 8, weight);
