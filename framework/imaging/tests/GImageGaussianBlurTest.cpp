@@ -256,8 +256,11 @@ TEST(GImageGaussianBlurTest, FlatAreasTruncateAsNarrowImagesDo)
     // out as it does from an image too narrow to be blurred in any way but pixel by pixel; the
     // narrower image ends its strip in single groups of outputs.
     const int32_t bandRows = 40, bands = 86, height = bandRows * bands;
-    for (int32_t width : {150, 80})
-        for (double radius : {0.5, 1.0, 1.2}) {
+    for (double radius : {0.5, 1.0, 1.2}) {
+        uint8_t narrow[256];
+        for (int32_t v = 0; v < 256; ++v)
+            narrow[v] = Blur(std::vector<uint8_t>(2 * 9 * 3, static_cast<uint8_t>(v)), 2, 9, 3, 8, radius)[0];
+        for (int32_t width : {150, 80}) {
             SCOPED_TRACE(testing::Message() << "width " << width << ", radius " << radius);
             std::vector<uint8_t> image = NoiseBytes(static_cast<size_t>(width) * height * 3, 23);
             for (int32_t y = 0; y < height; ++y)
@@ -265,9 +268,6 @@ TEST(GImageGaussianBlurTest, FlatAreasTruncateAsNarrowImagesDo)
                     for (int32_t c = 0; c < 3; ++c)
                         image[(static_cast<size_t>(y) * width + x) * 3 + c] =
                             static_cast<uint8_t>((3 * (y / bandRows) + c) % 256);
-            uint8_t narrow[256];
-            for (int32_t v = 0; v < 256; ++v)
-                narrow[v] = Blur(std::vector<uint8_t>(2 * 9 * 3, static_cast<uint8_t>(v)), 2, 9, 3, 8, radius)[0];
             const std::vector<uint8_t> out = Blur(image, width, height, 3, 8, radius);
             const int32_t edge = static_cast<int32_t>(std::ceil(radius * GImageGaussianBlur::cRadiusToPixels));
             int32_t wrong = 0;
@@ -284,6 +284,7 @@ TEST(GImageGaussianBlurTest, FlatAreasTruncateAsNarrowImagesDo)
             }
             EXPECT_EQ(wrong, 0);
         }
+    }
 }
 
 TEST(GImageUnsharpMaskTest, NoiseImagesGiveTheFormulasResults)
