@@ -161,6 +161,25 @@ __attribute__((target("avx2"))) __m256i SpecialUnits(__m256i v, __m256i cr)
                            _mm256_cmpeq_epi16(high, _mm256_set1_epi16(static_cast<short>(0xD800))));
 }
 
+/// Whether one of the four vectors holds a zero, a surrogate or (when cr is not 0) the unit cr.
+/// Lane by lane minima find them with fewer steps than a test of each vector: a zero is the
+/// smallest unit, and less D800 a surrogate becomes one below 0800.
+__attribute__((target("avx2"))) bool AnySpecialUnit(__m256i a, __m256i b, __m256i c, __m256i d, __m256i cr, bool hasCR)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lowest = _mm256_min_epu16(_mm256_min_epu16(a, b), _mm256_min_epu16(c, d));
+    const __m256i surrogateBase = _mm256_set1_epi16(static_cast<short>(0xD800));
+    const __m256i fromSurrogates = _mm256_min_epu16(_mm256_min_epu16(_mm256_sub_epi16(a, surrogateBase), _mm256_sub_epi16(b, surrogateBase)),
+                                                    _mm256_min_epu16(_mm256_sub_epi16(c, surrogateBase), _mm256_sub_epi16(d, surrogateBase)));
+    __m256i special = _mm256_or_si256(_mm256_cmpeq_epi16(lowest, zero),
+                                      _mm256_cmpeq_epi16(_mm256_and_si256(fromSurrogates, _mm256_set1_epi16(static_cast<short>(0xF800))), zero));
+    if (hasCR) {
+        special = _mm256_or_si256(special, _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(a, cr), _mm256_cmpeq_epi16(b, cr)),
+                                                           _mm256_or_si256(_mm256_cmpeq_epi16(c, cr), _mm256_cmpeq_epi16(d, cr))));
+    }
+    return _mm256_movemask_epi8(special) != 0;
+}
+
 /// CopyPlainBlocks with 256-bit vectors, for processors that have them.
 __attribute__((target("avx2"))) int32_t CopyPlainBlocksWide(const unsigned char* units, int32_t n, char16_t* out, uint16_t cr)
 {
@@ -182,9 +201,7 @@ __attribute__((target("avx2"))) int32_t CopyPlainBlocksWide(const unsigned char*
     for (; n - i >= 64; i += 64, in += 4, to += 4) {
         const __m256i a = _mm256_loadu_si256(in), b = _mm256_loadu_si256(in + 1);
         const __m256i c = _mm256_loadu_si256(in + 2), d = _mm256_loadu_si256(in + 3);
-        const __m256i special = _mm256_or_si256(_mm256_or_si256(SpecialUnits(a, crs), SpecialUnits(b, crs)),
-                                                _mm256_or_si256(SpecialUnits(c, crs), SpecialUnits(d, crs)));
-        if (_mm256_movemask_epi8(special) != 0) break;
+        if (AnySpecialUnit(a, b, c, d, crs, cr != 0)) break;
         _mm256_storeu_si256(to, a);
         _mm256_storeu_si256(to + 1, b);
         _mm256_storeu_si256(to + 2, c);
