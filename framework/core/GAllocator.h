@@ -462,7 +462,6 @@ union GAllocator::Process
 
 inline GAllocator& GAllocator::GetInstance() { return sProcess.allocator; }
 
-
 inline void* GAllocator::PopBlock(Page* page)
 {
     if (void* block = page->freeHead) {

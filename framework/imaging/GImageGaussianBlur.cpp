@@ -900,11 +900,15 @@ bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_
     unsigned char* batchValues = least + 4 * cFlatRow;
     unsigned char* batchFlat = least + 5 * cFlatRow;
     unsigned char* sure = least + 6 * cFlatRow;
+    // The flat windows of the strip's outputs over the window rows from `window` on.
+    const auto findFlats = [&](const unsigned char* const* window, int32_t windowRows, unsigned char* flatValues,
+                               unsigned char* flatOnes) {
+        FlatColumns(window, windowRows, mComponents, start, first, end, reach, samples, least, most);
+        FlatOutputs(least, most, mKernelSize, mComponents, count, mFlatBelow.data(), flatValues, flatOnes);
+    };
     bool batchFlats = false;
     const auto findBatchFlats = [&] {
-        FlatColumns(mWindowBytes.data(), rows + mKernelSize - 1, mComponents, start, first, end, reach, samples, least,
-                    most);
-        FlatOutputs(least, most, mKernelSize, mComponents, count, mFlatBelow.data(), batchValues, batchFlat);
+        findFlats(mWindowBytes.data(), rows + mKernelSize - 1, batchValues, batchFlat);
         batchFlats = true;
     };
     if (wait.flat) {
@@ -983,9 +987,7 @@ bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_
             if (flatsOf != j - 1 || !SameBytes(mWindowBytes[static_cast<size_t>(j) - 1] + first,
                                                mWindowBytes[static_cast<size_t>(j + mKernelSize) - 1] + first,
                                                end - first)) {
-                FlatColumns(mWindowBytes.data() + j, mKernelSize, mComponents, start, first, end, reach, samples,
-                            least, most);
-                FlatOutputs(least, most, mKernelSize, mComponents, count, mFlatBelow.data(), values, flat);
+                findFlats(mWindowBytes.data() + j, mKernelSize, values, flat);
                 anyFlat = anyFlat || AnyFlat(flat, count);
             }
             flatsOf = j;
@@ -1003,9 +1005,7 @@ bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_
                 unsure[j] = TakeFlats(batchValues, batchFlat, sure, count, unsure[j], out);
             }
             if (__builtin_popcount(unsure[j]) >= cGroupsForBatchFlats) {
-                FlatColumns(mWindowBytes.data() + j, mKernelSize, mComponents, start, first, end, reach, samples,
-                            least, most);
-                FlatOutputs(least, most, mKernelSize, mComponents, count, mFlatBelow.data(), values, flat);
+                findFlats(mWindowBytes.data() + j, mKernelSize, values, flat);
                 unsure[j] = TakeFlats(values, flat, sure, count, unsure[j], out);
             }
             // A few groups (as noise has) are checked each over its own window only.
