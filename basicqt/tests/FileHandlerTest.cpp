@@ -663,6 +663,7 @@ TEST_F(FileHandlerTest, SecondUsersUnreadableEntries)
     if (::getuid() != 0) GTEST_SKIP() << "a second user needs root to start";
     const struct passwd* nobody = ::getpwnam("nobody");
     ASSERT_NE(nullptr, nobody);
+    constexpr int cUnreachable = 20;
     Write("theirs/in/locked.pdf", "locked");
     Write("theirs/in/open.pdf", "open");
     Write("theirs/closed/x.pdf", "x");
@@ -675,6 +676,8 @@ TEST_F(FileHandlerTest, SecondUsersUnreadableEntries)
     const pid_t child = ::fork();
     if (child == 0) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(10);
+        // The root lies in the build tree, which a checkout in a private folder keeps from others.
+        if (::access(Path("theirs").toUtf8().constData(), X_OK) != 0) ::_exit(cUnreachable);
         const bool copied = mHandler.copy(Path("theirs/in"), Path("theirs/out/in"), nullptr);
         const bool refused = !mHandler.copy(Path("theirs/closed"), Path("theirs/out/closed"), nullptr);
         ::_exit((copied ? 0 : 1) | (refused ? 0 : 2) | (mLog.Count("Can't read dir: " + Path("theirs/closed")) == 1 ? 0 : 4));
@@ -683,6 +686,7 @@ TEST_F(FileHandlerTest, SecondUsersUnreadableEntries)
     int status = 0;
     ASSERT_EQ(child, ::waitpid(child, &status, 0));
     EXPECT_TRUE(WIFEXITED(status));
+    if (WIFEXITED(status) && WEXITSTATUS(status) == cUnreachable) GTEST_SKIP() << "the second user cannot reach the build tree";
     EXPECT_EQ(0, WEXITSTATUS(status));
     EXPECT_EQ("locked", Read("theirs/out/in/locked.pdf"));
     EXPECT_EQ("open", Read("theirs/out/in/open.pdf"));
