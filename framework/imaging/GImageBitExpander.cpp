@@ -4,16 +4,19 @@
 GImageBitExpander::GImageBitExpander(GInStream& source, const GSizeBase<int32_t>& size, int32_t components,
                                      int32_t bits)
     : mWidth(size.GetWidth()), mHeight(size.GetHeight()),
-      mComponents(components), mBits(bits), mSamplesPerRow(components * size.GetWidth())
+      mComponents(components), mBits(bits), mSamplesPerRow(RowBytes(size.GetWidth(), components, 1))
 {
     mSource = &source;
 }
 
 GImageBitExpander::GImageBitExpander(GInStream* source, const GSizeBase<int32_t>& size, int32_t components,
                                      int32_t bits)
-    : GImageBitExpander(*source, size, components, bits)
+    : mWidth(size.GetWidth()), mHeight(size.GetHeight()), mComponents(components), mBits(bits), mSamplesPerRow(0)
 {
+    // Adopted first, so that a row too long to hold is not the source's leak.
+    mSource = source;
     mOwnsSource = true;
+    mSamplesPerRow = RowBytes(size.GetWidth(), components, 1);
 }
 
 GImageBitExpander& GImageBitExpander::operator=(GImageBitExpander& other)
@@ -61,7 +64,7 @@ bool GImageBitExpander::AppendNextRow(GBuffer& out)
     const int32_t rowBytes = PackedRowBytes(mSamplesPerRow, mBits);
     const int32_t got = mSource->Read(mPacked, rowBytes);
     if (got <= 0) return false;
-    const int32_t samples = got == rowBytes ? mSamplesPerRow : got * 8 / mBits;
+    const int32_t samples = got == rowBytes ? mSamplesPerRow : static_cast<int32_t>(int64_t(got) * 8 / mBits);
     ExpandRow(mPacked.GetRawData(), samples, mBits, out);
     return true;
 }

@@ -10,7 +10,7 @@ GImageChannelDataRemap::GImageChannelDataRemap(GAutoPtr<GInStream, GDeletePtr> s
     mOwnsSource = source.IsOwner();
     mSource = source.Release();
     if (bits < 8) ExpandSource(size, components, bits);
-    mRowSize = mSampleWidth * components * mWidth;
+    mRowSize = RowBytes(mWidth, components, mSampleWidth);
 }
 
 GImageChannelDataRemap::GImageChannelDataRemap(GInStream* source, const GImageChannelDataRemap& settings)

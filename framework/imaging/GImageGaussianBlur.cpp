@@ -22,7 +22,7 @@ GImageGaussianBlur::GImageGaussianBlur(GInStream* source, const GSizeBase<int32_
     mSource = source;
     mOwnsSource = source != nullptr;
     if (bits < 8) ExpandSource(size, components, bits);
-    mRowSize = mBytesPerSample * mWidth * components;
+    mRowSize = RowBytes(mWidth, components, mBytesPerSample);
     mCache.Initialize(mSource, size, components, mBytesPerSample);
     // The rows' edges are repeated in the vertical sums rather than in the cache's rows: a copy
     // of each row less.
@@ -1084,11 +1084,9 @@ bool GImageGaussianBlur::AppendNextRow(GBuffer& out)
 {
     if (mBits == 8) {
         // 8-bit rows are written in place at the end of out, straight from the sums.
-        const int32_t start = out.GetLength();
         const int32_t rows = RowsOfNextBatch();
         if (rows == 0) return false;
-        out.SetLength(start + rows * mRowSize);
-        BlurNextRows(out.GetWritePtr() + start);
+        BlurNextRows(AppendRoom(out, int64_t(rows) * mRowSize));
         return true;
     }
     const int32_t rows = BlurNextRows(nullptr);
@@ -1098,9 +1096,8 @@ bool GImageGaussianBlur::AppendNextRow(GBuffer& out)
         // Rows of 16 and 32 bits are written in place at the end of out.
         const bool packed = mBits < 8;
         GBuffer& row = packed ? mPackRow : out;
-        const int32_t start = packed ? 0 : out.GetLength();
-        row.SetLength(start + mRowSize);
-        unsigned char* p = row.GetWritePtr() + start;
+        if (packed) row.SetLength(0);
+        unsigned char* p = AppendRoom(row, mRowSize);
         const double* sums = Sums(j);
         if (packed) {
             for (size_t i = 0; i < n; ++i) p[i] = static_cast<unsigned char>(static_cast<int32_t>(sums[i]));

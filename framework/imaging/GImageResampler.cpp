@@ -802,6 +802,8 @@ void GImageResampler::CalculateScales()
 
 void GImageResampler::SetUp(const GSizeBase<int32_t>& inSize)
 {
+    // The widest row held, the input's with its edges, checked before any is made.
+    RowBytes(int64_t(mInWidth) + cMethods[mMethod].leftEdge + cMethods[mMethod].rightEdge, mComponents, 4);
     CalculateScales();
     if (mBits >= 8) {
         mBytesPerSample = mBits / 8;
@@ -825,7 +827,7 @@ void GImageResampler::SetUp(const GSizeBase<int32_t>& inSize)
         mInHeight = midHeight;
         CalculateScales();
     }
-    mOutRowSize = mBytesPerSample * mOutWidth * mComponents;
+    mOutRowSize = RowBytes(mOutWidth, mComponents, mBytesPerSample);
     mCache.Initialize(mSource, GSizeBase<int32_t>(mInWidth, mInHeight), mComponents, mBytesPerSample);
     mLeftEdge = cMethods[mMethod].leftEdge;
     mCache.SetEdgeSizes(mLeftEdge, cMethods[mMethod].rightEdge);

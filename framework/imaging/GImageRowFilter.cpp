@@ -1,7 +1,10 @@
 // framework/imaging/GImageRowFilter.cpp
 #include "GImageRowFilter.h"
 
+#include "GException.h"
 #include "GImageBitExpander.h"
+
+#include <cstdint>
 
 GImageRowFilter::~GImageRowFilter()
 {
@@ -10,6 +13,8 @@ GImageRowFilter::~GImageRowFilter()
 
 void GImageRowFilter::ExpandSource(const GSizeBase<int32_t>& size, int32_t components, int32_t bits)
 {
+    // Checked here, where the source is still this filter's alone to delete.
+    RowBytes(size.GetWidth(), components, 1);
     mSource = mOwnsSource ? new GImageBitExpander(mSource, size, components, bits)
                           : new GImageBitExpander(*mSource, size, components, bits);
     mOwnsSource = true;
@@ -86,11 +91,22 @@ void GImageRowFilter::PackRow(const unsigned char* samples, int32_t count, int32
     if (used > 0) out += static_cast<unsigned char>(acc << (8 - used));
 }
 
-void GImageRowFilter::ExpandRow(const unsigned char* packed, int32_t count, int32_t bits, GBuffer& out)
+int32_t GImageRowFilter::RowBytes(int64_t bytes)
+{
+    if (bytes > INT32_MAX) throw GMemoryException();
+    return static_cast<int32_t>(bytes);
+}
+
+unsigned char* GImageRowFilter::AppendRoom(GBuffer& out, int64_t bytes)
 {
     const int32_t start = out.GetLength();
-    out.SetLength(start + count);
-    unsigned char* p = out.GetWritePtr() + start;
+    out.SetLength(RowBytes(start + bytes));
+    return out.GetWritePtr() + start;
+}
+
+void GImageRowFilter::ExpandRow(const unsigned char* packed, int32_t count, int32_t bits, GBuffer& out)
+{
+    unsigned char* p = AppendRoom(out, count);
     const unsigned mask = (1u << bits) - 1u;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t bit = i * bits;

@@ -20,7 +20,12 @@ public:
     /// Zero samples that complete a packed row of the samples to a whole byte (0 from 8 bits on).
     static int32_t PadSamples(int32_t samples, int32_t bits);
     /// Bytes of a packed row.
-    static int32_t PackedRowBytes(int32_t samples, int32_t bits) { return (samples * bits + 7) / 8; }
+    static int32_t PackedRowBytes(int32_t samples, int32_t bits) { return RowBytes((int64_t(samples) * bits + 7) / 8); }
+    /// Bytes of a row of width pixels of components samples of bytesPerSample bytes each.
+    static int32_t RowBytes(int32_t width, int32_t components, int32_t bytesPerSample)
+    {
+        return RowBytes(int64_t(width) * components * bytesPerSample);
+    }
     /// Appends the samples (one byte each, the low bits kept) packed to bits per sample, the last
     /// byte's unused bits zero.
     static void PackRow(const unsigned char* samples, int32_t count, int32_t bits, GBuffer& out);
@@ -30,12 +35,18 @@ public:
     static uint32_t MaximumSample(int32_t bits);
 
 protected:
+    /// The bytes, as a buffer's length; GMemoryException where no buffer holds them.
+    static int32_t RowBytes(int64_t bytes);
+
     GImageRowFilter() = default;
     GImageRowFilter(const GImageRowFilter&) = default;
     GImageRowFilter& operator=(const GImageRowFilter&) = default;
 
     /// Appends the next output row in the output's layout; false at the end of the image.
     virtual bool AppendNextRow(GBuffer& out) = 0;
+    /// Makes out `bytes` longer and returns where the new bytes go; GMemoryException where out
+    /// would pass the largest buffer, so that no length wraps.
+    static unsigned char* AppendRoom(GBuffer& out, int64_t bytes);
     /// Appends a row of one byte per sample packed to bits per sample, or as it is from 8 bits.
     static void AppendPacked(const GBuffer& row, int32_t bits, GBuffer& out);
     /// Puts a bit expander, owned, round the source; an owned source passes to it.

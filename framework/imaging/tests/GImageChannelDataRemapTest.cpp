@@ -1,9 +1,15 @@
 #include "GImageChannelDataRemap.h"
 
+#include "GException.h"
 #include "GImageBitExpander.h"
+#include "GImageGaussianBlur.h"
+#include "GImageResampler.h"
 #include "GImageTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
 
 namespace {
 
@@ -118,4 +124,53 @@ TEST(GImageChannelDataRemapTest, AssignmentTakesOverTheSource)
     GImageBitExpander y(new GCountingSource({0x0F}), GSizeBase<int32_t>(4, 1), 1, 1);
     y = x;
     EXPECT_EQ(ReadAll(y), (std::vector<uint8_t>{1, 1, 1, 1}));
+}
+
+// Sizes a caller declares whose rows, or whose rows of one read, pass the largest buffer: each
+// filter says so as out of memory, before it allocates, and gives its source back.
+TEST(GImageRowFilterTest, RowsPastTheLargestBufferAreRefusedBeforeAnyIsMade)
+{
+    const std::vector<std::function<GInStream*()>> filters = {
+        [] { return new GImageGaussianBlur(new GCountingSource({}), GSizeBase<int32_t>(1 << 29, 4), 4, 8, 1); },
+        [] { return new GImageGaussianBlur(new GCountingSource({}), GSizeBase<int32_t>(1 << 30, 4), 2, 2, 1); },
+        [] { return new GImageBitExpander(new GCountingSource({}), GSizeBase<int32_t>(1 << 30, 4), 4, 1); },
+        [] {
+            return new GImageChannelDataRemap(GAutoPtr<GInStream, GDeletePtr>(new GCountingSource({})),
+                                              GSizeBase<int32_t>(1 << 29, 4), 2, 16, GImageChannelDataRemap::Tables());
+        },
+        [] {
+            return new GImageResampler(new GCountingSource({}), GSizeBase<int32_t>(1 << 29, 4), 4, 8,
+                                       GSizeBase<int32_t>(16, 16), GImageResampler::cBilinear);
+        },
+        [] {
+            return new GImageResampler(new GCountingSource({}), GSizeBase<int32_t>(16, 16), 4, 8,
+                                       GSizeBase<int32_t>(1 << 29, 4), GImageResampler::cBilinear);
+        },
+    };
+    for (size_t i = 0; i < filters.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(RunWithMemoryLimit(uint64_t(64) << 20,
+                                     [&] {
+                                         try {
+                                             delete filters[i]();
+                                         } catch (const GMemoryException&) {
+                                             return 0;
+                                         }
+                                         return 1;
+                                     }),
+                  0);
+    }
+    // Rows of 1 GB each fit a buffer, but two of them in one Read do not.
+    EXPECT_EQ(RunWithMemoryLimit(uint64_t(64) << 20,
+                                 [] {
+                                     GImageGaussianBlur blur(new GCountingSource({}), GSizeBase<int32_t>(1 << 28, 8), 4, 8, 1);
+                                     GBuffer out;
+                                     try {
+                                         blur.Read(out, INT32_MAX);
+                                     } catch (const GMemoryException&) {
+                                         return out.GetLength() == 0 ? 0 : 2;
+                                     }
+                                     return 1;
+                                 }),
+              0);
 }
