@@ -21,7 +21,7 @@ struct UnitScan
 {
     int32_t length = 0;      ///< the units before the first U+0000
     int32_t utf8Length = 0;  ///< their UTF-8 bytes
-    bool hasSurrogate = false;
+    bool hasLoneSurrogate = false;
 };
 
 /// Whether the processor has 256-bit integer vectors.
@@ -32,13 +32,27 @@ bool HasWideVectors()
 }
 
 /// What the blocks of units before `next` hold: the bytes their UTF-8 takes fewer than three a
-/// unit, and whether one of them is a zero or a surrogate.
+/// unit (a surrogate counts two, so that a pair takes four), and whether one of them is a zero
+/// or a surrogate out of a pair (a high one last counts as out of a pair).
 struct BlockSums
 {
     int32_t next = 0;
     int64_t saved = 0;
     bool special = false;
 };
+
+/// Whether, in units of which `highs` and `lows` mark the high and low surrogates (bits 2k and
+/// 2k + 1 for unit k, as a byte mask of 16-bit compares gives them), every low one follows a
+/// high one; `carry` is whether the unit before them was a high one, and becomes whether their
+/// last is. `bits` is the masks' width.
+template <typename Mask>
+bool LowsFollowHighs(Mask highs, Mask lows, Mask& carry)
+{
+    constexpr int bits = int(sizeof(Mask) * 8);
+    const bool paired = Mask(highs << 2 | carry) == lows;
+    carry = highs >> (bits - 2);
+    return paired;
+}
 
 /// BlockSums of the whole blocks of sixteen units, without a branch inside a block; the sums of
 /// up to 4096 blocks are added up in 16-bit lanes before they can wrap.
@@ -48,25 +62,39 @@ BlockSums SumBlocks(const unsigned char* units, int32_t n)
     const __m128i asciiBits = _mm_set1_epi16(static_cast<short>(0xFF80));
     const __m128i twoByteBits = _mm_set1_epi16(static_cast<short>(0xF800));
     const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    const __m128i kind = _mm_set1_epi16(static_cast<short>(0xFC00));
+    const __m128i lowSurrogate = _mm_set1_epi16(static_cast<short>(0xDC00));
     BlockSums sums;
-    __m128i special = zero;
+    __m128i zeros = zero;
+    uint32_t carry = 0;
+    bool unpaired = false;
     int32_t i = 0;
     while (n - i >= 16) {
         __m128i lanes = zero;  // minus the bytes saved
         for (const int32_t end = n - i >= 16 * 4096 ? i + 16 * 4096 : n - 15; i < end; i += 16) {
-            for (int32_t half = 0; half < 2; ++half) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i + 16 * half));
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i + 16));
+            zeros = _mm_or_si128(zeros, _mm_or_si128(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero)));
+            for (const __m128i v : {a, b}) {
                 const __m128i high = _mm_and_si128(v, twoByteBits);
-                special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi16(v, zero), _mm_cmpeq_epi16(high, surrogate)));
-                lanes = _mm_add_epi16(lanes, _mm_add_epi16(_mm_cmpeq_epi16(_mm_and_si128(v, asciiBits), zero), _mm_cmpeq_epi16(high, zero)));
+                const __m128i surrogates = _mm_cmpeq_epi16(high, surrogate);
+                lanes = _mm_add_epi16(lanes, _mm_add_epi16(_mm_cmpeq_epi16(_mm_and_si128(v, asciiBits), zero),
+                                                           _mm_add_epi16(_mm_cmpeq_epi16(high, zero), surrogates)));
             }
+            const __m128i highsA = _mm_cmpeq_epi16(_mm_and_si128(a, kind), surrogate);
+            const __m128i highsB = _mm_cmpeq_epi16(_mm_and_si128(b, kind), surrogate);
+            const __m128i lowsA = _mm_cmpeq_epi16(_mm_and_si128(a, kind), lowSurrogate);
+            const __m128i lowsB = _mm_cmpeq_epi16(_mm_and_si128(b, kind), lowSurrogate);
+            const uint32_t highs = uint32_t(_mm_movemask_epi8(highsA)) | uint32_t(_mm_movemask_epi8(highsB)) << 16;
+            const uint32_t lows = uint32_t(_mm_movemask_epi8(lowsA)) | uint32_t(_mm_movemask_epi8(lowsB)) << 16;
+            if ((highs | lows | carry) != 0) unpaired |= !LowsFollowHighs(highs, lows, carry);
         }
         alignas(16) int32_t total[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(total), _mm_madd_epi16(lanes, _mm_set1_epi16(1)));
         sums.saved -= int64_t(total[0]) + total[1] + total[2] + total[3];
     }
     sums.next = i;
-    sums.special = _mm_movemask_epi8(special) != 0;
+    sums.special = unpaired || carry != 0 || _mm_movemask_epi8(zeros) != 0;
     return sums;
 }
 
@@ -77,50 +105,79 @@ __attribute__((target("avx2"))) BlockSums SumBlocksWide(const unsigned char* uni
     const __m256i asciiBits = _mm256_set1_epi16(static_cast<short>(0xFF80));
     const __m256i twoByteBits = _mm256_set1_epi16(static_cast<short>(0xF800));
     const __m256i surrogate = _mm256_set1_epi16(static_cast<short>(0xD800));
+    const __m256i kind = _mm256_set1_epi16(static_cast<short>(0xFC00));
+    const __m256i lowSurrogate = _mm256_set1_epi16(static_cast<short>(0xDC00));
     BlockSums sums;
-    __m256i special = zero;
+    __m256i zeros = zero;
+    uint32_t carry = 0;
+    bool unpaired = false;
     int32_t i = 0;
     while (n - i >= 16) {
         __m256i lanes = zero;  // minus the bytes saved
         for (const int32_t end = n - i >= 16 * 4096 ? i + 16 * 4096 : n - 15; i < end; i += 16) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(units + 2 * i));
             const __m256i high = _mm256_and_si256(v, twoByteBits);
-            special = _mm256_or_si256(special, _mm256_or_si256(_mm256_cmpeq_epi16(v, zero), _mm256_cmpeq_epi16(high, surrogate)));
+            const __m256i surrogates = _mm256_cmpeq_epi16(high, surrogate);
+            zeros = _mm256_or_si256(zeros, _mm256_cmpeq_epi16(v, zero));
             lanes = _mm256_add_epi16(lanes, _mm256_add_epi16(_mm256_cmpeq_epi16(_mm256_and_si256(v, asciiBits), zero),
-                                                             _mm256_cmpeq_epi16(high, zero)));
+                                                             _mm256_add_epi16(_mm256_cmpeq_epi16(high, zero), surrogates)));
+            if (_mm256_testz_si256(surrogates, surrogates) && carry == 0) continue;
+            const uint32_t highs = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_and_si256(v, kind), surrogate)));
+            const uint32_t lows = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_and_si256(v, kind), lowSurrogate)));
+            unpaired |= !LowsFollowHighs(highs, lows, carry);
         }
         alignas(32) int32_t total[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(total), _mm256_madd_epi16(lanes, _mm256_set1_epi16(1)));
         for (int32_t k = 0; k < 8; ++k) sums.saved -= total[k];
     }
     sums.next = i;
-    sums.special = _mm256_movemask_epi8(special) != 0;
+    sums.special = unpaired || carry != 0 || _mm256_movemask_epi8(zeros) != 0;
     return sums;
 }
 
-/// The units up to the first U+0000, their UTF-8 length and whether a surrogate is among them.
-/// The blocks are summed first without looking for the zero; only when a zero or a surrogate is
-/// among the units does a second pass look at them one by one.
+/// The unit at i of n, 0 beyond them.
+uint16_t UnitAt(const unsigned char* units, int32_t i, int32_t n)
+{
+    uint16_t u = 0;
+    if (i < n) std::memcpy(&u, units + 2 * i, 2);
+    return u;
+}
+
+/// Whether the unit at i of n is a surrogate out of a pair; a high one of a pair moves i to its
+/// low one.
+bool LoneSurrogateAt(const unsigned char* units, int32_t& i, int32_t n)
+{
+    const uint16_t u = UnitAt(units, i, n);
+    if ((u & 0xFC00) != 0xD800 || (UnitAt(units, i + 1, n) & 0xFC00) != 0xDC00) return true;
+    ++i;
+    return false;
+}
+
+/// The units up to the first U+0000, their UTF-8 length and whether a surrogate out of a pair
+/// is among them. The blocks are summed first without looking for the zero; only when a zero
+/// or a lone surrogate is among the units does a second pass look at them one by one.
 UnitScan ScanUnits(const unsigned char* units, int32_t n)
 {
     const BlockSums sums = HasWideVectors() ? SumBlocksWide(units, n) : SumBlocks(units, n);
+    UnitScan scan;
+    // A pair's four bytes are its units' three each less two.
     int64_t saved = sums.saved;
     bool rare = sums.special;
     for (int32_t k = sums.next; k < n && !rare; ++k) {
-        uint16_t u;
-        std::memcpy(&u, units + 2 * k, 2);
-        rare = u == 0 || (u & 0xF800) == 0xD800;
-        saved += (u < 0x80) + (u < 0x800);
+        const uint16_t u = UnitAt(units, k, n);
+        rare = u == 0 || ((u & 0xF800) == 0xD800 && LoneSurrogateAt(units, k, n));
+        saved += (u < 0x80) + (u < 0x800) + ((u & 0xF800) == 0xD800 ? 2 : 0);
     }
-    UnitScan scan;
     if (rare) {
         saved = 0;
         int32_t i = 0;
         for (; i < n; ++i) {
-            uint16_t u;
-            std::memcpy(&u, units + 2 * i, 2);
+            const uint16_t u = UnitAt(units, i, n);
             if (u == 0) break;
-            scan.hasSurrogate |= (u & 0xF800) == 0xD800;
+            if ((u & 0xF800) == 0xD800) {
+                if (LoneSurrogateAt(units, i, n)) scan.hasLoneSurrogate = true;
+                else saved += 2;
+            }
             saved += (u < 0x80) + (u < 0x800);
         }
         n = i;
@@ -130,8 +187,9 @@ UnitScan ScanUnits(const unsigned char* units, int32_t n)
     return scan;
 }
 
-/// Copies the leading blocks of sixteen units that hold no zero, no surrogate and, when `cr` is
-/// not 0, no CR; returns the number of units copied.
+/// Copies the leading blocks of sixteen units that hold no zero, no surrogate out of a pair and,
+/// when `cr` is not 0, no CR; returns the number of units copied, which never end in a high
+/// surrogate.
 int32_t CopyPlainBlocks(const unsigned char* units, int32_t n, char16_t* out, uint16_t cr)
 {
     const __m128i zero = _mm_setzero_si128();
@@ -142,15 +200,30 @@ int32_t CopyPlainBlocks(const unsigned char* units, int32_t n, char16_t* out, ui
         return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, zero), _mm_cmpeq_epi16(v, crs)),
                             _mm_cmpeq_epi16(_mm_and_si128(v, twoByteBits), surrogate));
     };
+    const __m128i kind = _mm_set1_epi16(static_cast<short>(0xFC00));
+    const __m128i lowSurrogate = _mm_set1_epi16(static_cast<short>(0xDC00));
     int32_t i = 0;
+    uint32_t carry = 0;  // whether the last unit copied is a high surrogate
     for (; n - i >= 16; i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i + 16));
-        if (_mm_movemask_epi8(_mm_or_si128(special(a), special(b))) != 0) break;
+        if (carry != 0 || _mm_movemask_epi8(_mm_or_si128(special(a), special(b))) != 0) {
+            // Surrogates in pairs are copied as they are, a pair across blocks too.
+            const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(a, crs)),
+                                               _mm_or_si128(_mm_cmpeq_epi16(b, zero), _mm_cmpeq_epi16(b, crs)));
+            const uint32_t highs = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, kind), surrogate))) |
+                                   uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(b, kind), surrogate))) << 16;
+            const uint32_t lows = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, kind), lowSurrogate))) |
+                                  uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(b, kind), lowSurrogate))) << 16;
+            uint32_t next = carry;
+            if (_mm_movemask_epi8(stops) != 0 || !LowsFollowHighs(highs, lows, next)) break;
+            carry = next;
+        }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), a);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), b);
     }
-    return i;
+    // A pair cut at the end is left whole to the caller.
+    return carry != 0 ? i - 1 : i;
 }
 
 /// The units of v that are zeros, surrogates or the unit cr.
@@ -180,6 +253,38 @@ __attribute__((target("avx2"))) bool AnySpecialUnit(__m256i a, __m256i b, __m256
     return _mm256_movemask_epi8(special) != 0;
 }
 
+/// The byte marks of the units of v and then w whose top six bits are those of `kind` (0xD800
+/// for high surrogates, 0xDC00 for low ones).
+__attribute__((target("avx2"))) uint64_t SurrogateMarks(__m256i v, __m256i w, uint16_t kind)
+{
+    const __m256i bits = _mm256_set1_epi16(static_cast<short>(0xFC00));
+    const __m256i value = _mm256_set1_epi16(static_cast<short>(kind));
+    return uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_and_si256(v, bits), value)))) |
+           uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_and_si256(w, bits), value)))) << 32;
+}
+
+/// Whether the 64 units of the four vectors hold no zero, no cr (when hasCR) and surrogates
+/// only in pairs, one cut at either end included: `carry` is whether the unit before them is a
+/// high surrogate and, when they are, becomes whether their last is. Out of line: it serves
+/// only the rare vectors that hold a surrogate.
+__attribute__((target("avx2"), noinline)) bool PlainOrPaired(__m256i a, __m256i b, __m256i c, __m256i d, __m256i cr, bool hasCR,
+                                                             uint64_t& carry)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i stops = _mm256_cmpeq_epi16(_mm256_min_epu16(_mm256_min_epu16(a, b), _mm256_min_epu16(c, d)), zero);
+    if (hasCR) {
+        stops = _mm256_or_si256(stops, _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(a, cr), _mm256_cmpeq_epi16(b, cr)),
+                                                       _mm256_or_si256(_mm256_cmpeq_epi16(c, cr), _mm256_cmpeq_epi16(d, cr))));
+    }
+    if (!_mm256_testz_si256(stops, stops)) return false;
+    uint64_t next = carry;
+    if (!LowsFollowHighs(SurrogateMarks(a, b, 0xD800), SurrogateMarks(a, b, 0xDC00), next) ||
+        !LowsFollowHighs(SurrogateMarks(c, d, 0xD800), SurrogateMarks(c, d, 0xDC00), next))
+        return false;
+    carry = next;
+    return true;
+}
+
 /// CopyPlainBlocks with 256-bit vectors, for processors that have them.
 __attribute__((target("avx2"))) int32_t CopyPlainBlocksWide(const unsigned char* units, int32_t n, char16_t* out, uint16_t cr)
 {
@@ -197,16 +302,20 @@ __attribute__((target("avx2"))) int32_t CopyPlainBlocksWide(const unsigned char*
         in = reinterpret_cast<const __m256i*>(units + 2 * i);
         to = reinterpret_cast<__m256i*>(out + i);
     }
-    // Four vectors at once where the text is plain, which it mostly is.
+    // Four vectors at once where the text is plain, which it mostly is; pairs of surrogates, one
+    // across two runs of vectors too, are copied as they are.
+    uint64_t carry = 0;  // whether the last unit copied is a high surrogate
     for (; n - i >= 64; i += 64, in += 4, to += 4) {
         const __m256i a = _mm256_loadu_si256(in), b = _mm256_loadu_si256(in + 1);
         const __m256i c = _mm256_loadu_si256(in + 2), d = _mm256_loadu_si256(in + 3);
-        if (AnySpecialUnit(a, b, c, d, crs, cr != 0)) break;
+        if ((carry != 0 || AnySpecialUnit(a, b, c, d, crs, cr != 0)) && !PlainOrPaired(a, b, c, d, crs, cr != 0, carry)) break;
         _mm256_storeu_si256(to, a);
         _mm256_storeu_si256(to + 1, b);
         _mm256_storeu_si256(to + 2, c);
         _mm256_storeu_si256(to + 3, d);
     }
+    // A pair cut at the end is left whole to the caller.
+    if (carry != 0) return i - 1;
     for (; n - i >= 16; i += 16, ++in, ++to) {
         const __m256i v = _mm256_loadu_si256(in);
         if (_mm256_movemask_epi8(SpecialUnits(v, crs)) != 0) break;
@@ -216,8 +325,8 @@ __attribute__((target("avx2"))) int32_t CopyPlainBlocksWide(const unsigned char*
 }
 
 /// Copies n units up to the first U+0000 to out in one pass, CR LF and then any lone CR folded
-/// into LF when `fold`. Returns the number of units written, or -1 at a surrogate, whose way
-/// through UTF-8 differs from a copy.
+/// into LF when `fold`. Returns the number of units written, or -1 at a surrogate out of a
+/// pair, whose way through UTF-8 differs from a copy.
 int32_t CopyUnits(const unsigned char* units, int32_t n, char16_t* out, bool fold)
 {
     const uint16_t cr = fold ? u'\r' : 0;
@@ -233,7 +342,11 @@ int32_t CopyUnits(const unsigned char* units, int32_t n, char16_t* out, bool fol
             char16_t u;
             std::memcpy(&u, units + 2 * i, 2);
             if (u == 0) return int32_t(q - out);
-            if ((u & 0xF800) == 0xD800) return -1;
+            if ((u & 0xF800) == 0xD800) {
+                if (LoneSurrogateAt(units, i, n)) return -1;
+                *q++ = u;
+                u = UnitAt(units, i, n);
+            }
             if (fold && u == u'\r') {
                 char16_t next = 0;
                 if (i + 1 < n) std::memcpy(&next, units + 2 * (i + 1), 2);
@@ -348,8 +461,8 @@ QString Utf8ToQString(const GBuffer& bytes)
 }
 
 /// 16-bit Unicode as text: the units are copied as they are up to the first U+0000, line ends
-/// folded, into one string sized for all of them. Surrogates, a leading mark and units off their
-/// boundary take the way through UTF-8, whose rules for them differ from a copy.
+/// folded, into one string sized for all of them. Surrogates out of pairs, a leading mark and
+/// units off their boundary take the way through UTF-8, whose rules for them differ from a copy.
 QString UnitsToQString(const GString& text)
 {
     const GBuffer& bytes = text.GetEncodedBuffer();
@@ -382,7 +495,7 @@ GBuffer Utf8Of(const QString& text)
     const unsigned char* units = reinterpret_cast<const unsigned char*>(text.constData());
     const UnitScan scan = ScanUnits(units, text.size());
     GBuffer bytes;
-    if (scan.hasSurrogate) {
+    if (scan.hasLoneSurrogate) {
         const QByteArray qtBytes = QtUtf8UpToZero(text);
         bytes.Set(reinterpret_cast<const unsigned char*>(qtBytes.constData()), qtBytes.size());
     } else if (scan.utf8Length > 0) {
