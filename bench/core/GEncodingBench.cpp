@@ -46,17 +46,30 @@ void StartEncodings() { static Encodings encodings; }
 
 constexpr size_t cTextSize = 1 << 20;
 
-/// About 1 MB of UTF-8: English words, accented Latin, Greek, Cyrillic, CJK and symbols.
+/// About 1 MB of UTF-8 repeating the first `kinds` samples: English words, accented Latin,
+/// Greek, Cyrillic, CJK and symbols, and then characters beyond the Basic Multilingual Plane
+/// (four UTF-8 bytes, a surrogate pair in UTF-16), as in texts with emoji.
+std::string SampleText(size_t kinds)
+{
+    const std::string samples[] = {"The quick brown fox jumps over the lazy dog. ", "caf\xC3\xA9 na\xC3\xAFve r\xC3\xA9sum\xC3\xA9 ",
+                                  "\xCE\xB1\xCE\xB2\xCE\xB3 \xD0\xB4\xD0\xB0 ", "\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x89 ",
+                                  "\xE2\x82\xAC 12,50 \xE2\x80\x94 ok\n",
+                                  "\xF0\x9F\x98\x80\xF0\x9F\x8E\x89 yes \xF0\x9F\x91\x8D\xF0\x9F\x98\x82\xF0\x9F\x94\xA5 "};
+    std::string s;
+    for (size_t i = 0; s.size() < cTextSize; ++i) s += samples[i % kinds];
+    return s;
+}
+
 const std::string& MixedUTF8()
 {
-    static const std::string text = [] {
-        const std::string samples[] = {"The quick brown fox jumps over the lazy dog. ", "caf\xC3\xA9 na\xC3\xAFve r\xC3\xA9sum\xC3\xA9 ",
-                                      "\xCE\xB1\xCE\xB2\xCE\xB3 \xD0\xB4\xD0\xB0 ", "\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x89 ",
-                                      "\xE2\x82\xAC 12,50 \xE2\x80\x94 ok\n"};
-        std::string s;
-        for (size_t i = 0; s.size() < cTextSize; ++i) s += samples[i % 5];
-        return s;
-    }();
+    static const std::string text = SampleText(5);
+    return text;
+}
+
+/// The mixed text with one sample in six of emoji.
+const std::string& EmojiUTF8()
+{
+    static const std::string text = SampleText(6);
     return text;
 }
 
@@ -97,10 +110,10 @@ std::string Utf16Of(const std::string& utf8)
     return std::string(reinterpret_cast<const char*>(units.GetRawData()), static_cast<size_t>(units.GetLength()));
 }
 
-void BM_Utf8ToUtf16_Ours(benchmark::State& state)
+void BM_Utf8ToUtf16_Ours(benchmark::State& state, const std::string& (*text)())
 {
     StartEncodings();
-    const GBuffer in = ToBuffer(MixedUTF8());
+    const GBuffer in = ToBuffer(text());
     for (auto _ : state) {
         GBuffer out;  // a new result each time, as Qt's peers make one
         benchmark::DoNotOptimize(GUTF8Encoding::GetInstance()->ConvertTo(in, GUnicodeEncoding::GetInstance(), out));
@@ -109,9 +122,9 @@ void BM_Utf8ToUtf16_Ours(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * in.GetLength());
 }
 
-void BM_Utf8ToUtf16_Peer(benchmark::State& state)
+void BM_Utf8ToUtf16_Peer(benchmark::State& state, const std::string& (*text)())
 {
-    const std::string& in = MixedUTF8();
+    const std::string& in = text();
     std::vector<char> out(2 * in.size());
     iconv_t cd = iconv_open("UTF-16LE", "UTF-8");
     for (auto _ : state) benchmark::DoNotOptimize(Iconv(cd, in, out));
@@ -119,10 +132,10 @@ void BM_Utf8ToUtf16_Peer(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.size()));
 }
 
-void BM_Utf16ToUtf8_Ours(benchmark::State& state)
+void BM_Utf16ToUtf8_Ours(benchmark::State& state, const std::string& (*text)())
 {
     StartEncodings();
-    const GBuffer in = ToBuffer(Utf16Of(MixedUTF8()));
+    const GBuffer in = ToBuffer(Utf16Of(text()));
     for (auto _ : state) {
         GBuffer out;  // a new result each time, as Qt's peers make one
         benchmark::DoNotOptimize(GUTF8Encoding::GetInstance()->ConvertFrom(in, GUnicodeEncoding::GetInstance(), out));
@@ -131,10 +144,10 @@ void BM_Utf16ToUtf8_Ours(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * in.GetLength());
 }
 
-void BM_Utf16ToUtf8_Peer(benchmark::State& state)
+void BM_Utf16ToUtf8_Peer(benchmark::State& state, const std::string& (*text)())
 {
     StartEncodings();
-    const std::string in = Utf16Of(MixedUTF8());
+    const std::string in = Utf16Of(text());
     std::vector<char> out(2 * in.size());
     iconv_t cd = iconv_open("UTF-8", "UTF-16LE");
     for (auto _ : state) benchmark::DoNotOptimize(Iconv(cd, in, out));
@@ -142,17 +155,17 @@ void BM_Utf16ToUtf8_Peer(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.size()));
 }
 
-void BM_Utf8ToUtf16_PeerQt(benchmark::State& state)
+void BM_Utf8ToUtf16_PeerQt(benchmark::State& state, const std::string& (*text)())
 {
-    const std::string& in = MixedUTF8();
+    const std::string& in = text();
     for (auto _ : state) benchmark::DoNotOptimize(QString::fromUtf8(in.data(), int(in.size())));
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.size()));
 }
 
-void BM_Utf16ToUtf8_PeerQt(benchmark::State& state)
+void BM_Utf16ToUtf8_PeerQt(benchmark::State& state, const std::string& (*text)())
 {
     StartEncodings();
-    const std::string units = Utf16Of(MixedUTF8());
+    const std::string units = Utf16Of(text());
     const QString in = QString::fromUtf16(reinterpret_cast<const ushort*>(units.data()), int(units.size() / 2));
     for (auto _ : state) benchmark::DoNotOptimize(in.toUtf8());
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(units.size()));
@@ -267,86 +280,80 @@ void BM_UnicodeToMacRoman_PeerQt(benchmark::State& s) { FromUnicodeQt(s, "macint
 // the units' conversion also stops at a zero, folds line ends and looks for surrogates) and,
 // for the units, against Qt's own UTF-16 conversions (_PeerQt).
 
-void BM_GStringToQString_Ours(benchmark::State& state)
+void BM_GStringToQString_Ours(benchmark::State& state, const std::string& (*text)())
 {
     StartEncodings();
-    const GString in(ToBuffer(MixedUTF8()), GUTF8Encoding::GetInstance(), true);
+    const GString in(ToBuffer(text()), GUTF8Encoding::GetInstance(), true);
     for (auto _ : state) benchmark::DoNotOptimize(GQStringSupport::ToQString(in));
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(MixedUTF8().size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text().size()));
 }
 
-void BM_GStringToQString_Peer(benchmark::State& state)
+void BM_GStringToQString_Peer(benchmark::State& state, const std::string& (*text)())
 {
-    const std::string& in = MixedUTF8();
+    const std::string& in = text();
     for (auto _ : state) benchmark::DoNotOptimize(QString::fromUtf8(in.data(), int(in.size())));
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.size()));
 }
 
-void BM_QStringToGString_Ours(benchmark::State& state)
+void BM_QStringToGString_Ours(benchmark::State& state, const std::string& (*text)())
 {
     StartEncodings();
-    const QString in = QString::fromUtf8(MixedUTF8().data(), int(MixedUTF8().size()));
+    const QString in = QString::fromUtf8(text().data(), int(text().size()));
     for (auto _ : state) benchmark::DoNotOptimize(GQStringSupport::ToGString(in, true));
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(MixedUTF8().size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text().size()));
 }
 
-void BM_QStringToGString_Peer(benchmark::State& state)
+void BM_QStringToGString_Peer(benchmark::State& state, const std::string& (*text)())
 {
-    const QString in = QString::fromUtf8(MixedUTF8().data(), int(MixedUTF8().size()));
+    const QString in = QString::fromUtf8(text().data(), int(text().size()));
     for (auto _ : state) benchmark::DoNotOptimize(in.toUtf8());
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(MixedUTF8().size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text().size()));
 }
 
-const QString& MixedQString()
-{
-    static const QString text = QString::fromUtf8(MixedUTF8().data(), int(MixedUTF8().size()));
-    return text;
-}
-
-void BM_UnicodeGStringToQString_Ours(benchmark::State& state)
+void BM_UnicodeGStringToQString_Ours(benchmark::State& state, const std::string& (*text)())
 {
     StartEncodings();
-    const GString in(ToBuffer(Utf16Of(MixedUTF8())), GUnicodeEncoding::GetInstance(), false);
+    const GString in(ToBuffer(Utf16Of(text())), GUnicodeEncoding::GetInstance(), false);
     for (auto _ : state) benchmark::DoNotOptimize(GQStringSupport::ToQString(in));
     state.SetBytesProcessed(state.iterations() * in.GetEncodedBuffer().GetLength());
 }
 
-void BM_UnicodeGStringToQString_Peer(benchmark::State& state)
+void BM_UnicodeGStringToQString_Peer(benchmark::State& state, const std::string& (*text)())
 {
     StartEncodings();
-    const std::string units = Utf16Of(MixedUTF8());
+    const std::string units = Utf16Of(text());
     for (auto _ : state)
         benchmark::DoNotOptimize(QString(reinterpret_cast<const QChar*>(units.data()), int(units.size() / 2)));
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(units.size()));
 }
 
-void BM_UnicodeGStringToQString_PeerQt(benchmark::State& state)
+void BM_UnicodeGStringToQString_PeerQt(benchmark::State& state, const std::string& (*text)())
 {
     StartEncodings();
-    const std::string units = Utf16Of(MixedUTF8());
+    const std::string units = Utf16Of(text());
     for (auto _ : state)
         benchmark::DoNotOptimize(QString::fromUtf16(reinterpret_cast<const char16_t*>(units.data()), int(units.size() / 2)));
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(units.size()));
 }
 
-void BM_QStringToUnicodeGString_Ours(benchmark::State& state)
+void BM_QStringToUnicodeGString_Ours(benchmark::State& state, const std::string& (*text)())
 {
     StartEncodings();
-    const QString& in = MixedQString();
+    const QString in = QString::fromUtf8(text().data(), int(text().size()));
     for (auto _ : state) benchmark::DoNotOptimize(GQStringSupport::ToGString(in, false));
     state.SetBytesProcessed(state.iterations() * 2 * in.size());
 }
 
-void BM_QStringToUnicodeGString_Peer(benchmark::State& state)
+void BM_QStringToUnicodeGString_Peer(benchmark::State& state, const std::string& (*text)())
 {
-    const QString& in = MixedQString();
+    const QString in = QString::fromUtf8(text().data(), int(text().size()));
     for (auto _ : state) benchmark::DoNotOptimize(QString(in.constData(), in.size()));
     state.SetBytesProcessed(state.iterations() * 2 * in.size());
 }
 
-void BM_QStringToUnicodeGString_PeerQt(benchmark::State& state)
+void BM_QStringToUnicodeGString_PeerQt(benchmark::State& state, const std::string& (*text)())
 {
-    const QString& in = MixedQString();
+    const QString in = QString::fromUtf8(text().data(), int(text().size()));
     QTextCodec* codec = QTextCodec::codecForName("UTF-16LE");
     for (auto _ : state) benchmark::DoNotOptimize(codec->fromUnicode(in));
     state.SetBytesProcessed(state.iterations() * 2 * in.size());
@@ -403,12 +410,18 @@ void BM_QByteArrayToGBuffer_Peer(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * in.size());
 }
 
-BENCHMARK(BM_Utf8ToUtf16_Ours);
-BENCHMARK(BM_Utf8ToUtf16_Peer);
-BENCHMARK(BM_Utf8ToUtf16_PeerQt);
-BENCHMARK(BM_Utf16ToUtf8_Ours);
-BENCHMARK(BM_Utf16ToUtf8_Peer);
-BENCHMARK(BM_Utf16ToUtf8_PeerQt);
+BENCHMARK_CAPTURE(BM_Utf8ToUtf16_Ours, mixed, MixedUTF8);
+BENCHMARK_CAPTURE(BM_Utf8ToUtf16_Ours, emoji, EmojiUTF8);
+BENCHMARK_CAPTURE(BM_Utf8ToUtf16_Peer, mixed, MixedUTF8);
+BENCHMARK_CAPTURE(BM_Utf8ToUtf16_Peer, emoji, EmojiUTF8);
+BENCHMARK_CAPTURE(BM_Utf8ToUtf16_PeerQt, mixed, MixedUTF8);
+BENCHMARK_CAPTURE(BM_Utf8ToUtf16_PeerQt, emoji, EmojiUTF8);
+BENCHMARK_CAPTURE(BM_Utf16ToUtf8_Ours, mixed, MixedUTF8);
+BENCHMARK_CAPTURE(BM_Utf16ToUtf8_Ours, emoji, EmojiUTF8);
+BENCHMARK_CAPTURE(BM_Utf16ToUtf8_Peer, mixed, MixedUTF8);
+BENCHMARK_CAPTURE(BM_Utf16ToUtf8_Peer, emoji, EmojiUTF8);
+BENCHMARK_CAPTURE(BM_Utf16ToUtf8_PeerQt, mixed, MixedUTF8);
+BENCHMARK_CAPTURE(BM_Utf16ToUtf8_PeerQt, emoji, EmojiUTF8);
 BENCHMARK(BM_WinAnsiToUnicode_Ours);
 BENCHMARK(BM_WinAnsiToUnicode_Peer);
 BENCHMARK(BM_WinAnsiToUnicode_PeerQt);
@@ -421,16 +434,26 @@ BENCHMARK(BM_MacRomanToUnicode_PeerQt);
 BENCHMARK(BM_UnicodeToMacRoman_Ours);
 BENCHMARK(BM_UnicodeToMacRoman_Peer);
 BENCHMARK(BM_UnicodeToMacRoman_PeerQt);
-BENCHMARK(BM_GStringToQString_Ours);
-BENCHMARK(BM_GStringToQString_Peer);
-BENCHMARK(BM_QStringToGString_Ours);
-BENCHMARK(BM_QStringToGString_Peer);
-BENCHMARK(BM_UnicodeGStringToQString_Ours);
-BENCHMARK(BM_UnicodeGStringToQString_Peer);
-BENCHMARK(BM_UnicodeGStringToQString_PeerQt);
-BENCHMARK(BM_QStringToUnicodeGString_Ours);
-BENCHMARK(BM_QStringToUnicodeGString_Peer);
-BENCHMARK(BM_QStringToUnicodeGString_PeerQt);
+BENCHMARK_CAPTURE(BM_GStringToQString_Ours, mixed, MixedUTF8);
+BENCHMARK_CAPTURE(BM_GStringToQString_Ours, emoji, EmojiUTF8);
+BENCHMARK_CAPTURE(BM_GStringToQString_Peer, mixed, MixedUTF8);
+BENCHMARK_CAPTURE(BM_GStringToQString_Peer, emoji, EmojiUTF8);
+BENCHMARK_CAPTURE(BM_QStringToGString_Ours, mixed, MixedUTF8);
+BENCHMARK_CAPTURE(BM_QStringToGString_Ours, emoji, EmojiUTF8);
+BENCHMARK_CAPTURE(BM_QStringToGString_Peer, mixed, MixedUTF8);
+BENCHMARK_CAPTURE(BM_QStringToGString_Peer, emoji, EmojiUTF8);
+BENCHMARK_CAPTURE(BM_UnicodeGStringToQString_Ours, mixed, MixedUTF8);
+BENCHMARK_CAPTURE(BM_UnicodeGStringToQString_Ours, emoji, EmojiUTF8);
+BENCHMARK_CAPTURE(BM_UnicodeGStringToQString_Peer, mixed, MixedUTF8);
+BENCHMARK_CAPTURE(BM_UnicodeGStringToQString_Peer, emoji, EmojiUTF8);
+BENCHMARK_CAPTURE(BM_UnicodeGStringToQString_PeerQt, mixed, MixedUTF8);
+BENCHMARK_CAPTURE(BM_UnicodeGStringToQString_PeerQt, emoji, EmojiUTF8);
+BENCHMARK_CAPTURE(BM_QStringToUnicodeGString_Ours, mixed, MixedUTF8);
+BENCHMARK_CAPTURE(BM_QStringToUnicodeGString_Ours, emoji, EmojiUTF8);
+BENCHMARK_CAPTURE(BM_QStringToUnicodeGString_Peer, mixed, MixedUTF8);
+BENCHMARK_CAPTURE(BM_QStringToUnicodeGString_Peer, emoji, EmojiUTF8);
+BENCHMARK_CAPTURE(BM_QStringToUnicodeGString_PeerQt, mixed, MixedUTF8);
+BENCHMARK_CAPTURE(BM_QStringToUnicodeGString_PeerQt, emoji, EmojiUTF8);
 BENCHMARK(BM_GPathNameToQString_Ours);
 BENCHMARK(BM_GPathNameToQString_Peer);
 BENCHMARK(BM_GBufferToQByteArray_Ours);
