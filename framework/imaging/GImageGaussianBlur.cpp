@@ -77,6 +77,9 @@ void GImageGaussianBlur::TakeState(const GImageGaussianBlur& other)
 #ifdef G_BLUR_AVX2
     mSingleKernel = other.mSingleKernel;
     mDoubleWaits = other.mDoubleWaits;
+    mSingleFirst = other.mSingleFirst;
+    mSingleCount = other.mSingleCount;
+    mSingleRows = other.mSingleRows;
     mFlatTable = other.mFlatTable;
     mFlatBelow = other.mFlatBelow;
 #endif
@@ -830,14 +833,29 @@ int32_t GImageGaussianBlur::BlurNextRows(unsigned char* bytes)
         mDoubleWaits.resize(static_cast<size_t>((samples + cStripSamples - 1) / cStripSamples));
         mFlatWork.resize(cFlatRows * cFlatRow);
     }
+    int32_t made = rows;
+    if (singles && mFlatTable && samples >= 8) {
+        // Rows flat from edge to edge (between the lines of a page) are made whole, with no strips;
+        // the strips make the rows from the first to the last of the others.
+        const uint32_t flat = WholeFlatRows(y, rows, bytes);
+        const uint32_t all = (uint32_t{1} << rows) - 1;
+        if (flat == all) return rows;
+        const int32_t top = __builtin_ctz(~flat);
+        made = 32 - __builtin_clz(~flat & all) - top;
+        mWindowBytes.erase(mWindowBytes.begin(), mWindowBytes.begin() + top);
+        mWindowBytes.resize(static_cast<size_t>(made + mKernelSize - 1));
+        bytes += static_cast<size_t>(top) * samples;
+    }
+#else
+    const int32_t made = rows;
 #endif
     for (int32_t begin = 0; begin < samples; begin += cStripSamples) {
         const int32_t count = samples - begin < cStripSamples ? samples - begin : cStripSamples;
 #ifdef G_BLUR_AVX2
-        if (singles && count >= 8 && BlurStripInSingles(begin, count, rows, bytes)) continue;
+        if (singles && count >= 8 && BlurStripInSingles(begin, count, made, bytes)) continue;
 #endif
-        SumStrip(begin, count, rows);
-        for (int32_t j = 0; j < rows; ++j) {
+        SumStrip(begin, count, made);
+        for (int32_t j = 0; j < made; ++j) {
             mSamplePointers.assign(static_cast<size_t>(mKernelSize), mStrip.data() + static_cast<size_t>(j) * stride);
             Convolve(mSamplePointers.data(), mComponents, mKernel.GetData(), mKernelSize, count,
                      bytes ? nullptr : mSums.data() + static_cast<size_t>(j) * samples + begin,
@@ -878,6 +896,40 @@ void GImageGaussianBlur::SumStrip(int32_t begin, int32_t count, int32_t rows)
 }
 
 #ifdef G_BLUR_AVX2
+uint32_t GImageGaussianBlur::WholeFlatRows(int32_t y, int32_t rows, unsigned char* bytes)
+{
+    const int32_t samples = mWidth * mComponents;
+    const int32_t window = rows + mKernelSize - 1;
+    const int32_t first = y - mEdge;
+    // The last batch's window rows that this one keeps were checked there.
+    uint32_t single = 0;
+    for (int32_t w = 0; w < window; ++w) {
+        const int32_t before = first + w - mSingleFirst;
+        if (before >= 0 && before < mSingleCount) {
+            single |= (mSingleRows >> before & 1) << w;
+            continue;
+        }
+        const unsigned char* row = mWindowBytes[static_cast<size_t>(w)];
+        if (SameBytes(row, row + mComponents, samples - mComponents)) single |= uint32_t{1} << w;
+    }
+    mSingleFirst = first;
+    mSingleCount = window;
+    mSingleRows = single;
+    const uint32_t all = (uint32_t{1} << mKernelSize) - 1;
+    uint32_t flat = 0;
+    for (int32_t j = 0; j < rows; ++j) {
+        if ((single >> j & all) != all) continue;
+        const unsigned char* row = mWindowBytes[static_cast<size_t>(j)];
+        bool alike = true;
+        for (int32_t k = 1; k < mKernelSize && alike; ++k)
+            alike = std::memcmp(mWindowBytes[static_cast<size_t>(j + k)], row, static_cast<size_t>(mComponents)) == 0;
+        if (!alike) continue;
+        flat |= uint32_t{1} << j;
+        FlatRow(row, samples, mFlatBelow.data(), bytes + static_cast<size_t>(j) * samples);
+    }
+    return flat;
+}
+
 bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_t rows, unsigned char* bytes)
 {
     // A strip whose sums lay on whole numbers last time (a flat area, a ramp) is likely to again:

@@ -66,6 +66,10 @@ private:
     /// doubles, and the rest in doubles; false, with nothing decided, when the whole strip should
     /// rather be summed in doubles.
     bool BlurStripInSingles(int32_t begin, int32_t count, int32_t rows, unsigned char* bytes);
+    /// Of the next rows from image row y, those whose window rows are each one pixel repeated
+    /// across the image, the same pixel in all, as bits: their bytes, the flat table's, go to
+    /// bytes here, each row whole.
+    uint32_t WholeFlatRows(int32_t y, int32_t rows, unsigned char* bytes);
     /// Sums in doubles, as a group of outputs is summed again, the window of each 8-bit value
     /// where all samples are that value, for the floats' flat windows to take.
     void MakeFlatTable();
@@ -116,6 +120,11 @@ private:
     std::vector<float> mSingleStrip;
     std::vector<double> mGroupSums;
     std::vector<Wait> mDoubleWaits;
+    // Which of the last batch's window rows, from (unclamped) image row mSingleFirst on, are one
+    // pixel repeated.
+    int32_t mSingleFirst = 0;
+    int32_t mSingleCount = 0;
+    uint32_t mSingleRows = 0;
     // Bit v is set where the sums in doubles of a window all of value v truncate to v - 1 (else
     // to v); without such a table, flat windows are summed in doubles. Work space of the check.
     bool mFlatTable = false;

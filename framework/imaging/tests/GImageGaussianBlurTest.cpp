@@ -254,17 +254,19 @@ TEST(GImageGaussianBlurTest, FlatAreasTruncateAsNarrowImagesDo)
     // A flat window sums to its value but for the last places of a double, which truncates to the
     // value or one below it. Every value, in bands taller than a batch beside noise, must come
     // out as it does from an image too narrow to be blurred in any way but pixel by pixel; the
-    // narrower image ends its strip in single groups of outputs.
+    // narrower image ends its strip in single groups of outputs. Without the noise, the bands'
+    // rows are flat from edge to edge.
     const int32_t bandRows = 40, bands = 86, height = bandRows * bands;
     for (double radius : {0.5, 1.0, 1.2}) {
         uint8_t narrow[256];
         for (int32_t v = 0; v < 256; ++v)
             narrow[v] = Blur(std::vector<uint8_t>(2 * 9 * 3, static_cast<uint8_t>(v)), 2, 9, 3, 8, radius)[0];
-        for (int32_t width : {150, 80}) {
-            SCOPED_TRACE(testing::Message() << "width " << width << ", radius " << radius);
+        const std::pair<int32_t, int32_t> layouts[] = {{150, 20}, {80, 20}, {40, 0}};
+        for (const auto& [width, noisy] : layouts) {
+            SCOPED_TRACE(testing::Message() << "width " << width << ", noise " << noisy << ", radius " << radius);
             std::vector<uint8_t> image = NoiseBytes(static_cast<size_t>(width) * height * 3, 23);
             for (int32_t y = 0; y < height; ++y)
-                for (int32_t x = 20; x < width; ++x)
+                for (int32_t x = noisy; x < width; ++x)
                     for (int32_t c = 0; c < 3; ++c)
                         image[(static_cast<size_t>(y) * width + x) * 3 + c] =
                             static_cast<uint8_t>((3 * (y / bandRows) + c) % 256);
@@ -273,7 +275,7 @@ TEST(GImageGaussianBlurTest, FlatAreasTruncateAsNarrowImagesDo)
             int32_t wrong = 0;
             for (int32_t y = 0; y < height; ++y) {
                 if (y % bandRows < edge || y % bandRows >= bandRows - edge) continue;
-                for (int32_t x = 20 + edge; x < width; ++x)
+                for (int32_t x = noisy == 0 ? 0 : noisy + edge; x < width; ++x)
                     for (int32_t c = 0; c < 3; ++c) {
                         const int32_t v = (3 * (y / bandRows) + c) % 256;
                         const uint8_t got = out[(static_cast<size_t>(y) * width + x) * 3 + c];
