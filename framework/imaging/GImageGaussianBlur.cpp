@@ -834,6 +834,7 @@ int32_t GImageGaussianBlur::BlurNextRows(unsigned char* bytes)
         mFlatWork.resize(cFlatRows * cFlatRow);
     }
     int32_t made = rows;
+    mStripSingles = 0;
     if (singles && mFlatTable && samples >= 8) {
         // Rows flat from edge to edge (between the lines of a page) are made whole, with no strips;
         // the strips make the rows from the first to the last of the others.
@@ -842,6 +843,7 @@ int32_t GImageGaussianBlur::BlurNextRows(unsigned char* bytes)
         if (flat == all) return rows;
         const int32_t top = __builtin_ctz(~flat);
         made = 32 - __builtin_clz(~flat & all) - top;
+        mStripSingles = mSingleRows >> top;
         mWindowBytes.erase(mWindowBytes.begin(), mWindowBytes.begin() + top);
         mWindowBytes.resize(static_cast<size_t>(made + mKernelSize - 1));
         bytes += static_cast<size_t>(top) * samples;
@@ -990,7 +992,8 @@ bool GImageGaussianBlur::BlurStripInSingles(int32_t begin, int32_t count, int32_
         uint32_t pixel[cBatchRows + 8];
         for (int32_t r = 0; r < rows + mKernelSize - 1; ++r) {
             const unsigned char* row = mWindowBytes[static_cast<size_t>(r)] + first;
-            if (SameBytes(row, row + mComponents, span - mComponents)) single |= uint32_t{1} << r;
+            if ((mStripSingles >> r & 1) || SameBytes(row, row + mComponents, span - mComponents))
+                single |= uint32_t{1} << r;
             pixel[r] = 0;
             std::memcpy(&pixel[r], row, static_cast<size_t>(mComponents));
         }

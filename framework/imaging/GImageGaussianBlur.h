@@ -125,6 +125,8 @@ private:
     int32_t mSingleFirst = 0;
     int32_t mSingleCount = 0;
     uint32_t mSingleRows = 0;
+    // Those of the strips' window rows, from their first, that are one pixel repeated.
+    uint32_t mStripSingles = 0;
     // Bit v is set where the sums in doubles of a window all of value v truncate to v - 1 (else
     // to v); without such a table, flat windows are summed in doubles. Work space of the check.
     bool mFlatTable = false;
