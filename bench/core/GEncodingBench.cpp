@@ -336,24 +336,32 @@ void BM_UnicodeGStringToQString_PeerQt(benchmark::State& state, const std::strin
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(units.size()));
 }
 
+/// The text as a QString made once for all runs, so that every run reads the same memory.
+const QString& QStringOf(const std::string& (*text)())
+{
+    static const QString mixed = QString::fromUtf8(MixedUTF8().data(), int(MixedUTF8().size()));
+    static const QString emoji = QString::fromUtf8(EmojiUTF8().data(), int(EmojiUTF8().size()));
+    return text == &MixedUTF8 ? mixed : emoji;
+}
+
 void BM_QStringToUnicodeGString_Ours(benchmark::State& state, const std::string& (*text)())
 {
     StartEncodings();
-    const QString in = QString::fromUtf8(text().data(), int(text().size()));
+    const QString& in = QStringOf(text);
     for (auto _ : state) benchmark::DoNotOptimize(GQStringSupport::ToGString(in, false));
     state.SetBytesProcessed(state.iterations() * 2 * in.size());
 }
 
 void BM_QStringToUnicodeGString_Peer(benchmark::State& state, const std::string& (*text)())
 {
-    const QString in = QString::fromUtf8(text().data(), int(text().size()));
+    const QString& in = QStringOf(text);
     for (auto _ : state) benchmark::DoNotOptimize(QString(in.constData(), in.size()));
     state.SetBytesProcessed(state.iterations() * 2 * in.size());
 }
 
 void BM_QStringToUnicodeGString_PeerQt(benchmark::State& state, const std::string& (*text)())
 {
-    const QString in = QString::fromUtf8(text().data(), int(text().size()));
+    const QString& in = QStringOf(text);
     QTextCodec* codec = QTextCodec::codecForName("UTF-16LE");
     for (auto _ : state) benchmark::DoNotOptimize(codec->fromUnicode(in));
     state.SetBytesProcessed(state.iterations() * 2 * in.size());
