@@ -632,12 +632,15 @@ __attribute__((target("avx2,fma"))) inline __m256i FlatValues(__m256i v, __m256i
 
 /// The least and the greatest of each column of the rows from window (rows of them) at the strip's
 /// positions from start, of which first ... end - 1 lie in the row, reach of them used; those
-/// beyond the row repeat the outer pixel's.
-__attribute__((target("avx2,fma"))) void FlatColumns(const unsigned char* const* window, int32_t rows,
+/// beyond the row repeat the outer pixel's. Rows of 0 takes the rows given at run time; a kernel's
+/// window knows them when compiled.
+template <int32_t Rows>
+__attribute__((target("avx2,fma"))) void FlatColumns(const unsigned char* const* window, int32_t given,
                                                      int32_t components, int32_t start, int32_t first,
                                                      int32_t end, int32_t reach, int32_t samples,
                                                      unsigned char* least, unsigned char* most)
 {
+    const int32_t rows = Rows > 0 ? Rows : given;
     const int32_t span = end - first;
     const int32_t offset = first - start;
     // Columns short of 32 are checked as 32 where the row has room: those beyond are not used.
@@ -658,6 +661,7 @@ __attribute__((target("avx2,fma"))) void FlatColumns(const unsigned char* const*
         // A short end is checked as the last 32 again.
         const int32_t at = span < 32 ? 0 : (t + 32 <= span ? t : span - 32);
         __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window[0] + first + at)), high = low;
+#pragma GCC unroll 16
         for (int32_t k = 1; k < rows; ++k) {
             const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window[k] + first + at));
             low = _mm256_min_epu8(low, s);
@@ -673,11 +677,24 @@ __attribute__((target("avx2,fma"))) void FlatColumns(const unsigned char* const*
     }
 }
 
-/// For each of count outputs over FlatColumns' columns (tap k of output i at i + k * components):
-/// whether its window is flat, and the table's byte for it where it is.
+void FlatColumns(const unsigned char* const* window, int32_t rows, int32_t components, int32_t start, int32_t first,
+                 int32_t end, int32_t reach, int32_t samples, unsigned char* least, unsigned char* most)
+{
+    if (rows == 5)
+        FlatColumns<5>(window, rows, components, start, first, end, reach, samples, least, most);
+    else if (rows == 7)
+        FlatColumns<7>(window, rows, components, start, first, end, reach, samples, least, most);
+    else if (rows == 9)
+        FlatColumns<9>(window, rows, components, start, first, end, reach, samples, least, most);
+    else
+        FlatColumns<0>(window, rows, components, start, first, end, reach, samples, least, most);
+}
+
+/// For each of count outputs over FlatColumns' columns (tap k of output i at i + k * Step):
+/// whether its window of Taps is flat, and the table's byte for it where it is.
+template <int32_t Taps, int32_t Step>
 __attribute__((target("avx2,fma"))) void FlatOutputs(const unsigned char* least, const unsigned char* most,
-                                                     int32_t taps, int32_t components, int32_t count,
-                                                     const uint8_t* below, unsigned char* values,
+                                                     int32_t count, const uint8_t* below, unsigned char* values,
                                                      unsigned char* flat)
 {
     const __m256i lowTable = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(below)));
@@ -686,13 +703,39 @@ __attribute__((target("avx2,fma"))) void FlatOutputs(const unsigned char* least,
     for (int32_t i = 0; i < count; i += 32) {
         __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(least + i));
         __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(most + i));
-        for (int32_t k = 1; k < taps; ++k) {
-            low = _mm256_min_epu8(low, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(least + i + k * components)));
-            high = _mm256_max_epu8(high, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(most + i + k * components)));
+#pragma GCC unroll 16
+        for (int32_t k = 1; k < Taps; ++k) {
+            low = _mm256_min_epu8(low, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(least + i + k * Step)));
+            high = _mm256_max_epu8(high, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(most + i + k * Step)));
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + i), FlatValues(low, lowTable, highTable));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(flat + i), _mm256_cmpeq_epi8(low, high));
     }
+}
+
+template <int32_t Taps>
+void FlatOutputs(const unsigned char* least, const unsigned char* most, int32_t components, int32_t count,
+                 const uint8_t* below, unsigned char* values, unsigned char* flat)
+{
+    if (components == 1)
+        FlatOutputs<Taps, 1>(least, most, count, below, values, flat);
+    else if (components == 2)
+        FlatOutputs<Taps, 2>(least, most, count, below, values, flat);
+    else if (components == 3)
+        FlatOutputs<Taps, 3>(least, most, count, below, values, flat);
+    else
+        FlatOutputs<Taps, 4>(least, most, count, below, values, flat);
+}
+
+void FlatOutputs(const unsigned char* least, const unsigned char* most, int32_t taps, int32_t components,
+                 int32_t count, const uint8_t* below, unsigned char* values, unsigned char* flat)
+{
+    if (taps == 5)
+        FlatOutputs<5>(least, most, components, count, below, values, flat);
+    else if (taps == 7)
+        FlatOutputs<7>(least, most, components, count, below, values, flat);
+    else
+        FlatOutputs<9>(least, most, components, count, below, values, flat);
 }
 
 /// Whether the count (at least one) bytes from a equal those from b.
