@@ -364,15 +364,14 @@ __attribute__((target("avx2,fma"))) inline __m256 LoadSingles(const unsigned cha
     return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
 }
 
-/// SumColumnsInRegisters in floats, eight bytes at a time, into both copies of the strip rows; the
-/// span is at least eight. Rows of 0 takes the rows given at run time; a full batch knows them
-/// when compiled, and its rows move through the registers without copies.
+/// SumColumnsInRegisters in floats, eight bytes at a time, for Rows outputs into both copies of the
+/// strip rows; the span is at least eight. The rows, known when compiled, move through the
+/// registers without copies.
 template <int32_t Taps, int32_t Rows>
 __attribute__((target("avx2,fma"))) void SumColumnsInSingles(const unsigned char* const* window, int32_t first,
-                                                            int32_t span, int32_t given, const float* kernel,
-                                                            float* into, int32_t stride)
+                                                            int32_t span, const float* kernel, float* into,
+                                                            int32_t stride)
 {
-    const int32_t rows = Rows > 0 ? Rows : given;
     constexpr int32_t half = Taps / 2;
     __m256 weight[half + 1];
     for (int32_t k = 0; k <= half; ++k) weight[k] = _mm256_set1_ps(kernel[k]);
@@ -383,7 +382,7 @@ __attribute__((target("avx2,fma"))) void SumColumnsInSingles(const unsigned char
         for (int32_t k = 0; k < Taps - 1; ++k) row[k] = LoadSingles(window[k] + first + at);
         float* out = into + at;
 #pragma GCC unroll 8
-        for (int32_t j = 0; j < rows; ++j, out += stride) {
+        for (int32_t j = 0; j < Rows; ++j, out += stride) {
             row[Taps - 1] = LoadSingles(window[j + Taps - 1] + first + at);
             __m256 a = _mm256_mul_ps(row[half], weight[half]);
 #pragma GCC unroll 16
@@ -398,14 +397,19 @@ __attribute__((target("avx2,fma"))) void SumColumnsInSingles(const unsigned char
     }
 }
 
+/// Rows of Full or fewer, each count known when compiled (the rows of a batch left to sum beside
+/// flat ones are often fewer).
 template <int32_t Taps, int32_t Full>
 void SumBatchInSingles(const unsigned char* const* window, int32_t first, int32_t span, int32_t rows,
                        const float* kernel, float* into, int32_t stride)
 {
-    if (rows == Full)
-        SumColumnsInSingles<Taps, Full>(window, first, span, rows, kernel, into, stride);
-    else
-        SumColumnsInSingles<Taps, 0>(window, first, span, rows, kernel, into, stride);
+    if constexpr (Full > 1) {
+        if (rows < Full) {
+            SumBatchInSingles<Taps, Full - 1>(window, first, span, rows, kernel, into, stride);
+            return;
+        }
+    }
+    SumColumnsInSingles<Taps, Full>(window, first, span, kernel, into, stride);
 }
 
 /// For a kernel of taps weights and batches of Full rows.
