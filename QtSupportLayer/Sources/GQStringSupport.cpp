@@ -285,6 +285,17 @@ __attribute__((target("avx2"), noinline)) bool PlainOrPaired(__m256i a, __m256i 
     return true;
 }
 
+/// Whether the four vectors may hold a zero or a surrogate: whether one holds a zero or a unit
+/// from U+D800 up. Fewer steps than AnySpecialUnit, as texts are mostly below U+D800.
+__attribute__((target("avx2"))) bool MaySpecialUnit(__m256i a, __m256i b, __m256i c, __m256i d)
+{
+    const __m256i lowest = _mm256_min_epu16(_mm256_min_epu16(a, b), _mm256_min_epu16(c, d));
+    const __m256i highest = _mm256_max_epu16(_mm256_max_epu16(a, b), _mm256_max_epu16(c, d));
+    const __m256i beyond = _mm256_subs_epu16(highest, _mm256_set1_epi16(static_cast<short>(0xD7FF)));
+    const __m256i either = _mm256_or_si256(_mm256_cmpeq_epi16(lowest, _mm256_setzero_si256()), beyond);
+    return !_mm256_testz_si256(either, either);
+}
+
 /// CopyPlainBlocks with 256-bit vectors, for processors that have them.
 __attribute__((target("avx2"))) int32_t CopyPlainBlocksWide(const unsigned char* units, int32_t n, char16_t* out, uint16_t cr)
 {
@@ -308,7 +319,8 @@ __attribute__((target("avx2"))) int32_t CopyPlainBlocksWide(const unsigned char*
     for (; n - i >= 64; i += 64, in += 4, to += 4) {
         const __m256i a = _mm256_loadu_si256(in), b = _mm256_loadu_si256(in + 1);
         const __m256i c = _mm256_loadu_si256(in + 2), d = _mm256_loadu_si256(in + 3);
-        if ((carry != 0 || AnySpecialUnit(a, b, c, d, crs, cr != 0)) && !PlainOrPaired(a, b, c, d, crs, cr != 0, carry)) break;
+        const bool special = cr == 0 ? MaySpecialUnit(a, b, c, d) : AnySpecialUnit(a, b, c, d, crs, true);
+        if ((carry != 0 || special) && !PlainOrPaired(a, b, c, d, crs, cr != 0, carry)) break;
         _mm256_storeu_si256(to, a);
         _mm256_storeu_si256(to + 1, b);
         _mm256_storeu_si256(to + 2, c);
