@@ -191,22 +191,24 @@ TEST(GQStringSupportTest, BlocksEndWhereverOtherBytesStand)
     }
 }
 
-TEST(GQStringSupportTest, PairsAtEveryPlaceOfTheBlocksCrossAsTheRuleHasThem)
+TEST(GQStringSupportTest, UnitsAtEveryPlaceOfTheBlocksCrossAsTheRuleHasThem)
 {
     // Texts dense with surrogate pairs, which sit at every place of blocks of 16 and 64 units and
-    // across their ends, whole and with one unit at every place made a lone surrogate, a zero or
-    // a CR.
-    for (size_t length : {15, 16, 17, 63, 64, 65, 127, 128, 129, 200}) {
-        std::u16string text;
-        while (text.size() < length) text += u"x\U0001F600";
-        text.resize(length);
-        SCOPED_TRACE(length);
-        ExpectUnitsAsTheRuleHasThem(text);
-        for (size_t at = 0; at < length; ++at) {
-            for (const char16_t unit : {char16_t(0xD83D), char16_t(0xDE00), u'\0', u'\r'}) {
-                std::u16string changed = text;
-                changed[at] = unit;
-                ExpectUnitsAsTheRuleHasThem(changed);
+    // across their ends, and texts below the surrogates; whole and with one unit at every place
+    // made a lone surrogate, a zero or a CR.
+    for (const std::u16string& pattern : {std::u16string(u"x\U0001F600"), std::u16string(u"x\u00e9\u4e00")}) {
+        for (size_t length : {15, 16, 17, 63, 64, 65, 127, 128, 129, 200}) {
+            std::u16string text;
+            while (text.size() < length) text += pattern;
+            text.resize(length);
+            SCOPED_TRACE(length);
+            ExpectUnitsAsTheRuleHasThem(text);
+            for (size_t at = 0; at < length; ++at) {
+                for (const char16_t unit : {char16_t(0xD83D), char16_t(0xDE00), u'\0', u'\r'}) {
+                    std::u16string changed = text;
+                    changed[at] = unit;
+                    ExpectUnitsAsTheRuleHasThem(changed);
+                }
             }
         }
     }
