@@ -265,9 +265,8 @@ __attribute__((target("avx2"))) uint64_t SurrogateMarks(__m256i v, __m256i w, ui
 
 /// Whether the 64 units of the four vectors hold no zero, no cr (when hasCR) and surrogates
 /// only in pairs, one cut at either end included: `carry` is whether the unit before them is a
-/// high surrogate and, when they are, becomes whether their last is. Out of line: it serves
-/// only the rare vectors that hold a surrogate.
-__attribute__((target("avx2"), noinline)) bool PlainOrPaired(__m256i a, __m256i b, __m256i c, __m256i d, __m256i cr, bool hasCR,
+/// high surrogate and, when they are, becomes whether their last is.
+__attribute__((target("avx2"))) inline bool PlainOrPaired(__m256i a, __m256i b, __m256i c, __m256i d, __m256i cr, bool hasCR,
                                                              uint64_t& carry)
 {
     const __m256i zero = _mm256_setzero_si256();
