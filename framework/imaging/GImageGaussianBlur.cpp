@@ -776,6 +776,29 @@ __attribute__((target("avx2,fma"))) void FlatRow(const unsigned char* from, int3
     }
 }
 
+/// FlatRow for a row of samples whose samples repeat the pixel of components from pixel: the
+/// pixel's bytes go through the table once, then out is filled with them.
+__attribute__((target("avx2,fma"))) void FlatPixelRow(const unsigned char* pixel, int32_t components,
+                                                      int32_t samples, const uint8_t* below, unsigned char* out)
+{
+    // Whole vectors of whole pixels of 1 to 4 samples.
+    unsigned char pattern[96];
+    for (int32_t i = 0; i < 96; ++i) {
+        const unsigned char v = pixel[i % components];
+        pattern[i] = static_cast<unsigned char>(v - (below[v / 8] >> (v % 8) & 1));
+    }
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pattern));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pattern + 32));
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pattern + 64));
+    int32_t i = 0;
+    for (; i + 96 <= samples; i += 96) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 32), b);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 64), c);
+    }
+    std::memcpy(out + i, pattern, static_cast<size_t>(samples - i));
+}
+
 /// Whether any of count (at least eight) outputs of FlatOutputs is flat.
 bool AnyFlat(const unsigned char* flat, int32_t count)
 {
@@ -974,7 +997,7 @@ uint32_t GImageGaussianBlur::WholeFlatRows(int32_t y, int32_t rows, unsigned cha
             alike = std::memcmp(mWindowBytes[static_cast<size_t>(j + k)], row, static_cast<size_t>(mComponents)) == 0;
         if (!alike) continue;
         flat |= uint32_t{1} << j;
-        FlatRow(row, samples, mFlatBelow.data(), bytes + static_cast<size_t>(j) * samples);
+        FlatPixelRow(row, mComponents, samples, mFlatBelow.data(), bytes + static_cast<size_t>(j) * samples);
     }
     return flat;
 }
