@@ -136,9 +136,10 @@ __attribute__((target("ssse3"))) __m128i Gather(__m128i v, const Gathers& gather
 
 /// GUTF8Encoding::DecodeBlocks with byte shuffles. Each block is classified byte by byte at
 /// once: it is taken only when every continuation byte stands where a lead byte before it asks
-/// for one, and the second bytes after E0 and ED are in their ranges. Each byte then gets the
-/// unit that would end at it, from itself and the two bytes before it, and the units at the last
-/// bytes of the sequences are gathered.
+/// for one, and the second bytes after E0, ED, F0 and F4 are in their ranges. Each byte then gets
+/// the unit that would end at it, from itself and the two bytes before it, and the units at the
+/// last bytes of the sequences are gathered; a four-byte sequence gives its pair at its last two
+/// bytes.
 __attribute__((target("ssse3"))) void DecodeShuffled(const unsigned char*& from, const unsigned char* end, unsigned char*& to,
                                                      unsigned char stop)
 {
@@ -164,14 +165,19 @@ __attribute__((target("ssse3"))) void DecodeShuffled(const unsigned char*& from,
         const unsigned continuation = below(v, 0xC0);
         const unsigned lead2 = below(v, 0xE0) & ~continuation;
         const unsigned lead3 = below(v, 0xF0) & ~below(v, 0xE0);
-        const unsigned fromA0 = ~below(v, 0xA0) & 0xFFFF;  // ASCII too
-        const unsigned wanted = ((lead2 | lead3) << 1 | lead3 << 2) & 0xFFFF;
-        const unsigned bad = (high & ~below(v, 0xF0)) | (below(v, 0xC2) & ~continuation) | (continuation ^ wanted) |
-                             (((equal(v, 0xE0) << 1 & ~fromA0) | (equal(v, 0xED) << 1 & fromA0)) & 0xFFFF);
+        const unsigned lead4 = below(v, 0xF5) & ~below(v, 0xF0);
+        const unsigned from90 = ~below(v, 0x90) & 0xFFFF;  // ASCII too
+        const unsigned fromA0 = ~below(v, 0xA0) & 0xFFFF;
+        const unsigned wanted = ((lead2 | lead3 | lead4) << 1 | (lead3 | lead4) << 2 | lead4 << 3) & 0xFFFF;
+        const unsigned outOfRange = (equal(v, 0xE0) << 1 & ~fromA0) | (equal(v, 0xED) << 1 & fromA0) |
+                                    (equal(v, 0xF0) << 1 & ~from90) | (equal(v, 0xF4) << 1 & from90);
+        const unsigned bad = (high & ~below(v, 0xF5)) | (below(v, 0xC2) & ~continuation) | (continuation ^ wanted) |
+                             (outOfRange & 0xFFFF);
         if (bad != 0) break;
         // A sequence cut at the end is left to the next block.
-        const int32_t length = (lead3 & 0x4000) != 0 ? 14 : ((lead2 | lead3) & 0x8000) != 0 ? 15 : 16;
-        const unsigned last = ~(continuation >> 1) & ((1u << length) - 1);
+        const unsigned cut = (lead2 & 0x8000) | (lead3 & 0xC000) | (lead4 & 0xE000);
+        const int32_t length = cut != 0 ? __builtin_ctz(cut) : 16;
+        const unsigned last = (~(continuation >> 1) | lead4 << 2) & ((1u << length) - 1);
         // The low and high bytes of each byte's unit, sixteen at a time: the shifts move bits
         // within each byte, the masks drop what a shift brings over from its neighbour.
         const __m128i before1 = _mm_slli_si128(v, 1);
@@ -183,9 +189,27 @@ __attribute__((target("ssse3"))) void DecodeShuffled(const unsigned char*& from,
         const __m128i low = _mm_or_si128(bits(v, 0x7F), _mm_and_si128(notASCII, bits(_mm_slli_epi16(before1, 6), 0xC0)));
         const __m128i top = _mm_and_si128(notASCII, _mm_or_si128(bits(_mm_srli_epi16(bits(before1, 0x3F), 2), 0x0F),
                                                                  _mm_and_si128(third, bits(_mm_slli_epi16(before2, 4), 0xF0))));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), Gather(_mm_unpacklo_epi8(low, top), cUnitGathers, last & 0xFF));
+        __m128i units[2] = {_mm_unpacklo_epi8(low, top), _mm_unpackhi_epi8(low, top)};
+        if (lead4 != 0) {
+            // At the third byte of F0..F4 b1 b2 b3 the unit is (b0 & 7) << 12 | b1 << 6 | b2 in
+            // six-bit parts, of which the high surrogate takes the eleven bits above the lowest
+            // four; at the fourth byte the low surrogate takes its ten low bits.
+            const __m128i leads = _mm_and_si128(notASCII, _mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(0xEF))));
+            const __m128i thirdOf4 = _mm_slli_si128(leads, 2);
+            const __m128i fourthOf4 = _mm_slli_si128(leads, 3);
+            for (int32_t half = 0; half < 2; ++half) {
+                const __m128i atThird = half == 0 ? _mm_unpacklo_epi8(thirdOf4, thirdOf4) : _mm_unpackhi_epi8(thirdOf4, thirdOf4);
+                const __m128i atFourth = half == 0 ? _mm_unpacklo_epi8(fourthOf4, fourthOf4) : _mm_unpackhi_epi8(fourthOf4, fourthOf4);
+                const __m128i u = units[half];
+                const __m128i highSurrogate = _mm_add_epi16(_mm_srli_epi16(u, 4), _mm_set1_epi16(static_cast<short>(0xD7C0)));
+                const __m128i lowSurrogate = _mm_or_si128(_mm_and_si128(u, _mm_set1_epi16(0x03FF)), _mm_set1_epi16(static_cast<short>(0xDC00)));
+                units[half] = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(atThird, atFourth), u),
+                                           _mm_or_si128(_mm_and_si128(atThird, highSurrogate), _mm_and_si128(atFourth, lowSurrogate)));
+            }
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), Gather(units[0], cUnitGathers, last & 0xFF));
         q += cUnitGathers.count[last & 0xFF];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), Gather(_mm_unpackhi_epi8(low, top), cUnitGathers, last >> 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), Gather(units[1], cUnitGathers, last >> 8));
         q += cUnitGathers.count[last >> 8];
         p += length;
     }
@@ -194,37 +218,61 @@ __attribute__((target("ssse3"))) void DecodeShuffled(const unsigned char*& from,
 }
 
 /// EncodeUnits over blocks of eight units with byte shuffles, from unit i while at least 24
-/// units are left; stops before a block with a surrogate. Each block is stored as sixteen bytes
-/// however many it makes: as at least sixteen units of at least one byte each follow it, the
-/// stores stay within the text's room.
+/// units are left; stops before a block with a lone surrogate. A pair cut at the block's end is
+/// left to the next block. Each block is stored as sixteen bytes however many it makes: as at
+/// least sixteen units of at least one byte each follow it, the stores stay within the text's
+/// room.
 __attribute__((target("ssse3"))) void EncodeShuffled(const unsigned char* units, int32_t& i, int32_t n, unsigned char*& to)
 {
     unsigned char* p = to;
     const __m128i zero = _mm_setzero_si128();
     const auto set16 = [](int x) { return _mm_set1_epi16(static_cast<short>(x)); };
     const auto set32 = [](int x) { return _mm_set1_epi32(x); };
-    for (; n - i >= 24; i += 8) {
+    const auto mask8 = [zero](__m128i lanes) { return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lanes, zero))); };
+    while (n - i >= 24) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i));
         const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, set16(0xFF80)), zero);
         if (_mm_movemask_epi8(ascii) == 0xFFFF) {
             _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
             p += 8;
+            i += 8;
             continue;
         }
         const __m128i top = _mm_and_si128(v, set16(0xF800));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(top, set16(0xD800))) != 0) break;
         if (_mm_movemask_epi8(_mm_cmpeq_epi16(top, zero)) == 0xFFFF) {
             // One or two bytes each: the lead byte low in each lane, the second high.
             const __m128i lead = _mm_or_si128(_mm_srli_epi16(v, 6), set16(0xC0));
             const __m128i second = _mm_slli_epi16(_mm_or_si128(_mm_and_si128(v, set16(0x3F)), set16(0x80)), 8);
             const __m128i pairs = _mm_or_si128(_mm_and_si128(ascii, v), _mm_andnot_si128(ascii, _mm_or_si128(lead, second)));
-            const unsigned twoBytes = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ascii, zero))) & 0xFF;
+            const unsigned twoBytes = ~mask8(ascii) & 0xFF;
             _mm_storeu_si128(reinterpret_cast<__m128i*>(p), Gather(pairs, cPairGathers, twoBytes));
             p += cPairGathers.count[twoBytes];
+            i += 8;
             continue;
+        }
+        // Each unit of a pair gives two of its four bytes: the high one F0 | w >> 8 and 80 | w >> 2
+        // for w = (high & 3FF) + 40, the low one 80 | (w & 3) << 4 | low >> 6 and 80 | low.
+        const __m128i surrogates = _mm_cmpeq_epi16(top, set16(0xD800));
+        __m128i pairBytes = zero;
+        bool cut = false;
+        if (const unsigned inPairs = mask8(surrogates); inPairs != 0) {
+            const __m128i highs = _mm_cmpeq_epi16(_mm_and_si128(v, set16(0xFC00)), set16(0xD800));
+            const unsigned high = mask8(highs);
+            if ((high << 1 & 0xFF) != (inPairs & ~high)) break;
+            cut = (high & 0x80) != 0;
+            const __m128i w = _mm_add_epi16(_mm_and_si128(v, set16(0x03FF)), set16(0x40));
+            const __m128i highForm = _mm_or_si128(_mm_or_si128(_mm_srli_epi16(w, 8), _mm_and_si128(_mm_slli_epi16(w, 6), set16(0x3F00))),
+                                                  set16(0x80F0));
+            const __m128i lowForm =
+                _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(_mm_slli_si128(v, 2), set16(0x03)), 4),
+                                          _mm_and_si128(_mm_srli_epi16(v, 6), set16(0x0F))),
+                             _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, set16(0x3F)), 8), set16(0x8080)));
+            pairBytes = _mm_or_si128(_mm_and_si128(highs, highForm), _mm_andnot_si128(highs, lowForm));
         }
         for (int32_t half = 0; half < 2; ++half) {
             const __m128i u = half == 0 ? _mm_unpacklo_epi16(v, zero) : _mm_unpackhi_epi16(v, zero);
+            const __m128i inPair = half == 0 ? _mm_unpacklo_epi16(surrogates, surrogates) : _mm_unpackhi_epi16(surrogates, surrogates);
+            const __m128i pairForm = half == 0 ? _mm_unpacklo_epi16(pairBytes, zero) : _mm_unpackhi_epi16(pairBytes, zero);
             const __m128i one = _mm_cmplt_epi32(u, set32(0x80));
             const __m128i two = _mm_cmplt_epi32(u, set32(0x800));
             const __m128i low6 = _mm_or_si128(_mm_and_si128(u, set32(0x3F)), set32(0x80));
@@ -232,12 +280,18 @@ __attribute__((target("ssse3"))) void EncodeShuffled(const unsigned char* units,
             const __m128i twoForm = _mm_or_si128(_mm_or_si128(_mm_srli_epi32(u, 6), set32(0xC0)), _mm_slli_epi32(low6, 8));
             const __m128i threeForm = _mm_or_si128(_mm_or_si128(_mm_srli_epi32(u, 12), set32(0xE0)),
                                                    _mm_or_si128(_mm_slli_epi32(mid6, 8), _mm_slli_epi32(low6, 16)));
+            const __m128i longForm = _mm_or_si128(_mm_and_si128(inPair, pairForm), _mm_andnot_si128(inPair, threeForm));
             const __m128i bytes = _mm_or_si128(_mm_and_si128(one, u),
-                                               _mm_andnot_si128(one, _mm_or_si128(_mm_and_si128(two, twoForm), _mm_andnot_si128(two, threeForm))));
-            const unsigned lengths = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(one)) | _mm_movemask_ps(_mm_castsi128_ps(two)) << 4);
+                                               _mm_andnot_si128(one, _mm_or_si128(_mm_and_si128(two, twoForm), _mm_andnot_si128(two, longForm))));
+            unsigned lengths = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(one)) |
+                                                     _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(two, inPair))) << 4);
+            // The high unit of a cut pair is taken as one byte and then dropped again.
+            const bool drop = half == 1 && cut;
+            if (drop) lengths |= 0x08;
             _mm_storeu_si128(reinterpret_cast<__m128i*>(p), Gather(bytes, cTripleGathers, lengths));
-            p += cTripleGathers.count[lengths];
+            p += cTripleGathers.count[lengths] - drop;
         }
+        i += cut ? 7 : 8;
     }
     to = p;
 }

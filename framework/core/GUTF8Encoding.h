@@ -40,8 +40,9 @@ public:
     /// written.
     static int32_t EncodeUnits(const unsigned char* units, int32_t n, unsigned char* out);
     /// Decodes from p on while each block of sixteen bytes holds only ASCII and valid sequences
-    /// of two or three bytes (one cut at the block's end is left to the next block), and neither
-    /// a zero byte nor the byte `stop`; writes their machine-order units at q and moves both on.
+    /// (one cut at the block's end is left to the next block), and neither a zero byte nor the
+    /// byte `stop`; writes their machine-order units at q, surrogate pairs for four bytes, and
+    /// moves both on.
     /// Stops before the first other block, or fewer than sixteen bytes before end, or at once on
     /// processors without byte shuffles. q needs room for two bytes a byte read.
     static void DecodeBlocks(const unsigned char*& p, const unsigned char* end, unsigned char*& q, unsigned char stop);

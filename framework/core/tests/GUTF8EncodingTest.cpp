@@ -288,19 +288,29 @@ std::string EncodeByTheRule(const std::u16string& units)
 }
 
 /// Random text of whole characters of every length, with damage in some: cut sequences, stray
-/// continuation and invalid bytes, encoded surrogates, zeros and CRs.
-std::string RandomUTF8(std::mt19937& random, size_t length, bool damaged)
+/// continuation and invalid bytes, encoded surrogates, zeros and CRs. With fourBytes, one piece
+/// in three is a four-byte character and half the damage is to four-byte sequences.
+std::string RandomUTF8(std::mt19937& random, size_t length, bool damaged, bool fourBytes = false)
 {
     static const char* const pieces[] = {"a", "Z", " ", "0", "\xC3\xA9", "\xD0\xB4", "\xDF\xBF", "\xC2\x80", "\xE4\xB8\x80",
                                          "\xE2\x82\xAC", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEF\xBF\xBF", "\xEE\x80\x80",
                                          "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\r\n", "\r"};
     static const char* const damage[] = {"\x80", "\xBF", "\xC0\x80", "\xC1\xBF", "\xC3", "\xE2\x82", "\xE0\x9F\xBF",
                                          "\xED\xA0\x80", "\xF0\x9F\x98", "\xF4\x90\x80\x80", "\xF5", "\xFF", ""};
+    // The first and last of each range of second bytes, and the planes between.
+    static const char* const fourByte[] = {"\xF0\x90\x80\x80", "\xF0\xBF\xBF\xBF", "\xF0\x9F\x8E\x89", "\xF1\x80\x80\x80",
+                                           "\xF2\xA7\x9D\x82", "\xF3\xBF\xBF\xBF", "\xF4\x80\x80\x80", "\xF4\x8F\xBF\xBF"};
+    static const char* const fourByteDamage[] = {"\xF0\x8F\xBF\xBF", "\xF0\x80\x80\x80", "\xF4\x90\x80\x80", "\xF4\xBF",
+                                                 "\xF0", "\xF1\x80", "\xF3\xBF\xBF", "\xF0\x9F\x98\x80\x80", "\xF5\x80\x80\x80",
+                                                 "\xF7\xBF\xBF\xBF", "\xF8\x88\x80\x80\x80", "\xF0\x9F\xC3\xA9", "\xF0\x9F\x98\xE2\x82\xAC"};
+    const auto pick = [&random](const auto& list) { return std::string(list[random() % (sizeof list / sizeof *list)]); };
     std::string text;
     while (text.size() < length) {
         if (damaged && random() % 16 == 0) {
-            const size_t k = random() % (sizeof damage / sizeof *damage);
-            text += *damage[k] ? std::string(damage[k]) : std::string(1, '\0');
+            const std::string bad = fourBytes && random() % 2 == 0 ? pick(fourByteDamage) : pick(damage);
+            text += bad.empty() ? std::string(1, '\0') : bad;
+        } else if (fourBytes && random() % 3 == 0) {
+            text += pick(fourByte);
         } else {
             const size_t k = random() % 4 == 0 ? random() % (sizeof pieces / sizeof *pieces) : random() % 10;
             text += pieces[k];
@@ -310,48 +320,122 @@ std::string RandomUTF8(std::mt19937& random, size_t length, bool damaged)
     return text;
 }
 
+/// The text at `offset` bytes into a larger buffer, so that the blocks meet it at every
+/// alignment, through both decoders and back, against the rule one sequence at a time.
+void ExpectTheRule(const std::string& text, size_t offset)
+{
+    const GUTF8Encoding* const plain = GUTF8Encoding::GetInstance();
+    const GUTF8Encoding* const keeping = GUTF8Encoding::GetKeepingBytesInstance();
+    GBuffer storage;
+    storage.SetLength(int32_t(text.size() + offset));
+    std::memcpy(storage.GetWritePtr() + offset, text.data(), text.size());
+    GBuffer bytes;
+    bytes.SetFromStatic(reinterpret_cast<const char*>(storage.GetRawData() + offset), int32_t(text.size()), int32_t(text.size()));
+    for (bool keepBytes : {false, true}) {
+        std::u16string expected;
+        const int32_t result = DecodeByTheRule(text, keepBytes, expected);
+        GBuffer units;
+        ASSERT_EQ((keepBytes ? keeping : plain)->ConvertTo(bytes, GUnicodeEncoding::GetInstance(), units), result);
+        ASSERT_TRUE(ToUnits(units) == expected) << (keepBytes ? "keeping bytes" : "plain");
+
+        // Units back, from an odd place too: the rule's bytes, into their exact room.
+        const std::string encoded = EncodeByTheRule(expected);
+        GBuffer unitStorage;
+        unitStorage.SetLength(int32_t(2 * expected.size() + 2));
+        unsigned char* const at = unitStorage.GetWritePtr() + (offset % 2 == 0 ? 0 : 2);
+        if (!expected.empty()) std::memcpy(at, expected.data(), 2 * expected.size());
+        std::vector<unsigned char> out(encoded.size() + 4, 0xA5);
+        ASSERT_EQ(GUTF8Encoding::EncodeUnits(at, int32_t(expected.size()), out.data()), int32_t(encoded.size()));
+        ASSERT_EQ(std::string(out.begin(), out.begin() + int32_t(encoded.size())), encoded);
+        ASSERT_EQ(std::vector<unsigned char>(out.end() - 4, out.end()), std::vector<unsigned char>(4, 0xA5));
+        GBuffer again;
+        ASSERT_EQ((keepBytes ? keeping : plain)->ConvertFrom(units, GUnicodeEncoding::GetInstance(), again), 1);
+        if (keepBytes) {
+            ASSERT_EQ(Text(again), text) << "kept bytes write back as they were read";
+        } else {
+            ASSERT_EQ(Text(again), encoded);
+        }
+    }
+}
+
 TEST_F(GUTF8EncodingTest, BlockConversionsMatchTheRuleOnRandomTexts)
 {
-    // Every length up to 100 at every place in the buffer, then long texts, valid and damaged,
-    // through both decoders and back, against the rule one sequence at a time.
-    const GUTF8Encoding* keeping = GUTF8Encoding::GetKeepingBytesInstance();
+    // Every length up to 100 at every place in the buffer, then long texts, valid and damaged;
+    // then the same with many four-byte characters.
     std::mt19937 random(85);
-    std::vector<std::pair<std::string, size_t>> texts;
-    for (size_t length = 0; length <= 100; ++length)
-        for (size_t offset = 0; offset < 16; ++offset) texts.emplace_back(RandomUTF8(random, length, offset % 2 == 1), offset);
-    for (size_t k = 0; k < 24; ++k) texts.emplace_back(RandomUTF8(random, 5000 + random() % 3000, k % 2 == 1), k % 16);
-    for (const auto& [text, offset] : texts) {
-        SCOPED_TRACE(testing::Message() << "length " << text.size() << ", offset " << offset);
-        // The text at `offset` bytes into a larger buffer, so that the blocks meet it at every alignment.
-        GBuffer storage;
-        storage.SetLength(int32_t(text.size() + offset));
-        std::memcpy(storage.GetWritePtr() + offset, text.data(), text.size());
-        GBuffer bytes;
-        bytes.SetFromStatic(reinterpret_cast<const char*>(storage.GetRawData() + offset), int32_t(text.size()), int32_t(text.size()));
-        for (bool keepBytes : {false, true}) {
-            std::u16string expected;
-            const int32_t result = DecodeByTheRule(text, keepBytes, expected);
-            GBuffer units;
-            ASSERT_EQ((keepBytes ? keeping : UTF8())->ConvertTo(bytes, GUnicodeEncoding::GetInstance(), units), result);
-            ASSERT_TRUE(ToUnits(units) == expected) << (keepBytes ? "keeping bytes" : "plain");
+    for (bool fourBytes : {false, true}) {
+        std::vector<std::pair<std::string, size_t>> texts;
+        for (size_t length = 0; length <= 100; ++length)
+            for (size_t offset = 0; offset < 16; ++offset)
+                texts.emplace_back(RandomUTF8(random, length, offset % 2 == 1, fourBytes), offset);
+        for (size_t k = 0; k < 24; ++k) texts.emplace_back(RandomUTF8(random, 5000 + random() % 3000, k % 2 == 1, fourBytes), k % 16);
+        for (const auto& [text, offset] : texts) {
+            SCOPED_TRACE(testing::Message() << "length " << text.size() << ", offset " << offset << (fourBytes ? ", four bytes" : ""));
+            ExpectTheRule(text, offset);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
 
-            // Units back, from an odd place too: the rule's bytes, into their exact room.
-            const std::string encoded = EncodeByTheRule(expected);
-            GBuffer unitStorage;
-            unitStorage.SetLength(int32_t(2 * expected.size() + 2));
-            unsigned char* const at = unitStorage.GetWritePtr() + (offset % 2 == 0 ? 0 : 2);
-            if (!expected.empty()) std::memcpy(at, expected.data(), 2 * expected.size());
-            std::vector<unsigned char> out(encoded.size() + 4, 0xA5);
-            ASSERT_EQ(GUTF8Encoding::EncodeUnits(at, int32_t(expected.size()), out.data()), int32_t(encoded.size()));
-            ASSERT_EQ(std::string(out.begin(), out.begin() + int32_t(encoded.size())), encoded);
-            ASSERT_EQ(std::vector<unsigned char>(out.end() - 4, out.end()), std::vector<unsigned char>(4, 0xA5));
-            GBuffer again;
-            ASSERT_EQ((keepBytes ? keeping : UTF8())->ConvertFrom(units, GUnicodeEncoding::GetInstance(), again), 1);
-            if (keepBytes) {
-                ASSERT_EQ(Text(again), text) << "kept bytes write back as they were read";
-            } else {
-                ASSERT_EQ(Text(again), encoded);
+TEST_F(GUTF8EncodingTest, FourByteSequencesDecodeWhereverTheyStandInABlock)
+{
+    // One sequence, whole, cut or malformed, and two characters side by side, at every place of
+    // the first three blocks of ASCII runs: so that each meets the blocks' ends at every byte, at
+    // the text's end, shortly before it and well before it.
+    const char* const sequences[] = {"\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\xF0\x90\x80\x80", "\xF0\x9F\x98",
+                                     "\xF0\x9F", "\xF0", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF0\x9F\x41\x80",
+                                     "\xF0\x9F\x98\x41", "\xF5\x80\x80\x80", "\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF",
+                                     "\xF0\x9F\x98\x80\xE2\x82\xAC", "\xF0\x9F\x98\x80\x80"};
+    for (const char* sequence : sequences) {
+        for (size_t at = 0; at < 48; ++at) {
+            for (size_t length : {at, at + 5, at + 20}) {
+                SCOPED_TRACE(testing::Message() << "sequence " << testing::PrintToString(std::string(sequence)) << ", length "
+                                                << length << ", at " << at);
+                std::string text(length, 'q');
+                text.insert(at, sequence);
+                ExpectTheRule(text, 0);
+                if (HasFatalFailure()) return;
             }
+        }
+    }
+}
+
+TEST_F(GUTF8EncodingTest, UnitsWithSurrogatesEncodeAsTheRuleHasThem)
+{
+    // Random units of every length, with pairs, lone and reversed surrogates and units of each
+    // length at every place, from even and odd addresses into their exact room before guard bytes.
+    static const char16_t* const pieces[] = {u"a", u" ", u"\u00E9", u"\u07FF", u"\u0800", u"\u4E00", u"\uFFFF",
+                                             u"\xD83D\xDE00", u"\xD800\xDC00", u"\xDBFF\xDFFF", u"\xD83C\xDF89",
+                                             u"\xD800", u"\xDBFF", u"\xDC00", u"\xDFFF", u"\xDE00\xD83D"};
+    std::mt19937 random(16);
+    std::vector<std::u16string> texts;
+    for (size_t length = 0; length <= 100; ++length) {
+        for (size_t k = 0; k < 8; ++k) {
+            std::u16string text;
+            const bool lone = k % 2 == 1;
+            while (text.size() < length) {
+                const size_t choice = random() % 4 == 0 ? random() % (lone ? 16 : 11) : random() % 2 == 0 ? 0 : 7 + random() % 4;
+                text += pieces[choice];
+            }
+            text.resize(length);  // may cut a pair: a lone high surrogate at the end
+            texts.push_back(text);
+        }
+    }
+    GBuffer storage;
+    for (const std::u16string& text : texts) {
+        for (size_t offset : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "length " << text.size() << ", offset " << offset);
+            const std::string expected = EncodeByTheRule(text);
+            storage.SetLength(int32_t(2 * text.size() + 2));
+            unsigned char* const at = storage.GetWritePtr() + offset;  // at an odd address: units off their boundary
+            if (!text.empty()) std::memcpy(at, text.data(), 2 * text.size());
+            std::vector<unsigned char> out(expected.size() + 4, 0xA5);
+            ASSERT_EQ(GUTF8Encoding::EncodeUnits(at, int32_t(text.size()), out.data()), int32_t(expected.size()));
+            ASSERT_EQ(std::string(out.begin(), out.begin() + int32_t(expected.size())), expected);
+            ASSERT_EQ(std::vector<unsigned char>(out.end() - 4, out.end()), std::vector<unsigned char>(4, 0xA5));
+            GBuffer bytes;
+            ASSERT_EQ(UTF8()->ConvertFrom(Units(text), GUnicodeEncoding::GetInstance(), bytes), 1);
+            ASSERT_EQ(Text(bytes), expected);
         }
     }
 }
