@@ -103,8 +103,8 @@ struct Gathers
 enum class GatherOf { Units, Pairs, Triples };
 
 /// Units: the 16-bit units whose bit is set. Pairs: the first byte of each 16-bit lane, and the
-/// second where the lane's bit is set. Triples: one, two or three bytes of each 32-bit lane as
-/// its bit is set in the low half of the mask (one), else in the high half (two), else three.
+/// second where the lane's bit is set. Triples: one, two or three bytes of each 32-bit lane k as
+/// its bit 2k is set (byte 0), else its bit 2k + 1 (bytes 3 and 1), else neither (bytes 2, 3, 1).
 constexpr Gathers MakeGathers(GatherOf of)
 {
     Gathers g{};
@@ -112,8 +112,9 @@ constexpr Gathers MakeGathers(GatherOf of)
         int n = 0;
         for (int k = 0; k < (of == GatherOf::Triples ? 4 : 8); ++k) {
             if (of == GatherOf::Triples) {
-                const int length = (m >> k & 1) ? 1 : (m >> (k + 4) & 1) ? 2 : 3;
-                for (int j = 0; j < length; ++j) g.index[m][n++] = static_cast<unsigned char>(4 * k + j);
+                const int length = (m >> 2 * k & 1) ? 1 : (m >> (2 * k + 1) & 1) ? 2 : 3;
+                const int order[3][3] = {{0}, {3, 1}, {2, 3, 1}};
+                for (int j = 0; j < length; ++j) g.index[m][n++] = static_cast<unsigned char>(4 * k + order[length - 1][j]);
             } else if (of == GatherOf::Pairs || (m >> k & 1)) {
                 g.index[m][n++] = static_cast<unsigned char>(2 * k);
                 if (of == GatherOf::Units || (m >> k & 1)) g.index[m][n++] = static_cast<unsigned char>(2 * k + 1);
@@ -165,15 +166,16 @@ __attribute__((target("ssse3"))) void DecodeShuffled(const unsigned char*& from,
         const unsigned continuation = below(v, 0xC0);
         const unsigned lead2 = below(v, 0xE0) & ~continuation;
         const unsigned lead3 = below(v, 0xF0) & ~below(v, 0xE0);
-        const unsigned lead4 = below(v, 0xF5) & ~below(v, 0xF0);
-        const unsigned from90 = ~below(v, 0x90) & 0xFFFF;  // ASCII too
-        const unsigned fromA0 = ~below(v, 0xA0) & 0xFFFF;
+        const unsigned fromA0 = ~below(v, 0xA0) & 0xFFFF;  // ASCII too
+        unsigned bad = (below(v, 0xC2) & ~continuation) | (((equal(v, 0xE0) << 1 & ~fromA0) | (equal(v, 0xED) << 1 & fromA0)) & 0xFFFF);
+        unsigned lead4 = 0;
+        if (const unsigned fromF0 = high & ~below(v, 0xF0); fromF0 != 0) {
+            lead4 = fromF0 & below(v, 0xF5);
+            const unsigned from90 = ~below(v, 0x90) & 0xFFFF;
+            bad |= (fromF0 & ~lead4) | (((equal(v, 0xF0) << 1 & ~from90) | (equal(v, 0xF4) << 1 & from90)) & 0xFFFF);
+        }
         const unsigned wanted = ((lead2 | lead3 | lead4) << 1 | (lead3 | lead4) << 2 | lead4 << 3) & 0xFFFF;
-        const unsigned outOfRange = (equal(v, 0xE0) << 1 & ~fromA0) | (equal(v, 0xED) << 1 & fromA0) |
-                                    (equal(v, 0xF0) << 1 & ~from90) | (equal(v, 0xF4) << 1 & from90);
-        const unsigned bad = (high & ~below(v, 0xF5)) | (below(v, 0xC2) & ~continuation) | (continuation ^ wanted) |
-                             (outOfRange & 0xFFFF);
-        if (bad != 0) break;
+        if ((bad | (continuation ^ wanted)) != 0) break;
         // A sequence cut at the end is left to the next block.
         const unsigned cut = (lead2 & 0x8000) | (lead3 & 0xC000) | (lead4 & 0xE000);
         const int32_t length = cut != 0 ? __builtin_ctz(cut) : 16;
@@ -189,27 +191,27 @@ __attribute__((target("ssse3"))) void DecodeShuffled(const unsigned char*& from,
         const __m128i low = _mm_or_si128(bits(v, 0x7F), _mm_and_si128(notASCII, bits(_mm_slli_epi16(before1, 6), 0xC0)));
         const __m128i top = _mm_and_si128(notASCII, _mm_or_si128(bits(_mm_srli_epi16(bits(before1, 0x3F), 2), 0x0F),
                                                                  _mm_and_si128(third, bits(_mm_slli_epi16(before2, 4), 0xF0))));
-        __m128i units[2] = {_mm_unpacklo_epi8(low, top), _mm_unpackhi_epi8(low, top)};
+        __m128i first = _mm_unpacklo_epi8(low, top);
+        __m128i second = _mm_unpackhi_epi8(low, top);
         if (lead4 != 0) {
             // At the third byte of F0..F4 b1 b2 b3 the unit is (b0 & 7) << 12 | b1 << 6 | b2 in
             // six-bit parts, of which the high surrogate takes the eleven bits above the lowest
             // four; at the fourth byte the low surrogate takes its ten low bits.
             const __m128i leads = _mm_and_si128(notASCII, _mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(0xEF))));
-            const __m128i thirdOf4 = _mm_slli_si128(leads, 2);
-            const __m128i fourthOf4 = _mm_slli_si128(leads, 3);
-            for (int32_t half = 0; half < 2; ++half) {
-                const __m128i atThird = half == 0 ? _mm_unpacklo_epi8(thirdOf4, thirdOf4) : _mm_unpackhi_epi8(thirdOf4, thirdOf4);
-                const __m128i atFourth = half == 0 ? _mm_unpacklo_epi8(fourthOf4, fourthOf4) : _mm_unpackhi_epi8(fourthOf4, fourthOf4);
-                const __m128i u = units[half];
-                const __m128i highSurrogate = _mm_add_epi16(_mm_srli_epi16(u, 4), _mm_set1_epi16(static_cast<short>(0xD7C0)));
-                const __m128i lowSurrogate = _mm_or_si128(_mm_and_si128(u, _mm_set1_epi16(0x03FF)), _mm_set1_epi16(static_cast<short>(0xDC00)));
-                units[half] = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(atThird, atFourth), u),
-                                           _mm_or_si128(_mm_and_si128(atThird, highSurrogate), _mm_and_si128(atFourth, lowSurrogate)));
-            }
+            const __m128i atThird = _mm_slli_si128(leads, 2);
+            const __m128i atFourth = _mm_slli_si128(leads, 3);
+            const auto withPairs = [](__m128i u, __m128i highAt, __m128i lowAt) {
+                const __m128i highUnit = _mm_add_epi16(_mm_srli_epi16(u, 4), _mm_set1_epi16(static_cast<short>(0xD7C0)));
+                const __m128i lowUnit = _mm_or_si128(_mm_and_si128(u, _mm_set1_epi16(0x03FF)), _mm_set1_epi16(static_cast<short>(0xDC00)));
+                return _mm_or_si128(_mm_andnot_si128(_mm_or_si128(highAt, lowAt), u),
+                                    _mm_or_si128(_mm_and_si128(highAt, highUnit), _mm_and_si128(lowAt, lowUnit)));
+            };
+            first = withPairs(first, _mm_unpacklo_epi8(atThird, atThird), _mm_unpacklo_epi8(atFourth, atFourth));
+            second = withPairs(second, _mm_unpackhi_epi8(atThird, atThird), _mm_unpackhi_epi8(atFourth, atFourth));
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), Gather(units[0], cUnitGathers, last & 0xFF));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), Gather(first, cUnitGathers, last & 0xFF));
         q += cUnitGathers.count[last & 0xFF];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), Gather(units[1], cUnitGathers, last >> 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), Gather(second, cUnitGathers, last >> 8));
         q += cUnitGathers.count[last >> 8];
         p += length;
     }
@@ -219,27 +221,28 @@ __attribute__((target("ssse3"))) void DecodeShuffled(const unsigned char*& from,
 
 /// EncodeUnits over blocks of eight units with byte shuffles, from unit i while at least 24
 /// units are left; stops before a block with a lone surrogate. A pair cut at the block's end is
-/// left to the next block. Each block is stored as sixteen bytes however many it makes: as at
-/// least sixteen units of at least one byte each follow it, the stores stay within the text's
-/// room.
+/// left to the next block. Each block is stored as sixteen bytes however many it makes (in two
+/// halves when it has units of three bytes or pairs): as at least sixteen units of at least one
+/// byte each follow it, the stores stay within the text's room.
 __attribute__((target("ssse3"))) void EncodeShuffled(const unsigned char* units, int32_t& i, int32_t n, unsigned char*& to)
 {
     unsigned char* p = to;
     const __m128i zero = _mm_setzero_si128();
     const auto set16 = [](int x) { return _mm_set1_epi16(static_cast<short>(x)); };
-    const auto set32 = [](int x) { return _mm_set1_epi32(x); };
     const auto mask8 = [zero](__m128i lanes) { return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lanes, zero))); };
+    const auto mask16 = [](__m128i lanes) { return static_cast<unsigned>(_mm_movemask_epi8(lanes)); };
     while (n - i >= 24) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i));
         const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, set16(0xFF80)), zero);
-        if (_mm_movemask_epi8(ascii) == 0xFFFF) {
+        if (mask16(ascii) == 0xFFFF) {
             _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
             p += 8;
             i += 8;
             continue;
         }
         const __m128i top = _mm_and_si128(v, set16(0xF800));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(top, zero)) == 0xFFFF) {
+        __m128i upToTwo = _mm_cmpeq_epi16(top, zero);
+        if (mask16(upToTwo) == 0xFFFF) {
             // One or two bytes each: the lead byte low in each lane, the second high.
             const __m128i lead = _mm_or_si128(_mm_srli_epi16(v, 6), set16(0xC0));
             const __m128i second = _mm_slli_epi16(_mm_or_si128(_mm_and_si128(v, set16(0x3F)), set16(0x80)), 8);
@@ -250,48 +253,44 @@ __attribute__((target("ssse3"))) void EncodeShuffled(const unsigned char* units,
             i += 8;
             continue;
         }
-        // Each unit of a pair gives two of its four bytes: the high one F0 | w >> 8 and 80 | w >> 2
-        // for w = (high & 3FF) + 40, the low one 80 | (w & 3) << 4 | low >> 6 and 80 | low.
+        // Each unit, as [aaaa|bbbb|bbcc|cccc], gets its low byte (its one byte, where it has one)
+        // and 10cccccc in a 16-bit lane beside 1110aaaa and 10bbbbbb, or 110bbbbb for two bytes.
+        const __m128i lowByteTwice = _mm_shuffle_epi8(v, _mm_set_epi8(14, 14, 12, 12, 10, 10, 8, 8, 6, 6, 4, 4, 2, 2, 0, 0));
+        __m128i last = _mm_or_si128(_mm_and_si128(lowByteTwice, set16(0x3FFF)), set16(0x8000));
+        const __m128i ab = _mm_maddubs_epi16(_mm_and_si128(_mm_srli_epi16(v, 4), set16(0x0FFC)), set16(0x0140));
+        __m128i leading = _mm_xor_si128(_mm_or_si128(ab, set16(0xC0E0)), _mm_andnot_si128(upToTwo, set16(0x4000)));
+        unsigned cut = 0;
         const __m128i surrogates = _mm_cmpeq_epi16(top, set16(0xD800));
-        __m128i pairBytes = zero;
-        bool cut = false;
         if (const unsigned inPairs = mask8(surrogates); inPairs != 0) {
-            const __m128i highs = _mm_cmpeq_epi16(_mm_and_si128(v, set16(0xFC00)), set16(0xD800));
-            const unsigned high = mask8(highs);
-            if ((high << 1 & 0xFF) != (inPairs & ~high)) break;
-            cut = (high & 0x80) != 0;
+            // A unit of a pair gives two of its four bytes, as a unit of two bytes does: the first
+            // F0 | w >> 8 and 80 | w >> 2 for w = (first & 3FF) + 40, the second
+            // 80 | (w & 3) << 4 | second >> 6 and 80 | second.
+            const __m128i firsts = _mm_cmpeq_epi16(_mm_and_si128(v, set16(0xFC00)), set16(0xD800));
+            const unsigned first = mask8(firsts);
+            if ((first << 1 & 0xFF) != (inPairs & ~first)) break;
+            cut = first >> 7;
             const __m128i w = _mm_add_epi16(_mm_and_si128(v, set16(0x03FF)), set16(0x40));
-            const __m128i highForm = _mm_or_si128(_mm_or_si128(_mm_srli_epi16(w, 8), _mm_and_si128(_mm_slli_epi16(w, 6), set16(0x3F00))),
-                                                  set16(0x80F0));
-            const __m128i lowForm =
+            const __m128i firstForm = _mm_or_si128(_mm_or_si128(_mm_srli_epi16(w, 8), _mm_and_si128(_mm_slli_epi16(w, 6), set16(0x3F00))),
+                                                   set16(0x80F0));
+            const __m128i secondForm =
                 _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(_mm_slli_si128(v, 2), set16(0x03)), 4),
                                           _mm_and_si128(_mm_srli_epi16(v, 6), set16(0x0F))),
                              _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, set16(0x3F)), 8), set16(0x8080)));
-            pairBytes = _mm_or_si128(_mm_and_si128(highs, highForm), _mm_andnot_si128(highs, lowForm));
+            // The pair's bytes in the places of a two-byte unit's: its first byte high in `leading`,
+            // its second high in `last`.
+            const __m128i pairBytes = _mm_or_si128(_mm_and_si128(firsts, firstForm), _mm_andnot_si128(firsts, secondForm));
+            last = _mm_or_si128(_mm_and_si128(surrogates, pairBytes), _mm_andnot_si128(surrogates, last));
+            leading = _mm_or_si128(_mm_and_si128(surrogates, _mm_slli_epi16(pairBytes, 8)), _mm_andnot_si128(surrogates, leading));
+            upToTwo = _mm_or_si128(upToTwo, surrogates);
         }
-        for (int32_t half = 0; half < 2; ++half) {
-            const __m128i u = half == 0 ? _mm_unpacklo_epi16(v, zero) : _mm_unpackhi_epi16(v, zero);
-            const __m128i inPair = half == 0 ? _mm_unpacklo_epi16(surrogates, surrogates) : _mm_unpackhi_epi16(surrogates, surrogates);
-            const __m128i pairForm = half == 0 ? _mm_unpacklo_epi16(pairBytes, zero) : _mm_unpackhi_epi16(pairBytes, zero);
-            const __m128i one = _mm_cmplt_epi32(u, set32(0x80));
-            const __m128i two = _mm_cmplt_epi32(u, set32(0x800));
-            const __m128i low6 = _mm_or_si128(_mm_and_si128(u, set32(0x3F)), set32(0x80));
-            const __m128i mid6 = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(u, 6), set32(0x3F)), set32(0x80));
-            const __m128i twoForm = _mm_or_si128(_mm_or_si128(_mm_srli_epi32(u, 6), set32(0xC0)), _mm_slli_epi32(low6, 8));
-            const __m128i threeForm = _mm_or_si128(_mm_or_si128(_mm_srli_epi32(u, 12), set32(0xE0)),
-                                                   _mm_or_si128(_mm_slli_epi32(mid6, 8), _mm_slli_epi32(low6, 16)));
-            const __m128i longForm = _mm_or_si128(_mm_and_si128(inPair, pairForm), _mm_andnot_si128(inPair, threeForm));
-            const __m128i bytes = _mm_or_si128(_mm_and_si128(one, u),
-                                               _mm_andnot_si128(one, _mm_or_si128(_mm_and_si128(two, twoForm), _mm_andnot_si128(two, longForm))));
-            unsigned lengths = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(one)) |
-                                                     _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(two, inPair))) << 4);
-            // The high unit of a cut pair is taken as one byte and then dropped again.
-            const bool drop = half == 1 && cut;
-            if (drop) lengths |= 0x08;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), Gather(bytes, cTripleGathers, lengths));
-            p += cTripleGathers.count[lengths] - drop;
-        }
-        i += cut ? 7 : 8;
+        // Two bits a unit: one byte, one or two bytes. The first unit of a cut pair is taken as
+        // one byte and then dropped again.
+        const unsigned lengths = (mask16(ascii) & 0x5555) | (mask16(upToTwo) & 0xAAAA) | cut << 14;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), Gather(_mm_unpacklo_epi16(last, leading), cTripleGathers, lengths & 0xFF));
+        p += cTripleGathers.count[lengths & 0xFF];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), Gather(_mm_unpackhi_epi16(last, leading), cTripleGathers, lengths >> 8));
+        p += cTripleGathers.count[lengths >> 8] - cut;
+        i += 8 - int32_t(cut);
     }
     to = p;
 }
