@@ -320,6 +320,21 @@ std::string RandomUTF8(std::mt19937& random, size_t length, bool damaged, bool f
     return text;
 }
 
+/// Encodes the units, put `offset` bytes into a buffer, into exactly their room before guard
+/// bytes: the rule's bytes and nothing beyond them.
+void ExpectEncodedIntoTheirRoom(const std::u16string& units, size_t offset)
+{
+    const std::string expected = EncodeByTheRule(units);
+    GBuffer storage;
+    storage.SetLength(int32_t(2 * units.size() + offset));
+    unsigned char* const at = storage.GetWritePtr() + offset;
+    if (!units.empty()) std::memcpy(at, units.data(), 2 * units.size());
+    std::vector<unsigned char> out(expected.size() + 4, 0xA5);
+    ASSERT_EQ(GUTF8Encoding::EncodeUnits(at, int32_t(units.size()), out.data()), int32_t(expected.size()));
+    ASSERT_EQ(std::string(out.begin(), out.begin() + int32_t(expected.size())), expected);
+    ASSERT_EQ(std::vector<unsigned char>(out.end() - 4, out.end()), std::vector<unsigned char>(4, 0xA5));
+}
+
 /// The text at `offset` bytes into a larger buffer, so that the blocks meet it at every
 /// alignment, through both decoders and back, against the rule one sequence at a time.
 void ExpectTheRule(const std::string& text, size_t offset)
@@ -339,15 +354,9 @@ void ExpectTheRule(const std::string& text, size_t offset)
         ASSERT_TRUE(ToUnits(units) == expected) << (keepBytes ? "keeping bytes" : "plain");
 
         // Units back, from an odd place too: the rule's bytes, into their exact room.
+        ExpectEncodedIntoTheirRoom(expected, offset % 2 == 0 ? 0 : 2);
+        if (testing::Test::HasFatalFailure()) return;
         const std::string encoded = EncodeByTheRule(expected);
-        GBuffer unitStorage;
-        unitStorage.SetLength(int32_t(2 * expected.size() + 2));
-        unsigned char* const at = unitStorage.GetWritePtr() + (offset % 2 == 0 ? 0 : 2);
-        if (!expected.empty()) std::memcpy(at, expected.data(), 2 * expected.size());
-        std::vector<unsigned char> out(encoded.size() + 4, 0xA5);
-        ASSERT_EQ(GUTF8Encoding::EncodeUnits(at, int32_t(expected.size()), out.data()), int32_t(encoded.size()));
-        ASSERT_EQ(std::string(out.begin(), out.begin() + int32_t(encoded.size())), encoded);
-        ASSERT_EQ(std::vector<unsigned char>(out.end() - 4, out.end()), std::vector<unsigned char>(4, 0xA5));
         GBuffer again;
         ASSERT_EQ((keepBytes ? keeping : plain)->ConvertFrom(units, GUnicodeEncoding::GetInstance(), again), 1);
         if (keepBytes) {
@@ -421,21 +430,14 @@ TEST_F(GUTF8EncodingTest, UnitsWithSurrogatesEncodeAsTheRuleHasThem)
             texts.push_back(text);
         }
     }
-    GBuffer storage;
     for (const std::u16string& text : texts) {
-        for (size_t offset : {0, 1}) {
+        for (size_t offset : {0, 1}) {  // at an odd address, units off their boundary
             SCOPED_TRACE(testing::Message() << "length " << text.size() << ", offset " << offset);
-            const std::string expected = EncodeByTheRule(text);
-            storage.SetLength(int32_t(2 * text.size() + 2));
-            unsigned char* const at = storage.GetWritePtr() + offset;  // at an odd address: units off their boundary
-            if (!text.empty()) std::memcpy(at, text.data(), 2 * text.size());
-            std::vector<unsigned char> out(expected.size() + 4, 0xA5);
-            ASSERT_EQ(GUTF8Encoding::EncodeUnits(at, int32_t(text.size()), out.data()), int32_t(expected.size()));
-            ASSERT_EQ(std::string(out.begin(), out.begin() + int32_t(expected.size())), expected);
-            ASSERT_EQ(std::vector<unsigned char>(out.end() - 4, out.end()), std::vector<unsigned char>(4, 0xA5));
+            ExpectEncodedIntoTheirRoom(text, offset);
+            if (HasFatalFailure()) return;
             GBuffer bytes;
             ASSERT_EQ(UTF8()->ConvertFrom(Units(text), GUnicodeEncoding::GetInstance(), bytes), 1);
-            ASSERT_EQ(Text(bytes), expected);
+            ASSERT_EQ(Text(bytes), EncodeByTheRule(text));
         }
     }
 }
