@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #ifdef __SSE2__
@@ -269,6 +270,16 @@ void SumColumns(const unsigned char* const* bytes, const uint32_t* const* sample
 }
 
 #ifdef G_BLUR_AVX2
+/// Calls f with a kernel's taps (5, 7 or 9) as a constant, so that each size runs code unrolled
+/// for it.
+template <typename F>
+auto WithTaps(int32_t taps, F&& f)
+{
+    if (taps == 5) return f(std::integral_constant<int32_t, 5>());
+    if (taps == 7) return f(std::integral_constant<int32_t, 7>());
+    return f(std::integral_constant<int32_t, 9>());
+}
+
 __attribute__((target("avx2,fma"))) inline __m256d LoadLanes(const unsigned char* p)
 {
     int32_t four;
@@ -327,12 +338,7 @@ template <typename Sample>
 void SumColumnsInRegisters(const Sample* const* window, int32_t first, int32_t span, int32_t rows,
                            const double* kernel, int32_t taps, double* into, int32_t stride)
 {
-    if (taps == 5)
-        SumColumnsInRegisters<5>(window, first, span, rows, kernel, into, stride);
-    else if (taps == 7)
-        SumColumnsInRegisters<7>(window, first, span, rows, kernel, into, stride);
-    else
-        SumColumnsInRegisters<9>(window, first, span, rows, kernel, into, stride);
+    WithTaps(taps, [&](auto t) { SumColumnsInRegisters<t.value>(window, first, span, rows, kernel, into, stride); });
 }
 
 // Eight-lane floats for 8-bit samples, checked against the sums in doubles. With unit roundoff
@@ -417,12 +423,7 @@ template <int32_t Full>
 void SumColumnsInSingles(const unsigned char* const* window, int32_t first, int32_t span, int32_t rows,
                          const float* kernel, int32_t taps, float* into, int32_t stride)
 {
-    if (taps == 5)
-        SumBatchInSingles<5, Full>(window, first, span, rows, kernel, into, stride);
-    else if (taps == 7)
-        SumBatchInSingles<7, Full>(window, first, span, rows, kernel, into, stride);
-    else
-        SumBatchInSingles<9, Full>(window, first, span, rows, kernel, into, stride);
+    WithTaps(taps, [&](auto t) { SumBatchInSingles<t.value, Full>(window, first, span, rows, kernel, into, stride); });
 }
 
 /// The horizontal sum in floats of the eight outputs from x, tap k of output i at x[i + k * step].
@@ -591,9 +592,9 @@ uint32_t ConvolveSingles(const float* sums, int32_t step, const float* kernel, i
                          unsigned char* bytes, unsigned char* sure, const unsigned char* values,
                          const unsigned char* flat)
 {
-    if (taps == 5) return ConvolveSingles<5>(sums, step, kernel, count, bytes, sure, values, flat);
-    if (taps == 7) return ConvolveSingles<7>(sums, step, kernel, count, bytes, sure, values, flat);
-    return ConvolveSingles<9>(sums, step, kernel, count, bytes, sure, values, flat);
+    return WithTaps(taps, [&](auto t) {
+        return ConvolveSingles<t.value>(sums, step, kernel, count, bytes, sure, values, flat);
+    });
 }
 #endif
 
@@ -734,12 +735,7 @@ void FlatOutputs(const unsigned char* least, const unsigned char* most, int32_t 
 void FlatOutputs(const unsigned char* least, const unsigned char* most, int32_t taps, int32_t components,
                  int32_t count, const uint8_t* below, unsigned char* values, unsigned char* flat)
 {
-    if (taps == 5)
-        FlatOutputs<5>(least, most, components, count, below, values, flat);
-    else if (taps == 7)
-        FlatOutputs<7>(least, most, components, count, below, values, flat);
-    else
-        FlatOutputs<9>(least, most, components, count, below, values, flat);
+    WithTaps(taps, [&](auto t) { FlatOutputs<t.value>(least, most, components, count, below, values, flat); });
 }
 
 /// Whether the count (at least one) bytes from a equal those from b.
