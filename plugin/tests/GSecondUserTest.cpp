@@ -347,7 +347,9 @@ TEST_F(GSecondUserTest, TheRuntimeFolderIsUsedOnlyWhenItIsTheUsersOwn)
         struct stat info;
         const bool made = ::lstat((row.runtime + "/w32/share").c_str(), &info) == 0;
         EXPECT_EQ(row.used, made);
-        if (made) EXPECT_EQ(0700u, info.st_mode & 07777);
+        if (made) {
+            EXPECT_EQ(0700u, info.st_mode & 07777);
+        }
         CloseHandle(handle);
     }
     EXPECT_EQ(0, mUser->Run("test -z \"$(ls -A " + others + ")\"")) << "the other user's folder was written";

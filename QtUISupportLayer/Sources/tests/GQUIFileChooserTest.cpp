@@ -135,7 +135,9 @@ GQtUIModalAnswers::Answer Dialog(Seen& seen, std::function<void(QFileDialog*)> a
         seen.mode = dialog->fileMode();
         seen.accept = dialog->acceptMode();
         seen.dirsOnly = dialog->testOption(QFileDialog::ShowDirsOnly);
-        if (screenshot) EXPECT_TRUE(SaveScreenshot(dialog, screenshot));
+        if (screenshot) {
+            EXPECT_TRUE(SaveScreenshot(dialog, screenshot));
+        }
         answer(dialog);
     };
 }

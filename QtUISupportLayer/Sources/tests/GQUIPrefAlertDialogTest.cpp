@@ -46,7 +46,9 @@ GQtUIModalAnswers::Answer Answer(bool tick, Press press, Shown& shown, const cha
         QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
         shown.cancel = cancel != nullptr;
         if (cancel) shown.cancelText = cancel->text();
-        if (screenshot) EXPECT_TRUE(SaveScreenshot(modal, screenshot));
+        if (screenshot) {
+            EXPECT_TRUE(SaveScreenshot(modal, screenshot));
+        }
         switch (press) {
         case Press::Ok: buttons->button(QDialogButtonBox::Ok)->click(); break;
         case Press::Cancel: ASSERT_NE(nullptr, cancel); cancel->click(); break;

@@ -151,7 +151,9 @@ TEST(GQUISupportTest, EmptyImagePlaceholders)
         GQUISupport::MakeEmptyImagePixmap(c.requested, pixmap);
         EXPECT_EQ(c.made, pixmap.size());
         const QImage image = pixmap.toImage();
-        if (!c.cross) EXPECT_EQ(window, image.pixelColor(0, 0)) << c.requested.width();
+        if (!c.cross) {
+            EXPECT_EQ(window, image.pixelColor(0, 0)) << c.requested.width();
+        }
         bool grayPixel = false;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) grayPixel = grayPixel || image.pixelColor(x, y) != window;

@@ -28,7 +28,9 @@ const int cAttempts = 200;
 
 void Screenshot(QWidget* widget, const char* name)
 {
-    if (name) EXPECT_TRUE(SaveScreenshot(widget, name)) << name;
+    if (name) {
+        EXPECT_TRUE(SaveScreenshot(widget, name)) << name;
+    }
 }
 
 } // namespace

@@ -162,12 +162,16 @@ TEST_F(GAllocatorTest, LargeBlocksStartOnACacheLineThroughEveryResize)
     for (const uint32_t newSize : steps) {
         const uint32_t keep = std::min(size, newSize);
         block = static_cast<unsigned char*>(mAllocator->Realloc(block, size, newSize, keep));
-        if (newSize >= 4096) EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 64, 0u) << newSize;
+        if (newSize >= 4096) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 64, 0u) << newSize;
+        }
         for (uint32_t i = 0; i < keep; ++i) ASSERT_EQ(block[i], pattern(i)) << size << " to " << newSize << " at " << i;
         for (uint32_t i = keep; i < newSize; ++i) block[i] = pattern(i);
         const uint32_t other = 4000 + 16 * static_cast<uint32_t>(neighbours.size());
         neighbours.emplace_back(mAllocator->Alloc(other), other);
-        if (other >= 4096) EXPECT_EQ(reinterpret_cast<uintptr_t>(neighbours.back().first) % 64, 0u);
+        if (other >= 4096) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(neighbours.back().first) % 64, 0u);
+        }
         size = newSize;
     }
     mAllocator->Free(block, size);
