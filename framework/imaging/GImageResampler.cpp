@@ -802,7 +802,8 @@ void GImageResampler::CalculateScales()
 
 void GImageResampler::SetUp(const GSizeBase<int32_t>& inSize)
 {
-    // The widest row held, the input's with its edges, checked before any is made.
+    // The widest row held, the input's with its edges as the row cache's 32-bit samples, checked
+    // before any is made.
     RowBytes(int64_t(mInWidth) + cMethods[mMethod].leftEdge + cMethods[mMethod].rightEdge, mComponents, 4);
     CalculateScales();
     if (mBits >= 8) {

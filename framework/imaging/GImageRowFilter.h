@@ -22,9 +22,9 @@ public:
     /// Bytes of a packed row.
     static int32_t PackedRowBytes(int32_t samples, int32_t bits) { return RowBytes((int64_t(samples) * bits + 7) / 8); }
     /// Bytes of a row of width pixels of components samples of bytesPerSample bytes each.
-    static int32_t RowBytes(int32_t width, int32_t components, int32_t bytesPerSample)
+    static int32_t RowBytes(int64_t width, int32_t components, int32_t bytesPerSample)
     {
-        return RowBytes(int64_t(width) * components * bytesPerSample);
+        return RowBytes(width * components * bytesPerSample);
     }
     /// Appends the samples (one byte each, the low bits kept) packed to bits per sample, the last
     /// byte's unused bits zero.
