@@ -44,7 +44,7 @@ struct BlockSums
 /// Whether, in units of which `highs` and `lows` mark the high and low surrogates (bits 2k and
 /// 2k + 1 for unit k, as a byte mask of 16-bit compares gives them), every low one follows a
 /// high one; `carry` is whether the unit before them was a high one, and becomes whether their
-/// last is. `bits` is the masks' width.
+/// last is.
 template <typename Mask>
 bool LowsFollowHighs(Mask highs, Mask lows, Mask& carry)
 {
@@ -52,6 +52,16 @@ bool LowsFollowHighs(Mask highs, Mask lows, Mask& carry)
     const bool paired = Mask(highs << 2 | carry) == lows;
     carry = highs >> (bits - 2);
     return paired;
+}
+
+/// The byte marks of the units of a and then b whose top six bits are those of `kind` (0xD800
+/// for high surrogates, 0xDC00 for low ones).
+uint32_t SurrogateMarks(__m128i a, __m128i b, uint16_t kind)
+{
+    const __m128i bits = _mm_set1_epi16(static_cast<short>(0xFC00));
+    const __m128i value = _mm_set1_epi16(static_cast<short>(kind));
+    return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, bits), value))) |
+           uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(b, bits), value))) << 16;
 }
 
 /// BlockSums of the whole blocks of sixteen units, without a branch inside a block; the sums of
@@ -62,8 +72,6 @@ BlockSums SumBlocks(const unsigned char* units, int32_t n)
     const __m128i asciiBits = _mm_set1_epi16(static_cast<short>(0xFF80));
     const __m128i twoByteBits = _mm_set1_epi16(static_cast<short>(0xF800));
     const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
-    const __m128i kind = _mm_set1_epi16(static_cast<short>(0xFC00));
-    const __m128i lowSurrogate = _mm_set1_epi16(static_cast<short>(0xDC00));
     BlockSums sums;
     __m128i zeros = zero;
     uint32_t carry = 0;
@@ -81,12 +89,7 @@ BlockSums SumBlocks(const unsigned char* units, int32_t n)
                 lanes = _mm_add_epi16(lanes, _mm_add_epi16(_mm_cmpeq_epi16(_mm_and_si128(v, asciiBits), zero),
                                                            _mm_add_epi16(_mm_cmpeq_epi16(high, zero), surrogates)));
             }
-            const __m128i highsA = _mm_cmpeq_epi16(_mm_and_si128(a, kind), surrogate);
-            const __m128i highsB = _mm_cmpeq_epi16(_mm_and_si128(b, kind), surrogate);
-            const __m128i lowsA = _mm_cmpeq_epi16(_mm_and_si128(a, kind), lowSurrogate);
-            const __m128i lowsB = _mm_cmpeq_epi16(_mm_and_si128(b, kind), lowSurrogate);
-            const uint32_t highs = uint32_t(_mm_movemask_epi8(highsA)) | uint32_t(_mm_movemask_epi8(highsB)) << 16;
-            const uint32_t lows = uint32_t(_mm_movemask_epi8(lowsA)) | uint32_t(_mm_movemask_epi8(lowsB)) << 16;
+            const uint32_t highs = SurrogateMarks(a, b, 0xD800), lows = SurrogateMarks(a, b, 0xDC00);
             if ((highs | lows | carry) != 0) unpaired |= !LowsFollowHighs(highs, lows, carry);
         }
         alignas(16) int32_t total[4];
@@ -200,8 +203,6 @@ int32_t CopyPlainBlocks(const unsigned char* units, int32_t n, char16_t* out, ui
         return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, zero), _mm_cmpeq_epi16(v, crs)),
                             _mm_cmpeq_epi16(_mm_and_si128(v, twoByteBits), surrogate));
     };
-    const __m128i kind = _mm_set1_epi16(static_cast<short>(0xFC00));
-    const __m128i lowSurrogate = _mm_set1_epi16(static_cast<short>(0xDC00));
     int32_t i = 0;
     uint32_t carry = 0;  // whether the last unit copied is a high surrogate
     for (; n - i >= 16; i += 16) {
@@ -211,12 +212,9 @@ int32_t CopyPlainBlocks(const unsigned char* units, int32_t n, char16_t* out, ui
             // Surrogates in pairs are copied as they are, a pair across blocks too.
             const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(a, crs)),
                                                _mm_or_si128(_mm_cmpeq_epi16(b, zero), _mm_cmpeq_epi16(b, crs)));
-            const uint32_t highs = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, kind), surrogate))) |
-                                   uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(b, kind), surrogate))) << 16;
-            const uint32_t lows = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, kind), lowSurrogate))) |
-                                  uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(b, kind), lowSurrogate))) << 16;
             uint32_t next = carry;
-            if (_mm_movemask_epi8(stops) != 0 || !LowsFollowHighs(highs, lows, next)) break;
+            if (_mm_movemask_epi8(stops) != 0 || !LowsFollowHighs(SurrogateMarks(a, b, 0xD800), SurrogateMarks(a, b, 0xDC00), next))
+                break;
             carry = next;
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), a);
@@ -234,6 +232,13 @@ __attribute__((target("avx2"))) __m256i SpecialUnits(__m256i v, __m256i cr)
                            _mm256_cmpeq_epi16(high, _mm256_set1_epi16(static_cast<short>(0xD800))));
 }
 
+/// The units of the four vectors that are cr.
+__attribute__((target("avx2"))) __m256i UnitsOf(__m256i a, __m256i b, __m256i c, __m256i d, __m256i cr)
+{
+    return _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(a, cr), _mm256_cmpeq_epi16(b, cr)),
+                           _mm256_or_si256(_mm256_cmpeq_epi16(c, cr), _mm256_cmpeq_epi16(d, cr)));
+}
+
 /// Whether one of the four vectors holds a zero, a surrogate or (when cr is not 0) the unit cr.
 /// Lane by lane minima find them with fewer steps than a test of each vector: a zero is the
 /// smallest unit, and less D800 a surrogate becomes one below 0800.
@@ -246,10 +251,7 @@ __attribute__((target("avx2"))) bool AnySpecialUnit(__m256i a, __m256i b, __m256
                                                     _mm256_min_epu16(_mm256_sub_epi16(c, surrogateBase), _mm256_sub_epi16(d, surrogateBase)));
     __m256i special = _mm256_or_si256(_mm256_cmpeq_epi16(lowest, zero),
                                       _mm256_cmpeq_epi16(_mm256_and_si256(fromSurrogates, _mm256_set1_epi16(static_cast<short>(0xF800))), zero));
-    if (hasCR) {
-        special = _mm256_or_si256(special, _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(a, cr), _mm256_cmpeq_epi16(b, cr)),
-                                                           _mm256_or_si256(_mm256_cmpeq_epi16(c, cr), _mm256_cmpeq_epi16(d, cr))));
-    }
+    if (hasCR) special = _mm256_or_si256(special, UnitsOf(a, b, c, d, cr));
     return _mm256_movemask_epi8(special) != 0;
 }
 
@@ -271,10 +273,7 @@ __attribute__((target("avx2"))) inline bool PlainOrPaired(__m256i a, __m256i b, 
 {
     const __m256i zero = _mm256_setzero_si256();
     __m256i stops = _mm256_cmpeq_epi16(_mm256_min_epu16(_mm256_min_epu16(a, b), _mm256_min_epu16(c, d)), zero);
-    if (hasCR) {
-        stops = _mm256_or_si256(stops, _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(a, cr), _mm256_cmpeq_epi16(b, cr)),
-                                                       _mm256_or_si256(_mm256_cmpeq_epi16(c, cr), _mm256_cmpeq_epi16(d, cr))));
-    }
+    if (hasCR) stops = _mm256_or_si256(stops, UnitsOf(a, b, c, d, cr));
     if (!_mm256_testz_si256(stops, stops)) return false;
     uint64_t next = carry;
     if (!LowsFollowHighs(SurrogateMarks(a, b, 0xD800), SurrogateMarks(a, b, 0xDC00), next) ||
@@ -350,8 +349,7 @@ int32_t CopyUnits(const unsigned char* units, int32_t n, char16_t* out, bool fol
         q += copied;
         // The block that stopped the copy, or the short end, unit by unit.
         for (const int32_t end = n - i >= 16 ? i + 16 : n; i < end; ++i) {
-            char16_t u;
-            std::memcpy(&u, units + 2 * i, 2);
+            char16_t u = UnitAt(units, i, n);
             if (u == 0) return int32_t(q - out);
             if ((u & 0xF800) == 0xD800) {
                 if (LoneSurrogateAt(units, i, n)) return -1;
@@ -359,9 +357,7 @@ int32_t CopyUnits(const unsigned char* units, int32_t n, char16_t* out, bool fol
                 u = UnitAt(units, i, n);
             }
             if (fold && u == u'\r') {
-                char16_t next = 0;
-                if (i + 1 < n) std::memcpy(&next, units + 2 * (i + 1), 2);
-                if (next == u'\n') ++i;
+                if (UnitAt(units, i + 1, n) == u'\n') ++i;
                 u = u'\n';
             }
             *q++ = u;
